@@ -1,0 +1,36 @@
+#pragma once
+// Every message box of the program goes through here. On screen it is a real QMessageBox;
+// in recording mode (tests, headless runs) the message is stored and answered from a
+// queue, so nothing ever blocks waiting for a click.
+#include <QString>
+#include <QStringList>
+
+namespace nvs {
+
+enum class MessageKind { Information, Warning, Error, Confirmation };
+enum class MessageAnswer { Ok, Yes, No, Cancel };
+
+struct RecordedMessage {
+    MessageKind kind;
+    QString caption;
+    QString text;
+};
+
+class MessageSink {
+public:
+    // Shows a message. Confirmation asks Yes/No; the others have one OK button.
+    static MessageAnswer Show(const QString& text, MessageKind kind = MessageKind::Information,
+                              const QString& caption = QString());
+    static void ShowMessage(const QString& text) { Show(text, MessageKind::Information); }
+
+    // Recording mode: messages are stored instead of shown.
+    static void SetRecording(bool on);
+    static bool IsRecording();
+    static QList<RecordedMessage> Recorded();
+    static QStringList RecordedTexts();
+    static void ClearRecorded();
+    // The answer given to the next recorded Confirmation (Yes when the queue is empty).
+    static void QueueAnswer(MessageAnswer answer);
+};
+
+}  // namespace nvs

@@ -1,0 +1,24 @@
+// Test entry: a temporary home, the offscreen platform, C number formats, message boxes
+// recorded, then GoogleTest.
+#include <QApplication>
+#include <clocale>
+#include <csignal>
+#include <gtest/gtest.h>
+
+#include "platform/MessageSink.h"
+#include "support/TestSupport.h"
+
+int main(int argc, char** argv) {
+    ::testing::InitGoogleTest(&argc, argv);
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    const QByteArray home = nvs::test::TempHome().toUtf8();
+    qputenv("HOME", home);
+    qputenv("XDG_CONFIG_HOME", home + "/.config");
+    qputenv("XDG_CACHE_HOME", home + "/.cache");
+    qputenv("NVS_DATA_ROOT", home + "/NVP");
+    std::signal(SIGPIPE, SIG_IGN);
+    QApplication app(argc, argv);
+    std::setlocale(LC_NUMERIC, "C");
+    nvs::MessageSink::SetRecording(true);
+    return RUN_ALL_TESTS();
+}

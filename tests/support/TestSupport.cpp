@@ -1,0 +1,42 @@
+#include "support/TestSupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <atomic>
+
+namespace nvs::test {
+namespace {
+QString g_home;
+}
+
+QString TempHome() {
+    if (g_home.isEmpty()) {
+        static QTemporaryDir dir(QDir::tempPath() + "/nvs-test-XXXXXX");
+        g_home = dir.path();
+    }
+    return g_home;
+}
+
+QString MakeTempDir(const QString& hint) {
+    static std::atomic<int> counter{0};
+    const QString path = TempHome() + "/" + hint + "-" + QString::number(++counter);
+    QDir(path).removeRecursively();
+    QDir().mkpath(path);
+    return path;
+}
+
+QByteArray ReadAll(const QString& path) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) return {};
+    return f.readAll();
+}
+
+void WriteAll(const QString& path, const QByteArray& bytes) {
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    f.open(QIODevice::WriteOnly | QIODevice::Truncate);
+    f.write(bytes);
+}
+
+}  // namespace nvs::test
