@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "canvas/CanvasModel.h"
+#include "canvas/LineKeyTable.h"
 
 namespace nvs {
 
@@ -90,7 +91,7 @@ private:
     // State of the last rebuild, continued by appended shapes.
     std::vector<char> layerOn_;
     int prevPx_ = -9999, prevPy_ = -9999;
-    std::unordered_map<std::uint64_t, std::uint32_t> lineKeys_;
+    LineKeyTable lineKeys_;
     int draws_ = 0;
     int cellCols_ = 0, cellRows_ = 0;
     std::vector<char> cellTaken_;
