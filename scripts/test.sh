@@ -29,7 +29,7 @@ for f in build-fuzz/fuzz/fuzz_*; do
   echo "-- $(basename "$f")"
   corpus="build-fuzz/corpus-$(basename "$f")"
   mkdir -p "$corpus"
-  "$f" -max_total_time=20 -rss_limit_mb=2048 -print_final_stats=0 "$corpus" 2>&1 | tail -n 3 || status=1
+  "$f" -max_total_time=20 -seed=1 -rss_limit_mb=2048 -print_final_stats=0 "$corpus" 2>&1 | tail -n 3 || status=1
 done
 summary=$(grep -E "tests passed, [0-9]+ tests failed out of [0-9]+" build/ctest.log | tail -n 1)
 total=$(echo "$summary" | sed -E 's/.* out of ([0-9]+).*/\1/')
