@@ -7,6 +7,14 @@
 // Tiles are chosen from the geographic corners of the view (converted exactly by the caller's
 // projection) and placed on the grid by a linear approximation around an anchor: the boat's
 // position at the first draw with a fix. The anchor is kept for the life of the object.
+//
+// Use from the map control (it owns one SatelliteTiles, made on the GUI thread):
+//   connect(&tiles, &SatelliteTiles::TileArrived, this, [this] { Dirty = true; update(); });
+//   // in paintEvent, while redrawing the cached picture, after the background fill and after
+//   // the rotation transform is set on the picture's painter, before the grid and the shapes:
+//   if (ShowSatelliteImage) tiles.DrawSatelliteBackground(picturePainter, view);
+// with `view` filled from the world window, the control's size, the main receiver's fix and a
+// grid-to-geographic function of the current datum and projection.
 #include <QColor>
 #include <QImage>
 #include <QObject>

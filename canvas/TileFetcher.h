@@ -36,13 +36,13 @@ struct TileSource {
     // Host name, optionally with ":port". The default public server answers the World Imagery
     // tile path with 256-pixel Web Mercator JPEG tiles.
     std::string host = "services.arcgisonline.com";
-    // Extra certificate authority file for the server (replaces the system store); empty: system.
+    // Certificate authority file to trust for the server; empty: the system's default bundle.
     std::string caFile;
     long connectTimeoutMs = 5000;
     long transferTimeoutMs = 15000;
     int backoffFirstMs = 5000;
     int backoffMaxMs = 300000;
-    int downloadWorkers = 2;
+    int downloadWorkers = 2;  // read when the fetcher is made; later changes keep the count
 
     // The defaults, with NVS_TILE_HOST and NVS_TILE_CA_FILE from the environment when set.
     static TileSource FromEnvironment();

@@ -3,7 +3,7 @@
 // handshake), a transfer time-out for the whole exchange, a cap on the body size, and a flag
 // another thread can raise to abandon the transfer at once. Only https:// URLs are fetched
 // and certificate and host-name verification are always on; a test (or a site with its own
-// certificate authority) may name an extra CA file, which then replaces the system store.
+// certificate authority) may name the CA file to trust instead of the default bundle.
 // Redirects are not followed: the caller sees the 3xx status. Safe to call from any thread;
 // each call uses its own handle.
 #include <atomic>
@@ -15,7 +15,7 @@ namespace nvs {
 struct HttpsRequest {
     std::string url;                      // must start with "https://"
     std::string userAgent;                // empty: no User-Agent header
-    std::string caFile;                   // empty: the system's certificate store
+    std::string caFile;                   // empty: the system's default CA bundle
     long connectTimeoutMs = 5000;
     long transferTimeoutMs = 15000;
     std::size_t maxBodyBytes = std::size_t(1) << 20;  // a body reaching this size is refused
