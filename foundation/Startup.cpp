@@ -41,7 +41,10 @@ int RunStartup(QApplication& app, const std::vector<WindowCreator>& windows, Sta
         const StartupSettings settings = ReadStartupSettings();
         // Exact comparison: only the proper spelling means "no style"; any other spelling
         // goes to the style table, which reports what it does not know.
-        if (settings.themeStyle != QLatin1String(kDefaultStyleName)) ApplyVisualStyle(settings.themeStyle);
+        if (settings.themeStyle != QLatin1String(kDefaultStyleName))
+            ApplyVisualStyle(settings.themeStyle);
+        else
+            ApplyDefaultLook();
         QApplication::setApplicationName(QStringLiteral("Norvik VS"));
         // The main window's close ends the program even while tool windows are open.
         app.setQuitOnLastWindowClosed(false);
