@@ -18,6 +18,7 @@
 #include "foundation/FormPlacement.h"
 #include "foundation/SettingsFile.h"
 #include "foundation/SharedGlobals.h"
+#include "foundation/TranslationDictionary.h"
 #include "platform/AppPaths.h"
 #include "platform/MessageSink.h"
 #include "tools/TNavset.h"
@@ -127,7 +128,8 @@ void TFNav::FormCreate() {
         setWindowIcon(QIcon(icon));
     }
 
-    // 3. The translation dictionary is created here once its unit is part of the program.
+    // 3. The one translation dictionary, kept for the life of the process.
+    if (nvs::Translator == nullptr) nvs::Translator = new nvs::TranslationDictionary();
 
     // 4. Own settings. These are read before the number formats below are fixed, as stored
     // files expect.
@@ -137,6 +139,7 @@ void TFNav::FormCreate() {
     if (!nvs::IniFile::ParseInteger(ini.ReadString("OVERLAY_SETTINGS", "FontSize", "40"), fontSize)) fontSize = 40;
     nvs::OverlayFontSize = fontSize;
     SatelliteMapVisible = ini.ReadBool("SETTINGS", "SatelliteMapVisible", false);
+    if (LanguageCode != "en") nvs::Translator->SetLanguage(LanguageCode);
 
     // 6. Menu commands of this window.
     connect(Exit1, &QAction::triggered, this, &TFNav::Exit1Click);
@@ -150,8 +153,7 @@ void TFNav::FormCreate() {
         sStatusBar->addWidget(label);
         panels_.push_back(label);
     }
-    const QString code = QString::fromStdString(LanguageCode).toUpper();
-    SetStatusPanelText(4, code.isEmpty() ? QStringLiteral("EN") : code);
+    SetStatusPanelText(4, QString::fromStdString(nvs::Translator->CurrentLanguage()).toUpper());
     StatusPanel(4)->setFixedWidth(QFontMetrics(sStatusBar->font()).horizontalAdvance(QStringLiteral("EN")) + 16);
 
     // 8. ZGPS1 and ZSENSOR are created and bound here once the receiver unit is in.
@@ -175,7 +177,7 @@ void TFNav::FormCreate() {
 
     // 16-17.
     MonitorLive = true;
-    bRealtime->setText(QStringLiteral("Start"));
+    bRealtime->setText(nvs::Translator->Translate(QStringLiteral("Start")));
     bRealtime->setFixedWidth(70);
 
     // 18. A project file named first on the command line is opened at the first showing.

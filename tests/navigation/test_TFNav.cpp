@@ -12,6 +12,7 @@
 #include "foundation/SettingsFile.h"
 #include "foundation/SharedGlobals.h"
 #include "foundation/Startup.h"
+#include "foundation/TranslationDictionary.h"
 #include "navigation/TFNav.h"
 #include "platform/MessageSink.h"
 #include "support/TestSupport.h"
@@ -51,6 +52,9 @@ TEST_F(MainWindow, CreationReadsItsSettings) {
         SCOPED_TRACE(c.name);
         nvs::test::WriteAll(SettingsPath(), c.file);
         nvs::SettingsFile::Main().Reload();
+        // Each case is a fresh process as far as the dictionary goes.
+        delete nvs::Translator;
+        nvs::Translator = nullptr;
         TFNav window;
         FNav = &window;
         window.FormCreate();
@@ -60,7 +64,9 @@ TEST_F(MainWindow, CreationReadsItsSettings) {
         EXPECT_EQ(nvs::ExtraVessels.size(), c.boats);
         EXPECT_EQ(window.ExtraGPS.size(), c.boats);
         EXPECT_TRUE(window.MonitorLive);
-        EXPECT_EQ(window.bRealtime->text(), "Start");
+        ASSERT_NE(nvs::Translator, nullptr);
+        EXPECT_EQ(window.bRealtime->text(), nvs::Translator->Translate(QStringLiteral("Start")));
+        if (c.language == "EN") EXPECT_EQ(window.bRealtime->text(), "Start");
         EXPECT_EQ(window.ZGPS1, nullptr);
         EXPECT_FALSE(window.tMap.isActive());
         EXPECT_EQ(window.tMap.interval(), 200);
