@@ -1,5 +1,6 @@
 #include "platform/ScanPattern.h"
 
+#include <algorithm>
 #include <charconv>
 #include <climits>
 #include <cmath>
