@@ -1,5 +1,7 @@
 #include "tools/SoundVelocityFiles.h"
 
+#include "foundation/LanguageFile.h"
+
 #include <unistd.h>
 
 #include <algorithm>
@@ -13,64 +15,6 @@
 namespace nvs {
 
 namespace {
-
-// Windows-1254 bytes 0x80..0x9F (the rest of the upper half follows Latin-1 except for the
-// six Turkish letters below). 0 marks a byte the code page leaves undefined.
-const char16_t kCp1254High[32] = {
-    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0,      0,      0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0,      0x0178};
-
-char16_t Cp1254(unsigned char b) {
-    if (b < 0x80) return b;
-    if (b < 0xA0) return kCp1254High[b - 0x80] ? kCp1254High[b - 0x80] : 0xFFFD;
-    switch (b) {
-        case 0xD0: return 0x011E;  // Ğ
-        case 0xDD: return 0x0130;  // İ
-        case 0xDE: return 0x015E;  // Ş
-        case 0xF0: return 0x011F;  // ğ
-        case 0xFD: return 0x0131;  // ı
-        case 0xFE: return 0x015F;  // ş
-        default: return b;
-    }
-}
-
-void AppendUtf8(std::string& out, char16_t c) {
-    if (c < 0x80) {
-        out += char(c);
-    } else if (c < 0x800) {
-        out += char(0xC0 | (c >> 6));
-        out += char(0x80 | (c & 0x3F));
-    } else {
-        out += char(0xE0 | (c >> 12));
-        out += char(0x80 | ((c >> 6) & 0x3F));
-        out += char(0x80 | (c & 0x3F));
-    }
-}
-
-bool ValidUtf8(std::string_view s) {
-    size_t i = 0;
-    while (i < s.size()) {
-        const unsigned char c = static_cast<unsigned char>(s[i]);
-        int extra;
-        unsigned min;
-        if (c < 0x80) { ++i; continue; }
-        if ((c & 0xE0) == 0xC0) { extra = 1; min = 0x80; }
-        else if ((c & 0xF0) == 0xE0) { extra = 2; min = 0x800; }
-        else if ((c & 0xF8) == 0xF0) { extra = 3; min = 0x10000; }
-        else return false;
-        if (i + size_t(extra) >= s.size()) return false;
-        unsigned v = c & (0x3F >> extra);
-        for (int k = 1; k <= extra; ++k) {
-            const unsigned char n = static_cast<unsigned char>(s[i + size_t(k)]);
-            if ((n & 0xC0) != 0x80) return false;
-            v = (v << 6) | (n & 0x3F);
-        }
-        if (v < min || v > 0x10FFFF || (v >= 0xD800 && v <= 0xDFFF)) return false;
-        i += size_t(extra) + 1;
-    }
-    return true;
-}
 
 char UpperAscii(char c) { return (c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : c; }
 
@@ -115,12 +59,11 @@ SoundVelocityFiles::Text SoundVelocityFiles::DecodeText(std::string_view bytes) 
         bytes.remove_prefix(3);
     }
     std::string decoded;
-    if (ValidUtf8(bytes)) {
+    if (LanguageFile::IsValidUtf8(bytes)) {
         decoded.assign(bytes);
     } else {
         text.wasUtf8 = false;
-        decoded.reserve(bytes.size() + bytes.size() / 4);
-        for (char c : bytes) AppendUtf8(decoded, Cp1254(static_cast<unsigned char>(c)));
+        decoded = LanguageFile::FromWindows1254(bytes);
     }
     size_t start = 0;
     for (size_t i = 0; i < decoded.size(); ++i) {
