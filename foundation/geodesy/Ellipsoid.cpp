@@ -28,6 +28,15 @@ void Ellipsoid::ToGeocentric(double lat, double lon, double h, double& x, double
 Ellipsoid::GeodeticResult Ellipsoid::ToGeodetic(double x, double y, double z, double& lat,
                                                 double& lon, double& h) const {
     const double p = std::sqrt(x * x + y * y);
+    // Exactly on the polar axis south of the equator the iteration divides zero by zero; the
+    // answer is the south pole itself. (North of it, the latitude iterate pi/2 is reported
+    // below as Polar; the centre of the earth has no answer.)
+    if (p == 0 && z < 0 && std::isfinite(z)) {
+        lat = -kHalfPi;
+        lon = std::atan2(y, x);
+        h = -z - a_ * (1 - f_);
+        return GeodeticResult::Ok;
+    }
     double phi = 0;
     double height = 0;
     double next = 0;

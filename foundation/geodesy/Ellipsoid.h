@@ -25,7 +25,8 @@ public:
     enum class GeodeticResult { Ok, Polar, NoConvergence };
     // X, Y, Z to latitude, longitude (radians) and height by the fixed-point iteration on the
     // latitude (start at 0, stop when two iterates differ by at most 1e-12 rad). A latitude
-    // iterate of exactly pi/2 (on the polar axis, north) has no answer here: Polar. The
+    // iterate of exactly pi/2 (on the polar axis, north) has no answer here: Polar; exactly on
+    // the axis south of the equator the result is the south pole. The
     // iteration converges fast near the surface but not for points deep inside the earth;
     // after kMaxIterations it gives up with NoConvergence, as it does for a result that is
     // not a finite number (the centre of the earth, X = Y = 0).

@@ -14,6 +14,7 @@ struct PeerResult {
     bool ok = false;
     QString error;
     std::vector<std::vector<double>> rows;
+    QStringList lines;  // the output lines as printed
 };
 
 inline PeerResult RunPeer(const QString& program, const QStringList& args,
@@ -39,7 +40,8 @@ inline PeerResult RunPeer(const QString& program, const QStringList& args,
         return result;
     }
     const QString out = QString::fromLocal8Bit(process.readAllStandardOutput());
-    for (const QString& line : out.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+    result.lines = out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    for (const QString& line : result.lines) {
         if (line.startsWith(QLatin1Char('#'))) continue;
         std::vector<double> numbers;
         for (const QString& field :
