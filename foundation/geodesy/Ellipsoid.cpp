@@ -37,16 +37,16 @@ Ellipsoid::GeodeticResult Ellipsoid::ToGeodetic(double x, double y, double z, do
         h = -z - a_ * (1 - f_);
         return GeodeticResult::Ok;
     }
+    // The longitude does not depend on the iteration, and N at the next iterate is the N'
+    // just computed for it, so both are taken once.
+    const double lambda = std::atan2(y, x);
     double phi = 0;
     double height = 0;
     double next = 0;
-    double lambda = 0;
+    double n = a_;  // N at latitude 0
     int iterations = 0;
     for (;;) {
-        const double sp = std::sin(phi);
-        const double n = a_ / std::sqrt(1 - e2_ * sp * sp);
         next = std::atan((z / p) / (1 - e2_ * n / (n + height)));
-        lambda = std::atan2(y, x);
         if (next == kHalfPi) return GeodeticResult::Polar;
         const double sn = std::sin(next);
         const double n2 = a_ / std::sqrt(1 - e2_ * sn * sn);
@@ -54,6 +54,7 @@ Ellipsoid::GeodeticResult Ellipsoid::ToGeodetic(double x, double y, double z, do
         if (std::fabs(next - phi) > 1e-12) {
             if (++iterations >= kMaxIterations) return GeodeticResult::NoConvergence;
             phi = next;
+            n = n2;
             continue;
         }
         break;

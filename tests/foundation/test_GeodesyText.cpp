@@ -2,7 +2,9 @@
 // documented results, and that the fast numeric path gives the text chain's result.
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -94,6 +96,51 @@ TEST(GeodesyNumbers, Reading) {
         {"empty", "", {}},
     };
     for (const Row& r : rows) EXPECT_EQ(Numbers(r.text), r.numbers) << r.name;
+}
+
+// The number forms are written without text conversion where possible; they must agree
+// with the library's correctly rounded decimal conversion for every value.
+TEST(GeodesyNumbers, FastRoundingMatchesDecimalConversion) {
+    std::uint64_t state = 0x9E3779B97F4A7C15ull;
+    auto next = [&] {
+        state ^= state << 13;
+        state ^= state >> 7;
+        state ^= state << 17;
+        return state;
+    };
+    auto slowFixed = [](double v, int d) {
+        char buf[64];
+        const auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, d);
+        std::string s(buf, r.ptr);
+        if (s[0] == '-' && s.find_first_not_of("-0.") == std::string::npos) s.erase(0, 1);
+        return s;
+    };
+    auto slowGeneral = [](double v) {
+        char buf[64];
+        const auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::scientific, 14);
+        double x = 0;
+        std::from_chars(buf, r.ptr, x);
+        return x;
+    };
+    std::vector<double> values = {0.125, 0.375, 2.5, 3.5, -2.5, 0.5, 1.5, 41.123456785, 1e-5, 123456.78905};
+    for (int i = 0; i < 200000; ++i) {
+        const double mantissa = static_cast<double>(next() >> 11) / 9007199254740992.0;
+        const int scale = static_cast<int>(next() % 16) - 4;
+        values.push_back((next() & 1 ? -1 : 1) * mantissa * std::pow(10.0, scale));
+        // Values with few decimals sit on or near ties.
+        values.push_back(static_cast<double>(static_cast<std::int64_t>(next() % 100000000)) / 1000.0 + 0.0005);
+    }
+    for (double v : values) {
+        for (int d : {2, 4, 8, 10}) {
+            ASSERT_EQ(FormatFixed(v, d), slowFixed(v, d)) << v << " " << d;
+            const double fast = nvs::geodesy::RoundFixed(v, d);
+            double slow = 0;
+            const std::string text = slowFixed(v, d);
+            std::from_chars(text.data(), text.data() + text.size(), slow);
+            ASSERT_EQ(fast, slow) << v << " " << d;
+        }
+        ASSERT_EQ(nvs::geodesy::RoundGeneral(v), slowGeneral(v)) << v;
+    }
 }
 
 TEST(GeodesyText, ConvertAngleUnits) {
