@@ -34,7 +34,7 @@ std::optional<TransverseMercator> ReadProjection(std::string_view tmText,
         return std::nullopt;
     double af[2];
     if (ellipsoidScanner.Read(af, 2) != 2) return std::nullopt;
-    const TmParameters p{t[0], t[1], t[2], t[3], t[4]};
+    const TmProjectionParameters p{t[0], t[1], t[2], t[3], t[4]};
     if (!TransverseMercator::Valid(af[0], af[1], p)) return std::nullopt;
     return TransverseMercator(af[0], af[1], p);
 }

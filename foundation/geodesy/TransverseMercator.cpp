@@ -7,14 +7,14 @@
 
 namespace nvs::geodesy {
 
-bool TransverseMercator::Valid(double a, double f, const TmParameters& p) {
+bool TransverseMercator::Valid(double a, double f, const TmProjectionParameters& p) {
     return Ellipsoid::Valid(a, f) && std::isfinite(p.centralMeridian) &&
            std::isfinite(p.originLatitude) && std::fabs(p.originLatitude) <= 90 &&
            std::isfinite(p.scale) && p.scale > 0 && std::isfinite(p.falseEasting) &&
            std::isfinite(p.falseNorthing);
 }
 
-TransverseMercator::TransverseMercator(double a, double f, const TmParameters& p) {
+TransverseMercator::TransverseMercator(double a, double f, const TmProjectionParameters& p) {
     a_ = a;
     e2_ = f * (2 - f);
     ep2_ = e2_ / (1 - e2_);

@@ -13,7 +13,7 @@
 // finite number or a latitude lies beyond a pole.
 namespace nvs::geodesy {
 
-struct TmParameters {
+struct TmProjectionParameters {
     double centralMeridian = 0;  // degrees
     double originLatitude = 0;   // degrees
     double scale = 1;            // on the central meridian
@@ -25,9 +25,9 @@ class TransverseMercator {
 public:
     // The ellipsoid must be valid (Ellipsoid::Valid), the scale positive, the origin
     // latitude within +-90 degrees and every value finite.
-    static bool Valid(double a, double f, const TmParameters& p);
+    static bool Valid(double a, double f, const TmProjectionParameters& p);
 
-    TransverseMercator(double a, double f, const TmParameters& p);
+    TransverseMercator(double a, double f, const TmProjectionParameters& p);
 
     bool Forward(double latDeg, double lonDeg, double& easting, double& northing) const;
     bool Inverse(double easting, double northing, double& latDeg, double& lonDeg) const;
