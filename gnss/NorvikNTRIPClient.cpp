@@ -15,11 +15,13 @@ TNorvikNTRIPClient::TNorvikNTRIPClient(QObject* owner) : QObject(owner) {
 
 TNorvikNTRIPClient::~TNorvikNTRIPClient() {
     Disconnect();
-    for (TNTRIPWorkerThread* w : retired_) {
+    // Taken out of the list first: their own clean-up may run while we wait below.
+    std::vector<TNTRIPWorkerThread*> pending;
+    pending.swap(retired_);
+    for (TNTRIPWorkerThread* w : pending) {
         WaitForEnd(w);
         delete w;
     }
-    retired_.clear();
 }
 
 void TNorvikNTRIPClient::Log(const std::string& text) {
