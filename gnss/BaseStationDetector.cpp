@@ -1,13 +1,12 @@
 #include "gnss/BaseStationDetector.h"
 
 #include "gnss/EcefToGeodetic.h"
+#include "gnss/EventLog.h"
 #include "gnss/FixedText.h"
 #include "gnss/RtcmFrameScanner.h"
 #include "gnss/RtcmMessages.h"
 
 #include <cmath>
-#include <cstdio>
-#include <ctime>
 
 namespace nvs {
 
@@ -40,7 +39,7 @@ std::vector<BaseStationNote> BaseStationDetector::ScanBlock(const uint8_t* data,
         std::string where = BaseStationPositionText(g.latitude, g.longitude, g.height);
         note.logText = "Base #" + std::to_string(note.stationId) + ": " + where;
         note.eventText = "NTRIP Base Station #" + std::to_string(note.stationId) + ": " + where;
-        if (!eventsLogPath.empty()) AppendBaseStationEvent(eventsLogPath, note.eventText);
+        if (!eventsLogPath.empty()) AppendEventLog(note.eventText, eventsLogPath);
         memory_.stationId = note.stationId;
         memory_.latitude = note.latitude;
         memory_.longitude = note.longitude;
@@ -48,37 +47,6 @@ std::vector<BaseStationNote> BaseStationDetector::ScanBlock(const uint8_t* data,
         notes.push_back(std::move(note));
     });
     return notes;
-}
-
-std::string EventDateTimeText(std::chrono::system_clock::time_point when) {
-    using namespace std::chrono;
-    auto ms = duration_cast<milliseconds>(when.time_since_epoch()).count();
-    time_t seconds = static_cast<time_t>(ms / 1000);
-    int millis = static_cast<int>(ms % 1000);
-    if (millis < 0) {
-        millis += 1000;
-        --seconds;
-    }
-    tm local{};
-    localtime_r(&seconds, &local);
-    char buffer[64];
-    if (local.tm_hour == 0 && local.tm_min == 0 && local.tm_sec == 0 && millis == 0)
-        std::snprintf(buffer, sizeof buffer, "%04d-%02d-%02d", local.tm_year + 1900, local.tm_mon + 1,
-                      local.tm_mday);
-    else
-        std::snprintf(buffer, sizeof buffer, "%04d-%02d-%02d %02d%02d%02d%03d", local.tm_year + 1900,
-                      local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec, millis);
-    return buffer;
-}
-
-void AppendBaseStationEvent(const std::string& path, const std::string& message,
-                            std::chrono::system_clock::time_point when) {
-    // "ab" creates the file but never its folder: no LOG folder, no entry.
-    FILE* file = std::fopen(path.c_str(), "ab");
-    if (!file) return;
-    std::string entry = "\r\nAuto Event:\t" + EventDateTimeText(when) + "\t" + message;
-    std::fwrite(entry.data(), 1, entry.size(), file);
-    std::fclose(file);
 }
 
 }  // namespace nvs

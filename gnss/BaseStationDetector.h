@@ -6,7 +6,6 @@
 //
 // Each block is scanned on its own, as it arrives from the caster; a frame split across
 // two blocks is not seen (the station messages repeat every few seconds).
-#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -34,7 +33,8 @@ class BaseStationDetector {
 public:
     // Scans one block; for every station worth noting (in stream order) the memory is
     // updated and a note returned. When eventsLogPath is not empty, each note is also
-    // appended to that Events log as one entry (dropped when its folder is missing).
+    // appended to that Events log as one entry through AppendEventLog (dropped when the
+    // LOG folder is missing); the log is never rewritten.
     std::vector<BaseStationNote> ScanBlock(const uint8_t* data, size_t size,
                                            const std::string& eventsLogPath = std::string());
 
@@ -50,15 +50,5 @@ std::string BaseStationPositionText(double latitude, double longitude, double he
 
 // True when a station at this place differs from the remembered one enough to be noted.
 bool IsNewBaseStation(const BaseStationMemory& memory, int stationId, double latitude, double longitude);
-
-// Appends one Events log entry: CR LF, "Auto Event:", TAB, the local date and time as
-// "YYYY-MM-DD hhnnsszzz" (the date only at exactly midnight), TAB, the message. The file
-// is opened and closed for the entry and created when missing; a missing folder drops the
-// entry silently. Same format as the program's Events log writer.
-void AppendBaseStationEvent(const std::string& path, const std::string& message,
-                            std::chrono::system_clock::time_point when = std::chrono::system_clock::now());
-
-// The local date-time text used in the Events log ("2026-12-12 153012045").
-std::string EventDateTimeText(std::chrono::system_clock::time_point when);
 
 }  // namespace nvs

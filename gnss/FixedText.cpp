@@ -1,17 +1,9 @@
 #include "gnss/FixedText.h"
 
-#include <charconv>
 #include <cmath>
 #include <cstdio>
 
 namespace nvs {
-
-std::string FixedText(double value, int decimals) {
-    char buffer[64];
-    auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, decimals);
-    if (result.ec != std::errc()) return "0";
-    return std::string(buffer, result.ptr);
-}
 
 std::string DegreesMinutesText(double value, int degreeDigits) {
     double magnitude = std::fabs(value);

@@ -1,11 +1,11 @@
 #pragma once
-// Locale-free fixed-point number text ('.' as the decimal point whatever LC_NUMERIC says).
+// Locale-free number texts for the caster and RTCM units: FixedText comes from the
+// foundation's decimal texts; the NMEA degrees-and-minutes form is added here.
+#include "foundation/DecimalText.h"
+
 #include <string>
 
 namespace nvs {
-
-// value with exactly decimals digits after the point ("-0.50", "41.01234567").
-std::string FixedText(double value, int decimals);
 
 // Degrees and minutes as in NMEA: whole degrees with degreeDigits digits, then the
 // minutes as "mm.mmmm". The value is rounded to 0.0001 minute before the carry, so a

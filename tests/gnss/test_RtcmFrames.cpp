@@ -254,14 +254,3 @@ TEST_F(BaseStationDetection, MissingLogFolderWritesNothing) {
     EXPECT_EQ(detector.ScanBlock(U8(f), f.size(), missing).size(), 1u) << "still noted";
     EXPECT_FALSE(QDir(QString::fromStdString(dir_ + "/NOPE")).exists());
 }
-
-TEST(EventDateTime, MidnightCarriesDateOnly) {
-    std::tm t{};
-    t.tm_year = 2026 - 1900;
-    t.tm_mon = 11;
-    t.tm_mday = 12;
-    t.tm_isdst = -1;
-    auto midnight = std::chrono::system_clock::from_time_t(std::mktime(&t));
-    EXPECT_EQ(EventDateTimeText(midnight), "2026-12-12");
-    EXPECT_EQ(EventDateTimeText(midnight + std::chrono::milliseconds(3723045)), "2026-12-12 010203045");
-}
