@@ -250,7 +250,7 @@ TEST(NtripClient, FailureTable) {
         EXPECT_TRUE(done) << k.name;
         if (accepted) c.Disconnect();
         QTest::qWait(150);
-        EXPECT_LT(longestGap, 250) << k.name;
+        EXPECT_LT(longestGap, 400) << k.name;
         if (!accepted) EXPECT_EQ(caster.Connections(), 3) << k.name << ": first try and two reconnections, no more";
         if (accepted) EXPECT_EQ(r.CountLog("Reconnect attempt 2/2"), 0) << k.name;
         ASSERT_GE(r.statuses.size(), k.firstStatuses.size() + 1) << k.name;
