@@ -272,6 +272,10 @@ void TFShape::cbSensorVisibleClick() {
 void TFShape::cbShowSensorLabelsClick() { nvs::ShowSensorLabels = cbShowSensorLabels->isChecked(); }
 
 void TFShape::cRunlineSpacingChange() {
+    // A number being typed ("-" on the way to "-2") is not yet text that fails to convert.
+    const QString text = cRunlineSpacing->currentText().trimmed();
+    for (const char* start : {"", "-", "+", ".", "-.", "+."})
+        if (text == QLatin1String(start)) return;
     const double s = nvs::LastGoodNumber::Parse(cRunlineSpacing->currentText().toStdString()).value_or(10.0);
     if (s <= 0) return;
     const QString side = QString::fromStdString(nvs::FixedText(s, 2));
