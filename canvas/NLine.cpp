@@ -6,6 +6,8 @@
 #include <mutex>
 #include <new>
 
+#include <sys/mman.h>
+
 namespace nvs {
 
 namespace {
@@ -15,6 +17,9 @@ public:
     static constexpr std::size_t Block =
         (sizeof(TNLine) + alignof(std::max_align_t) - 1) / alignof(std::max_align_t) * alignof(std::max_align_t);
     static constexpr std::size_t PerSlab = 4096;
+    static constexpr std::size_t PageBytes = 4096;
+    static constexpr std::size_t SlabBytes = Block * PerSlab;  // a whole number of pages
+    static_assert(SlabBytes % PageBytes == 0);
 
     void* Take() {
         std::lock_guard<std::mutex> hold(lock_);
@@ -25,8 +30,13 @@ public:
         }
         if (next_ == end_) {
             // Slabs are never handed back: the blocks of deleted lines serve the next ones.
-            next_ = static_cast<char*>(::operator new(Block * PerSlab));
-            end_ = next_ + Block * PerSlab;
+            next_ = static_cast<char*>(::operator new(SlabBytes, std::align_val_t{PageBytes}));
+            end_ = next_ + SlabBytes;
+#ifdef MADV_POPULATE_WRITE
+            // One call maps the slab's pages, instead of one page fault per 21 lines while
+            // a fix is being added. Where the kernel cannot, the pages fault in as usual.
+            madvise(next_, SlabBytes, MADV_POPULATE_WRITE);
+#endif
         }
         void* p = next_;
         next_ += Block;

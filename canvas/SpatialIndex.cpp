@@ -41,8 +41,14 @@ void SpatialIndex::Insert(const IndexEntry& entry, const WorldBox& box) {
         big_.push_back(entry);
         return;
     }
-    for (long long ix = x0; ix <= x1; ++ix)
-        for (long long iy = y0; iy <= y1; ++iy) cells_[CellKey(ix, iy)].push_back(entry);
+    for (long long ix = x0; ix <= x1; ++ix) {
+        for (long long iy = y0; iy <= y1; ++iy) {
+            std::vector<IndexEntry>& cell = cells_[CellKey(ix, iy)];
+            // A cell holds a few shapes: one allocation for them, not one per doubling.
+            if (cell.capacity() == 0) cell.reserve(4);
+            cell.push_back(entry);
+        }
+    }
 }
 
 void SpatialIndex::Remove(const TNShape* shape, const WorldBox& box) {
