@@ -8,8 +8,8 @@
 namespace nvs {
 
 ShapeStore::Entry* ShapeStore::EntryOf(int number) {
-    if (number >= 0 && static_cast<std::size_t>(number) < dense_.size()) {
-        Entry& e = dense_[static_cast<std::size_t>(number)];
+    if (number >= 0 && static_cast<std::size_t>(number) < DenseSize()) {
+        Entry& e = DenseAt(static_cast<std::size_t>(number));
         if (e.shape) return &e;
         // The vector may have grown over a number that was far beyond it when it came.
     }
@@ -25,15 +25,15 @@ const ShapeStore::Entry* ShapeStore::EntryOf(int number) const {
 ShapeStore::Entry& ShapeStore::NewEntry(int number) {
     if (Dense(number)) {
         const auto n = static_cast<std::size_t>(number);
-        if (n >= dense_.size()) dense_.resize(n + 1);
-        return dense_[n];
+        while (n >= DenseSize()) pages_.push_back(std::make_unique<Entry[]>(PageSize));
+        return DenseAt(n);
     }
     return sparse_[number];
 }
 
 void ShapeStore::DropEntry(int number) {
-    if (number >= 0 && static_cast<std::size_t>(number) < dense_.size()) {
-        Entry& e = dense_[static_cast<std::size_t>(number)];
+    if (number >= 0 && static_cast<std::size_t>(number) < DenseSize()) {
+        Entry& e = DenseAt(static_cast<std::size_t>(number));
         if (e.shape) {
             e = Entry{};
             return;
@@ -147,7 +147,7 @@ int ShapeStore::RemoveIf(const std::function<bool(const TNShape&)>& pred,
 void ShapeStore::Clear() {
     order_.clear();
     keys_.clear();
-    dense_.clear();
+    pages_.clear();
     sparse_.clear();
     layerCounts_.clear();
     indexBuilt_ = false;
