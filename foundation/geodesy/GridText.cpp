@@ -15,7 +15,14 @@ using namespace nvs::geodesy;
 
 namespace {
 
+// Built on the stack and copied once: this text is written on every fix.
 std::string TwoFixed(double first, double second, int decimals) {
+    char buf[2 * kFixedChars];
+    if (char* p = WriteFixed(buf, first, decimals)) {
+        *p++ = ' ';
+        if (char* end = WriteFixed(p, second, decimals))
+            return std::string(buf, static_cast<std::size_t>(end - buf));
+    }
     std::string s;
     s.reserve(48);
     AppendFixed(s, first, decimals);
