@@ -40,8 +40,8 @@ bool ShiftLatLon(std::string_view datumParameters, double lat, double lon, doubl
     if (!shift) return false;
     double x, y, z;
     if (!shift->ToTargetGeocentric(lat, lon, h, x, y, z)) return false;
-    double phi, lambda, height;
-    if (shift->Target().ToGeodetic(x, y, z, phi, lambda, height) != Ellipsoid::GeodeticResult::Ok)
+    double phi, lambda;
+    if (shift->Target().ToGeodetic(x, y, z, phi, lambda) != Ellipsoid::GeodeticResult::Ok)
         return false;
     latOut = RoundFixed(Degrees(phi), 8);
     lonOut = RoundFixed(Degrees(lambda), 8);

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/geodesy/Ellipsoid.h"
 #include "foundation/geodesy/Geodesy.h"
 #include "foundation/geodesy/NumberFormat.h"
 #include "foundation/geodesy/NumberScanner.h"
@@ -193,6 +194,35 @@ TEST(GeodesyNumbers, FastReadingMatchesDecimalConversion) {
             const double want = text[0] == '-' ? -expected : expected;
             ASSERT_EQ(std::memcmp(&value, &want, sizeof value), 0) << "\"" << text << "\"";
         }
+    }
+}
+
+// The shift to a grid asks for latitude and longitude only; leaving the height out must not
+// change them nor which points fail.
+TEST(GeodesyNumbers, GeodeticWithoutHeightGivesTheSameAnswer) {
+    const nvs::geodesy::Ellipsoid wgs(6378137.0, 0.0033528106647474);
+    struct Row {
+        const char* name;
+        double x, y, z;
+    } rows[] = {
+        {"on the surface", 4027893.924, 307041.993, 4919474.91},
+        {"southern hemisphere", -2691542.52, -4307066.45, -3850016.8},
+        {"high above", 4.2e7, 1.1e6, -3.0e6},
+        {"deep inside", 1000.0, 2000.0, 3000.0},
+        {"south polar axis", 0.0, 0.0, -6356752.3},
+        {"north polar axis", 0.0, 0.0, 6356752.3},
+        {"centre", 0.0, 0.0, 0.0},
+        {"far beyond", 1e150, 1e150, 1e150},
+        {"near overflow", 1e307, 1e307, 1e308},
+    };
+    for (const Row& r : rows) {
+        double lat = 0, lon = 0, h = 0, lat2 = 0, lon2 = 0;
+        const auto full = wgs.ToGeodetic(r.x, r.y, r.z, lat, lon, h);
+        const auto bare = wgs.ToGeodetic(r.x, r.y, r.z, lat2, lon2);
+        EXPECT_EQ(full, bare) << r.name;
+        if (full != nvs::geodesy::Ellipsoid::GeodeticResult::Ok) continue;
+        EXPECT_EQ(lat, lat2) << r.name;
+        EXPECT_EQ(lon, lon2) << r.name;
     }
 }
 
