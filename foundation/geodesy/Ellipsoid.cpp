@@ -10,13 +10,16 @@ bool Ellipsoid::Valid(double a, double f) {
     return std::isfinite(a) && a > 0 && std::isfinite(f) && f > 0 && f < 1;
 }
 
-Ellipsoid::Ellipsoid(double a, double f) : a_(a), f_(f), e2_(f * (2 - f)) {}
+Ellipsoid::Ellipsoid(double a, double f) : a_(a), f_(f), e2_(f * (2 - f)) {
+    // e is formed and squared again, as the stored geocentric results were always computed
+    // this way; it differs from e2_ in the last bit for some flattenings.
+    const double e = std::sqrt(f * (2 - f));
+    e2Geocentric_ = e * e;
+}
 
 void Ellipsoid::ToGeocentric(double lat, double lon, double h, double& x, double& y,
                              double& z) const {
-    // e is formed and squared again, as the stored results were always computed this way.
-    const double e = std::sqrt(f_ * (2 - f_));
-    const double e2 = e * e;
+    const double e2 = e2Geocentric_;
     const double s = std::sin(lat);
     const double n = a_ / std::sqrt(1 - e2 * s * s);
     const double c = std::cos(lat);

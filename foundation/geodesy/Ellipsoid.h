@@ -45,6 +45,7 @@ private:
     double a_;
     double f_;
     double e2_;
+    double e2Geocentric_;  // e2 as the geocentric conversion forms it
 };
 
 }  // namespace nvs::geodesy
