@@ -158,6 +158,19 @@ TOffsets::OffsetValues TOffsets::Values() const {
     return {draft_.Value(), soundVelocity_.Value(), antennaHeight_.Value(), tideHeight_.Value()};
 }
 
+TOffsets::OffsetValues TOffsets::StoredValues() {
+    const nvs::IniFile& ini = nvs::SettingsFile::Main().Ini();
+    OffsetValues values;
+    auto read = [&ini](const char* key, double& value) {
+        if (const auto v = nvs::LastGoodNumber::Parse(ini.ReadString(kSection, key, ""))) value = *v;
+    };
+    read("Offset A", values.draft);
+    read("SV", values.soundVelocity);
+    read("Offset C", values.antennaHeight);
+    read("Tide Height", values.tideHeight);
+    return values;
+}
+
 nvs::LastGoodNumber* TOffsets::NumberOf(const QLineEdit* edit) {
     return const_cast<nvs::LastGoodNumber*>(static_cast<const TOffsets*>(this)->NumberOf(edit));
 }

@@ -36,6 +36,9 @@ public:
         double tideHeight = 0.0;     // TideHt, metres
     };
     OffsetValues Values() const;
+    // The stored values read straight from [ECHOSOUNDER_OFFSETS], with the start values for
+    // missing or bad texts: for the main window's copies before this window exists.
+    static OffsetValues StoredValues();
     // [ECHOSOUNDER_OFFSETS] into the eight edits (and so into Values()). Creation and every
     // show call it; whatever was typed and not stored is replaced.
     void LoadFromSettings();

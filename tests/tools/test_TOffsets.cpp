@@ -147,6 +147,14 @@ TEST_F(OffsetsWindow, StoredValuesAreInForceFromCreationWithoutAShow) {
     EXPECT_DOUBLE_EQ(v.tideHeight, -0.4);
     EXPECT_EQ(window_->Location->text(), "Bay");
     EXPECT_EQ(window_->OffsetB->text(), "");
+    // The same values for the main window before this window exists.
+    const TOffsets::OffsetValues stored = TOffsets::StoredValues();
+    EXPECT_DOUBLE_EQ(stored.draft, 0.65);
+    EXPECT_DOUBLE_EQ(stored.soundVelocity, 1482.5);
+    EXPECT_DOUBLE_EQ(stored.antennaHeight, 1.9);
+    EXPECT_DOUBLE_EQ(stored.tideHeight, -0.4);
+    StoreSettings("[ECHOSOUNDER_OFFSETS]\nSV=15OO\n");
+    EXPECT_DOUBLE_EQ(TOffsets::StoredValues().soundVelocity, 1500.0);
 }
 
 TEST_F(OffsetsWindow, NothingStoredGivesTheSounderVelocityAndNoDraft) {
