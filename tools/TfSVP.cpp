@@ -223,9 +223,8 @@ void TfSVP::FormCreate() {
     // Only a column that reads back whole and in range becomes the profile in use.
     const Profile::ColumnResult column = Profile::ReadColumn(lists[Files::Column]);
     profile_ = column.ok ? column.velocities : std::vector<double>{};
-    const bool use = ini.ReadBool(kSection, "cUseSVP", false) && !profile_.empty();
-    if (cUseSVP->isChecked() != use) cUseSVP->setChecked(use);
-    else cUseSVPClick();  // the offsets window shows the source in force either way
+    // Checking runs the switch at once, so the offsets window shows the profile in use from the start.
+    cUseSVP->setChecked(ini.ReadBool(kSection, "cUseSVP", false) && !profile_.empty());
 }
 
 void TfSVP::FormShow() { nvs::RestoreFormPlacement(this, false); }

@@ -3,6 +3,8 @@
 // survey never stopped by the Realtime button.
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QFocusEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -205,6 +207,34 @@ TEST_F(OffsetsWindow, LeavingABadNumberShowsTheConversionMessageAndKeepsTheFocus
     window_->OffsetB->setText("2.5");
     window_->OffsetBExit();
     EXPECT_TRUE(nvs::MessageSink::RecordedTexts().isEmpty());
+}
+
+TEST_F(OffsetsWindow, FocusLeavingAndClicksReachTheirHandlers) {
+    window_->FormCreate();
+    window_->show();
+    QWidget* keypadFor = nullptr;
+    QWidget* keyboardFor = nullptr;
+    nvs::RealtimeHooks::ShowNumericKeypad = [&](QWidget* w) { keypadFor = w; };
+    nvs::RealtimeHooks::ShowSimpleKeyboard = [&](QWidget* w) { keyboardFor = w; };
+    QTest::mouseClick(window_->OffsetC, Qt::LeftButton);
+    EXPECT_EQ(keypadFor, window_->OffsetC);
+    QTest::mouseClick(window_->Surveyor, Qt::LeftButton);
+    EXPECT_EQ(keyboardFor, window_->Surveyor);
+
+    struct Case { const char* name; Qt::FocusReason reason; int messages; };
+    const Case cases[] = {
+        {"tab to the next field", Qt::TabFocusReason, 1},
+        {"click elsewhere", Qt::MouseFocusReason, 1},
+        {"another window became active", Qt::ActiveWindowFocusReason, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        nvs::MessageSink::ClearRecorded();
+        window_->SV->setText("15x0");
+        QFocusEvent leave(QEvent::FocusOut, c.reason);
+        QApplication::sendEvent(window_->SV, &leave);
+        EXPECT_EQ(nvs::MessageSink::RecordedTexts().size(), c.messages);
+    }
 }
 
 TEST_F(OffsetsWindow, RealtimeButtonChecksLogsStoresAndStartsOnlyAStoppedSurvey) {

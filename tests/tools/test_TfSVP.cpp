@@ -72,7 +72,11 @@ protected:
     // A new window as the next start of the program would make it.
     void Restart() {
         delete window_;
+        delete offsets_;
         nvs::SettingsFile::Main().Reload();
+        offsets_ = new TOffsets;
+        Offsets = offsets_;
+        offsets_->FormCreate();
         window_ = MakeWindow();
     }
     std::string WriteCast(const char* name, const QByteArray& bytes) {
@@ -272,7 +276,8 @@ TEST_F(SoundVelocityWindow, SaveAndCloseThenANewStartReadsFilesAndSettingsBack) 
     EXPECT_FALSE(window_->cUseSVP->isChecked());
     EXPECT_EQ(window_->ProfileInUse(), nullptr);
     EXPECT_TRUE(nvs::MessageSink::RecordedTexts().isEmpty());
-    EXPECT_EQ(offsets_->bSVP->text(), "Single SV Used");
+    EXPECT_EQ(offsets_->bSVP->text(), "Sound Velocity Profile");
+    EXPECT_TRUE(offsets_->SV->isEnabled());
 }
 
 TEST_F(SoundVelocityWindow, SaveFailureStaysOpenAndSaysWhy) {
