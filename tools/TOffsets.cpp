@@ -13,6 +13,7 @@
 #include "foundation/FormPlacement.h"
 #include "foundation/SettingsFile.h"
 #include "foundation/SharedGlobals.h"
+#include "gnss/TfrmNTRIPSettings.h"
 #include "platform/MessageSink.h"
 #include "tools/MessageLanguage.h"
 #include "tools/OffsetsCheck.h"
@@ -336,5 +337,10 @@ void TOffsets::bSVPClick() {
 }
 
 void TOffsets::bNTRIPShowClick() {
-    if (nvs::RealtimeHooks::ShowNtripClient) nvs::RealtimeHooks::ShowNtripClient();
+    if (nvs::RealtimeHooks::ShowNtripClient) {
+        nvs::RealtimeHooks::ShowNtripClient();
+    } else if (frmNTRIPSettings != nullptr) {
+        frmNTRIPSettings->setWindowModality(Qt::ApplicationModal);
+        frmNTRIPSettings->show();
+    }
 }
