@@ -7,7 +7,12 @@ export QT_QPA_PLATFORM=offscreen
 scripts/install-deps.sh
 scripts/build.sh
 status=0
-(cd build && ctest --output-on-failure -j"$(nproc)" --timeout 600) || status=1
+set +e
+(cd build && ctest --output-on-failure -j"$(nproc)" --timeout 600) > build/ctest.log 2>&1
+[ $? -eq 0 ] || status=1
+set -e
+cat build/ctest.log
+grep -q "tests passed" build/ctest.log || status=1
 
 echo "== benchmarks (short runs) =="
 for b in build/bench/bench_*; do
@@ -24,6 +29,12 @@ for f in build-fuzz/fuzz/fuzz_*; do
   echo "-- $(basename "$f")"
   corpus="build-fuzz/corpus-$(basename "$f")"
   mkdir -p "$corpus"
-  "$f" -max_total_time=20 -rss_limit_mb=2048 -print_final_stats=0 "$corpus" 2>&1 | tail -n 3 || status=1
+  "$f" -max_total_time=20 -seed=1 -rss_limit_mb=2048 -print_final_stats=0 "$corpus" 2>&1 | tail -n 3 || status=1
 done
+summary=$(grep -E "tests passed, [0-9]+ tests failed out of [0-9]+" build/ctest.log | tail -n 1)
+total=$(echo "$summary" | sed -E 's/.* out of ([0-9]+).*/\1/')
+failed=$(echo "$summary" | sed -E 's/.*, ([0-9]+) tests failed.*/\1/')
+if [ -n "$total" ] && [ -n "$failed" ]; then
+  echo "tests: $((total - failed)) passed, $failed failed"
+fi
 exit $status

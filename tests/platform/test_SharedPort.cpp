@@ -20,8 +20,10 @@ TEST(SharedPort, RevokeStopsWritesBeforeClose) {
     std::atomic<bool> revoked{false};
     std::thread writer([&] {
         while (!stop) {
+            // Only a write that began after Revoke returned must fail.
+            const bool wasRevoked = revoked;
             const ssize_t n = port->Write("x", 1);
-            if (revoked && n > 0) ++afterRevoke;
+            if (wasRevoked && n > 0) ++afterRevoke;
         }
     });
     char buf[256];

@@ -1,0 +1,51 @@
+#include "canvas/TileDiskCache.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+#include "canvas/TileAcceptance.h"
+#include "canvas/TileCache.h"
+#include "platform/AppPaths.h"
+
+namespace nvs {
+
+QString TileDiskCache::DefaultFolder() { return CacheFolder() + QStringLiteral("MapCache/"); }
+
+TileDiskCache::TileDiskCache(const QString& folder) : folder_(folder.isEmpty() ? DefaultFolder() : folder) {
+    if (!folder_.endsWith('/')) folder_ += '/';
+}
+
+QString TileDiskCache::FilePath(const TileId& tile) const {
+    return folder_ + QString::fromStdString(TileRelativePath(tile));
+}
+
+bool TileDiskCache::Load(const TileId& tile, QImage& image) const {
+    image = QImage();
+    QFile file(FilePath(tile));
+    if (!file.open(QIODevice::ReadOnly)) return false;
+    if (file.size() <= 0 || file.size() >= qint64(kMaxTileBytes)) return false;
+    const QByteArray bytes = file.read(qint64(kMaxTileBytes));
+    JpegImage jpeg;
+    if (TileAcceptance::CheckBytes(reinterpret_cast<const std::uint8_t*>(bytes.constData()),
+                                   std::size_t(bytes.size()), &jpeg) != TileVerdict::Accepted)
+        return false;
+    image = TileCache::ImageFrom(jpeg);
+    return !image.isNull();
+}
+
+bool TileDiskCache::Store(const TileId& tile, const std::vector<unsigned char>& body) const {
+    const QString path = FilePath(tile);
+    if (!QDir().mkpath(QFileInfo(path).absolutePath())) return false;
+    // QSaveFile writes a temporary file beside the target, flushes it to disk and renames it.
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) return false;
+    if (file.write(reinterpret_cast<const char*>(body.data()), qint64(body.size())) != qint64(body.size())) {
+        file.cancelWriting();
+        return false;
+    }
+    return file.commit();
+}
+
+}  // namespace nvs
