@@ -117,38 +117,53 @@ bool ReadAllBytes(const std::string& fileName, std::string& out) {
 
 }  // namespace
 
-DrawingDocument DrawingFile::Capture(const CanvasModel& canvas, bool selectedOnly) {
-    DrawingDocument doc;
+// Calls sink with each record of the canvas's drawing in file order; one record is reused so
+// a large drawing is formatted without a copy of itself in memory.
+template <typename Emit>
+void ForEachRecord(const CanvasModel& canvas, bool selectedOnly, Emit&& sink) {
     DrawingRecord world;
     world.keyword = DrawingKeyword::World;
     world.g[0] = canvas.ViewLeft;
     world.g[1] = canvas.ViewRight;
     world.g[2] = canvas.ViewBottom;
     world.g[3] = canvas.ViewTop;
-    doc.records.push_back(world);
+    sink(world);
+    DrawingRecord r;
     for (const TNLayer& l : canvas.Layers()) {
-        DrawingRecord r;
         r.keyword = DrawingKeyword::Layer;
         r.id = l.Id;
         r.text = l.Name;
-        doc.records.push_back(std::move(r));
+        sink(r);
     }
     for (const TNShape* s : canvas.Shapes().Order()) {
         if (selectedOnly && !s->Selected) continue;
-        DrawingRecord r;
+        r.vertices.clear();
+        r.text.clear();
+        r.fontName.clear();
         if (!CaptureShape(*s, r)) continue;
         r.id = s->LayerId;
         r.colour = static_cast<std::int32_t>(selectedOnly ? SelectedColor : s->PenColor);
         r.width = s->PenWidth;
-        doc.records.push_back(std::move(r));
+        sink(r);
     }
+}
+
+DrawingDocument DrawingFile::Capture(const CanvasModel& canvas, bool selectedOnly) {
+    DrawingDocument doc;
+    ForEachRecord(canvas, selectedOnly, [&](const DrawingRecord& r) { doc.records.push_back(r); });
     return doc;
 }
 
-void DrawingFile::Apply(CanvasModel& canvas, const DrawingDocument& doc, bool merge) {
-    if (!merge) canvas.ResetDrawing();
+namespace {
+
+struct ApplyState {
     std::unordered_map<int, int> layerMap;
     int lastLayer = -1;
+};
+
+void ApplyRecord(CanvasModel& canvas, const DrawingRecord& r, ApplyState& state) {
+    auto& layerMap = state.layerMap;
+    int& lastLayer = state.lastLayer;
     auto mapped = [&](int id) {
         auto it = layerMap.find(id);
         return it == layerMap.end() ? id : it->second;
@@ -159,7 +174,7 @@ void DrawingFile::Apply(CanvasModel& canvas, const DrawingDocument& doc, bool me
             s.PenWidth = r.width;
         }
     };
-    for (const DrawingRecord& r : doc.records) {
+    {
         const int layer = mapped(r.id);
         switch (r.keyword) {
             case DrawingKeyword::World:
@@ -244,11 +259,23 @@ void DrawingFile::Apply(CanvasModel& canvas, const DrawingDocument& doc, bool me
             }
         }
     }
-    // A shape on a layer id that names nothing lands on "Default", which makes that the
-    // current layer; the last layer the file named is the one the user expects.
-    if (lastLayer >= 0) canvas.CurrentLayer = lastLayer;
+}
+
+// A shape on a layer id that names nothing lands on "Default", which makes that the current
+// layer; the last layer the file named is the one the user expects.
+void Finish(CanvasModel& canvas, const ApplyState& state) {
+    if (state.lastLayer >= 0) canvas.CurrentLayer = state.lastLayer;
     canvas.Dirty = true;
     canvas.Invalidate();
+}
+
+}  // namespace
+
+void DrawingFile::Apply(CanvasModel& canvas, const DrawingDocument& doc, bool merge) {
+    if (!merge) canvas.ResetDrawing();
+    ApplyState state;
+    for (const DrawingRecord& r : doc.records) ApplyRecord(canvas, r, state);
+    Finish(canvas, state);
 }
 
 bool DrawingFile::SaveDrawing(const CanvasModel& canvas, const std::string& fileName, bool selectedOnly) {
@@ -259,7 +286,10 @@ bool DrawingFile::SaveDrawing(const CanvasModel& canvas, const std::string& file
                               const std::string& createdOn, bool plain) {
     std::string bytes;
     try {
-        const std::string text = DrawingText::Format(Capture(canvas, selectedOnly), createdOn);
+        std::string text;
+        text.reserve(4096 + static_cast<size_t>(canvas.ShapeCount()) * 64);
+        DrawingText::AppendHeader(text, createdOn);
+        ForEachRecord(canvas, selectedOnly, [&](const DrawingRecord& r) { DrawingText::AppendRecord(text, r); });
         if (plain) {
             bytes = text;
         } else {
@@ -283,14 +313,20 @@ bool DrawingFile::LoadDrawing(CanvasModel& canvas, const std::string& fileName, 
     try {
         std::string bytes;
         if (!ReadAllBytes(fileName, bytes)) return false;
-        std::optional<std::string> text = DrawingCodec::Decode(bytes);
-        if (!text) return false;
+        std::optional<std::string> raw = DrawingCodec::Decode(bytes);
+        if (!raw) return false;
         bytes = std::string();
-        const DrawingDocument doc = DrawingText::Parse(*text);
+        const std::string text = DrawingText::Decode(*raw);
+        raw.reset();
         // A file without one record the reader knows is not a drawing (a binary file, a
-        // wrong file picked): it must not wipe the map.
-        if (doc.records.empty()) return false;
-        Apply(canvas, doc, merge);
+        // wrong file picked): it must not wipe the map. Reading cannot fail past this point.
+        DrawingRecord r;
+        if (!DrawingReader(text).Next(r)) return false;
+        if (!merge) canvas.ResetDrawing();
+        ApplyState state;
+        DrawingReader reader(text);
+        while (reader.Next(r)) ApplyRecord(canvas, r, state);
+        Finish(canvas, state);
         return true;
     } catch (const std::bad_alloc&) {
         return false;

@@ -168,6 +168,7 @@ public:
         }
         return true;
     }
+    size_t Position() const { return pos_; }
 
 private:
     std::string_view text_;
@@ -214,7 +215,7 @@ bool ParseShape(DrawingRecord& r, Fields& f, Lines& lines) {
                 if (!font.empty() && font != "0") r.fontName = DecodeFontName(font);
                 std::string_view rest = f.Rest();
                 if (!rest.empty() && rest.front() == ' ') rest.remove_prefix(1);
-                r.text = std::string(rest);
+                r.text.assign(rest);
             }
             r.bold = bold != 0;
             r.italic = italic != 0;
@@ -244,31 +245,57 @@ bool ParseShape(DrawingRecord& r, Fields& f, Lines& lines) {
 
 }  // namespace
 
-DrawingDocument DrawingText::Parse(std::string_view raw) {
+std::string DrawingText::Decode(std::string_view raw) {
     if (raw.size() >= 3 && raw.compare(0, 3, "\xEF\xBB\xBF") == 0) raw.remove_prefix(3);
-    const std::string decoded = CodePage::ToUtf8(raw, TextCodePage::Utf8);
-    DrawingDocument doc;
-    Lines lines(decoded);
+    return CodePage::ToUtf8(raw, TextCodePage::Utf8);
+}
+
+bool DrawingReader::Next(DrawingRecord& r) {
+    Lines lines(text_.substr(pos_));
     std::string_view line;
-    while (lines.Next(line)) {
+    bool found = false;
+    while (!found && lines.Next(line)) {
         if (line.empty() || line.front() == '#') continue;
         Fields f(line);
-        DrawingRecord r;
-        if (!KeywordOf(f.Word(), r.keyword)) continue;
-        if (r.keyword == DrawingKeyword::World) {
-            if (f.Real(r.g[0]) && f.Real(r.g[1]) && f.Real(r.g[2]) && f.Real(r.g[3])) doc.records.push_back(std::move(r));
-            continue;
-        }
-        if (r.keyword == DrawingKeyword::Layer) {
+        DrawingKeyword k;
+        if (!KeywordOf(f.Word(), k)) continue;
+        r.keyword = k;
+        for (double& g : r.g) g = 0;
+        r.id = 0;
+        r.colour = 0;
+        r.width = 1;
+        r.brushColour = 0;
+        r.brushStyle = 0;
+        r.value = 0.0;
+        r.styleIndex = 0;
+        r.fontSize = 10.0;
+        r.angle = 0.0;
+        r.bold = r.italic = false;
+        r.fontName.clear();
+        r.text.clear();
+        r.vertices.clear();
+        if (k == DrawingKeyword::World) {
+            found = f.Real(r.g[0]) && f.Real(r.g[1]) && f.Real(r.g[2]) && f.Real(r.g[3]);
+        } else if (k == DrawingKeyword::Layer) {
             if (!f.Int(r.id)) continue;
             std::string_view rest = f.Rest();
             while (!rest.empty() && (rest.front() == ' ' || rest.front() == '\t')) rest.remove_prefix(1);
-            r.text = std::string(rest);
-            doc.records.push_back(std::move(r));
-            continue;
+            r.text.assign(rest);
+            found = true;
+        } else {
+            found = ParseShape(r, f, lines);
         }
-        if (ParseShape(r, f, lines)) doc.records.push_back(std::move(r));
     }
+    pos_ += lines.Position();
+    return found;
+}
+
+DrawingDocument DrawingText::Parse(std::string_view raw) {
+    const std::string decoded = Decode(raw);
+    DrawingDocument doc;
+    DrawingReader reader(decoded);
+    DrawingRecord r;
+    while (reader.Next(r)) doc.records.push_back(r);
     return doc;
 }
 
@@ -279,13 +306,22 @@ void DrawingText::AppendReal(std::string& out, double v) {
     out.append(buf, r.ptr);
 }
 
-std::string DrawingText::Format(const DrawingDocument& doc, const std::string& createdOn) {
-    std::string out;
-    out.reserve(64 + doc.records.size() * 64);
+void DrawingText::AppendHeader(std::string& out, const std::string& createdOn) {
     out += "# Norvik Seaway Desk - NVP\n# Map drawing: world window, layers and shapes\n# Created on: ";
     out += createdOn;
     out += "\n#\n";
-    for (const DrawingRecord& r : doc.records) {
+}
+
+std::string DrawingText::Format(const DrawingDocument& doc, const std::string& createdOn) {
+    std::string out;
+    out.reserve(64 + doc.records.size() * 64);
+    AppendHeader(out, createdOn);
+    for (const DrawingRecord& r : doc.records) AppendRecord(out, r);
+    return out;
+}
+
+void DrawingText::AppendRecord(std::string& out, const DrawingRecord& r) {
+    {
         out += NameOf(r.keyword);
         auto real = [&](double v) {
             out += ' ';
@@ -365,7 +401,6 @@ std::string DrawingText::Format(const DrawingDocument& doc, const std::string& c
         }
         out += '\n';
     }
-    return out;
 }
 
 std::string DrawingText::Timestamp() {

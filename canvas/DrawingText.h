@@ -58,8 +58,26 @@ struct DrawingDocument {
     std::vector<DrawingRecord> records;
 };
 
+// Reads records one at a time from decoded text (see DrawingText::Decode), so a large drawing
+// is never held twice in memory.
+class DrawingReader {
+public:
+    explicit DrawingReader(std::string_view decodedText) : text_(decodedText) {}
+    // The next record; false at the end of the text. r is overwritten whole.
+    bool Next(DrawingRecord& r);
+
+private:
+    std::string_view text_;
+    size_t pos_ = 0;
+};
+
 class DrawingText {
 public:
+    // File text to UTF-8: a byte-order mark is dropped; text that is not valid UTF-8 is read
+    // as Windows-1254.
+    static std::string Decode(std::string_view raw);
+    static void AppendHeader(std::string& out, const std::string& createdOn);
+    static void AppendRecord(std::string& out, const DrawingRecord& r);
     // Reads the text; records missing their required fields are skipped, unknown lines too.
     static DrawingDocument Parse(std::string_view text);
     // The drawing text: the four comment lines (createdOn as "YYYY-MM-DD hh:mm:ss.cc"), then
