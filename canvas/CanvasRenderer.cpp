@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <typeinfo>
 
 #include "canvas/CanvasTileProvider.h"
 #include "canvas/QtShapePainter.h"
@@ -134,7 +135,7 @@ bool CanvasRenderer::UpdatePicture(CanvasModel& m) {
     if (!rebuild) return false;
 
     if (picture_.width() != width || picture_.height() != height)
-        picture_ = QImage(width, height, QImage::Format_ARGB32_Premultiplied);
+        picture_ = QImage(width, height, QImage::Format_RGB32);
     picture_.fill(ToQColor(m.BackgroundColor));
     QPainter p(&picture_);
     BeginRotation(p, m, width, height);
@@ -170,8 +171,9 @@ bool CanvasRenderer::FirstPassAccepts(const TNShape& s, const PassView& v) {
         if (s.MaxX - s.MinX < 0.5 * v.f && s.MaxY - s.MinY < 0.5 * v.f) return false;
     }
     if (type == ShapeLine) {
-        const auto* ln = dynamic_cast<const TNLine*>(&s);
-        if (!ln) return true;
+        // typeid is a pointer comparison; a dynamic_cast per segment of a long track is not.
+        if (typeid(s) != typeid(TNLine)) return true;
+        const auto* ln = static_cast<const TNLine*>(&s);
         const double kx = v.w / (v.right - v.left), ky = v.h / (v.top - v.bottom);
         const double ax = std::floor((ln->X1 - v.left) * kx + 0.5), ay = std::floor((v.top - ln->Y1) * ky + 0.5);
         const double bx = std::floor((ln->X2 - v.left) * kx + 0.5), by = std::floor((v.top - ln->Y2) * ky + 0.5);
@@ -189,11 +191,7 @@ bool CanvasRenderer::FirstPassAccepts(const TNShape& s, const PassView& v) {
                                       (static_cast<std::uint64_t>(static_cast<std::uint16_t>(yb)) << 48);
             const std::uint32_t value = ((s.Selected ? SelectedColor : s.PenColor) & 0xFFFFFFu) |
                                         (static_cast<std::uint32_t>(s.PenWidth) << 24);
-            auto [it, inserted] = lineKeys_.try_emplace(key, value);
-            if (!inserted) {
-                if (it->second == value) return false;
-                it->second = value;
-            }
+            if (lineKeys_.SeenElseStore(key, value)) return false;
         }
     }
     return true;
@@ -227,8 +225,7 @@ void CanvasRenderer::DrawShapes(QPainter& p, CanvasModel& m, int width, int heig
     for (const TNLayer& l : m.Layers())
         if (m.IsDenseSkipped(l.Id) && static_cast<size_t>(l.Id) < layerOn_.size()) layerOn_[static_cast<size_t>(l.Id)] = 0;
     prevPx_ = prevPy_ = -9999;
-    lineKeys_.clear();
-    lineKeys_.reserve(4096);
+    lineKeys_.Reset(4096);
     draws_ = 0;
     cellCols_ = v.w / TextCellSize + 2;
     cellRows_ = v.h / TextCellSize + 2;
@@ -425,6 +422,7 @@ void CanvasRenderer::DrawLiveLayers(QPainter& p, const CanvasModel& m) {
         if (v.left > s->MaxX || s->MinX > v.right || v.bottom > s->MaxY || s->MinY > v.top) continue;
         draw(s);
     }
+    sp.Flush();
     p.restore();
 }
 
@@ -502,10 +500,27 @@ void CanvasRenderer::DrawMeasure(QPainter& p, const CanvasModel& m) {
     p.restore();
 }
 
+const QStaticText& CanvasRenderer::LabelText(LabelCache& cache, const QString& text) {
+    auto it = cache.texts.find(text);
+    if (it == cache.texts.end()) {
+        if (cache.texts.size() > 4096) cache.texts.clear();
+        QStaticText st(text);
+        st.setTextFormat(Qt::PlainText);
+        st.prepare(QTransform(), cache.font);
+        it = cache.texts.insert(text, st);
+    }
+    return *it;
+}
+
 void CanvasRenderer::DrawValueLabels(QPainter& p, const CanvasModel& m) {
     const auto& labels = m.GetValueLabels();
     if (!m.ShowValueLabels || labels.empty()) return;
     const QFont font = MakeCanvasFont(m.ValueLabelFontName, m.ValueLabelFontSize);
+    if (!valueLabelCache_.valid || valueLabelCache_.font != font) {
+        valueLabelCache_.font = font;
+        valueLabelCache_.texts.clear();
+        valueLabelCache_.valid = true;
+    }
     const QFontMetrics fm(font);
     p.setFont(font);
     p.setPen(ToQColor(m.ValueLabelColor));
@@ -514,8 +529,8 @@ void CanvasRenderer::DrawValueLabels(QPainter& p, const CanvasModel& m) {
         int px, py;
         m.WorldToScreen(l.x, l.y, px, py);
         if (px < -50 || px > width + 50 || py < -20 || py > height + 20) continue;
-        const QString t = Q(Fixed(l.value, 1));
-        p.drawText(px - fm.horizontalAdvance(t) / 2, py - fm.height() / 2 + fm.ascent(), t);
+        const QStaticText& t = LabelText(valueLabelCache_, Q(Fixed(l.value, 1)));
+        p.drawStaticText(px - static_cast<int>(t.size().width()) / 2, py - fm.height() / 2, t);
     }
 }
 
@@ -523,6 +538,11 @@ void CanvasRenderer::DrawMarkers(QPainter& p, const CanvasModel& m) {
     const auto& markers = m.Markers();
     if (markers.empty()) return;
     const QFont font = MakeCanvasFont("Arial", m.EventLabelFontSize, true);
+    if (!markerCache_.valid || markerCache_.font != font) {
+        markerCache_.font = font;
+        markerCache_.texts.clear();
+        markerCache_.valid = true;
+    }
     const QFontMetrics fm(font);
     p.setFont(font);
     p.setPen(ToQColor(m.EventLabelColor));
@@ -531,8 +551,8 @@ void CanvasRenderer::DrawMarkers(QPainter& p, const CanvasModel& m) {
         int px, py;
         m.WorldToScreen(mk.x, mk.y, px, py);
         if (px < -50 || px > width + 50 || py < -20 || py > height + 20) continue;
-        const QString t = QString::number(mk.number);
-        p.drawText(px - fm.horizontalAdvance(t) / 2, py - fm.height() / 2 + fm.ascent(), t);
+        const QStaticText& t = LabelText(markerCache_, QString::number(mk.number));
+        p.drawStaticText(px - static_cast<int>(t.size().width()) / 2, py - fm.height() / 2, t);
     }
 }
 

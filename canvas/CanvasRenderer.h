@@ -8,7 +8,10 @@
 // picture as they come, continuing the thinning and duplicate-line state of the last
 // rebuild, so the result is the picture a rebuild would give. Shapes on live layers (the
 // boat) are drawn in the overlay pass at every repaint, so they move without a rebuild.
+#include <QFont>
+#include <QHash>
 #include <QImage>
+#include <QStaticText>
 #include <QRect>
 #include <QTransform>
 #include <cstdint>
@@ -16,6 +19,7 @@
 #include <vector>
 
 #include "canvas/CanvasModel.h"
+#include "canvas/LineKeyTable.h"
 
 namespace nvs {
 
@@ -83,6 +87,15 @@ private:
     void DrawScaleBar(QPainter& p, const CanvasModel& m);
     std::vector<char> VisibleLayers(const CanvasModel& m, bool live) const;
 
+    // Label texts laid out once: thousands of sounding labels are redrawn at every repaint.
+    struct LabelCache {
+        QFont font;
+        bool valid = false;
+        QHash<QString, QStaticText> texts;
+    };
+    const QStaticText& LabelText(LabelCache& cache, const QString& text);
+    LabelCache valueLabelCache_, markerCache_;
+
     QImage picture_;
     CanvasTileProvider* tiles_ = nullptr;
     int rebuildCount_ = 0;
@@ -90,7 +103,7 @@ private:
     // State of the last rebuild, continued by appended shapes.
     std::vector<char> layerOn_;
     int prevPx_ = -9999, prevPy_ = -9999;
-    std::unordered_map<std::uint64_t, std::uint32_t> lineKeys_;
+    LineKeyTable lineKeys_;
     int draws_ = 0;
     int cellCols_ = 0, cellRows_ = 0;
     std::vector<char> cellTaken_;

@@ -29,7 +29,18 @@ QFont MakeCanvasFont(const std::string& name, int pointSize, bool bold, bool ita
     return f;
 }
 
-QtShapePainter::QtShapePainter(QPainter& painter, const QRect& guard) : p_(painter), guard_(guard) {}
+QtShapePainter::QtShapePainter(QPainter& painter, const QRect& guard) : p_(painter), guard_(guard) {
+    batch_.reserve(1024);
+}
+
+QtShapePainter::~QtShapePainter() { Flush(); }
+
+void QtShapePainter::Flush() {
+    if (batch_.empty()) return;
+    ApplyPen();
+    p_.drawLines(batch_.data(), static_cast<int>(batch_.size()));
+    batch_.clear();
+}
 
 void QtShapePainter::ApplyPen() {
     if (!penDirty_) return;
@@ -38,8 +49,13 @@ void QtShapePainter::ApplyPen() {
     } else {
         // Width 0 and 1 are both one pixel; a cosmetic pen is the rasteriser's fast path.
         QPen pen(ToQColor(penColor_), penWidth_ <= 1 ? 0 : penWidth_);
-        pen.setCapStyle(Qt::RoundCap);
-        pen.setJoinStyle(Qt::RoundJoin);
+        if (penWidth_ > 1) {
+            // Wide lines end round, as geometric pens do on the original platform.
+            pen.setCapStyle(Qt::RoundCap);
+            pen.setJoinStyle(Qt::RoundJoin);
+        } else {
+            pen.setCapStyle(Qt::FlatCap);
+        }
         p_.setPen(pen);
     }
     penDirty_ = false;
@@ -56,6 +72,7 @@ void QtShapePainter::ApplyBrush() {
 
 void QtShapePainter::SetPen(TColor color, int width) {
     if (color != penColor_ || width != penWidth_ || penClear_) {
+        Flush();
         penColor_ = color;
         penWidth_ = width;
         penClear_ = false;
@@ -65,6 +82,7 @@ void QtShapePainter::SetPen(TColor color, int width) {
 
 void QtShapePainter::SetPenColor(TColor color) {
     if (color != penColor_) {
+        Flush();
         penColor_ = color;
         penDirty_ = true;
     }
@@ -72,6 +90,7 @@ void QtShapePainter::SetPenColor(TColor color) {
 
 void QtShapePainter::SetPenClear(bool clear) {
     if (clear != penClear_) {
+        Flush();
         penClear_ = clear;
         penDirty_ = true;
     }
@@ -86,6 +105,12 @@ void QtShapePainter::SetBrush(TColor color, std::uint8_t style) {
 }
 
 void QtShapePainter::SetFont(const std::string& name, int size, bool bold, bool italic) {
+    // Sounding texts come by the thousand in one style: build the font once.
+    if (metrics_ && name == fontName_ && size == fontSize_ && bold == fontBold_ && italic == fontItalic_) return;
+    fontName_ = name;
+    fontSize_ = size;
+    fontBold_ = bold;
+    fontItalic_ = italic;
     font_ = MakeCanvasFont(name, size, bold, italic);
     metrics_.emplace(font_);
 }
@@ -100,6 +125,7 @@ int QtShapePainter::Clamp(int v, bool horizontal) const {
 }
 
 void QtShapePainter::SetPixel(int x, int y, TColor color) {
+    Flush();
     if (!guard_.contains(x, y)) return;
     p_.setPen(QPen(ToQColor(color), 0));
     p_.drawPoint(x, y);
@@ -107,12 +133,14 @@ void QtShapePainter::SetPixel(int x, int y, TColor color) {
 }
 
 void QtShapePainter::FillRect(int l, int t, int r, int b) {
+    Flush();
     if (r <= l || b <= t || brushStyle_ != 0) return;
     l = Clamp(l, true); r = Clamp(r, true); t = Clamp(t, false); b = Clamp(b, false);
     p_.fillRect(QRect(l, t, r - l, b - t), ToQColor(brushColor_));
 }
 
 void QtShapePainter::Rectangle(int l, int t, int r, int b) {
+    Flush();
     l = Clamp(l, true); r = Clamp(r, true); t = Clamp(t, false); b = Clamp(b, false);
     if (r <= l || b <= t) return;
     ApplyPen();
@@ -122,6 +150,7 @@ void QtShapePainter::Rectangle(int l, int t, int r, int b) {
 }
 
 void QtShapePainter::RoundRect(int l, int t, int r, int b, int cw, int ch) {
+    Flush();
     l = Clamp(l, true); r = Clamp(r, true); t = Clamp(t, false); b = Clamp(b, false);
     if (r <= l || b <= t) return;
     ApplyPen();
@@ -130,6 +159,7 @@ void QtShapePainter::RoundRect(int l, int t, int r, int b, int cw, int ch) {
 }
 
 void QtShapePainter::Ellipse(int l, int t, int r, int b) {
+    Flush();
     if (l > r) std::swap(l, r);
     if (t > b) std::swap(t, b);
     // A circle much larger than the picture is drawn as its path clipped by the painter.
@@ -174,15 +204,22 @@ void QtShapePainter::MoveTo(int x, int y) {
 }
 
 void QtShapePainter::LineTo(int x, int y) {
+    if (guard_.contains(curX_, curY_) && guard_.contains(x, y)) {
+        batch_.emplace_back(curX_, curY_, x, y);
+        curX_ = x;
+        curY_ = y;
+        return;
+    }
     double x0 = curX_, y0 = curY_, x1 = x, y1 = y;
     curX_ = x;
     curY_ = y;
     if (!ClipSegment(x0, y0, x1, y1)) return;
-    ApplyPen();
-    p_.drawLine(QLineF(x0, y0, x1, y1));
+    batch_.emplace_back(static_cast<int>(std::lround(x0)), static_cast<int>(std::lround(y0)),
+                        static_cast<int>(std::lround(x1)), static_cast<int>(std::lround(y1)));
 }
 
 void QtShapePainter::Polyline(const std::vector<TNPixel>& pts) {
+    Flush();
     if (pts.size() < 2) return;
     bool inside = true;
     for (const TNPixel& q : pts)
@@ -201,6 +238,7 @@ void QtShapePainter::Polyline(const std::vector<TNPixel>& pts) {
 }
 
 void QtShapePainter::Polygon(const std::vector<TNPixel>& pts) {
+    Flush();
     if (pts.size() < 2) return;
     ApplyPen();
     ApplyBrush();
@@ -211,6 +249,7 @@ void QtShapePainter::Polygon(const std::vector<TNPixel>& pts) {
 }
 
 void QtShapePainter::PolyBezier(const TNPixel& a, const TNPixel& c1, const TNPixel& c2, const TNPixel& b) {
+    Flush();
     ApplyPen();
     QPainterPath path(QPointF(Clamp(a.x, true), Clamp(a.y, false)));
     path.cubicTo(QPointF(Clamp(c1.x, true), Clamp(c1.y, false)), QPointF(Clamp(c2.x, true), Clamp(c2.y, false)),
@@ -222,6 +261,7 @@ void QtShapePainter::PolyBezier(const TNPixel& a, const TNPixel& c1, const TNPix
 }
 
 void QtShapePainter::TextOut(int x, int y, const std::string& utf8) {
+    Flush();
     if (!metrics_) SetFont("Arial", 10, false, false);
     const QString s = QString::fromStdString(utf8);
     p_.setFont(font_);

@@ -8,7 +8,9 @@
 #include <QFontMetrics>
 #include <QPainter>
 #include <QPen>
+#include <QLine>
 #include <optional>
+#include <vector>
 
 #include "canvas/NPainter.h"
 
@@ -25,6 +27,10 @@ public:
     // guard: the logical rectangle outside which lines are clipped (the picture plus a
     // margin for rotation).
     QtShapePainter(QPainter& painter, const QRect& guard);
+    ~QtShapePainter() override;
+    // Draws the lines collected so far. Consecutive segments in one pen are drawn as one
+    // batch, in their order; every other call flushes first, so the result is unchanged.
+    void Flush();
 
     void SetPen(TColor color, int width) override;
     void SetPenColor(TColor color) override;
@@ -62,10 +68,14 @@ private:
     std::uint8_t brushStyle_ = 1;
     bool penDirty_ = true, brushDirty_ = true;
     QFont font_;
+    std::string fontName_;
+    int fontSize_ = 0;
+    bool fontBold_ = false, fontItalic_ = false;
     std::optional<QFontMetrics> metrics_;
     TColor fontColor_ = 0;
     int orientation_ = 0;
     int curX_ = 0, curY_ = 0;
+    std::vector<QLine> batch_;
 };
 
 }  // namespace nvs

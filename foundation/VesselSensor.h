@@ -1,0 +1,18 @@
+#pragma once
+// One sensor point of the vessel shape (a transducer, a second antenna ...), placed by its
+// offsets from the main antenna. The vessel shape window fills the list; the settings window
+// and the main window read it.
+#include <string>
+
+namespace nvs {
+
+struct VesselSensor {
+    std::string Name;
+    double OffsetX = 0;  // metres, starboard positive
+    double OffsetY = 0;  // metres, bow positive
+    unsigned Color = 0x0000FF;  // 0x00BBGGRR
+    bool Visible = true;
+    int MarkerSize = 5;
+};
+
+}  // namespace nvs

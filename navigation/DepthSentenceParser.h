@@ -1,0 +1,69 @@
+#pragma once
+// Reads one echo-sounder line with the sounder format chosen in the settings window.
+//
+// Formats (names matched exactly; markers are case-sensitive substrings of the line):
+//   name              marker(s)         values, in pattern order        required  default pattern
+//   "Norvik SMT"      "SMT"             high depth, battery             2         "%*8s,%lf,%lf"
+//   "NMEA DPT"        "DPT"             high depth                      1         "%*6s,%lf"
+//   "NMEA DBT"        "DBT"             high depth                      1         "%*6s,%*lf,%*1s,%lf"
+//   "Norvik XDR HI"   "XDHI"            high depth                      1         "%*8s,%lf"
+//   "Norvik XDR LO"   "XDHI", "XDLO"    low depth                       1         "%*8s,%*lf,%*8s,%lf"
+//   "Norvik XDR H/L"  "XDHI", "XDLO"    high depth, low depth           2         "%*8s,%lf,%*8s,%lf"
+//   "ODC HI"          ",B,"             high depth                      1         "%*42s,%lf"
+//   "OTHER"           (none)            high depth                      1         "" (the user's)
+// Example lines: "$SMT0001,12.34,87.5", "$SDDPT,7.25,0.5*4C", "$SDDBT,27.4,f,8.35,M,4.5,F*0B".
+//
+// The pattern always comes from the user's edit and is read with ScanPattern, never sscanf;
+// the checksum is not examined. A line is Ignored (unknown format, marker missing: nothing
+// may change), Parsed (exactly the required number of values), or Corrupt. Values read
+// before a failure are kept in a Corrupt result, as the survey writer still uses a non-zero
+// raw high depth. Non-finite numbers are never read. Plain C++, no Qt.
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/ScanPattern.h"
+
+namespace nvs {
+
+enum class SounderValue { HighDepth, LowDepth, Battery };
+
+struct SounderFormat {
+    std::string_view name;
+    std::vector<std::string_view> markers;
+    std::vector<SounderValue> values;  // what each assigned number of the pattern fills
+    int required;
+    std::string_view defaultPattern;
+};
+
+class DepthSentenceParser {
+public:
+    enum class Outcome { Ignored, Parsed, Corrupt };
+    struct Result {
+        Outcome outcome = Outcome::Ignored;
+        double rawHigh = 0.0;
+        double rawLow = 0.0;
+        double battery = 0.0;
+        bool hasBattery = false;  // a parsed "Norvik SMT" line
+        int valuesRead = -1;      // ScanPattern's count (-1: the line ended first)
+        std::string reason;       // why a line is Corrupt
+    };
+
+    static const std::vector<SounderFormat>& Formats();
+    static const SounderFormat* FindFormat(std::string_view name);
+    // The pattern the settings window puts in its edit when the format is chosen.
+    static std::string_view DefaultPattern(std::string_view name);
+    // Formats whose low-frequency depth is shown ("Norvik XDR LO", "Norvik XDR H/L").
+    static bool HasLowDepth(std::string_view name);
+
+    // Reads a trimmed line. The compiled pattern is kept while the pattern text stays the same.
+    Result Parse(std::string_view formatName, std::string_view pattern, std::string_view line);
+
+    // The error of the current pattern ("" when it is usable), for the settings window.
+    const std::string& PatternError() const { return compiled_.Error(); }
+
+private:
+    ScanPattern compiled_;
+};
+
+}  // namespace nvs

@@ -1,0 +1,29 @@
+#pragma once
+// A number typed into an edit (draft, sound velocity, antenna height, tide, depth alert),
+// checked when it is edited. A half-typed or wrong text keeps the last good value, so a
+// sounder line is never lost to a field the user is still typing into.
+// Text: optional blanks, an optional sign, digits with '.' as the decimal point, optional
+// exponent, optional blanks; nothing else, and finite. Plain C++, no Qt.
+#include <optional>
+#include <string_view>
+
+namespace nvs {
+
+class LastGoodNumber {
+public:
+    explicit LastGoodNumber(double initial = 0.0) : value_(initial) {}
+
+    // Takes the text's number when it is one; returns whether it was.
+    bool Update(std::string_view text);
+    double Value() const { return value_; }
+    // Whether the last text given to Update was a number.
+    bool TextIsGood() const { return good_; }
+
+    static std::optional<double> Parse(std::string_view text);
+
+private:
+    double value_;
+    bool good_ = true;
+};
+
+}  // namespace nvs

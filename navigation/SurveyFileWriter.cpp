@@ -1,0 +1,78 @@
+#include "navigation/SurveyFileWriter.h"
+
+namespace nvs {
+
+SurveyFileWriter::SurveyFileWriter(std::string csvPath, std::string xyzPath)
+    : csvPath_(std::move(csvPath)), xyzPath_(std::move(xyzPath)) {}
+
+std::string SurveyFileWriter::AlternativeName(const std::string& path, int n) {
+    const size_t slash = path.find_last_of('/');
+    const size_t dot = path.find_last_of('.');
+    const bool hasExtension = dot != std::string::npos && (slash == std::string::npos || dot > slash);
+    const std::string stem = hasExtension ? path.substr(0, dot) : path;
+    const std::string extension = hasExtension ? path.substr(dot) : std::string();
+    return stem + "_" + std::to_string(n) + extension;
+}
+
+void SurveyFileWriter::Close() {
+    csv_.Close();
+    xyz_.Close();
+}
+
+bool SurveyFileWriter::EnsureCsv(std::string& failure) {
+    if (csv_.IsOpen() && csv_.Path() == csvPath_ && csv_.StillAtPath()) return true;
+    // The main name first, at every line; an alternative only while the main one fails.
+    if (csv_.Open(csvPath_)) return true;
+    const std::string mainError = csv_.Error();
+    for (int n = 1; n <= 99; ++n)
+        if (csv_.Open(AlternativeName(csvPath_, n))) return true;
+    failure = mainError + " Neither could any of its 99 alternative names.";
+    return false;
+}
+
+bool SurveyFileWriter::EnsureXyz(std::string& failure) {
+    if (xyz_.IsOpen() && xyz_.StillAtPath()) return true;
+    if (xyz_.Open(xyzPath_)) return true;
+    failure = xyz_.Error();
+    return false;
+}
+
+SurveyFileWriter::Outcome SurveyFileWriter::WriteLine(const SurveyRow* row) {
+    Outcome out;
+    std::string failure;
+    buffer_.clear();
+    bool csvOpen = EnsureCsv(failure);
+    if (csvOpen && csv_.Size() == 0) buffer_ += SurveyRow::CsvHeader();
+    if (csvOpen && row) row->AppendCsv(buffer_);
+    if (csvOpen && !buffer_.empty()) {
+        if (csv_.Append(buffer_)) {
+            out.csvWritten = row != nullptr;
+        } else {
+            failure = csv_.Error();
+            csv_.Close();  // opened again, and checked, at the next line
+        }
+    }
+    // The XYZ row does not depend on the CSV: a depth that reached one file is not held
+    // back from the other.
+    if (row) {
+        std::string xyzFailure;
+        if (EnsureXyz(xyzFailure)) {
+            buffer_.clear();
+            if (xyz_.Size() == 0) buffer_ += SurveyRow::XyzHeader();
+            row->AppendXyz(buffer_);
+            if (xyz_.Append(buffer_)) {
+                out.xyzWritten = true;
+            } else {
+                xyzFailure = xyz_.Error();
+                xyz_.Close();
+            }
+        }
+        if (!xyzFailure.empty()) failure += failure.empty() ? xyzFailure : " " + xyzFailure;
+    }
+    out.failure = std::move(failure);
+    out.firstFailure = !out.failure.empty() && !failing_;
+    failing_ = !out.failure.empty();
+    return out;
+}
+
+}  // namespace nvs

@@ -1,0 +1,116 @@
+#include "navigation/SurveyRow.h"
+
+#include <chrono>
+#include <ctime>
+
+#include "foundation/DecimalText.h"
+
+namespace nvs {
+
+namespace {
+
+void AppendDigits(std::string& out, int value, int width) {
+    char buf[12];
+    int n = 0;
+    unsigned v = static_cast<unsigned>(value < 0 ? 0 : value);
+    do {
+        buf[n++] = char('0' + v % 10);
+        v /= 10;
+    } while (v && n < 11);
+    for (int i = n; i < width; ++i) out += '0';
+    while (n) out += buf[--n];
+}
+
+void AppendDateTime(std::string& out, const SurveyTime& t) {
+    AppendDigits(out, t.year, 4);
+    out += '-';
+    AppendDigits(out, t.month, 2);
+    out += '-';
+    AppendDigits(out, t.day, 2);
+    // The date-and-time text leaves out a time of exactly zero.
+    if (t.hour == 0 && t.minute == 0 && t.second == 0 && t.millisecond == 0) return;
+    out += ' ';
+    AppendDigits(out, t.hour, 2);
+    AppendDigits(out, t.minute, 2);
+    AppendDigits(out, t.second, 2);
+    AppendDigits(out, t.millisecond, 3);
+}
+
+}  // namespace
+
+SurveyTime SurveyTime::Now() {
+    const auto now = std::chrono::system_clock::now();
+    const std::time_t seconds = std::chrono::system_clock::to_time_t(now);
+    std::tm local{};
+    localtime_r(&seconds, &local);
+    SurveyTime t;
+    t.year = local.tm_year + 1900;
+    t.month = local.tm_mon + 1;
+    t.day = local.tm_mday;
+    t.hour = local.tm_hour;
+    t.minute = local.tm_min;
+    t.second = local.tm_sec;
+    t.millisecond = static_cast<int>(
+        std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000);
+    return t;
+}
+
+std::string SurveyRow::DateTimeText(const SurveyTime& t) {
+    std::string out;
+    AppendDateTime(out, t);
+    return out;
+}
+
+const std::string& SurveyRow::CsvHeader() {
+    static const std::string header =
+        "Date,Lat,Lon,Easting,Northing,Elevation (Hi),Elevation (Lo),True Depth (Hi),"
+        "True Depth (Lo),Raw Depth (Hi),Raw Depth (Lo),Message Format,Sound Velocity,"
+        "Transducer Draft,GPS, RTK Antenna Height,Manual Tide,RTK Tide\r\n";
+    return header;
+}
+
+const std::string& SurveyRow::XyzHeader() {
+    static const std::string header = "Easting,Northing,Elevation\r\n";
+    return header;
+}
+
+void SurveyRow::AppendCsv(std::string& out) const {
+    AppendDateTime(out, time);
+    out += ',';
+    AppendFixedText(out, latitude, 10);
+    out += ',';
+    AppendFixedText(out, longitude, 10);
+    for (double v : {easting, northing, manualTide - trueDepthHigh, manualTide - trueDepthLow,
+                     trueDepthHigh, trueDepthLow}) {
+        out += ',';
+        AppendFixedText(out, v, 2);
+    }
+    out += ',';
+    out += GeneralText(rawDepthHigh);
+    out += ',';
+    out += GeneralText(rawDepthLow);
+    out += ',';
+    out += formatName;
+    out += ',';
+    AppendFixedText(out, soundVelocity, 2);
+    out += ',';
+    AppendFixedText(out, transducerDraft, 2);
+    out += ',';
+    out += std::to_string(fixQuality);
+    for (double v : {rtkAntennaHeight, manualTide, rtkTide}) {
+        out += ',';
+        AppendFixedText(out, v, 2);
+    }
+    out += "\r\n";
+}
+
+void SurveyRow::AppendXyz(std::string& out) const {
+    AppendFixedText(out, easting, 2);
+    out += ',';
+    AppendFixedText(out, northing, 2);
+    out += ',';
+    AppendFixedText(out, manualTide - trueDepthHigh, 2);
+    out += "\r\n";
+}
+
+}  // namespace nvs

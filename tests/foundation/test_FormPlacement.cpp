@@ -1,0 +1,108 @@
+// Window placement through the settings file.
+#include <QGuiApplication>
+#include <QScreen>
+#include <QWidget>
+
+#include "StartupFixture.h"
+#include "foundation/FormPlacement.h"
+#include "foundation/SettingsFile.h"
+
+namespace {
+
+class Placement : public FreshHome {
+protected:
+    void SetUp() override {
+        FreshHome::SetUp();
+        nvs::SettingsFile::Main().Reload();
+    }
+};
+
+TEST_F(Placement, RoundTripIsOneWriteOfFiveKeys) {
+    QWidget saved;
+    saved.setObjectName("fRealtime");
+    saved.setGeometry(100, 120, 300, 200);
+    const int writes = nvs::SettingsFile::Main().WriteCount();
+    nvs::SaveFormPlacement(&saved);
+    EXPECT_EQ(nvs::SettingsFile::Main().WriteCount(), writes + 1);
+    const QRect frame = saved.frameGeometry();
+    const QByteArray expected = QString("[fRealtime]\nWindowState=0\nLeft=%1\nTop=%2\nWidth=%3\nHeight=%4\n")
+                                    .arg(frame.left()).arg(frame.top()).arg(frame.width()).arg(frame.height())
+                                    .toUtf8();
+    EXPECT_EQ(nvs::test::ReadAll(SettingsPath()), expected);
+
+    QWidget restored;
+    restored.setObjectName("fRealtime");
+    restored.resize(50, 40);
+    nvs::RestoreFormPlacement(&restored, true);
+    EXPECT_EQ(restored.frameGeometry(), frame);
+
+    QWidget positionOnly;
+    positionOnly.setObjectName("fRealtime");
+    positionOnly.resize(50, 40);
+    nvs::RestoreFormPlacement(&positionOnly, false);
+    EXPECT_EQ(positionOnly.frameGeometry().topLeft(), frame.topLeft());
+    EXPECT_EQ(positionOnly.size(), QSize(50, 40));
+}
+
+TEST_F(Placement, OffScreenJunkAndMaximised) {
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    struct Case { const char* name; QByteArray section; bool withSize; QPoint pos; QSize size; };
+    const Case cases[] = {
+        {"no section: top-left corner, size kept", "", true, screen.topLeft(), QSize(50, 40)},
+        {"left of every screen", "Left=-500\nTop=30\n", false, QPoint(screen.left(), 30), QSize(50, 40)},
+        {"below every screen", QString("Left=40\nTop=%1\n").arg(screen.bottom() + 1).toUtf8(), false,
+         QPoint(40, screen.top()), QSize(50, 40)},
+        {"right edge still on screen", QString("Left=%1\nTop=0\n").arg(screen.right()).toUtf8(), false,
+         QPoint(screen.right(), 0), QSize(50, 40)},
+        {"one past the right edge", QString("Left=%1\nTop=0\n").arg(screen.right() + 1).toUtf8(), false,
+         QPoint(screen.left(), 0), QSize(50, 40)},
+        {"junk values give defaults", "Left=12pt\nTop=abc\nWidth=wide\nHeight=\n", true, screen.topLeft(), QSize(50, 40)},
+        {"minimised comes back at its place", "WindowState=1\nLeft=-20\nTop=15\n", false, QPoint(0, 15), QSize(50, 40)},
+        {"hex values read", "Left=0x10\nTop=0x20\nWidth=0x100\nHeight=0x80\n", true, QPoint(16, 32), QSize(256, 128)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteSettings(c.section.isEmpty() ? QByteArray() : "[Navset]\n" + c.section);
+        nvs::SettingsFile::Main().Reload();
+        QWidget w;
+        w.setObjectName("Navset");
+        w.resize(50, 40);
+        nvs::RestoreFormPlacement(&w, c.withSize);
+        EXPECT_EQ(w.frameGeometry().topLeft(), c.pos);
+        EXPECT_EQ(w.size(), c.size);
+        EXPECT_FALSE(w.windowState().testFlag(Qt::WindowMinimized));
+    }
+
+    WriteSettings("[fWaterfal]\nWindowState=2\nLeft=300\nTop=300\nWidth=10\nHeight=10\n");
+    nvs::SettingsFile::Main().Reload();
+    QWidget maximised;
+    maximised.setObjectName("fWaterfal");
+    maximised.resize(50, 40);
+    nvs::RestoreFormPlacement(&maximised, true);
+    EXPECT_TRUE(maximised.windowState().testFlag(Qt::WindowMaximized));
+    EXPECT_EQ(maximised.size(), QSize(50, 40)) << "saved size ignored";
+    EXPECT_NE(maximised.pos(), QPoint(300, 300)) << "saved position ignored";
+}
+
+TEST_F(Placement, OtherSectionsSurviveAndBatchesWriteOnce) {
+    WriteSettings("; kept\r\n[APPLICATION]\r\nThemeStyle=Carbon\r\n");
+    nvs::SettingsFile::Main().Reload();
+    const int writes = nvs::SettingsFile::Main().WriteCount();
+    {
+        nvs::SettingsBatch outer;
+        for (const char* name : {"Offsets", "Navset", "FNav"}) {
+            QWidget w;
+            w.setObjectName(name);
+            nvs::SaveFormPlacement(&w);
+        }
+        EXPECT_EQ(nvs::SettingsFile::Main().WriteCount(), writes) << "nothing written inside the batch";
+    }
+    EXPECT_EQ(nvs::SettingsFile::Main().WriteCount(), writes + 1);
+    const QByteArray text = nvs::test::ReadAll(SettingsPath());
+    EXPECT_TRUE(text.startsWith("; kept\r\n[APPLICATION]\r\nThemeStyle=Carbon\r\n[Offsets]\r\n"));
+    EXPECT_TRUE(text.contains("[FNav]\r\nWindowState=0\r\n"));
+    EXPECT_EQ(&nvs::SettingsFile::Main(), &nvs::SettingsFile::ForPath(SettingsPath().toStdString()))
+        << "one owner per settings file";
+}
+
+}  // namespace

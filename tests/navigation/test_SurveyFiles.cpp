@@ -1,0 +1,276 @@
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <QDir>
+#include <QFile>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "navigation/DepthCorrection.h"
+#include "navigation/SurveyFileWriter.h"
+#include "navigation/SurveyRow.h"
+#include "support/TestSupport.h"
+
+namespace {
+
+using nvs::SurveyFileWriter;
+using nvs::SurveyRow;
+
+std::string Read(const std::string& path) {
+    return nvs::test::ReadAll(QString::fromStdString(path)).toStdString();
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    size_t start = 0;
+    while (start < text.size()) {
+        const size_t end = text.find("\r\n", start);
+        if (end == std::string::npos) {
+            lines.push_back(text.substr(start));  // an unterminated tail
+            break;
+        }
+        lines.push_back(text.substr(start, end - start));
+        start = end + 2;
+    }
+    return lines;
+}
+
+SurveyRow ExampleRow() {
+    SurveyRow r;
+    r.time = {2024, 5, 17, 10, 20, 30, 45};
+    r.latitude = 41.0123456789;
+    r.longitude = 28.987654321;
+    r.easting = 665432.125;
+    r.northing = 4542123.4;
+    const auto c = nvs::DepthCorrection::Correct(10.0, 0.0, 1450.0, 0.5, nullptr);
+    r.trueDepthHigh = c.high.trueDepth;
+    r.trueDepthLow = c.low.trueDepth;
+    r.rawDepthHigh = 10.0;
+    r.rawDepthLow = 0.0;
+    r.formatName = "NMEA DPT";
+    r.soundVelocity = c.rowVelocity;
+    r.transducerDraft = 0.5;
+    r.fixQuality = 4;
+    r.rtkAntennaHeight = 1.234;
+    r.manualTide = 0.35;
+    r.rtkTide = -0.125;
+    return r;
+}
+
+const char kHeader[] =
+    "Date,Lat,Lon,Easting,Northing,Elevation (Hi),Elevation (Lo),True Depth (Hi),True Depth (Lo),"
+    "Raw Depth (Hi),Raw Depth (Lo),Message Format,Sound Velocity,Transducer Draft,GPS, RTK Antenna "
+    "Height,Manual Tide,RTK Tide\r\n";
+const char kRow[] =
+    "2024-05-17 102030045,41.0123456789,28.9876543210,665432.13,4542123.40,-9.82,0.35,10.17,0.00,"
+    "10,0,NMEA DPT,1450.00,0.50,4,1.23,0.35,-0.13\r\n";
+const char kXyzHeader[] = "Easting,Northing,Elevation\r\n";
+const char kXyzRow[] = "665432.13,4542123.40,-9.82\r\n";
+
+struct Paths {
+    std::string folder, csv, xyz;
+};
+Paths MakePaths() {
+    const std::string root = nvs::test::MakeTempDir("survey").toStdString();
+    // LOG and XYZ folders that do not exist yet: the writer makes them.
+    return {root, root + "/2024-05-17/LOG/2024-05-17 Coordinates.csv",
+            root + "/2024-05-17/XYZ/2024-05-17 Simple XYZ.csv"};
+}
+
+TEST(SurveyRow, CsvAndXyzText) {
+    std::string csv, xyz;
+    ExampleRow().AppendCsv(csv);
+    ExampleRow().AppendXyz(xyz);
+    EXPECT_EQ(csv, kRow);
+    EXPECT_EQ(xyz, kXyzRow);
+    EXPECT_EQ(SurveyRow::CsvHeader(), kHeader);
+    EXPECT_EQ(SurveyRow::XyzHeader(), kXyzHeader);
+}
+
+TEST(SurveyRow, DateTimeText) {
+    EXPECT_EQ(SurveyRow::DateTimeText({2024, 5, 17, 9, 5, 7, 3}), "2024-05-17 090507003");
+    EXPECT_EQ(SurveyRow::DateTimeText({2024, 5, 17, 0, 0, 0, 0}), "2024-05-17");
+    EXPECT_EQ(SurveyRow::DateTimeText({2024, 12, 31, 0, 0, 0, 1}), "2024-12-31 000000001");
+}
+
+TEST(SurveyRow, RawDepthsKeepTheirShortFormAndNegativeDepthIsWritten) {
+    SurveyRow r = ExampleRow();
+    r.rawDepthHigh = 12.5;
+    r.rawDepthLow = -1.5;
+    r.trueDepthHigh = 0;
+    std::string csv;
+    r.AppendCsv(csv);
+    EXPECT_NE(csv.find(",0.35,0.35,0.00,0.00,12.5,-1.5,NMEA DPT,"), std::string::npos) << csv;
+}
+
+TEST(SurveyFileWriter, FoldersAreMadeAndNewFilesGetTheirHeaders) {
+    const Paths p = MakePaths();
+    SurveyFileWriter writer(p.csv, p.xyz);
+    const SurveyRow row = ExampleRow();
+    auto out = writer.WriteLine(&row);
+    EXPECT_TRUE(out.csvWritten && out.xyzWritten) << out.failure;
+    EXPECT_TRUE(writer.WriteLine(nullptr).failure.empty());  // a zero high depth: no row
+    out = writer.WriteLine(&row);
+    EXPECT_TRUE(out.csvWritten && out.xyzWritten) << out.failure;
+    writer.Close();
+    EXPECT_EQ(Read(p.csv), std::string(kHeader) + kRow + kRow);
+    EXPECT_EQ(Read(p.xyz), std::string(kXyzHeader) + kXyzRow + kXyzRow);
+}
+
+TEST(SurveyFileWriter, LineWithoutRowStillOpensTheCsvAndGivesItsHeader) {
+    const Paths p = MakePaths();
+    SurveyFileWriter writer(p.csv, p.xyz);
+    const auto out = writer.WriteLine(nullptr);
+    EXPECT_FALSE(out.csvWritten);
+    EXPECT_TRUE(out.failure.empty());
+    EXPECT_EQ(Read(p.csv), kHeader);
+    EXPECT_FALSE(std::filesystem::exists(p.xyz));
+}
+
+TEST(SurveyFileWriter, FileWithTextGetsRowsOnly) {
+    const Paths p = MakePaths();
+    std::filesystem::create_directories(std::filesystem::path(p.csv).parent_path());
+    nvs::test::WriteAll(QString::fromStdString(p.csv), "earlier survey\r\n");
+    SurveyFileWriter writer(p.csv, p.xyz);
+    const SurveyRow row = ExampleRow();
+    writer.WriteLine(&row);
+    EXPECT_EQ(Read(p.csv), std::string("earlier survey\r\n") + kRow);
+}
+
+TEST(SurveyFileWriter, FileRemovedDuringTheSurveyIsMadeAgain) {
+    const Paths p = MakePaths();
+    SurveyFileWriter writer(p.csv, p.xyz);
+    const SurveyRow row = ExampleRow();
+    writer.WriteLine(&row);
+    std::filesystem::remove_all(std::filesystem::path(p.csv).parent_path());
+    std::filesystem::rename(p.xyz, p.xyz + ".moved");
+    const auto out = writer.WriteLine(&row);
+    EXPECT_TRUE(out.csvWritten && out.xyzWritten) << out.failure;
+    EXPECT_EQ(Read(p.csv), std::string(kHeader) + kRow);
+    EXPECT_EQ(Read(p.xyz), std::string(kXyzHeader) + kXyzRow);
+    EXPECT_EQ(Read(p.xyz + ".moved"), std::string(kXyzHeader) + kXyzRow);
+}
+
+TEST(SurveyFileWriter, AlternativeNameWhileTheMainOneCannotBeOpened) {
+    const Paths p = MakePaths();
+    EXPECT_EQ(SurveyFileWriter::AlternativeName("/d/LOG/2024-05-17 Coordinates.csv", 1),
+              "/d/LOG/2024-05-17 Coordinates_1.csv");
+    EXPECT_EQ(SurveyFileWriter::AlternativeName("/d.x/name", 99), "/d.x/name_99");
+    std::filesystem::create_directories(p.csv);  // a folder where the file should be
+    SurveyFileWriter writer(p.csv, p.xyz);
+    const SurveyRow row = ExampleRow();
+    auto out = writer.WriteLine(&row);
+    EXPECT_TRUE(out.csvWritten) << out.failure;
+    const std::string alternative = SurveyFileWriter::AlternativeName(p.csv, 1);
+    EXPECT_EQ(writer.CsvPathInUse(), alternative);
+    std::filesystem::remove(p.csv);
+    out = writer.WriteLine(&row);  // back to the main name as soon as it opens
+    EXPECT_TRUE(out.csvWritten);
+    EXPECT_EQ(writer.CsvPathInUse(), p.csv);
+    EXPECT_EQ(Read(alternative), std::string(kHeader) + kRow);
+    EXPECT_EQ(Read(p.csv), std::string(kHeader) + kRow);
+}
+
+TEST(SurveyFileWriter, FailureIsReportedAndFlaggedOncePerEpisode) {
+    const Paths p = MakePaths();
+    // A plain file where the LOG folder should be: no folder, no survey CSV.
+    const std::string logFolder = std::filesystem::path(p.csv).parent_path().string();
+    std::filesystem::create_directories(std::filesystem::path(logFolder).parent_path());
+    nvs::test::WriteAll(QString::fromStdString(logFolder), "x");
+    SurveyFileWriter writer(p.csv, p.xyz);
+    const SurveyRow row = ExampleRow();
+    auto out = writer.WriteLine(&row);
+    EXPECT_FALSE(out.csvWritten);
+    EXPECT_TRUE(out.xyzWritten);  // the XYZ file is not held back by the CSV
+    EXPECT_NE(out.failure.find("could not be created"), std::string::npos) << out.failure;
+    EXPECT_TRUE(out.firstFailure);
+    out = writer.WriteLine(&row);
+    EXPECT_FALSE(out.failure.empty());
+    EXPECT_FALSE(out.firstFailure);
+    std::filesystem::remove(logFolder);
+    out = writer.WriteLine(&row);
+    EXPECT_TRUE(out.csvWritten && out.failure.empty()) << out.failure;
+    EXPECT_EQ(Read(p.csv), std::string(kHeader) + kRow);
+}
+
+// A full disk, as the kernel reports it: writes past a file-size limit fail with EFBIG.
+TEST(SurveyFileWriter, WriteFailureIsDetected) {
+    const Paths p = MakePaths();
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        signal(SIGXFSZ, SIG_IGN);
+        struct rlimit limit = {1000, 1000};
+        setrlimit(RLIMIT_FSIZE, &limit);
+        SurveyFileWriter writer(p.csv, p.xyz);
+        const SurveyRow row = ExampleRow();
+        for (int i = 0; i < 100; ++i) {
+            const auto out = writer.WriteLine(&row);
+            if (!out.failure.empty())
+                _exit(out.firstFailure && !out.csvWritten &&
+                              out.failure.find("could not be written") != std::string::npos
+                          ? 0
+                          : 2);
+        }
+        _exit(1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+// A surveyor's rows survive the process being killed: every row that was handed to the
+// writer before the kill is on disk, in order, once, and at most the row being written
+// at that instant is missing from one of the two files.
+TEST(SurveyFileWriter, SigkillLosesAtMostTheRowBeingWritten) {
+    const Paths p = MakePaths();
+    int ready[2];
+    ASSERT_EQ(pipe(ready), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        close(ready[0]);
+        SurveyFileWriter writer(p.csv, p.xyz);
+        SurveyRow row = ExampleRow();
+        for (long i = 1;; ++i) {
+            row.rawDepthHigh = double(i);
+            row.easting = double(i);
+            writer.WriteLine(&row);
+            if (i == 2000) (void)!write(ready[1], "r", 1);
+        }
+    }
+    close(ready[1]);
+    char c;
+    ASSERT_EQ(read(ready[0], &c, 1), 1);
+    ASSERT_EQ(kill(child, SIGKILL), 0);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    close(ready[0]);
+
+    const auto csv = Lines(Read(p.csv));
+    const auto xyz = Lines(Read(p.xyz));
+    ASSERT_GE(csv.size(), 2001u);
+    ASSERT_GE(xyz.size(), 2001u);
+    EXPECT_EQ(csv[0] + "\r\n", kHeader);
+    EXPECT_EQ(xyz[0] + "\r\n", kXyzHeader);
+    // Rows 1..n, consecutive: none lost, none doubled. Every row is one write, so no
+    // partial line is left either.
+    for (size_t i = 1; i < csv.size(); ++i) {
+        ASSERT_EQ(csv[i].substr(0, 20), "2024-05-17 102030045") << i;
+        const std::string raw = std::to_string(i);
+        EXPECT_NE(csv[i].find(",10.17,0.00," + raw + ",0,NMEA DPT,"), std::string::npos) << csv[i];
+        EXPECT_EQ(csv[i].substr(csv[i].size() - 5), "-0.13") << i;
+    }
+    for (size_t i = 1; i < xyz.size(); ++i) EXPECT_EQ(xyz[i].substr(0, xyz[i].find(',')), std::to_string(i) + ".00");
+    // The CSV row of a line is written before its XYZ row.
+    EXPECT_TRUE(csv.size() == xyz.size() || csv.size() == xyz.size() + 1)
+        << csv.size() << " " << xyz.size();
+}
+
+}  // namespace

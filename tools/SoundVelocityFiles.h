@@ -1,0 +1,72 @@
+#pragma once
+// The sound-velocity window's files and the cast-format detection.
+//
+// Stage files: each of the four lists is kept as plain text, one list line per file line,
+// in two places: the program folder ("mRawSVData.ini", "mRawSVExtracted.ini",
+// "mSortedAveragedSV.ini", "mSVPColumn.ini") and the day's SVP folder with the date in
+// front ("2024-05-17 mSVPColumn.ini"). Despite the ending they are not settings files.
+// Reading accepts LF, CR LF and CR line ends, skips a UTF-8 byte-order mark and takes text
+// that is not valid UTF-8 as Windows-1254 (Turkish); writing is UTF-8 with CR LF, to a
+// temporary file in the same folder that is then renamed over the old one, so a crash
+// leaves the old file or the new one, never a short one.
+//
+// Detection finds the header line of a cast (a line naming SV or VELOCITY and PRESSURE or
+// DEPTH), its delimiter (",", TAB or ";") and the two columns, and builds the pattern that
+// skips the other fields ("%*[^,],%*[^,],%*[^,],%lf,%lf"). ASCII upper-casing only.
+// Plain C++, no Qt.
+#include <array>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "tools/SoundVelocityProfile.h"
+
+namespace nvs {
+
+class SoundVelocityFiles {
+public:
+    using Lines = std::vector<std::string>;
+    enum List { RawData = 0, Extracted = 1, Averaged = 2, Column = 3 };
+    static constexpr std::array<std::string_view, 4> kListNames = {
+        "mRawSVData", "mRawSVExtracted", "mSortedAveragedSV", "mSVPColumn"};
+
+    // "<programFolder>/mSVPColumn.ini" and "<svpFolder>/<date> mSVPColumn.ini".
+    static std::string ProgramCopyPath(const std::string& programFolder, List list);
+    static std::string DatedCopyPath(const std::string& svpFolder, const std::string& date, List list);
+
+    struct Text {
+        Lines lines;
+        bool hadByteOrderMark = false;
+        bool wasUtf8 = true;  // false: read as Windows-1254
+    };
+    // Bytes of a text file to lines (UTF-8 inside the program).
+    static Text DecodeText(std::string_view bytes);
+    static std::optional<Text> ReadTextFile(const std::string& path, std::string* error = nullptr);
+    // Lines to a file as described above; false and *error on failure.
+    static bool WriteTextFile(const std::string& path, const Lines& lines, std::string* error = nullptr);
+
+    // Start-up: each list from its program folder copy, then from its dated copy when that
+    // exists; a file that cannot be read leaves the list as it was.
+    static std::array<Lines, 4> LoadLists(const std::string& programFolder,
+                                          const std::string& svpFolder, const std::string& date);
+    // Writes the four dated copies in list order, stopping at the first failure (returned).
+    static std::string SaveDatedLists(const std::array<Lines, 4>& lists, const std::string& svpFolder,
+                                      const std::string& date);
+    // The program folder copies; failures are skipped silently by the window, but returned.
+    static std::string SaveProgramLists(const std::array<Lines, 4>& lists,
+                                        const std::string& programFolder);
+
+    struct Detection {
+        bool found = false;
+        std::string pattern;
+        bool svFirst = true;
+        int headerLine = -1;  // from 0
+        char delimiter = ',';
+        int svColumn = -1, depthColumn = -1;  // from 0
+        SvMessage message;  // the result shown to the user, or why nothing was found
+    };
+    static Detection DetectFormat(const Lines& source);
+};
+
+}  // namespace nvs
