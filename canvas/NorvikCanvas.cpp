@@ -44,6 +44,29 @@ void TNorvikCanvas::SetTileProvider(nvs::CanvasTileProvider* provider) {
     Redraw();
 }
 
+void TNorvikCanvas::SetShowSatelliteImage(bool show) {
+    if (show == showSatelliteImage_) return;
+    showSatelliteImage_ = show;
+    if (show && !satellite_) {
+        satellite_ = std::make_unique<nvs::SatelliteTileProvider>(std::make_unique<nvs::SatelliteTiles>());
+        satellite_->gridToLatLon = gridToLatLon_;
+        // A tile reaching the memory cache changes the picture beneath the shapes.
+        connect(&satellite_->Tiles(), &nvs::SatelliteTiles::TileArrived, this, [this] { Redraw(); });
+    }
+    renderer_.SetTileProvider(show ? satellite_.get() : nullptr);
+    Redraw();
+}
+
+void TNorvikCanvas::ClearTileCache() {
+    if (satellite_) satellite_->Tiles().ClearTileCache();
+    Redraw();
+}
+
+void TNorvikCanvas::SetGridToLatLon(std::function<nvs::LatLon(double, double)> convert) {
+    gridToLatLon_ = std::move(convert);
+    if (satellite_) satellite_->gridToLatLon = gridToLatLon_;
+}
+
 void TNorvikCanvas::Invalidate() {
     CanvasModel::Invalidate();
     update();

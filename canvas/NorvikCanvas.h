@@ -8,6 +8,7 @@
 
 #include "canvas/CanvasModel.h"
 #include "canvas/CanvasRenderer.h"
+#include "canvas/SatelliteTileProvider.h"
 
 class TNorvikCanvas : public QWidget, public nvs::CanvasModel {
     Q_OBJECT
@@ -18,6 +19,17 @@ public:
     nvs::CanvasRenderer& Renderer() { return renderer_; }
     // Satellite imagery beneath the grid and shapes; null for none. Not owned.
     void SetTileProvider(nvs::CanvasTileProvider* provider);
+
+    // Satellite imagery from the tile caches. The tiles (and their fetch workers) are made
+    // the first time imagery is switched on.
+    void SetShowSatelliteImage(bool show);
+    bool GetShowSatelliteImage() const { return showSatelliteImage_; }
+    // Empties the tiles' memory cache (the disk cache stays) and redraws.
+    void ClearTileCache();
+    // The imagery itself; null until imagery was first switched on.
+    nvs::SatelliteTileProvider* SatelliteImagery() { return satellite_.get(); }
+    // Grid -> WGS-84 for placing tiles; kept across the imagery being made later.
+    void SetGridToLatLon(std::function<nvs::LatLon(double, double)> convert);
 
     void Invalidate() override;
     void Repaint() override;
@@ -42,4 +54,7 @@ signals:
 private:
     nvs::CanvasRenderer renderer_;
     QTimer interactiveTimer_;
+    bool showSatelliteImage_ = false;
+    std::unique_ptr<nvs::SatelliteTileProvider> satellite_;
+    std::function<nvs::LatLon(double, double)> gridToLatLon_;
 };
