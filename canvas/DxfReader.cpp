@@ -119,7 +119,7 @@ DxfEntity Base(DxfEntityKind kind, const std::vector<Pair>& body) {
     return e;
 }
 
-void ReadEntity(std::string_view type, const std::vector<Pair>& body, std::vector<DxfEntity>& out) {
+void ReadEntity(std::string_view type, const std::vector<Pair>& body, std::deque<DxfEntity>& out) {
     if (type == "LINE") {
         DxfEntity e = Base(DxfEntityKind::Line, body);
         e.g[0] = RealOf(body, 10, 0);

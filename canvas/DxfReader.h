@@ -13,6 +13,7 @@
 // Texts come back as UTF-8: files of release 2007 and later are UTF-8; older ones are read in
 // the code page $DWGCODEPAGE names (Windows-1254 when it names none we know, or when the file
 // has none and is not valid UTF-8), and \U+XXXX escapes become their characters.
+#include <deque>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -54,7 +55,7 @@ struct DxfDrawing {
     std::string version;       // $ACADVER
     std::string codePage;      // $DWGCODEPAGE
     std::vector<DxfBlockDef> blocks;
-    std::vector<DxfEntity> entities;
+    std::deque<DxfEntity> entities;  // grows without moving what it holds
 };
 
 class DxfReader {
