@@ -16,7 +16,7 @@ grep -q "tests passed" build/ctest.log || status=1
 
 echo "== benchmarks (short runs) =="
 for b in build/bench/bench_*; do
-  [ -x "$b" ] || continue
+  [ -f "$b" ] && [ -x "$b" ] || continue
   echo "-- $(basename "$b")"
   "$b" --benchmark_min_time=0.05 2>&1 | tail -n 40 || status=1
 done
@@ -25,7 +25,7 @@ echo "== fuzz targets (bounded runs) =="
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DNVS_FUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build-fuzz -j"$(nproc)"
 for f in build-fuzz/fuzz/fuzz_*; do
-  [ -x "$f" ] || continue
+  [ -f "$f" ] && [ -x "$f" ] || continue
   echo "-- $(basename "$f")"
   corpus="build-fuzz/corpus-$(basename "$f")"
   mkdir -p "$corpus"

@@ -1,0 +1,70 @@
+#include "foundation/geodesy/Ellipsoid.h"
+
+#include <cmath>
+
+#include "foundation/geodesy/GeodesyConstants.h"
+
+namespace nvs::geodesy {
+
+bool Ellipsoid::Valid(double a, double f) {
+    return std::isfinite(a) && a > 0 && std::isfinite(f) && f > 0 && f < 1;
+}
+
+Ellipsoid::Ellipsoid(double a, double f) : a_(a), f_(f), e2_(f * (2 - f)) {}
+
+void Ellipsoid::ToGeocentric(double lat, double lon, double h, double& x, double& y,
+                             double& z) const {
+    // e is formed and squared again, as the stored results were always computed this way.
+    const double e = std::sqrt(f_ * (2 - f_));
+    const double e2 = e * e;
+    const double s = std::sin(lat);
+    const double n = a_ / std::sqrt(1 - e2 * s * s);
+    const double c = std::cos(lat);
+    x = (n + h) * c * std::cos(lon);
+    y = (n + h) * c * std::sin(lon);
+    z = (n * (1 - e2) + h) * s;
+}
+
+Ellipsoid::GeodeticResult Ellipsoid::ToGeodetic(double x, double y, double z, double& lat,
+                                                double& lon, double& h) const {
+    const double p = std::sqrt(x * x + y * y);
+    // Exactly on the polar axis south of the equator the iteration divides zero by zero; the
+    // answer is the south pole itself. (North of it, the latitude iterate pi/2 is reported
+    // below as Polar; the centre of the earth has no answer.)
+    if (p == 0 && z < 0 && std::isfinite(z)) {
+        lat = -kHalfPi;
+        lon = std::atan2(y, x);
+        h = -z - a_ * (1 - f_);
+        return GeodeticResult::Ok;
+    }
+    // The longitude does not depend on the iteration, and N at the next iterate is the N'
+    // just computed for it, so both are taken once.
+    const double lambda = std::atan2(y, x);
+    double phi = 0;
+    double height = 0;
+    double next = 0;
+    double n = a_;  // N at latitude 0
+    int iterations = 0;
+    for (;;) {
+        next = std::atan((z / p) / (1 - e2_ * n / (n + height)));
+        if (next == kHalfPi) return GeodeticResult::Polar;
+        const double sn = std::sin(next);
+        const double n2 = a_ / std::sqrt(1 - e2_ * sn * sn);
+        height = p / std::cos(next) - n2;
+        if (std::fabs(next - phi) > 1e-12) {
+            if (++iterations >= kMaxIterations) return GeodeticResult::NoConvergence;
+            phi = next;
+            n = n2;
+            continue;
+        }
+        break;
+    }
+    if (!std::isfinite(next) || !std::isfinite(lambda) || !std::isfinite(height))
+        return GeodeticResult::NoConvergence;
+    lat = next;
+    lon = lambda;
+    h = height;
+    return GeodeticResult::Ok;
+}
+
+}  // namespace nvs::geodesy
