@@ -29,6 +29,7 @@
 #include <QWidget>
 #include <string>
 
+#include "gnss/GeodeticSetup.h"
 #include "platform/FormBase.h"
 
 namespace nvs {
@@ -148,6 +149,8 @@ public:
     // The COMn names whose device opens now, ascending.
     QStringList ListComPorts() const;
 
+    // The geodetic page as the conversion routines take it (texts as typed).
+    nvs::GeodeticParameters GeodeticParametersFromControls() const;
     void cbUseTMProjectionClick();
     void cbUseLCCProjectionClick();
     void cLambert1Click();

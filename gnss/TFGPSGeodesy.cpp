@@ -132,3 +132,35 @@ void TFGPS::WriteGeodeticSection() {
             ini.WriteBool(kGeodetic, e.key, (this->*e.check)->isChecked());
     }
 }
+
+nvs::GeodeticParameters TFGPS::GeodeticParametersFromControls() const {
+    auto t = [](const QLineEdit* e) { return e->text().toStdString(); };
+    nvs::GeodeticParameters p;
+    p.semiMajorAxis = t(edSMA);
+    p.flattening = t(edIF);
+    p.rotationX = t(edRX);
+    p.rotationY = t(edRY);
+    p.rotationZ = t(edRZ);
+    p.shiftX = t(edSX);
+    p.shiftY = t(edSY);
+    p.shiftZ = t(edSZ);
+    p.scalePpm = t(edPPM);
+    p.centralMeridian = t(edCM);
+    p.referenceLatitude = t(edRL);
+    p.scaleFactor = t(edSF);
+    p.falseEasting = t(edFE);
+    p.falseNorthing = t(edFN);
+    p.useTm = cbUseTMProjection->isChecked();
+    p.useDtp = cbUseDTP->isChecked();
+    p.datumName = t(edNameOfDatum);
+    p.lccParallel1 = t(eLCCSP1);
+    p.lccParallel2 = t(eLCCSP2);
+    p.lccScale = t(eLCCSF);
+    p.lccOriginLatitude = t(eLCCCP);
+    p.lccCentralMeridian = t(eLCCM);
+    p.lccFalseEasting = t(eLCCFE);
+    p.lccFalseNorthing = t(eLCCFN);
+    p.useLcc = cbUseLCCProjection->isChecked();
+    p.lambert1 = cLambert1->isChecked();
+    return p;
+}
