@@ -5,20 +5,17 @@
 // The socket's state lives in the shared globals GpsUdpSocket and GpsUdpListening (and
 // GpsUdpPort here), so the map timer sees it without knowing the window.
 //
-// A datagram carries one or more sentences separated by line ends. A datagram longer than
-// kMaxUdpDatagram, or holding bytes that are not printable ASCII or line ends, is dropped
-// whole (a receiver never sends such a thing; a stray sender or a broken packet does); a line
-// that does not begin with '$' or '!', or is longer than kMaxUdpSentence, is dropped alone.
+// Datagrams are cut into sentences by SplitNmeaDatagram (gnss/NmeaDatagram.h).
 #include <cstddef>
 #include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "gnss/NmeaDatagram.h"
+
 namespace nvs {
 
-inline constexpr size_t kMaxUdpDatagram = 8192;
-inline constexpr size_t kMaxUdpSentence = 1024;
 // At most this many datagrams per drain, so a flood cannot hold the map timer.
 inline constexpr int kMaxUdpDatagramsPerDrain = 2000;
 
@@ -38,9 +35,6 @@ struct UdpListenResult {
 UdpListenResult StartGpsUdpListening(int port);
 // Closes the input socket; GpsUdpSocket := -1, GpsUdpListening := false.
 void StopGpsUdpListening();
-
-// Cuts one datagram into sentences (appended to out). False when the whole datagram is dropped.
-bool SplitNmeaDatagram(std::string_view datagram, std::vector<std::string>& out);
 
 // Reads the waiting datagrams of the input socket while GpsUdpEnabled and GpsUdpListening are
 // set, and hands each sentence to the handler in arrival order. Returns the sentence count.
