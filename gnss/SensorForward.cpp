@@ -23,8 +23,10 @@ struct ResolvedHost {
 };
 ResolvedHost g_host;
 
+// A host that did not resolve is not asked again for every sentence (a name lookup can take
+// seconds); only a changed host text or the next opening tries again.
 bool ResolveHost(const std::string& text, std::string* reason) {
-    if (g_host.text == text && g_host.ok) return true;
+    if (g_host.text == text && (g_host.ok || !reason)) return g_host.ok;
     g_host.text = text;
     // Port 1 stands in; the real port is set per sentence.
     g_host.ok = UdpSocket::Resolve(text, 1, g_host.address, reason);

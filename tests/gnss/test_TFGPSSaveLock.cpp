@@ -235,6 +235,7 @@ TEST_F(SaveAndLock, EverySectionSurvivesARestart) {
         EXPECT_EQ(Stored("SCREENSHOT", "Interval"), "45");
         EXPECT_EQ(Stored("LOCK SETTINGS", "Lock Settings"), "1");
         auto before = Snapshot(w);
+        const QByteArray firstSave = SettingsBytes();
         w.hide();
 
         TFGPS& again = Restart();
@@ -246,6 +247,12 @@ TEST_F(SaveAndLock, EverySectionSurvivesARestart) {
         for (const auto& [name, value] : before)
             EXPECT_EQ(after[name].toStdString(), value.toStdString()) << name.toStdString();
         EXPECT_TRUE(again.LockStateCheck1->isChecked());
+        // Saving the read-back window again writes the same bytes (the main window fills the
+        // screenshot interval when it is shown; this test stands in for it).
+        again.eScreenshotInterval->setText(QString::fromStdString(Stored("SCREENSHOT", "Interval")));
+        again.LockStateCheck1->click();
+        again.LockStateCheck1->click();
+        EXPECT_EQ(SettingsBytes().toStdString(), firstSave.toStdString());
         again.hide();
         DropWindow();
         nvs::MessageSink::ClearRecorded();
