@@ -1,0 +1,138 @@
+// NMEA input speed: line cutting plus GGA decoding on one core, and the time from a sentence
+// written on a pseudo-terminal to the receiver's position event.
+#include <benchmark/benchmark.h>
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <pty.h>
+#include <random>
+#include <string>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+#include "gnss/NmeaDecoder.h"
+#include "gnss/NmeaLineFramer.h"
+#include "gnss/NorvikSerialGPS.h"
+#include "platform/AppPaths.h"
+
+namespace {
+
+std::string Gga(int i) {
+    char body[128];
+    std::snprintf(body, sizeof body,
+                  "GNGGA,%06d.00,41%02d.%06d,N,02900.%06d,E,4,12,0.8,%d.25,M,36.1,M,1.0,0001", i % 240000,
+                  i / 1000000 % 60, i % 1000000, (i * 7) % 1000000, i % 1000);
+    unsigned sum = 0;
+    for (const char* p = body; *p != '\0'; ++p) sum ^= static_cast<unsigned char>(*p);
+    char line[160];
+    std::snprintf(line, sizeof line, "$%s*%02X\r\n", body, sum);
+    return line;
+}
+
+// Cutting a stream of GGA sentences into lines and decoding each: sentences per second.
+void BM_CutAndDecodeGga(benchmark::State& state) {
+    std::string stream;
+    const int count = 10000;
+    for (int i = 0; i < count; ++i) stream += Gga(i);
+    nvs::NmeaLineFramer framer;
+    double sink = 0;
+    for (auto _ : state) {
+        // Reads of a typical driver size, so lines straddle the pieces as on a real port.
+        for (size_t at = 0; at < stream.size(); at += 4096) {
+            framer.Feed(stream.data() + at, std::min<size_t>(4096, stream.size() - at), [&](std::string_view line) {
+                const nvs::NmeaDecoded d = nvs::NmeaDecoder::Decode(line);
+                sink += d.gga.latitude;
+            });
+        }
+    }
+    benchmark::DoNotOptimize(sink);
+    state.SetItemsProcessed(state.iterations() * count);
+    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(stream.size()));
+}
+BENCHMARK(BM_CutAndDecodeGga)->Unit(benchmark::kMillisecond);
+
+// From the write on the master side of a pseudo-terminal to OnPosition3DChange, over 1000
+// sentences written at random moments of the poll cycle. The target is one poll interval + 5 ms.
+void BM_PtyToPositionEvent(benchmark::State& state) {
+    const int pollMs = static_cast<int>(state.range(0));
+    int master = -1, slave = -1;
+    char name[256] = {};
+    if (::openpty(&master, &slave, name, nullptr, nullptr) != 0) {
+        state.SkipWithError("no pseudo-terminal");
+        return;
+    }
+    QDir().mkpath(nvs::SettingsFolder() + "ports");
+    QFile::remove(nvs::SettingsFolder() + "ports/COM5");
+    QFile::link(QString::fromLocal8Bit(name), nvs::SettingsFolder() + "ports/COM5");
+
+    TNorvikSerialGPS gps;
+    gps.Port = 5;
+    gps.BaudRate = 115200;
+    gps.PollInterval = pollMs;
+    using Clock = std::chrono::steady_clock;
+    Clock::time_point arrived;
+    bool got = false;
+    gps.OnPosition3DChange = [&](QObject*, double, double, double) {
+        arrived = Clock::now();
+        got = true;
+    };
+    gps.Open();
+    if (!gps.Active()) {
+        state.SkipWithError(gps.LastError().toStdString().c_str());
+        return;
+    }
+    std::mt19937 random(12345);
+    std::uniform_int_distribution<int> phase(0, pollMs * 1000);
+    std::vector<double> latencies;
+    int sentence = 0;
+    for (auto _ : state) {
+        latencies.clear();
+        for (int i = 0; i < 1000; ++i) {
+            // Let a random part of the poll cycle pass, so writes fall anywhere in it.
+            std::this_thread::sleep_for(std::chrono::microseconds(phase(random)));
+            const std::string line = Gga(++sentence);
+            got = false;
+            const Clock::time_point sent = Clock::now();
+            if (::write(master, line.data(), line.size()) != static_cast<ssize_t>(line.size())) break;
+            QDeadlineTimer deadline(2000);
+            while (!got && !deadline.hasExpired()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+            if (!got) break;
+            latencies.push_back(std::chrono::duration<double, std::milli>(arrived - sent).count());
+        }
+    }
+    gps.Close();
+    ::close(master);
+    ::close(slave);
+    if (latencies.size() != 1000) {
+        state.SkipWithError("a sentence did not arrive");
+        return;
+    }
+    std::sort(latencies.begin(), latencies.end());
+    state.counters["sentences"] = static_cast<double>(latencies.size());
+    state.counters["median_ms"] = latencies[latencies.size() / 2];
+    state.counters["worst_ms"] = latencies.back();
+    state.counters["limit_ms"] = pollMs + 5.0;
+    state.counters["within_limit"] = latencies.back() <= pollMs + 5.0 ? 1 : 0;
+}
+BENCHMARK(BM_PtyToPositionEvent)->Arg(5)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    // The pseudo-terminal is linked as COM5 in a settings folder of our own, never the user's.
+    QTemporaryDir home;
+    qputenv("XDG_CONFIG_HOME", (home.path() + "/.config").toUtf8());
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

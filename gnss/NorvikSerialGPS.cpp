@@ -1,0 +1,245 @@
+#include "gnss/NorvikSerialGPS.h"
+
+#include <QDateTime>
+#include <cstring>
+
+#include "gnss/NmeaDecoder.h"
+
+namespace {
+
+// Clears a flag when the tick ends, however it ends.
+struct TickGuard {
+    bool& flag;
+    explicit TickGuard(bool& f) : flag(f) { flag = true; }
+    ~TickGuard() { flag = false; }
+};
+
+}  // namespace
+
+TNorvikSerialGPS::TNorvikSerialGPS(QObject* owner) : QObject(owner) {
+    pollTimer_.setInterval(50);
+    // Sentences are handed on as soon as they arrive; coarse timers would add up to 5% of the
+    // interval to every position.
+    pollTimer_.setTimerType(Qt::PreciseTimer);
+    idleTimer_.setInterval(10000);
+    connect(&pollTimer_, &QTimer::timeout, this, &TNorvikSerialGPS::PollTimerTimer);
+    connect(&idleTimer_, &QTimer::timeout, this, &TNorvikSerialGPS::IdleTimerTimer);
+}
+
+TNorvikSerialGPS::~TNorvikSerialGPS() {
+    pollTimer_.stop();
+    idleTimer_.stop();
+    pollTimer_.disconnect();
+    idleTimer_.disconnect();
+    // The owner is being torn down too: no event may reach it from here on.
+    OnConnect = nullptr;
+    OnDisconnect = nullptr;
+    OnIdle = nullptr;
+    OnTimeout = nullptr;
+    OnNewCommand = nullptr;
+    OnSend = nullptr;
+    OnPosition3DChange = nullptr;
+    OnSpeedChange = nullptr;
+    Close();
+}
+
+TNGPSCommPort TNorvikSerialGPS::PortNumberFromName(const std::string& name, QString* reason) {
+    return nvs::SerialPort::PortNumberFromName(QString::fromUtf8(name), reason);
+}
+
+std::string TNorvikSerialGPS::PortNameFromNumber(int number) { return "COM" + std::to_string(number); }
+
+int TNorvikSerialGPS::ValidBaudRate(int rate) {
+    return rate >= nvs::SerialPort::kMinBaudRate && rate <= nvs::SerialPort::kMaxBaudRate ? rate : 0;
+}
+
+nvs::SerialSettings TNorvikSerialGPS::LineSettings(QString* reason) const {
+    nvs::SerialSettings s;
+    QString why;
+    if (ValidBaudRate(BaudRate) == 0)
+        why = QStringLiteral("%1 baud is not a rate a serial port can run at.").arg(BaudRate);
+    else
+        s.baudRate = BaudRate;
+    if (DataBits >= 1 && DataBits <= 4)
+        s.dataBits = DataBits + 4;
+    else if (why.isEmpty())
+        why = QStringLiteral("data width code %1 is unknown (1 to 4 give 5 to 8 bits).").arg(DataBits);
+    s.stopBits = StopBits == 3 ? nvs::SerialStopBits::Two
+                 : StopBits == 2 ? nvs::SerialStopBits::OneAndHalf
+                                 : nvs::SerialStopBits::One;
+    switch (Parity) {
+        case 0: s.parity = nvs::SerialParity::None; break;
+        case 1: s.parity = nvs::SerialParity::Odd; break;
+        case 2: s.parity = nvs::SerialParity::Even; break;
+        case 3: s.parity = nvs::SerialParity::Mark; break;
+        case 4: s.parity = nvs::SerialParity::Space; break;
+        default:
+            if (why.isEmpty()) why = QStringLiteral("parity code %1 is unknown (0 to 4).").arg(Parity);
+    }
+    s.dtr = EnableDTR;
+    s.rts = EnableRTS;
+    if (why.isEmpty()) why = nvs::SerialPort::CheckSettings(s);
+    if (reason != nullptr) *reason = why;
+    return s;
+}
+
+void TNorvikSerialGPS::Open() {
+    if (active_) return;
+    lastError_.clear();
+    const QString name = QString::fromStdString(PortNameFromNumber(Port));
+    if (Port < nvs::SerialPort::kFirstPort || Port > nvs::SerialPort::kLastPort) {
+        lastError_ = QStringLiteral("%1 is not a serial port: port numbers run from %2 to %3.")
+                         .arg(name)
+                         .arg(nvs::SerialPort::kFirstPort)
+                         .arg(nvs::SerialPort::kLastPort);
+        return;
+    }
+    QString reason;
+    const nvs::SerialSettings settings = LineSettings(&reason);
+    if (!reason.isEmpty()) {
+        lastError_ = name + QStringLiteral(": ") + reason;
+        return;
+    }
+    if (!port_.Open(Port, settings, &reason)) {
+        lastError_ = reason;
+        return;
+    }
+    active_ = true;
+    ++generation_;
+    framer_.Clear();
+    dataSinceTick_ = false;
+    readFailureNoted_ = false;
+    if (LogEnabled && !LogFileName.empty()) logFile_ = std::fopen(LogFileName.c_str(), "ab");
+    pollTimer_.start(PollInterval < 1 ? 50 : PollInterval);
+    idleTimer_.start(IdleInterval < 1 ? 10000 : IdleInterval);
+    idleReported_ = false;
+    if (OnConnect) OnConnect(this, Port);
+}
+
+void TNorvikSerialGPS::Close() {
+    pollTimer_.stop();
+    idleTimer_.stop();
+    if (!active_) return;
+    port_.Close();  // revokes the NTRIP worker's handle first
+    if (logFile_ != nullptr) {
+        std::fclose(logFile_);
+        logFile_ = nullptr;
+    }
+    active_ = false;
+    fixQuality_ = 0;
+    satellites_ = 0;
+    latitude_ = longitude_ = altitude_ = speed_ = course_ = 0;
+    if (OnDisconnect) OnDisconnect(this, Port);
+}
+
+void TNorvikSerialGPS::WriteString(const std::string& text) {
+    if (!active_) return;
+    (void)port_.Write(text.data(), text.size());
+    if (OnSend) OnSend(this, text);
+}
+
+void TNorvikSerialGPS::PollTimerTimer() {
+    // A handler that runs a nested event loop must not start a second tick inside this one.
+    if (!active_ || inTick_) return;
+    TickGuard guard(inTick_);
+    readBuffer_.clear();
+    const nvs::SerialReadResult read = port_.ReadAvailable(readBuffer_);
+    if (read.bytes > 0) {
+        dataSinceTick_ = true;
+        idleReported_ = false;
+        readFailureNoted_ = false;
+    }
+    if (read.failed && !readFailureNoted_) {
+        // Quiet, as every read failure: the idle report tells the owner the receiver went silent,
+        // and the next tick tries again. Kept for whoever asks why.
+        readFailureNoted_ = true;
+        lastError_ = QStringLiteral("%1 stopped delivering data: %2.")
+                         .arg(QString::fromStdString(PortNameFromNumber(Port)),
+                              read.error != 0 ? QString::fromLocal8Bit(std::strerror(read.error))
+                                              : QStringLiteral("the device hung up"));
+    }
+    if (read.bytes == 0) return;
+
+    lines_.clear();
+    framer_.Feed(readBuffer_, [this](std::string_view line) { lines_.emplace_back(line); });
+    const unsigned generation = generation_;
+    for (const std::string& line : lines_) {
+        // A handler may close (and even reopen) the receiver; the rest of this read then belongs
+        // to a port that is no longer ours.
+        if (!active_ || generation != generation_) break;
+        HandleLine(line);
+    }
+    lines_.clear();
+}
+
+void TNorvikSerialGPS::HandleLine(const std::string& line) {
+    LogSentence(line);
+    if (OnNewCommand) OnNewCommand(this, line);
+    if (!active_) return;
+    if (!line.empty() && line.front() == '$') ParseSentence(line);
+}
+
+void TNorvikSerialGPS::LogSentence(const std::string& line) {
+    if (!LogEnabled || logFile_ == nullptr) return;
+    if (LogTimeStamp) {
+        const QByteArray stamp =
+            QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz ")).toLatin1();
+        std::fwrite(stamp.constData(), 1, static_cast<size_t>(stamp.size()), logFile_);
+    }
+    std::fwrite(line.data(), 1, line.size(), logFile_);
+    // The NMEA logs are CR LF text files; flushed per line so a crash loses nothing logged.
+    std::fwrite("\r\n", 1, 2, logFile_);
+    std::fflush(logFile_);
+}
+
+void TNorvikSerialGPS::ParseSentence(const std::string& line) {
+    const nvs::NmeaDecoded decoded = nvs::NmeaDecoder::Decode(line);
+    switch (decoded.kind) {
+        case nvs::NmeaDecoded::Kind::BadChecksum:
+            ++badChecksums_;
+            return;
+        case nvs::NmeaDecoded::Kind::Gga: {
+            const nvs::GgaSentence& gga = decoded.gga;
+            if (gga.hasFixQuality) fixQuality_ = gga.fixQuality;
+            if (gga.hasSatellites) satellites_ = gga.satellites;
+            const double altitude = gga.hasAltitude ? gga.altitude : altitude_;
+            if (gga.latitude == latitude_ && gga.longitude == longitude_ && altitude == altitude_) return;
+            latitude_ = gga.latitude;
+            longitude_ = gga.longitude;
+            altitude_ = altitude;
+            if (OnPosition3DChange) OnPosition3DChange(this, latitude_, longitude_, altitude_);
+            return;
+        }
+        case nvs::NmeaDecoded::Kind::Rmc: {
+            const nvs::RmcSentence& rmc = decoded.rmc;
+            if (rmc.hasSpeed && rmc.speedKmh != speed_) {
+                speed_ = rmc.speedKmh;
+                if (OnSpeedChange) OnSpeedChange(this, speed_);
+            }
+            if (rmc.hasCourse) course_ = rmc.course;
+            return;
+        }
+        case nvs::NmeaDecoded::Kind::Vtg: {
+            const nvs::VtgSentence& vtg = decoded.vtg;
+            if (vtg.hasCourse) course_ = vtg.course;
+            if (vtg.hasSpeed && vtg.speedKmh != speed_) {
+                speed_ = vtg.speedKmh;
+                if (OnSpeedChange) OnSpeedChange(this, speed_);
+            }
+            return;
+        }
+        default:
+            return;
+    }
+}
+
+void TNorvikSerialGPS::IdleTimerTimer() {
+    if (!active_) return;
+    if (dataSinceTick_) {
+        dataSinceTick_ = false;
+        idleReported_ = false;
+    } else if (!idleReported_) {
+        idleReported_ = true;
+        if (OnIdle) OnIdle(this);
+    }
+}
