@@ -223,7 +223,10 @@ void RealtimeDepth::WriteSurvey(const DepthSentenceParser::Result& parsed, const
         row.manualTide = offsets.tideHeight;
         row.rtkTide = position.rtkTide;
     }
-    const SurveyFileWriter::Outcome out = writer_->WriteLine(hasRow ? &row : nullptr);
+    // A row whose depth was not corrected (a corrupt line, a negative raw depth) keeps its raw
+    // depth in the CSV, but an XYZ line would be a false sounding at the tide height.
+    const bool sounding = trueDepthHigh_ > DepthCorrection::kNoDepthLimit;
+    const SurveyFileWriter::Outcome out = writer_->WriteLine(hasRow ? &row : nullptr, sounding);
     if (out.csvWritten) {
         ++csvRows_;
         newDepthReady_ = true;

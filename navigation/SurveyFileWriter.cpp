@@ -37,7 +37,7 @@ bool SurveyFileWriter::EnsureXyz(std::string& failure) {
     return false;
 }
 
-SurveyFileWriter::Outcome SurveyFileWriter::WriteLine(const SurveyRow* row) {
+SurveyFileWriter::Outcome SurveyFileWriter::WriteLine(const SurveyRow* row, bool withXyz) {
     Outcome out;
     std::string failure;
     buffer_.clear();
@@ -54,7 +54,7 @@ SurveyFileWriter::Outcome SurveyFileWriter::WriteLine(const SurveyRow* row) {
     }
     // The XYZ row does not depend on the CSV: a depth that reached one file is not held
     // back from the other.
-    if (row) {
+    if (row && withXyz) {
         std::string xyzFailure;
         if (EnsureXyz(xyzFailure)) {
             buffer_.clear();
