@@ -32,7 +32,9 @@ std::string XyzPath() { return XyzFolder + StartDateText + " Simple XYZ.csv"; }
 
 }  // namespace
 
-RealtimeDepth::RealtimeDepth(QObject* parent) : QObject(parent), storedOffsets_(TOffsets::StoredValues()) {}
+RealtimeDepth::RealtimeDepth(QObject* parent) : QObject(parent), storedOffsets_(TOffsets::StoredValues()) {
+    Offsets();  // the stored velocity becomes the last plausible one
+}
 
 RealtimeDepth::~RealtimeDepth() {
     if (writer_) writer_->Close();
@@ -64,14 +66,20 @@ bool RealtimeDepth::PortOpen() const {
     return RealtimeHooks::SounderPortOpen && RealtimeHooks::SounderPortOpen();
 }
 
-TOffsets::OffsetValues RealtimeDepth::Offsets() const {
+TOffsets::OffsetValues RealtimeDepth::Offsets() {
     // The window's last good numbers: a half-typed field never costs a row. Before the
     // window exists, the values stored in the settings.
-    return ::Offsets != nullptr ? ::Offsets->Values() : storedOffsets_;
+    TOffsets::OffsetValues v = ::Offsets != nullptr ? ::Offsets->Values() : storedOffsets_;
+    if (v.soundVelocity >= kLowestVelocity && v.soundVelocity <= kHighestVelocity)
+        lastPlausibleVelocity_ = v.soundVelocity;
+    else
+        v.soundVelocity = lastPlausibleVelocity_;
+    return v;
 }
 
 void RealtimeDepth::Start(bool sounderEnabled) {
     storedOffsets_ = TOffsets::StoredValues();
+    Offsets();
     if (!writer_) writer_ = std::make_unique<SurveyFileWriter>(SurveyCsvPath, XyzPath());
     if (sounderEnabled) {
         watchdogArmed_ = true;

@@ -57,6 +57,9 @@ public:
     static constexpr unsigned kFrameSilent = 0x0000FF;      // red
     static constexpr unsigned kDefaultMapBackground = 0xFFFFFF;
     static constexpr const char* kNoDepthText = "--.--";
+    // Sound velocities of real water. A number outside (a velocity of "14" half typed on the
+    // way to 1450) is never applied: the last velocity within is kept.
+    static constexpr double kLowestVelocity = 1300.0, kHighestVelocity = 1800.0;  // m/s
 
     explicit RealtimeDepth(QObject* parent = nullptr);
     ~RealtimeDepth() override;
@@ -125,7 +128,7 @@ private:
     std::string CurrentFormat() const;
     std::string CurrentPattern() const;
     bool PortOpen() const;
-    TOffsets::OffsetValues Offsets() const;
+    TOffsets::OffsetValues Offsets();
     void ShowDepthLabels(const QString& high, const QString& low);
     void SetMapBackground(unsigned color);
     void Report(const std::string& message);
@@ -137,6 +140,7 @@ private:
     DepthSentenceParser parser_;
     std::unique_ptr<SurveyFileWriter> writer_;
     TOffsets::OffsetValues storedOffsets_;
+    double lastPlausibleVelocity_ = TOffsets::kStartSoundVelocity;
 
     bool running_ = false;
     bool watchdogArmed_ = false;       // SounderOpenTick != 0

@@ -47,8 +47,9 @@ public:
     static std::string AlternativeName(const std::string& path, int n);
 
 private:
-    bool EnsureCsv(std::string& failure);
-    bool EnsureXyz(std::string& failure);
+    // Open at the path, with the file's size (for the header) from the same look-up.
+    bool EnsureCsv(std::string& failure, long long& size);
+    bool EnsureXyz(std::string& failure, long long& size);
 
     std::string csvPath_;
     std::string xyzPath_;

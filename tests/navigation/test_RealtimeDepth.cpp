@@ -458,6 +458,62 @@ TEST_F(RealtimeDepthSurvey, FailingSurveyFileIsWarnedOnce) {
     nvs::SurveyCsvPath = csvPath;
 }
 
+// Lines that must not become soundings, and values typed halfway: each case is one line
+// through the unit with the offsets window open; checked are the row count, the XYZ count and
+// the true depth.
+TEST_F(RealtimeDepthSurvey, BadDepthsAndHalfTypedFieldsNeverCostOrFakeARow) {
+    offsets_->OffsetA->setText("0.5");
+    offsets_->SV->setText("1450");
+    offsets_->TideHt->setText("0.35");
+    RealtimeDepth depth;
+    depth.FormatName = [] { return std::string("NMEA DPT"); };
+    depth.Pattern = [] { return std::string("%*6s,%lf"); };
+    depth.Start(true);
+    struct Case {
+        const char* name;
+        const char* line;
+        const char* svText;  // typed into the offsets window before the line (null: as it is)
+        int csvRows, xyzRows;
+        double trueHigh;
+    } cases[] = {
+        {"good depth", "$SDDPT,10.00,0.5*4C", nullptr, 1, 1, 10.0 * 1450 / 1500 + 0.5},
+        {"nan is no number", "$SDDPT,nan,0.5*4C", nullptr, 0, 0, 0.0},
+        {"inf is no number", "$SDDPT,inf,0.5*4C", nullptr, 0, 0, 0.0},
+        {"beyond double range", "$SDDPT,1e999,0.5*4C", nullptr, 0, 0, 0.0},
+        {"negative depth: recorded, no sounding", "$SDDPT,-1.5,0.5*4C", nullptr, 1, 0, 0.0},
+        {"no depth limit", "$SDDPT,0.0001,0.5*4C", nullptr, 1, 0, 0.0},
+        {"velocity half typed", "$SDDPT,10.00,0.5*4C", "14", 1, 1, 10.0 * 1450 / 1500 + 0.5},
+        {"velocity emptied", "$SDDPT,10.00,0.5*4C", "", 1, 1, 10.0 * 1450 / 1500 + 0.5},
+        {"velocity typed wrong", "$SDDPT,10.00,0.5*4C", "1450x", 1, 1, 10.0 * 1450 / 1500 + 0.5},
+        {"velocity mended", "$SDDPT,10.00,0.5*4C", "1500", 1, 1, 10.5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.svText != nullptr) offsets_->SV->setText(c.svText);
+        const auto csv = depth.CsvRowsWritten(), xyz = depth.XyzRowsWritten();
+        depth.OnSounderLine(c.line);
+        EXPECT_EQ(depth.CsvRowsWritten() - csv, c.csvRows);
+        EXPECT_EQ(depth.XyzRowsWritten() - xyz, c.xyzRows);
+        EXPECT_NEAR(depth.TrueDepthHigh(), c.trueHigh, 1e-9);
+    }
+    depth.Stop();
+}
+
+// The velocity stored in the settings corrects the first line after Start, before the offsets
+// window exists and before any position sentence arrived.
+TEST_F(RealtimeDepthSurvey, StoredSoundVelocityCorrectsFromTheFirstLine) {
+    StoreSettings("[ECHOSOUNDER_OFFSETS]\r\nOffset A=0.25\r\nSV=1470\r\nTide Height=0.1\r\n");
+    Offsets = nullptr;
+    RealtimeDepth depth;
+    depth.FormatName = [] { return std::string("NMEA DPT"); };
+    depth.Pattern = [] { return std::string("%*6s,%lf"); };
+    depth.Start(true);
+    depth.OnSounderLine("$SDDPT,20.00,0.5*4C");
+    EXPECT_NEAR(depth.TrueDepthHigh(), 20.0 * 1470 / 1500 + 0.25, 1e-9);
+    depth.Stop();
+    Offsets = offsets_;
+}
+
 // A process killed in the middle of a survey keeps every row it finished, in order, none
 // doubled, and no row cut short.
 TEST_F(RealtimeDepthSurvey, KilledProcessKeepsEveryFinishedRow) {
