@@ -488,7 +488,7 @@ void TfrmNTRIPSettings::tmrUpdateTimer() {
 void TfrmNTRIPSettings::FillOutputPortList() {
     boxOutputPort->clear();
     boxOutputPort->addItem(QStringLiteral("This port (GPS)"));
-    for (const std::string& name : nvs::CorrectionOutputPort::AvailablePorts(Str(nvs::SettingsFolder())))
+    for (const std::string& name : nvs::CorrectionOutputPort::AvailablePorts())
         boxOutputPort->addItem(Q(name));
     boxOutputPort->setCurrentIndex(0);
 }
@@ -519,9 +519,12 @@ void TfrmNTRIPSettings::OpenOutputPort() {
     const std::string name = Str(boxOutputPort->itemText(item));
     const int baud = nvs::CorrectionOutputPort::BaudForIndex(boxOutputBaud->currentIndex());
     std::string error;
-    if (!OutputHandle.Open(nvs::CorrectionOutputPort::DevicePath(name, Str(nvs::SettingsFolder())), baud, &error)) {
-        LogMessage(error.find("configure") != std::string::npos ? "Failed to configure output port"
-                                                                : "Failed to open output port: " + name);
+    if (!OutputHandle.Open(name, baud, &error)) {
+        // The port opened but would not take its line settings, or it did not open at all.
+        const bool configure = error.find("refuses") != std::string::npos ||
+                               error.find("does not report") != std::string::npos ||
+                               error.find("cannot run") != std::string::npos;
+        LogMessage(configure ? std::string("Failed to configure output port") : "Failed to open output port: " + name);
         chkOutputPort->setChecked(false);
         return;
     }
