@@ -135,3 +135,16 @@ TEST_F(RtcmReportWindowTest, MadeAgainOnDemandAndNotesAForgottenStation) {
     ASSERT_NE(fRTCMParsing, nullptr);
     EXPECT_TRUE(HasLine("Station ID: 2001"));
 }
+
+TEST_F(RtcmReportWindowTest, FailedSaveKeepsTheWindowOpen) {
+    fRTCMParsing = new TfRTCMParsing(nullptr);
+    fRTCMParsing->FormCreate();
+    fRTCMParsing->AddLine("Norvik Vesta Sounder - RTCM Message Parser v1.0");
+    fRTCMParsing->show();
+    WriteAll(root_ + "/blocked", "a file where the data folder should be");
+    qputenv("NVS_DATA_ROOT", (root_ + "/blocked").toUtf8());
+    fRTCMParsing->btnClose->click();
+    EXPECT_TRUE(fRTCMParsing->isVisible());
+    ASSERT_EQ(MessageSink::RecordedTexts().size(), 1);
+    EXPECT_TRUE(MessageSink::RecordedTexts()[0].startsWith("Cannot write " + root_ + "/blocked/"));
+}

@@ -108,6 +108,16 @@ TEST_F(NtripWindowTest, ManualPositionIgnoresReceiverUpdates) {
     EXPECT_DOUBLE_EQ(w->NtripClient->CurrentPosition().latitude, 41.123456789);
 }
 
+TEST_F(NtripWindowTest, ReceiverPortWithoutNameKeepsTheListText) {
+    TfrmNTRIPSettings* w = Create();
+    ReceiverPty receiver;
+    auto handle = std::make_shared<SharedPort>(receiver.slave);
+    w->SetGpsSerialPort(handle, "");
+    EXPECT_EQ(w->NtripClient->SerialHandle(), handle);
+    EXPECT_EQ(w->boxOutputPort->itemText(0), "This port (GPS)");
+    EXPECT_TRUE(w->GpsPortName.empty());
+}
+
 TEST_F(NtripWindowTest, ConnectWithoutMountPointOnlyLogs) {
     TfrmNTRIPSettings* w = Create();
     w->btnConnect->click();
