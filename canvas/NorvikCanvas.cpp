@@ -1,5 +1,9 @@
 #include "canvas/NorvikCanvas.h"
 
+#include "canvas/DrawingFile.h"
+#include "canvas/DxfExporter.h"
+#include "canvas/GridTextImport.h"
+
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -65,6 +69,24 @@ void TNorvikCanvas::ClearTileCache() {
 void TNorvikCanvas::SetGridToLatLon(std::function<nvs::LatLon(double, double)> convert) {
     gridToLatLon_ = std::move(convert);
     if (satellite_) satellite_->gridToLatLon = gridToLatLon_;
+}
+
+bool TNorvikCanvas::SaveDrawing(const std::string& fileName, bool selectedOnly) {
+    return nvs::DrawingFile::SaveDrawing(*this, fileName, selectedOnly);
+}
+
+bool TNorvikCanvas::LoadDrawing(const std::string& fileName, bool merge) {
+    return nvs::DrawingFile::LoadDrawing(*this, fileName, merge);
+}
+
+bool TNorvikCanvas::ImportDXF(const std::string& fileName) { return dxf_.ImportDXF(*this, fileName); }
+
+bool TNorvikCanvas::ExportDXF(const std::string& fileName) const {
+    return nvs::DxfExporter::ExportDXF(*this, fileName);
+}
+
+bool TNorvikCanvas::LoadXyzGrid(const std::string& fileName, int layerId, double zMin, double zMax) {
+    return nvs::GridTextImport::LoadXyzGrid(*this, fileName, layerId, zMin, zMax);
 }
 
 void TNorvikCanvas::Invalidate() {
