@@ -18,6 +18,9 @@ void SpatialIndex::Reset(const WorldBox& extent, std::size_t shapeCount) {
     }
     if (!(cell > 1e-9) || !std::isfinite(cell)) cell = 1.0;
     cell_ = cell;
+    // Room for the cells of these shapes and as many again: a track growing after the
+    // index was built then adds cells without rehashing hundreds of thousands of them.
+    cells_.reserve(shapeCount / 2 + 64);
 }
 
 bool SpatialIndex::CellRange(const WorldBox& b, long long& x0, long long& y0, long long& x1,
