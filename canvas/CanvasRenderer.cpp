@@ -1,0 +1,664 @@
+#include "canvas/CanvasRenderer.h"
+
+#include <QFontMetrics>
+#include <QPainter>
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <typeinfo>
+
+#include "canvas/CanvasTileProvider.h"
+#include "canvas/QtShapePainter.h"
+
+namespace nvs {
+
+namespace {
+
+constexpr int MaxGridLinesPerAxis = 4096;
+
+QString Q(const std::string& s) { return QString::fromStdString(s); }
+
+std::string Fixed(double v, int decimals) {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.*f", decimals, v);
+    return buf;
+}
+
+// Ellipse/rectangle with exclusive right and bottom edges, as everywhere on the map.
+QRect GdiRect(int l, int t, int r, int b) { return QRect(l, t, std::max(0, r - l - 1), std::max(0, b - t - 1)); }
+
+void FillGdi(QPainter& p, int l, int t, int r, int b, const QColor& c) {
+    if (r > l && b > t) p.fillRect(QRect(l, t, r - l, b - t), c);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- helpers
+
+double CanvasRenderer::AutoGridStep(double viewWidth) {
+    const double e = viewWidth * 0.25;
+    if (!(e > 0) || !std::isfinite(e)) return 0;
+    const double p = std::pow(10.0, std::floor(std::log10(e)));
+    const double n = e / p;
+    return p * (n < 1.5 ? 1 : n < 3.5 ? 2 : n < 7.5 ? 5 : 10);
+}
+
+void CanvasRenderer::ScaleBarLength(double m, double& lengthWorld, int& lengthPixels) {
+    lengthWorld = 0;
+    lengthPixels = 0;
+    if (!(m > 0) || !std::isfinite(m)) return;
+    // The largest round length (1, 2 or 5 times a power of ten) that fits 150 pixels; the
+    // steps between round lengths are at most 2.5, so the bar is 60 to 150 pixels long and
+    // always exactly as long as its label says.
+    double p = std::pow(10.0, std::floor(std::log10(150.0 * m)));
+    static const double mult[] = {5, 2, 1};
+    for (int k = 0; k < 2 && lengthWorld == 0; ++k, p /= 10) {
+        for (double f : mult) {
+            if (f * p / m <= 150.0 + 1e-9) {
+                lengthWorld = f * p;
+                break;
+            }
+        }
+    }
+    lengthPixels = ClampToInt(lengthWorld / m);
+}
+
+std::string CanvasRenderer::ScaleBarLabel(double l) {
+    if (l >= 1000) return Fixed(l / 1000, 1) + " km";
+    if (l >= 1) return Fixed(l, 0) + " m";
+    return Fixed(l * 100, 0) + " cm";
+}
+
+std::string CanvasRenderer::GridLabel(double value, double step) {
+    std::string s = Fixed(value, step >= 1 ? 1 : 3);
+    if (s.find('.') != std::string::npos) {
+        while (!s.empty() && s.back() == '0') s.pop_back();
+        if (!s.empty() && s.back() == '.') s.pop_back();
+    }
+    if (s == "-0") s = "0";
+    return s;
+}
+
+std::vector<char> CanvasRenderer::VisibleLayers(const CanvasModel& m, bool live) const {
+    std::vector<char> on(static_cast<size_t>(std::max(m.NextLayerId(), 0)) + 1, 0);
+    for (const TNLayer& l : m.Layers())
+        if (l.Id >= 0 && static_cast<size_t>(l.Id) < on.size() && l.Visible && l.Live == live) on[static_cast<size_t>(l.Id)] = 1;
+    return on;
+}
+
+CanvasRenderer::PassView CanvasRenderer::MakeView(const CanvasModel& m) const {
+    PassView v;
+    v.left = m.ViewLeft; v.right = m.ViewRight; v.top = m.ViewTop; v.bottom = m.ViewBottom;
+    v.w = m.Width() < 2 ? 1 : m.Width();
+    v.h = m.Height() < 2 ? 1 : m.Height();
+    double w = m.ViewRight - m.ViewLeft, h = m.ViewTop - m.ViewBottom;
+    if (!(w > 0)) w = 1.0;
+    if (!(h > 0)) h = 1.0;
+    v.cullL = m.ViewLeft; v.cullR = m.ViewRight; v.cullB = m.ViewBottom; v.cullT = m.ViewTop;
+    if (m.Rotation != 0) {
+        // Whatever the rotation brings into sight lies within half the diagonal of the centre.
+        const double cx = m.ViewLeft + w / 2, cy = m.ViewBottom + h / 2, r = std::sqrt(w * w + h * h) / 2;
+        v.cullL = cx - r; v.cullR = cx + r; v.cullB = cy - r; v.cullT = cy + r;
+    }
+    v.f = w / v.w;
+    return v;
+}
+
+void CanvasRenderer::BeginRotation(QPainter& p, const CanvasModel& m, int width, int height) const {
+    if (m.Rotation == 0) return;
+    const double a = m.Rotation * M_PI / 180.0, c = std::cos(a), s = std::sin(a);
+    double ex = width * 0.5, ey = height * 0.5;
+    if (m.HasRotationCenter) {
+        int px, py;
+        m.WorldToScreen(m.RotationCenterX, m.RotationCenterY, px, py);
+        ex = px;
+        ey = py;
+    }
+    // (x, y) lands at (ex + c(x-ex) + s(y-ey), ey - s(x-ex) + c(y-ey)): counter-clockwise
+    // on the screen by Rotation degrees about the centre.
+    p.setWorldTransform(QTransform(c, -s, s, c, ex - c * ex - s * ey, ey + s * ex - c * ey));
+}
+
+// ---------------------------------------------------------------- picture
+
+void CanvasRenderer::Paint(QPainter& target, CanvasModel& model) {
+    UpdatePicture(model);
+    target.drawImage(0, 0, picture_);
+    PaintOverlays(target, model);
+}
+
+bool CanvasRenderer::UpdatePicture(CanvasModel& m) {
+    const int width = std::max(m.Width(), 1), height = std::max(m.Height(), 1);
+    bool rebuild = m.Dirty || picture_.width() != width || picture_.height() != height;
+    if (!rebuild && !m.PendingTail().empty()) rebuild = !AppendPending(m);
+    m.ClearPendingTail();
+    if (!rebuild) return false;
+
+    if (picture_.width() != width || picture_.height() != height)
+        picture_ = QImage(width, height, QImage::Format_RGB32);
+    picture_.fill(ToQColor(m.BackgroundColor));
+    QPainter p(&picture_);
+    BeginRotation(p, m, width, height);
+    if (tiles_) {
+        p.save();
+        tiles_->DrawTiles(p, m, width, height);
+        p.restore();
+    }
+    if (m.GridOrder == 0) DrawGrid(p, m, width, height);
+    DrawShapes(p, m, width, height);
+    if (m.GridOrder == 1) DrawGrid(p, m, width, height);
+    p.end();
+    m.Dirty = false;
+    ++rebuildCount_;
+    return true;
+}
+
+bool CanvasRenderer::FirstPassAccepts(const TNShape& s, const PassView& v) {
+    if (!s.Visible) return false;
+    if (s.LayerId < 0 || static_cast<size_t>(s.LayerId) >= layerOn_.size() || !layerOn_[static_cast<size_t>(s.LayerId)])
+        return false;
+    if (v.cullL > s.MaxX || s.MinX > v.cullR || v.cullB > s.MaxY || s.MinY > v.cullT) return false;
+    const int type = s.ShapeType;
+    if (type == ShapePoint) {
+        const auto& pt = static_cast<const TNPoint&>(s);
+        const int px = ClampToInt((pt.X - v.left) / v.f), py = ClampToInt((v.top - pt.Y) / v.f);
+        if (std::abs(px - prevPx_) <= 2 && std::abs(py - prevPy_) <= 2) return false;
+        prevPx_ = px;
+        prevPy_ = py;
+        return true;
+    }
+    if (type != ShapeRectangle && type != ShapeLine) {
+        if (s.MaxX - s.MinX < 0.5 * v.f && s.MaxY - s.MinY < 0.5 * v.f) return false;
+    }
+    if (type == ShapeLine) {
+        // typeid is a pointer comparison; a dynamic_cast per segment of a long track is not.
+        if (typeid(s) != typeid(TNLine)) return true;
+        const auto* ln = static_cast<const TNLine*>(&s);
+        const double kx = v.w / (v.right - v.left), ky = v.h / (v.top - v.bottom);
+        const double ax = std::floor((ln->X1 - v.left) * kx + 0.5), ay = std::floor((v.top - ln->Y1) * ky + 0.5);
+        const double bx = std::floor((ln->X2 - v.left) * kx + 0.5), by = std::floor((v.top - ln->Y2) * ky + 0.5);
+        if (ax == bx && ay == by) return false;
+        const auto in16 = [](double c) { return c >= -32768 && c <= 32767; };
+        if (in16(ax) && in16(ay) && in16(bx) && in16(by)) {
+            int xa = static_cast<int>(ax), ya = static_cast<int>(ay), xb = static_cast<int>(bx), yb = static_cast<int>(by);
+            if (xb < xa || (xb == xa && yb < ya)) {
+                std::swap(xa, xb);
+                std::swap(ya, yb);
+            }
+            const std::uint64_t key = (static_cast<std::uint64_t>(static_cast<std::uint16_t>(xa))) |
+                                      (static_cast<std::uint64_t>(static_cast<std::uint16_t>(ya)) << 16) |
+                                      (static_cast<std::uint64_t>(static_cast<std::uint16_t>(xb)) << 32) |
+                                      (static_cast<std::uint64_t>(static_cast<std::uint16_t>(yb)) << 48);
+            const std::uint32_t value = ((s.Selected ? SelectedColor : s.PenColor) & 0xFFFFFFu) |
+                                        (static_cast<std::uint32_t>(s.PenWidth) << 24);
+            if (lineKeys_.SeenElseStore(key, value)) return false;
+        }
+    }
+    return true;
+}
+
+bool CanvasRenderer::TextAccepts(const TNText& t, const PassView& v, int& cell) const {
+    if (!t.Visible) return false;
+    if (t.LayerId < 0 || static_cast<size_t>(t.LayerId) >= layerOn_.size() || !layerOn_[static_cast<size_t>(t.LayerId)])
+        return false;
+    if (v.left > t.MaxX || t.MinX > v.right || v.bottom > t.MaxY || t.MinY > v.top) return false;
+    int col = ClampToInt(ClampToInt((t.X - v.left) / v.f) / TextCellSize);
+    int row = ClampToInt(ClampToInt((v.top - t.Y) / v.f) / TextCellSize);
+    col = std::clamp(col, 0, cellCols_ - 1);
+    row = std::clamp(row, 0, cellRows_ - 1);
+    cell = row * cellCols_ + col;
+    return !cellTaken_[static_cast<size_t>(cell)];
+}
+
+void CanvasRenderer::DrawOne(TNShape& s, QtShapePainter& sp, const CanvasModel& m, const PassView& v) {
+    const TColor own = s.PenColor;
+    const TColor contrast = m.ContrastColor(own);
+    if (contrast != own) s.PenColor = contrast;
+    s.Draw(sp, m.ViewLeft, m.ViewRight, m.ViewTop, m.ViewBottom, v.w, v.h);
+    s.PenColor = own;
+    ++draws_;
+}
+
+void CanvasRenderer::DrawShapes(QPainter& p, CanvasModel& m, int width, int height) {
+    const PassView v = MakeView(m);
+    layerOn_ = VisibleLayers(m, false);
+    for (const TNLayer& l : m.Layers())
+        if (m.IsDenseSkipped(l.Id) && static_cast<size_t>(l.Id) < layerOn_.size()) layerOn_[static_cast<size_t>(l.Id)] = 0;
+    prevPx_ = prevPy_ = -9999;
+    lineKeys_.Reset(4096);
+    draws_ = 0;
+    cellCols_ = v.w / TextCellSize + 2;
+    cellRows_ = v.h / TextCellSize + 2;
+    cellTaken_.assign(static_cast<size_t>(cellCols_) * static_cast<size_t>(cellRows_), 0);
+    textRects_.clear();
+    textScratch_.clear();
+
+    const int margin = width + height + 2000;
+    QtShapePainter sp(p, QRect(-margin, -margin, width + 2 * margin, height + 2 * margin));
+    for (TNShape* s : m.Shapes().Order()) {
+        if (draws_ >= MaxDrawsPerPicture) break;
+        if (s->ShapeType == ShapeText) {
+            if (auto* t = dynamic_cast<TNText*>(s)) textScratch_.push_back(t);
+            continue;
+        }
+        if (FirstPassAccepts(*s, v)) DrawOne(*s, sp, m, v);
+    }
+    for (TNText* t : textScratch_) {
+        if (draws_ >= MaxDrawsPerPicture) break;
+        int cell;
+        if (!TextAccepts(*t, v, cell)) continue;
+        cellTaken_[static_cast<size_t>(cell)] = 1;
+        DrawOne(*t, sp, m, v);
+        // Remember where it went: a shape appended later over it needs a rebuild, since
+        // texts lie on top of every other shape.
+        const TNPixelMap map(m.ViewLeft, m.ViewRight, m.ViewTop, m.ViewBottom, v.w, v.h);
+        const QFontMetrics fm(MakeCanvasFont(t->FontName, t->DrawnFontSize(), t->Bold, t->Italic));
+        const int tw = fm.horizontalAdvance(Q(t->Text)), th = fm.height();
+        const int px = map.Px(t->X), py = map.Py(t->Y);
+        const int reach = std::max(tw, th) + 2;
+        textRects_.push_back(QRect(px - reach, py - reach, 2 * reach, 2 * reach));
+    }
+    textScratch_.clear();
+}
+
+bool CanvasRenderer::AppendPending(CanvasModel& m) {
+    if (m.ShowGrid && m.GridOrder == 1) return false;
+    const PassView v = MakeView(m);
+    layerOn_ = VisibleLayers(m, false);
+    for (const TNLayer& l : m.Layers())
+        if (m.IsDenseSkipped(l.Id) && static_cast<size_t>(l.Id) < layerOn_.size()) layerOn_[static_cast<size_t>(l.Id)] = 0;
+    QPainter p(&picture_);
+    BeginRotation(p, m, picture_.width(), picture_.height());
+    const int margin = picture_.width() + picture_.height() + 2000;
+    QtShapePainter sp(p, QRect(-margin, -margin, picture_.width() + 2 * margin, picture_.height() + 2 * margin));
+    std::vector<TNText*> texts;
+    for (int n : m.PendingTail()) {
+        TNShape* s = m.ShapeById(n);
+        if (!s || draws_ >= MaxDrawsPerPicture) continue;
+        if (s->ShapeType == ShapeText) {
+            if (auto* t = dynamic_cast<TNText*>(s)) texts.push_back(t);
+            continue;
+        }
+        if (!FirstPassAccepts(*s, v)) continue;
+        if (!textRects_.empty()) {
+            const double pad = std::max(s->PenWidth, 1) + 2;
+            const QRect box(QPoint(ClampToInt((s->MinX - v.left) / v.f - pad), ClampToInt((v.top - s->MaxY) / v.f - pad)),
+                            QPoint(ClampToInt((s->MaxX - v.left) / v.f + pad), ClampToInt((v.top - s->MinY) / v.f + pad)));
+            for (const QRect& r : textRects_)
+                if (r.intersects(box)) return false;
+        }
+        DrawOne(*s, sp, m, v);
+    }
+    for (TNText* t : texts) {
+        if (draws_ >= MaxDrawsPerPicture) break;
+        int cell;
+        if (!TextAccepts(*t, v, cell)) continue;
+        cellTaken_[static_cast<size_t>(cell)] = 1;
+        DrawOne(*t, sp, m, v);
+        const TNPixelMap map(m.ViewLeft, m.ViewRight, m.ViewTop, m.ViewBottom, v.w, v.h);
+        const QFontMetrics fm(MakeCanvasFont(t->FontName, t->DrawnFontSize(), t->Bold, t->Italic));
+        const int reach = std::max(fm.horizontalAdvance(Q(t->Text)), fm.height()) + 2;
+        textRects_.push_back(QRect(map.Px(t->X) - reach, map.Py(t->Y) - reach, 2 * reach, 2 * reach));
+    }
+    return true;
+}
+
+void CanvasRenderer::DrawGrid(QPainter& p, const CanvasModel& m, int width, int height) {
+    if (!m.ShowGrid) return;
+    const double vw = m.ViewRight - m.ViewLeft, vh = m.ViewTop - m.ViewBottom;
+    if (!(vw > 0) || !(vh > 0)) return;
+    double sx, sy;
+    if (m.GridAutoScale || !(m.GridSpacingX > 0) || !(m.GridSpacingY > 0)) {
+        sx = sy = AutoGridStep(vw);
+    } else {
+        sx = m.GridSpacingX;
+        sy = m.GridSpacingY;
+    }
+    if (!(sx > 0) || !(sy > 0)) return;
+    // Lines are counted by an integer index: a tiny step would otherwise draw millions of
+    // lines, or never end once x + step == x. More lines than pixels show nothing useful.
+    const auto range = [](double lo, double hi, double step, long long& first, long long& count) {
+        const double a = std::floor(lo / step), b = std::floor(hi / step);
+        if (!std::isfinite(a) || !std::isfinite(b) || b - a + 1 > MaxGridLinesPerAxis) return false;
+        first = static_cast<long long>(a);
+        count = static_cast<long long>(b - a) + 1;
+        // (first + count - 1) * step may still exceed hi by rounding; the loop checks.
+        return true;
+    };
+    long long fx = 0, nx = 0, fy = 0, ny = 0;
+    const bool doX = range(m.ViewLeft, m.ViewRight, sx, fx, nx);
+    const bool doY = range(m.ViewBottom, m.ViewTop, sy, fy, ny);
+
+    QPen pen(ToQColor(m.GridColor), 0, Qt::DotLine);
+    p.setPen(pen);
+    p.setBrush(Qt::NoBrush);
+    std::vector<double> xs, ys;
+    for (long long i = 0; doX && i < nx; ++i) {
+        const double x = static_cast<double>(fx + i) * sx;
+        if (x > m.ViewRight) break;
+        xs.push_back(x);
+        int x0, y0, x1, y1;
+        m.WorldToScreen(x, m.ViewTop, x0, y0);
+        m.WorldToScreen(x, m.ViewBottom, x1, y1);
+        p.drawLine(x0, y0, x1, y1);
+    }
+    for (long long i = 0; doY && i < ny; ++i) {
+        const double y = static_cast<double>(fy + i) * sy;
+        if (y > m.ViewTop) break;
+        ys.push_back(y);
+        int x0, y0, x1, y1;
+        m.WorldToScreen(m.ViewLeft, y, x0, y0);
+        m.WorldToScreen(m.ViewRight, y, x1, y1);
+        p.drawLine(x0, y0, x1, y1);
+    }
+    const QFont font = MakeCanvasFont("Tahoma", 8);
+    const QFontMetrics fm(font);
+    p.setFont(font);
+    for (double x : xs) {
+        int px, py;
+        m.WorldToScreen(x, m.ViewBottom, px, py);
+        if (px < 5 || px > width - 50) continue;
+        const QString t = Q(GridLabel(x, sx));
+        const int tw = fm.horizontalAdvance(t), th = fm.height();
+        FillGdi(p, px - tw / 2 - 2, height - th - 4, px + tw / 2 + 2, height - 2, Qt::white);
+        p.setPen(Qt::black);
+        p.drawText(px - tw / 2, height - th - 3 + fm.ascent(), t);
+    }
+    for (double y : ys) {
+        int px, py;
+        m.WorldToScreen(m.ViewLeft, y, px, py);
+        if (py < 15 || py > height - 20) continue;
+        const QString t = Q(GridLabel(y, sy));
+        const int tw = fm.horizontalAdvance(t), th = fm.height();
+        FillGdi(p, 2, py - th / 2 - 1, tw + 6, py + th / 2 + 1, Qt::white);
+        p.setPen(Qt::black);
+        p.drawText(4, py - th / 2 + fm.ascent(), t);
+    }
+}
+
+// ---------------------------------------------------------------- overlays
+
+void CanvasRenderer::PaintOverlays(QPainter& p, const CanvasModel& m) {
+    DrawLiveLayers(p, m);
+    DrawRubberBand(p, m);
+    DrawMeasure(p, m);
+    DrawValueLabels(p, m);
+    DrawMarkers(p, m);
+    DrawDepthOverlay(p, m);
+    DrawStatusBox(p, m);
+    DrawScaleBar(p, m);
+}
+
+void CanvasRenderer::DrawLiveLayers(QPainter& p, const CanvasModel& m) {
+    std::vector<TNShape*> shapes;
+    for (const TNLayer& l : m.Layers()) {
+        if (!l.Live || !l.Visible || m.IsDenseSkipped(l.Id)) continue;
+        std::vector<TNShape*> part = m.Shapes().LayerShapes(l.Id);
+        shapes.insert(shapes.end(), part.begin(), part.end());
+    }
+    if (shapes.empty()) return;
+    std::sort(shapes.begin(), shapes.end(), [&](const TNShape* a, const TNShape* b) {
+        return m.Shapes().OrderKey(a) < m.Shapes().OrderKey(b);
+    });
+    const PassView v = MakeView(m);
+    p.save();
+    BeginRotation(p, m, m.Width(), m.Height());
+    const int width = m.Width(), height = m.Height();
+    const int margin = width + height + 2000;
+    QtShapePainter sp(p, QRect(-margin, -margin, width + 2 * margin, height + 2 * margin));
+    const auto draw = [&](TNShape* s) {
+        const TColor own = s->PenColor, contrast = m.ContrastColor(own);
+        s->PenColor = contrast;
+        s->Draw(sp, m.ViewLeft, m.ViewRight, m.ViewTop, m.ViewBottom, v.w, v.h);
+        s->PenColor = own;
+    };
+    for (TNShape* s : shapes) {
+        if (!s->Visible || s->ShapeType == ShapeText) continue;
+        if (v.cullL > s->MaxX || s->MinX > v.cullR || v.cullB > s->MaxY || s->MinY > v.cullT) continue;
+        draw(s);
+    }
+    for (TNShape* s : shapes) {
+        if (!s->Visible || s->ShapeType != ShapeText) continue;
+        if (v.left > s->MaxX || s->MinX > v.right || v.bottom > s->MaxY || s->MinY > v.top) continue;
+        draw(s);
+    }
+    sp.Flush();
+    p.restore();
+}
+
+void CanvasRenderer::DrawRubberBand(QPainter& p, const CanvasModel& m) {
+    if (!(m.DrawingActive && m.AnchorPlaced)) return;
+    int ax, ay, cx, cy;
+    m.WorldToScreen(m.AnchorX, m.AnchorY, ax, ay);
+    m.WorldToScreen(m.CursorX, m.CursorY, cx, cy);
+    p.save();
+    // Inverted colours: visible on any background, and drawing it twice erases it.
+    p.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
+    p.setPen(QPen(Qt::white, 0));
+    p.setBrush(Qt::NoBrush);
+    const int mode = m.DrawMode;
+    if (mode == 1 || mode == 4 || mode == -3 || mode == -1) {
+        p.drawRect(GdiRect(std::min(ax, cx), std::min(ay, cy), std::max(ax, cx), std::max(ay, cy)));
+    } else if (mode == 3) {
+        p.drawLine(ax, ay, cx, cy);
+    } else if (mode == 5 || mode == 6 || mode == 8 || mode == 10) {
+        const TNPolyline* pl = m.PendingPolyline();
+        if (pl && !pl->Vertices.empty()) {
+            QPolygon poly;
+            for (const TNVertex& vx : pl->Vertices) {
+                int px, py;
+                m.WorldToScreen(vx.x, vx.y, px, py);
+                poly << QPoint(px, py);
+            }
+            poly << QPoint(cx, cy);
+            if (mode == 6) poly << poly.first();
+            p.drawPolyline(poly);
+        }
+    } else if (mode == 19) {
+        const double r = std::hypot(m.CursorX - m.AnchorX, m.CursorY - m.AnchorY);
+        int ox, oy;
+        m.WorldToScreen(m.AnchorX + r, m.AnchorY + r, ox, oy);
+        const int o = std::abs(ox - ax);
+        p.drawEllipse(GdiRect(ax - o, ay - o, ax + o, ay + o));
+    }
+    p.restore();
+}
+
+void CanvasRenderer::DrawMeasure(QPainter& p, const CanvasModel& m) {
+    if (!m.Measuring) return;
+    int ox, oy, cx, cy;
+    m.WorldToScreen(m.MeasureOriginX, m.MeasureOriginY, ox, oy);
+    m.WorldToScreen(m.MeasureX, m.MeasureY, cx, cy);
+    const int dx = cx - ox, dy = cy - oy;
+    if (static_cast<double>(dx) * dx + static_cast<double>(dy) * dy < 4) return;
+    const int r = static_cast<int>(std::sqrt(static_cast<double>(dx) * dx + static_cast<double>(dy) * dy));
+    p.save();
+    p.setPen(QPen(ToQColor(255), 0));
+    p.setBrush(Qt::NoBrush);
+    if (r >= 3) p.drawEllipse(GdiRect(ox - r, oy - r, ox + r, oy + r));
+    p.setBrush(ToQColor(255));
+    p.drawEllipse(GdiRect(ox - 3, oy - 3, ox + 3, oy + 3));
+    p.setPen(QPen(ToQColor(0xFF0000), 0));
+    p.drawLine(ox, oy, cx, cy);
+    p.drawLine(cx - 8, cy, cx + 8, cy);
+    p.drawLine(cx, cy - 8, cx, cy + 8);
+    const QFont font = MakeCanvasFont("Arial", 11, true);
+    const QFontMetrics fm(font);
+    p.setFont(font);
+    const QString t1 = Q(Fixed(m.MeasureDistance, 2) + " m");
+    const QString t2 = Q(Fixed(m.MeasureBearing, 1)) + QChar(0x00B0);
+    const int mx = ox + dx / 2, my = oy + dy / 2;
+    const int tw1 = fm.horizontalAdvance(t1), tw2 = fm.horizontalAdvance(t2);
+    const int w = std::max(tw1, tw2), th = fm.height();
+    p.setBrush(ToQColor(0x00FFFF));
+    p.setPen(QPen(Qt::black, 0));
+    p.drawRect(GdiRect(mx - w / 2 - 8, my - 32, mx + w / 2 + 8, my + 2 * th - 24));
+    p.setPen(Qt::black);
+    p.drawText(mx - tw1 / 2, my - 30 + fm.ascent(), t1);
+    p.setPen(ToQColor(0x800000));
+    p.drawText(mx - tw2 / 2, my + th - 28 + fm.ascent(), t2);
+    p.restore();
+}
+
+void CanvasRenderer::DrawValueLabels(QPainter& p, const CanvasModel& m) {
+    const auto& labels = m.GetValueLabels();
+    if (!m.ShowValueLabels || labels.empty()) return;
+    const QFont font = MakeCanvasFont(m.ValueLabelFontName, m.ValueLabelFontSize);
+    const QFontMetrics fm(font);
+    p.setFont(font);
+    p.setPen(ToQColor(m.ValueLabelColor));
+    const int width = m.Width(), height = m.Height();
+    for (const TNValueLabel& l : labels) {
+        int px, py;
+        m.WorldToScreen(l.x, l.y, px, py);
+        if (px < -50 || px > width + 50 || py < -20 || py > height + 20) continue;
+        const QString t = Q(Fixed(l.value, 1));
+        p.drawText(px - fm.horizontalAdvance(t) / 2, py - fm.height() / 2 + fm.ascent(), t);
+    }
+}
+
+void CanvasRenderer::DrawMarkers(QPainter& p, const CanvasModel& m) {
+    const auto& markers = m.Markers();
+    if (markers.empty()) return;
+    const QFont font = MakeCanvasFont("Arial", m.EventLabelFontSize, true);
+    const QFontMetrics fm(font);
+    p.setFont(font);
+    p.setPen(ToQColor(m.EventLabelColor));
+    const int width = m.Width(), height = m.Height();
+    for (const TNMarker& mk : markers) {
+        int px, py;
+        m.WorldToScreen(mk.x, mk.y, px, py);
+        if (px < -50 || px > width + 50 || py < -20 || py > height + 20) continue;
+        const QString t = QString::number(mk.number);
+        p.drawText(px - fm.horizontalAdvance(t) / 2, py - fm.height() / 2 + fm.ascent(), t);
+    }
+}
+
+void CanvasRenderer::DrawDepthOverlay(QPainter& p, const CanvasModel& m) {
+    if (!m.ShowDepths && !m.ShowSpeed) return;
+    std::string bigDepth, smallDepth, bigSpeed, smallSpeed;
+    if (m.ShowDepths) {
+        if (m.Depth1 > 0) {
+            const std::string s = Fixed(m.Depth1, 2);
+            bigDepth = s.substr(0, s.size() - 1);
+            smallDepth = s.substr(s.size() - 1) + (m.Depth2 > 0 ? "m/" + Fixed(m.Depth2, 2) + "m" : "m");
+        } else {
+            bigDepth = "--.-";
+            smallDepth = "m";
+        }
+    }
+    if (m.ShowSpeed) {
+        bigSpeed = Fixed(m.Speed, 1);
+        smallSpeed = "kn";
+    }
+    if (bigDepth.empty() && bigSpeed.empty()) return;
+    const QFont big = MakeCanvasFont("Arial Black", m.OverlayFontSize, true);
+    const QFont small = MakeCanvasFont("Arial Black", 10, true);
+    const QFontMetrics fb(big), fs(small);
+    const auto wb = [&](const std::string& s) { return s.empty() ? 0 : fb.horizontalAdvance(Q(s)); };
+    const auto ws = [&](const std::string& s) { return s.empty() ? 0 : fs.horizontalAdvance(Q(s)); };
+    const int total = wb(bigDepth) + ws(smallDepth) + wb(bigSpeed) + ws(smallSpeed);
+    const int th = fb.height();
+    const int width = m.Width(), height = m.Height();
+    int x = 10, y = height - th - 10;
+    switch (m.DepthOverlayCorner) {
+    case 1: x = width - total - 10; y = height - th - 10; break;
+    case 2: x = width - total - 10; y = 10; break;
+    case 3: x = 10; y = 10; break;
+    default: break;
+    }
+    p.save();
+    p.setBrush(Qt::white);
+    p.setPen(QPen(Qt::black, 0));
+    p.drawRoundedRect(GdiRect(x - 6, y - 6, x + total + 6, y + th + 6), 3, 3);
+    p.setBrush(Qt::NoBrush);
+    const auto part = [&](const std::string& b, const std::string& s, TColor color) {
+        if (b.empty() && s.empty()) return;
+        p.setPen(ToQColor(color));
+        p.setFont(big);
+        p.drawText(x, y + fb.ascent(), Q(b));
+        const int bw = wb(b);
+        p.setFont(small);
+        p.drawText(x + bw, y + fs.ascent(), Q(s));
+        x += bw + ws(s);
+    };
+    part(bigDepth, smallDepth, m.OverlayDepthColor);
+    part(bigSpeed, smallSpeed, m.OverlaySpeedColor);
+    p.restore();
+}
+
+void CanvasRenderer::DrawStatusBox(QPainter& p, const CanvasModel& m) {
+    const std::string text = m.StatusBoxText();
+    if (text.empty()) return;
+    const QFont font = MakeCanvasFont("Consolas", 12, true);
+    const QFontMetrics fm(font);
+    const QString t = Q(text);
+    const int tw = fm.horizontalAdvance(t), th = fm.height();
+    const int width = m.Width(), height = m.Height();
+    int x = 8, y = 8;
+    switch (m.StatusBoxCorner) {
+    case 1: x = width - tw - 8; y = 8; break;
+    case 2: x = width - tw - 8; y = height - th - 10; break;
+    case 3: x = 8; y = height - th - 10; break;
+    default: break;
+    }
+    TColor box;
+    QColor fontColor = Qt::black;
+    if (m.FixInvalid || m.FixQuality == 0 || m.FixQuality == 1) {
+        box = 255;
+        fontColor = Qt::white;
+    } else if (m.FixQuality == 2) {
+        box = 0xFFFF00;
+    } else if (m.FixQuality == 4 || m.FixQuality == 7) {
+        box = 0x00FF00;
+    } else {
+        box = 0x00FFFF;
+    }
+    p.save();
+    p.setBrush(ToQColor(box));
+    p.setPen(QPen(ToQColor(box), 0));
+    p.drawRoundedRect(GdiRect(x - 6, y - 6, x + tw + 6, y + th + 6), 3, 3);
+    p.setBrush(Qt::NoBrush);
+    p.setFont(font);
+    const int at = static_cast<int>(t.indexOf(QLatin1String("THdg:")));
+    if (!m.StatusTextPlain && at >= 0) {
+        const QString left = t.left(at), right = t.mid(at);
+        const int lw = fm.horizontalAdvance(left), rw = fm.horizontalAdvance(right);
+        p.setPen(fontColor);
+        p.drawText(x, y + fm.ascent(), left);
+        FillGdi(p, x + lw - 2, y - 2, x + lw + rw + 2, y + th + 2, ToQColor(255));
+        p.setPen(Qt::white);
+        p.drawText(x + lw, y + fm.ascent(), right);
+    } else {
+        p.setPen(fontColor);
+        p.drawText(x, y + fm.ascent(), t);
+    }
+    p.restore();
+}
+
+void CanvasRenderer::DrawScaleBar(QPainter& p, const CanvasModel& m) {
+    const double vw = m.ViewRight - m.ViewLeft;
+    const int width = m.Width(), height = m.Height();
+    if (!(vw > 0) || width <= 0) return;
+    double l;
+    int b;
+    ScaleBarLength(vw / width, l, b);
+    if (b <= 0) return;
+    p.save();
+    p.setBrush(Qt::white);
+    p.setPen(QPen(Qt::black, 0));
+    p.drawRect(GdiRect(width - b - 25, height - 48, width - 15, height - 15));
+    const int x0 = width - b - 20;
+    FillGdi(p, x0, height - 43, x0 + b / 2, height - 35, Qt::black);
+    FillGdi(p, x0 + b / 2, height - 43, width - 20, height - 35, Qt::white);
+    p.setBrush(Qt::NoBrush);
+    p.drawRect(GdiRect(x0, height - 43, width - 20, height - 35));
+    const QFont font = MakeCanvasFont("Arial", 8);
+    const QFontMetrics fm(font);
+    p.setFont(font);
+    const QString label = Q(ScaleBarLabel(l));
+    p.drawText(x0 + (b - fm.horizontalAdvance(label)) / 2, height - 33 + fm.ascent(), label);
+    p.restore();
+}
+
+}  // namespace nvs

@@ -1,0 +1,95 @@
+#pragma once
+// TNShape: the abstract shape of the map canvas. Coordinates are world (grid) coordinates in
+// metres, X (easting) to the right and Y (northing) upwards; pixels grow right and down.
+// Every kind keeps its world bounding box (MinX..MaxY) up to date after construction, Move,
+// Scale and Rotate. Nothing here throws or reports: out-of-range input does nothing.
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "canvas/NPainter.h"
+
+namespace nvs {
+
+// Type codes, also reported to the canvas's users.
+enum TNShapeType : int {
+    ShapeRectangle = 1,
+    ShapeRoundRectangle = 2,
+    ShapeLine = 3,
+    ShapePolyline = 5,
+    ShapePolygon = 6,
+    ShapeSpline = 8,
+    ShapeArc3P = 10,
+    ShapeText = 11,
+    ShapePoint = 17,
+    ShapeCircle = 19,
+    ShapeEllipse = 20,
+};
+
+inline constexpr TColor SelectedColor = 255;  // selected shapes are drawn pure red
+
+// World window and pixel size of one Draw; converts world points to pixels.
+// px = floor((x - left) * sx + 0.5), py = floor((top - y) * sy + 0.5), clamped to a range
+// an int holds (a huge double cast to int is undefined behaviour).
+struct TNPixelMap {
+    double left = 0, top = 0, sx = 1, sy = 1;
+    bool valid = false;  // false for a window or pixel size of zero: nothing is drawn
+
+    TNPixelMap(double left, double right, double top, double bottom, int width, int height);
+    int Px(double x) const;
+    int Py(double y) const;
+    TNPixel At(double x, double y) const { return {Px(x), Py(y)}; }
+};
+
+// Converts a double to int with the value first clamped to +-1e9 (NaN gives 0).
+int ClampToInt(double v);
+
+// Distance from (px, py) to the segment (x1, y1)-(x2, y2); for a zero-length segment the
+// distance to (x1, y1).
+double PointSegmentDistance(double px, double py, double x1, double y1, double x2, double y2);
+
+class TNShape {
+public:
+    int ShapeNumber = 0;
+    int LayerId = 0;
+    int ShapeType = 0;
+    TColor PenColor = 0;
+    int PenWidth = 1;
+    int PenStyle = 0;  // stored and copied from the layer; never applied when drawing
+    TColor BrushColor = 0xFFFFFF;
+    std::uint8_t BrushStyle = 1;  // 0 solid, 1 clear
+    int UserData = 0;
+    bool Selected = false;
+    bool Visible = true;
+    int UserValue = 0;
+    std::string UserText;
+    std::string Tag;
+    double MinX = 0, MinY = 0, MaxX = 0, MaxY = 0;
+
+    virtual ~TNShape() = default;
+    TNShape() = default;
+    TNShape(const TNShape&) = default;
+    TNShape& operator=(const TNShape&) = delete;
+
+    virtual void Draw(TNPainter& canvas, double left, double right, double top, double bottom,
+                      int width, int height) = 0;
+    virtual bool HitTest(double x, double y, double tolerance) const = 0;
+    virtual void UpdateBounds() = 0;
+    virtual void Move(double dx, double dy) = 0;
+    virtual void Scale(double sx, double sy, double cx, double cy) = 0;
+    virtual void Rotate(double degrees, double cx, double cy) = 0;
+    // A deep copy (same number, layer and fields).
+    virtual std::unique_ptr<TNShape> Clone() const = 0;
+
+    // Pen colour used when drawing: red while selected.
+    TColor ShapeColor() const { return Selected ? SelectedColor : PenColor; }
+};
+
+// Rotates (x, y) about (cx, cy) counter-clockwise by the angle whose cosine and sine are given.
+inline void RotatePoint(double& x, double& y, double c, double s, double cx, double cy) {
+    const double dx = x - cx, dy = y - cy;
+    x = cx + c * dx - s * dy;
+    y = cy + s * dx + c * dy;
+}
+
+}  // namespace nvs

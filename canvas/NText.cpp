@@ -1,0 +1,85 @@
+#include "canvas/NText.h"
+
+#include <cmath>
+
+namespace nvs {
+
+int Utf8Length(const std::string& s) {
+    int n = 0;
+    for (unsigned char c : s)
+        if ((c & 0xC0) != 0x80) ++n;
+    return n;
+}
+
+TNText::TNText(double x, double y, const std::string& text, int styleIndex, int layerId)
+    : X(x), Y(y), Text(text), StyleIndex(styleIndex) {
+    LayerId = layerId;
+    ShapeType = ShapeText;
+    Tag = text;
+    UpdateBounds();
+}
+
+int TNText::CharCount() const { return Utf8Length(Text); }
+
+int TNText::DrawnFontSize() const {
+    if (!(FontSize > 0)) return 10;
+    int size = ClampToInt(FontSize);
+    if (size < 4) size = 4;
+    if (size > 72) size = 72;
+    return size;
+}
+
+void TNText::Draw(TNPainter& canvas, double left, double right, double top, double bottom,
+                  int width, int height) {
+    if (!Visible || Text.empty()) return;
+    const TNPixelMap map(left, right, top, bottom, width, height);
+    if (!map.valid) return;
+    const int px = map.Px(X), py = map.Py(Y);
+    if (px < -500 || px > width + 500 || py < -100 || py > height + 100) return;
+    canvas.SetFont(FontName, DrawnFontSize(), Bold, Italic);
+    TColor color = PenColor;
+    if (Selected) {
+        color = SelectedColor;
+    } else if ((color & 0xFF) + ((color >> 8) & 0xFF) + ((color >> 16) & 0xFF) >= 603) {
+        color = 0;  // near-white text would vanish on the usual white map
+    }
+    canvas.SetFontColor(color);
+    canvas.SetBrush(0xFFFFFF, 1);
+    canvas.SetFontOrientation(Angle == 0 ? 0 : ClampToInt(Angle * 10));
+    const int tw = canvas.TextWidth(Text), th = canvas.TextHeight(Text);
+    const int dx = HAlign == 2 ? -tw : HAlign == 1 ? -tw / 2 : 0;
+    const int dy = VAlign == 2 ? -th : VAlign == 1 ? -th / 2 : 0;
+    canvas.TextOut(px + dx, py + dy, Text);
+    canvas.SetFontOrientation(0);
+}
+
+bool TNText::HitTest(double x, double y, double tolerance) const {
+    const int n = CharCount();
+    return X <= x && x <= X + (0.8 * n + 2) * tolerance && Y - 3 * tolerance <= y && y <= Y + tolerance;
+}
+
+void TNText::UpdateBounds() {
+    const int n = CharCount();
+    MinX = X - FontSize;
+    MinY = Y - FontSize;
+    MaxX = X + 0.6 * FontSize * n + FontSize;
+    MaxY = Y + FontSize;
+}
+
+void TNText::Move(double dx, double dy) {
+    X += dx; Y += dy;
+    UpdateBounds();
+}
+
+void TNText::Scale(double sx, double sy, double cx, double cy) {
+    X = (X - cx) * sx + cx;
+    Y = (Y - cy) * sy + cy;
+    UpdateBounds();
+}
+
+void TNText::Rotate(double degrees, double, double) {
+    Angle += degrees;
+    UpdateBounds();
+}
+
+}  // namespace nvs

@@ -1,0 +1,121 @@
+#include "canvas/NorvikCanvas.h"
+
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QWheelEvent>
+
+namespace {
+
+short ShiftCode(Qt::KeyboardModifiers m) {
+    short s = 0;
+    if (m & Qt::ShiftModifier) s |= nvs::ShiftKey;
+    if (m & Qt::ControlModifier) s |= nvs::CtrlKey;
+    if (m & Qt::AltModifier) s |= nvs::AltKey;
+    return s;
+}
+
+short ButtonCode(Qt::MouseButton b) {
+    switch (b) {
+    case Qt::LeftButton: return nvs::ButtonLeft;
+    case Qt::RightButton: return nvs::ButtonRight;
+    case Qt::MiddleButton: return nvs::ButtonMiddle;
+    default: return 0;
+    }
+}
+
+}  // namespace
+
+TNorvikCanvas::TNorvikCanvas(QWidget* parent) : QWidget(parent) {
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setFocusPolicy(Qt::StrongFocus);
+    setMouseTracking(true);
+    interactiveTimer_.setInterval(220);
+    interactiveTimer_.setSingleShot(false);
+    connect(&interactiveTimer_, &QTimer::timeout, this, [this] { InteractiveTimerTimer(); });
+    resize(400, 300);
+    SetControlSize(400, 300);
+}
+
+TNorvikCanvas::~TNorvikCanvas() = default;
+
+void TNorvikCanvas::SetTileProvider(nvs::CanvasTileProvider* provider) {
+    renderer_.SetTileProvider(provider);
+    Redraw();
+}
+
+void TNorvikCanvas::Invalidate() {
+    CanvasModel::Invalidate();
+    update();
+}
+
+void TNorvikCanvas::Repaint() {
+    CanvasModel::Invalidate();
+    repaint();
+}
+
+void TNorvikCanvas::paintEvent(QPaintEvent*) {
+    if (Width() != width() || Height() != height()) SetControlSize(width(), height());
+    QPainter p(this);
+    renderer_.Paint(p, *this);
+}
+
+void TNorvikCanvas::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    SetControlSize(width(), height());
+}
+
+void TNorvikCanvas::mousePressEvent(QMouseEvent* event) {
+    QWidget::mousePressEvent(event);
+    const QPoint pos = event->position().toPoint();
+    MouseDown(ButtonCode(event->button()), ShiftCode(event->modifiers()), pos.x(), pos.y());
+}
+
+void TNorvikCanvas::mouseMoveEvent(QMouseEvent* event) {
+    QWidget::mouseMoveEvent(event);
+    const QPoint pos = event->position().toPoint();
+    MouseMove(ShiftCode(event->modifiers()), pos.x(), pos.y());
+}
+
+void TNorvikCanvas::mouseReleaseEvent(QMouseEvent* event) {
+    QWidget::mouseReleaseEvent(event);
+    const QPoint pos = event->position().toPoint();
+    MouseUp(ButtonCode(event->button()), ShiftCode(event->modifiers()), pos.x(), pos.y());
+}
+
+void TNorvikCanvas::mouseDoubleClickEvent(QMouseEvent* event) {
+    // A double click is also a press for the drawing tools.
+    mousePressEvent(event);
+    const QPoint pos = event->position().toPoint();
+    emit DoubleClicked(pos.x(), pos.y());
+}
+
+void TNorvikCanvas::wheelEvent(QWheelEvent* event) {
+    const QPoint pos = event->position().toPoint();
+    MouseWheel(event->angleDelta().y(), pos.x(), pos.y());
+    event->accept();
+}
+
+void TNorvikCanvas::keyPressEvent(QKeyEvent* event) {
+    QWidget::keyPressEvent(event);
+    int key = 0;
+    if (event->key() == Qt::Key_Escape) key = nvs::KeyEscape;
+    else if (event->key() == Qt::Key_Delete) key = nvs::KeyDelete;
+    if (key) KeyDown(key, ShiftCode(event->modifiers()));
+}
+
+void TNorvikCanvas::SetCursorShape(nvs::CanvasCursor cursor) {
+    switch (cursor) {
+    case nvs::CanvasCursor::Cross: setCursor(Qt::CrossCursor); break;
+    case nvs::CanvasCursor::SizeAll: setCursor(Qt::SizeAllCursor); break;
+    default: unsetCursor(); break;
+    }
+}
+
+bool TNorvikCanvas::RestartInteractiveTimer() {
+    interactiveTimer_.stop();
+    interactiveTimer_.start();
+    return true;
+}
+
+void TNorvikCanvas::StopInteractiveTimer() { interactiveTimer_.stop(); }

@@ -1,0 +1,253 @@
+#include "canvas/ShapeStore.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "canvas/NText.h"
+
+namespace nvs {
+
+TNShape* ShapeStore::Find(int number) const {
+    auto it = byNumber_.find(number);
+    return it == byNumber_.end() ? nullptr : it->second.shape.get();
+}
+
+std::int64_t ShapeStore::OrderKey(const TNShape* shape) const {
+    if (!shape) return 0;
+    auto it = byNumber_.find(shape->ShapeNumber);
+    return it == byNumber_.end() ? 0 : it->second.key;
+}
+
+WorldBox ShapeStore::IndexBox(const TNShape& s) {
+    // A text is hit to the right of and below its anchor by a reach that grows with the
+    // tolerance, not by its font box: index its anchor and let queries reach out.
+    if (s.ShapeType == ShapeText) {
+        if (const auto* t = dynamic_cast<const TNText*>(&s)) return {t->X, t->Y, t->X, t->Y};
+    }
+    return {s.MinX, s.MinY, s.MaxX, s.MaxY};
+}
+
+void ShapeStore::NoteExtents(const TNShape& s) {
+    maxPenWidth_ = std::max(maxPenWidth_, s.PenWidth);
+    if (s.ShapeType == ShapeText) {
+        if (const auto* t = dynamic_cast<const TNText*>(&s))
+            maxTextChars_ = std::max(maxTextChars_, t->CharCount());
+    }
+}
+
+TNShape* ShapeStore::Append(std::unique_ptr<TNShape> shape) {
+    if (!shape) return nullptr;
+    TNShape* raw = shape.get();
+    const int number = raw->ShapeNumber;
+    if (byNumber_.count(number)) return nullptr;
+    Entry e;
+    e.key = nextKey_++;
+    e.box = IndexBox(*raw);
+    e.shape = std::move(shape);
+    const std::int64_t key = e.key;
+    order_.push_back(raw);
+    keys_.push_back(key);
+    byNumber_.emplace(number, std::move(e));
+    ++layerCounts_[raw->LayerId];
+    NoteExtents(*raw);
+    ++generation_;
+    if (indexBuilt_) {
+        // Rebuild with a finer grid once the map has grown a lot since the cell size was
+        // chosen; otherwise one insertion.
+        if (order_.size() > 4 * indexBuiltCount_ + 1024)
+            indexBuilt_ = false;
+        else
+            index_.Insert({raw, key}, byNumber_[number].box);
+    }
+    return raw;
+}
+
+size_t ShapeStore::PositionOf(std::int64_t key) const {
+    auto it = std::lower_bound(keys_.begin(), keys_.end(), key);
+    return static_cast<size_t>(it - keys_.begin());
+}
+
+std::unique_ptr<TNShape> ShapeStore::Remove(int number) {
+    auto it = byNumber_.find(number);
+    if (it == byNumber_.end()) return nullptr;
+    Entry e = std::move(it->second);
+    byNumber_.erase(it);
+    const size_t pos = PositionOf(e.key);
+    if (pos < keys_.size() && keys_[pos] == e.key) {
+        order_.erase(order_.begin() + static_cast<long>(pos));
+        keys_.erase(keys_.begin() + static_cast<long>(pos));
+    }
+    if (--layerCounts_[e.shape->LayerId] <= 0) layerCounts_.erase(e.shape->LayerId);
+    if (indexBuilt_) index_.Remove(e.shape.get(), e.box);
+    ++generation_;
+    return std::move(e.shape);
+}
+
+int ShapeStore::RemoveIf(const std::function<bool(const TNShape&)>& pred,
+                         const std::function<void(const TNShape&)>& onRemove) {
+    int removed = 0;
+    size_t w = 0;
+    for (size_t r = 0; r < order_.size(); ++r) {
+        TNShape* s = order_[r];
+        if (pred(*s)) {
+            if (onRemove) onRemove(*s);
+            auto it = byNumber_.find(s->ShapeNumber);
+            if (indexBuilt_) index_.Remove(s, it->second.box);
+            if (--layerCounts_[s->LayerId] <= 0) layerCounts_.erase(s->LayerId);
+            byNumber_.erase(it);  // deletes the shape
+            ++removed;
+        } else {
+            order_[w] = s;
+            keys_[w] = keys_[r];
+            ++w;
+        }
+    }
+    order_.resize(w);
+    keys_.resize(w);
+    if (removed) ++generation_;
+    // Removing most of a big map leaves the grid too coarse or too fine: start again later.
+    if (removed > 0 && static_cast<size_t>(removed) > order_.size()) indexBuilt_ = false;
+    return removed;
+}
+
+void ShapeStore::Clear() {
+    order_.clear();
+    keys_.clear();
+    byNumber_.clear();
+    layerCounts_.clear();
+    indexBuilt_ = false;
+    index_ = SpatialIndex();
+    maxPenWidth_ = 1;
+    maxTextChars_ = 0;
+    ++generation_;
+}
+
+bool ShapeStore::BringToFront(int number) {
+    auto it = byNumber_.find(number);
+    if (it == byNumber_.end()) return false;
+    const size_t pos = PositionOf(it->second.key);
+    TNShape* s = order_[pos];
+    order_.erase(order_.begin() + static_cast<long>(pos));
+    keys_.erase(keys_.begin() + static_cast<long>(pos));
+    const std::int64_t key = nextKey_++;
+    order_.push_back(s);
+    keys_.push_back(key);
+    if (indexBuilt_) index_.Remove(s, it->second.box);
+    it->second.key = key;
+    if (indexBuilt_) index_.Insert({s, key}, it->second.box);
+    ++generation_;
+    return true;
+}
+
+bool ShapeStore::SendToBack(int number) {
+    auto it = byNumber_.find(number);
+    if (it == byNumber_.end()) return false;
+    const size_t pos = PositionOf(it->second.key);
+    TNShape* s = order_[pos];
+    order_.erase(order_.begin() + static_cast<long>(pos));
+    keys_.erase(keys_.begin() + static_cast<long>(pos));
+    const std::int64_t key = (keys_.empty() ? firstKey_ : std::min(firstKey_, keys_.front())) - 1;
+    firstKey_ = key;
+    order_.insert(order_.begin(), s);
+    keys_.insert(keys_.begin(), key);
+    if (indexBuilt_) index_.Remove(s, it->second.box);
+    it->second.key = key;
+    if (indexBuilt_) index_.Insert({s, key}, it->second.box);
+    ++generation_;
+    return true;
+}
+
+void ShapeStore::ChangeLayer(TNShape* shape, int layerId) {
+    if (!shape || shape->LayerId == layerId) {
+        if (shape) shape->LayerId = layerId;
+        return;
+    }
+    if (Find(shape->ShapeNumber) == shape) {
+        if (--layerCounts_[shape->LayerId] <= 0) layerCounts_.erase(shape->LayerId);
+        ++layerCounts_[layerId];
+        ++generation_;
+    }
+    shape->LayerId = layerId;
+}
+
+void ShapeStore::GeometryChanged(TNShape* shape) {
+    if (!shape) return;
+    auto it = byNumber_.find(shape->ShapeNumber);
+    if (it == byNumber_.end() || it->second.shape.get() != shape) return;
+    NoteExtents(*shape);
+    const WorldBox nb = IndexBox(*shape);
+    if (indexBuilt_) {
+        index_.Remove(shape, it->second.box);
+        index_.Insert({shape, it->second.key}, nb);
+    }
+    it->second.box = nb;
+}
+
+int ShapeStore::LayerCount(int layerId) const {
+    auto it = layerCounts_.find(layerId);
+    return it == layerCounts_.end() ? 0 : it->second;
+}
+
+std::vector<TNShape*> ShapeStore::LayerShapes(int layerId) const {
+    std::vector<TNShape*> out;
+    const int want = LayerCount(layerId);
+    if (want == 0) return out;
+    out.reserve(static_cast<size_t>(want));
+    for (size_t i = order_.size(); i-- > 0 && static_cast<int>(out.size()) < want;)
+        if (order_[i]->LayerId == layerId) out.push_back(order_[i]);
+    std::reverse(out.begin(), out.end());
+    return out;
+}
+
+void ShapeStore::BuildIndex() {
+    WorldBox ext{0, 0, 0, 0};
+    bool any = false;
+    for (const TNShape* s : order_) {
+        const WorldBox b = IndexBox(*s);
+        if (!(std::isfinite(b.minX) && std::isfinite(b.maxX) && std::isfinite(b.minY) && std::isfinite(b.maxY)))
+            continue;
+        if (std::fabs(b.minX) > 1e15 || std::fabs(b.maxX) > 1e15 || std::fabs(b.minY) > 1e15 || std::fabs(b.maxY) > 1e15)
+            continue;
+        if (!any) {
+            ext = b;
+            any = true;
+        } else {
+            ext.minX = std::min(ext.minX, b.minX); ext.minY = std::min(ext.minY, b.minY);
+            ext.maxX = std::max(ext.maxX, b.maxX); ext.maxY = std::max(ext.maxY, b.maxY);
+        }
+    }
+    index_.Reset(ext, order_.size());
+    for (size_t i = 0; i < order_.size(); ++i) {
+        TNShape* s = order_[i];
+        index_.Insert({s, keys_[i]}, byNumber_[s->ShapeNumber].box);
+    }
+    indexBuilt_ = true;
+    indexBuiltCount_ = order_.size();
+}
+
+void ShapeStore::HitCandidates(double x, double y, double tol, std::vector<TNShape*>& out) {
+    out.clear();
+    if (order_.empty()) return;
+    // Below a few thousand shapes a walk is as fast as the grid and needs no upkeep.
+    const bool small = order_.size() < 2048;
+    if (!small && !indexBuilt_) BuildIndex();
+    const double reach = std::fabs(tol) * std::max({3.0, static_cast<double>(maxPenWidth_),
+                                                    0.8 * maxTextChars_ + 2.0});
+    std::vector<IndexEntry> found;
+    if (!small && std::isfinite(reach) && index_.Query({x - reach, y - reach, x + reach, y + reach}, found)) {
+        std::sort(found.begin(), found.end(),
+                  [](const IndexEntry& a, const IndexEntry& b) { return a.key > b.key; });
+        std::int64_t last = 0;
+        bool first = true;
+        for (const IndexEntry& e : found) {
+            if (!first && e.key == last) continue;
+            first = false;
+            last = e.key;
+            out.push_back(e.shape);
+        }
+        return;
+    }
+    out.assign(order_.rbegin(), order_.rend());
+}
+
+}  // namespace nvs

@@ -1,0 +1,104 @@
+#pragma once
+// The canvas's owned list of shapes in drawing order (first drawn first, last on top), with
+// an index by ShapeNumber so every accessor by number is O(1) on average, a count per layer,
+// and a spatial index for hit tests, built on first use and kept up to date incrementally.
+//
+// Whoever changes a shape's geometry or layer through a pointer from Find() must tell the
+// store (GeometryChanged / ChangeLayer) so the indexes stay true; the canvas's own
+// operations do so.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+#include "canvas/NShape.h"
+#include "canvas/SpatialIndex.h"
+
+namespace nvs {
+
+class ShapeStore {
+public:
+    ShapeStore() = default;
+    ShapeStore(const ShapeStore&) = delete;
+    ShapeStore& operator=(const ShapeStore&) = delete;
+
+    int Count() const { return static_cast<int>(order_.size()); }
+    bool Empty() const { return order_.empty(); }
+    // The shapes in drawing order.
+    const std::vector<TNShape*>& Order() const { return order_; }
+    TNShape* At(int position) const { return order_[static_cast<size_t>(position)]; }
+
+    // The shape with that number, null when none.
+    TNShape* Find(int number) const;
+    // Drawing-order key: larger keys are drawn later. Meaningless for foreign shapes.
+    std::int64_t OrderKey(const TNShape* shape) const;
+
+    // Takes the shape (already numbered) to the end of the drawing order. A number already
+    // present is not indexed twice: the caller must give fresh numbers.
+    TNShape* Append(std::unique_ptr<TNShape> shape);
+    // Removes and returns the shape with that number (null when none).
+    std::unique_ptr<TNShape> Remove(int number);
+    // Removes every shape for which pred is true, keeping the order of the rest; returns
+    // how many went. onRemove sees each shape before it is deleted.
+    int RemoveIf(const std::function<bool(const TNShape&)>& pred,
+                 const std::function<void(const TNShape&)>& onRemove = {});
+    void Clear();
+
+    bool BringToFront(int number);
+    bool SendToBack(int number);
+
+    // Moves a shape to another layer id (no check that the layer exists).
+    void ChangeLayer(TNShape* shape, int layerId);
+    // Call after a shape's bounds, pen width or text changed.
+    void GeometryChanged(TNShape* shape);
+
+    int LayerCount(int layerId) const;
+    // Numbers of the shapes of one layer in drawing order. Walks from the top and stops as
+    // soon as all of them are found, so a small layer added last (the boat) costs little.
+    std::vector<TNShape*> LayerShapes(int layerId) const;
+
+    // Bumped by every change of membership or order; painters cache per generation.
+    std::uint64_t Generation() const { return generation_; }
+
+    // Candidates for a hit at (x, y) with a pixel tolerance worth tol world units: every
+    // shape that could accept the point, topmost first. Shapes not in the result cannot
+    // accept it with any tolerance up to max(3, widest pen) pixels.
+    void HitCandidates(double x, double y, double tol, std::vector<TNShape*>& out);
+
+    // Largest pen width and longest text seen; they bound the reach of hit tests.
+    int MaxPenWidth() const { return maxPenWidth_; }
+    int MaxTextChars() const { return maxTextChars_; }
+
+private:
+    struct Slot {
+        std::int64_t key;
+        TNShape* shape;
+    };
+    struct Entry {
+        std::unique_ptr<TNShape> shape;
+        std::int64_t key = 0;
+        WorldBox box;  // as indexed
+    };
+
+    static WorldBox IndexBox(const TNShape& s);
+    void NoteExtents(const TNShape& s);
+    void BuildIndex();
+    size_t PositionOf(std::int64_t key) const;
+
+    std::vector<TNShape*> order_;
+    std::vector<std::int64_t> keys_;  // parallel to order_, strictly increasing
+    std::unordered_map<int, Entry> byNumber_;
+    std::unordered_map<int, int> layerCounts_;
+    std::int64_t nextKey_ = 1;
+    std::int64_t firstKey_ = 0;
+    std::uint64_t generation_ = 0;
+    int maxPenWidth_ = 1;
+    int maxTextChars_ = 0;
+
+    bool indexBuilt_ = false;
+    SpatialIndex index_;
+    std::size_t indexBuiltCount_ = 0;
+};
+
+}  // namespace nvs

@@ -1,0 +1,244 @@
+// Painting offscreen: the renderer draws a model into a QImage; pixels that matter are
+// checked, and repaints that change only overlays, live layers or add shapes on top must not
+// redraw the cached picture.
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <QPainter>
+
+#include "canvas/CanvasModel.h"
+#include "canvas/CanvasRenderer.h"
+
+using namespace nvs;
+
+namespace {
+
+QImage Render(CanvasRenderer& r, CanvasModel& m) {
+    QImage img(m.Width(), m.Height(), QImage::Format_ARGB32_Premultiplied);
+    img.fill(Qt::magenta);
+    QPainter p(&img);
+    r.Paint(p, m);
+    p.end();
+    return img;
+}
+
+QImage FreshRender(CanvasModel& m) {
+    CanvasRenderer r;
+    m.Dirty = true;
+    return Render(r, m);
+}
+
+bool IsColor(const QImage& img, int x, int y, QRgb rgb) { return (img.pixel(x, y) & 0xFFFFFF) == (rgb & 0xFFFFFF); }
+
+// 400 x 300 pixels showing 0..1000 by 0..750: 2.5 world units per pixel.
+void ShowThousand(CanvasModel& m) {
+    m.SetControlSize(400, 300);
+    m.SetWorldWindow(0, 750, 1000, 0);
+}
+
+TEST(CanvasPainting, ShapeWhereItBelongs) {
+    CanvasModel m;
+    ShowThousand(m);
+    const int l = m.AddLayer("L");
+    m.SetLayerColor(l, 0x0000FF);  // red
+    m.AddLine(100, 375, 900, 375, l);  // row 150, columns 40..360
+    CanvasRenderer r;
+    const QImage img = Render(r, m);
+    EXPECT_TRUE(IsColor(img, 200, 150, qRgb(255, 0, 0)));
+    EXPECT_TRUE(IsColor(img, 100, 150, qRgb(255, 0, 0)));
+    EXPECT_TRUE(IsColor(img, 200, 140, qRgb(255, 255, 255)));
+    EXPECT_TRUE(IsColor(img, 20, 150, qRgb(255, 255, 255)));
+}
+
+TEST(CanvasPainting, HiddenLayerAndContrast) {
+    CanvasModel m;
+    ShowThousand(m);
+    const int l = m.AddLayer("L");
+    m.AddLine(100, 375, 900, 375, l);
+    m.SetLayerVisible(l, false);
+    CanvasRenderer r;
+    EXPECT_TRUE(IsColor(Render(r, m), 200, 150, qRgb(255, 255, 255)));
+    m.SetLayerVisible(l, true);
+    m.SetBackgroundColor(0);  // black line on black: drawn white
+    EXPECT_TRUE(IsColor(Render(r, m), 200, 150, qRgb(255, 255, 255)));
+}
+
+TEST(CanvasPainting, GridLinesAtAutomaticStep) {
+    CanvasModel m;
+    ShowThousand(m);
+    m.ShowGrid = true;
+    m.Redraw();
+    // A view 1000 wide: step 200, vertical lines at columns 80, 160, 240, 320.
+    EXPECT_DOUBLE_EQ(CanvasRenderer::AutoGridStep(1000), 200);
+    EXPECT_DOUBLE_EQ(CanvasRenderer::AutoGridStep(400), 100);
+    EXPECT_DOUBLE_EQ(CanvasRenderer::AutoGridStep(2), 0.5);
+    CanvasRenderer r;
+    const QImage img = Render(r, m);
+    int grey = 0;
+    for (int y = 20; y < 250; ++y)
+        if (IsColor(img, 80, y, qRgb(0xC0, 0xC0, 0xC0))) ++grey;
+    EXPECT_GT(grey, 50);  // dotted
+    int between = 0;
+    for (int y = 20; y < 250; ++y)
+        if (IsColor(img, 120, y, qRgb(0xC0, 0xC0, 0xC0))) ++between;
+    EXPECT_LT(between, 6);  // only where horizontal lines cross
+    EXPECT_EQ(CanvasRenderer::GridLabel(400, 200), "400");
+    EXPECT_EQ(CanvasRenderer::GridLabel(0.5, 0.5), "0.5");
+    EXPECT_EQ(CanvasRenderer::GridLabel(1.25, 0.25), "1.25");
+}
+
+TEST(CanvasPainting, TinyGridSpacingIsBounded) {
+    CanvasModel m;
+    ShowThousand(m);
+    m.ShowGrid = true;
+    m.GridAutoScale = false;
+    m.GridSpacingX = m.GridSpacingY = 1e-12;  // x + step == x at these coordinates
+    m.SetWorldWindow(4500000, 4500750, 4501000, 4500000);
+    CanvasRenderer r;
+    const QImage img = Render(r, m);  // returns at all: no endless loop
+    EXPECT_EQ(r.RebuildCount(), 1);
+}
+
+TEST(CanvasPainting, ScaleBarLengthMatchesLabel) {
+    struct Case { double viewWidth; double length; int pixels; const char* label; };
+    const Case cases[] = {
+        {1600, 500, 125, "500 m"},
+        {1000, 200, 80, "200 m"},
+        {100000, 20000, 80, "20.0 km"},
+        {1, 0.002 * 100, 80, "20 cm"},
+    };
+    for (const auto& c : cases) {
+        double l;
+        int b;
+        CanvasRenderer::ScaleBarLength(c.viewWidth / 400, l, b);
+        EXPECT_NEAR(l, c.length, 1e-9) << c.viewWidth;
+        EXPECT_EQ(b, c.pixels) << c.viewWidth;
+        EXPECT_EQ(CanvasRenderer::ScaleBarLabel(l), c.label);
+        EXPECT_NEAR(b * c.viewWidth / 400, l, c.viewWidth / 400);  // the bar is as long as it says
+    }
+    // Drawn: 400 px showing 1600 m, bar of 125 px from column 255; left half black.
+    CanvasModel m;
+    m.SetControlSize(400, 300);
+    m.SetWorldWindow(0, 1200, 1600, 0);
+    CanvasRenderer r;
+    const QImage img = Render(r, m);
+    const int y = 300 - 39, x0 = 400 - 125 - 20;
+    EXPECT_TRUE(IsColor(img, x0 + 2, y, qRgb(0, 0, 0)));
+    EXPECT_TRUE(IsColor(img, x0 + 60, y, qRgb(0, 0, 0)));
+    EXPECT_TRUE(IsColor(img, x0 + 66, y, qRgb(255, 255, 255)));
+    EXPECT_TRUE(IsColor(img, x0 + 122, y, qRgb(255, 255, 255)));
+    EXPECT_TRUE(IsColor(img, x0 - 1, y, qRgb(0, 0, 0)) || IsColor(img, x0, y, qRgb(0, 0, 0)));
+}
+
+TEST(CanvasPainting, RotationTurnsThePictureCounterClockwise) {
+    CanvasModel m;
+    ShowThousand(m);
+    m.AddLine(600, 375, 700, 375, 0);  // columns 240..280 on row 150
+    CanvasRenderer r;
+    QImage img = Render(r, m);
+    EXPECT_TRUE(IsColor(img, 260, 150, qRgb(0, 0, 0)));
+    m.SetRotation(90);
+    img = Render(r, m);
+    // A quarter turn about the centre (200, 150) takes (240..280, 150) to (200, 110..70).
+    EXPECT_TRUE(IsColor(img, 260, 150, qRgb(255, 255, 255)));
+    EXPECT_TRUE(IsColor(img, 200, 90, qRgb(0, 0, 0)));
+    // The mouse still maps through the unrotated view.
+    double x, y;
+    m.ScreenToWorld(260, 150, x, y);
+    EXPECT_DOUBLE_EQ(x, 650);
+}
+
+TEST(CanvasPainting, OverlayOnlyRepaintKeepsThePicture) {
+    CanvasModel m;
+    ShowThousand(m);
+    for (int i = 0; i < 50; ++i) m.AddLine(i * 20, 0, i * 20, 750, 0);
+    CanvasRenderer r;
+    Render(r, m);
+    EXPECT_EQ(r.RebuildCount(), 1);
+    m.SetDepths(12.34, 23.45, true);
+    m.SetSpeed(4.2, true);
+    m.AddValueLabel(500, 300, 12.3);
+    m.AddMarker(100, 100, 7);
+    m.StatusLineText = "E 500000.00 N 4500000.00";
+    m.StartMeasure(100, 100);
+    m.UpdateMeasure(300, 300, 282.84, 45);
+    m.CycleStatusBoxCorner();
+    const QImage img = Render(r, m);
+    EXPECT_EQ(r.RebuildCount(), 1);
+    // The status box is now top-right, red for a fix quality of 0.
+    EXPECT_TRUE(IsColor(img, 395, 4, qRgb(255, 0, 0)));
+    EXPECT_TRUE(IsColor(img, 4, 4, qRgb(255, 255, 255)));
+}
+
+TEST(CanvasPainting, AppendedShapesDrawnWithoutRebuildAsARebuildWould) {
+    CanvasModel m;
+    ShowThousand(m);
+    const int track = m.AddLayer("track_fix");
+    m.SetLayerColor(track, 0x00FF00);
+    m.AddText(0, "12.5", 100, 700, 0);
+    CanvasRenderer r;
+    Render(r, m);
+    // A track growing fix by fix.
+    double x = 200, y = 200;
+    for (int i = 0; i < 40; ++i) {
+        m.SetLayerColor(track, 0x00FF00);
+        m.SetLayerPenWidth(track, 2);
+        m.AddLine(x, y, x + 7, y + 3, track);
+        x += 7;
+        y += 3;
+        Render(r, m);
+    }
+    EXPECT_EQ(r.RebuildCount(), 1);
+    const QImage incremental = Render(r, m);
+    const QImage full = FreshRender(m);
+    EXPECT_TRUE(incremental == full);
+    // A line crossing the text needs the text on top: that one rebuilds.
+    m.AddLine(90, 690, 200, 690, track);
+    Render(r, m);
+    EXPECT_EQ(r.RebuildCount(), 2);
+}
+
+TEST(CanvasPainting, LiveLayerMovesWithoutRebuild) {
+    CanvasModel m;
+    ShowThousand(m);
+    const int boat = m.AddLayer("~~Norvik Vessel");
+    m.AddLine(0, 0, 1000, 750, 0);
+    CanvasRenderer r;
+    Render(r, m);
+    QImage img;
+    for (int tick = 0; tick < 10; ++tick) {
+        m.DeleteLayerShapes(boat);
+        m.SetLayerColor(boat, 0x0000FF);
+        m.AddCircle(300 + tick * 10, 300, 20, boat);
+        img = Render(r, m);
+    }
+    EXPECT_EQ(r.RebuildCount(), 1);
+    // Last circle about (390, 300): its left edge at column (370 / 2.5) = 148, row 180.
+    EXPECT_TRUE(IsColor(img, 148, 180, qRgb(255, 0, 0)));
+    EXPECT_TRUE(img == FreshRender(m));
+}
+
+TEST(CanvasPainting, PointThinningAndDuplicateLines) {
+    CanvasModel m;
+    ShowThousand(m);
+    m.AddPoint(500, 375, 0);
+    m.AddPoint(505, 380, 0);  // 2 px away on both axes: skipped
+    m.AddPoint(507.5, 375, 0);  // 3 px away: drawn
+    m.AddLine(0, 100, 1000, 100, 0);
+    m.AddLine(0, 100, 1000, 100, 0);  // same pixels, colour and width: skipped
+    m.AddLine(0, 0.5, 0.5, 0.5, 0);   // both ends on one pixel: skipped
+    CanvasRenderer r;
+    Render(r, m);
+    EXPECT_EQ(r.LastDrawCount(), 3);
+}
+
+TEST(CanvasPainting, OneTextPerCell) {
+    CanvasModel m;
+    ShowThousand(m);
+    for (int i = 0; i < 20; ++i) m.AddText(0, "5.5", 100 + i, 700 - i, 0);
+    CanvasRenderer r;
+    Render(r, m);
+    EXPECT_EQ(r.LastDrawCount(), 1);
+}
+
+}  // namespace
