@@ -1,0 +1,64 @@
+#pragma once
+// The map timer's drawing steps on the main map, on the canvas model alone (no widget), so
+// the benchmark and the tests run them on a map of any size.
+//
+// Own vessel: the vessel layer is emptied and the symbol drawn around the tracked point T
+// (lines T-bow, T-starboard, T-port, bow-starboard, bow-port, then the range circles), in the
+// vessel colour and width. When a sensor point is tracked the antenna gets a small marker
+// ("GPS"); every other visible sensor point gets its own marker in its own colour (the
+// marker shapes carry their colour, so later restyling of the layer by the vessel colour
+// does not take it away).
+//
+// Track: TrackRecorder decides; a segment (or a point, with points chosen) goes on the layer
+// of its fix class in the class's colour and the track width. A missing layer draws nothing.
+// Plain C++, no Qt.
+#include <string>
+#include <vector>
+
+#include "canvas/CanvasModel.h"
+#include "foundation/VesselSensor.h"
+#include "navigation/TrackRecorder.h"
+
+namespace nvs {
+
+struct GridXY {
+    double x = 0, y = 0;
+};
+
+GridXY SensorGridPoint(GridXY antenna, double headingRadians, const VesselSensor& sensor);
+// The tracked sensor point when activeSensor is a valid index, else the antenna.
+GridXY TrackedGridPoint(GridXY antenna, double headingRadians, const std::vector<VesselSensor>& sensors,
+                        int activeSensor);
+
+struct VesselSymbolSize {
+    int circles = 2;
+    double firstRadius = 10, interval = 10, sideArrow = 10, bowArrow = 100;
+};
+
+struct VesselStyle {
+    unsigned color = 0;
+    int width = 3;
+    VesselSymbolSize size;
+    bool showLabels = true;
+};
+
+void DrawOwnVessel(CanvasModel& map, int vesselLayerId, GridXY antenna, double headingRadians,
+                   const std::vector<VesselSensor>& sensors, int activeSensor, const VesselStyle& style);
+
+struct TrackStyle {
+    double distance = 20;
+    int width = 3;
+    unsigned colorFix = 0, colorFloat = 0;
+    bool lines = true;
+    bool recording = true;  // the map's tracklining switch
+};
+
+// One tick of the track: returns what the recorder decided; draws a segment only for
+// Step::Segment while recording.
+TrackRecorder::Step ExtendTrack(CanvasModel& map, TrackRecorder& recorder, GridXY tracked, int activeSensor,
+                                int fixQuality, const TrackStyle& style);
+
+// The first three characters (UTF-8 code points) of a name.
+std::string ShortLabel(const std::string& name);
+
+}  // namespace nvs
