@@ -211,10 +211,18 @@ std::optional<std::pair<double, double>> GridProjector::Inverse(double easting, 
         localLat = geodesy::Degrees(phi);
         localLon = geodesy::Degrees(lambda);
     }
-    double x, y, z;
-    if (!toWgs84_->ToTargetGeocentric(localLat, localLon, 0.0, x, y, z)) return std::nullopt;
-    double phi, lambda, h;
-    if (toWgs84_->Target().ToGeodetic(x, y, z, phi, lambda, h) != Ellipsoid::GeodeticResult::Ok) return std::nullopt;
+    // The forward road starts on the WGS-84 ellipsoid (height 0), which lies some tens of
+    // metres off the local one; starting the inverse at local height 0 would put the point
+    // up to a millimetre aside. So the local height is found that lands on WGS-84 height 0.
+    double localHeight = 0, phi = 0, lambda = 0;
+    for (int pass = 0; pass < 3; ++pass) {
+        double x, y, z, h;
+        if (!toWgs84_->ToTargetGeocentric(localLat, localLon, localHeight, x, y, z)) return std::nullopt;
+        if (toWgs84_->Target().ToGeodetic(x, y, z, phi, lambda, h) != Ellipsoid::GeodeticResult::Ok)
+            return std::nullopt;
+        if (std::fabs(h) < 1e-4) break;
+        localHeight -= h;
+    }
     return std::make_pair(geodesy::Degrees(phi), geodesy::Degrees(lambda));
 }
 
