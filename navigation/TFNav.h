@@ -186,6 +186,7 @@ private:
     void WriteSensorSentences();
     void SendForwarded(std::string_view text, int port);
     void SetGpsPanelColour(int quality);
+    void ApplyGeodeticTexts();
     void DrawEchogramColumn(double depth);
 
     std::vector<QLabel*> panels_;

@@ -76,6 +76,18 @@ void TFNav::RefreshOffsetCopies(bool offsetsHidden) {
     TideHeight = Checked(tide_, inputs_.tideHeight, "Tide height");
 }
 
+void TFNav::ApplyGeodeticTexts() {
+    const std::string& reason = Position.Projector().Setup(inputs_.geodetic);
+    if (!reason.empty())
+        ReportProblem(QStringLiteral("projection"),
+                      QStringLiteral("Positions are not projected: %1").arg(QString::fromStdString(reason)));
+    else
+        ClearProblem(QStringLiteral("projection"));
+    DatumParameters = inputs_.geodetic.DatumParameterText();
+    nvs::EllipsoidPair = inputs_.geodetic.EllipsoidPairText();
+    nvs::TmParameters = inputs_.geodetic.TmParameterText();
+}
+
 void TFNav::SetGpsPanelColour(int q) {
     Panel.gpsColor = q == 4 ? Bgr(0x00FF00) : (q == 0 || q == 1) ? Bgr(0x0000FF) : q == 2 ? Bgr(0xFFFF00) : Bgr(0x00FFFF);
 }
@@ -224,6 +236,9 @@ void TFNav::ZGPS1Idle(QObject* Sender) {
     AddMessage(QString::fromStdString(message), true);
     LogEvent(message);
     Panel.gpsColor = Bgr(0x0000FF);
+    // Unplugged rather than quiet: say why, once.
+    if (ZGPS1 && !ZGPS1->LastError().isEmpty())
+        ReportProblem(QStringLiteral("gps-lost"), QStringLiteral("The position receiver was lost: %1").arg(ZGPS1->LastError()));
 }
 
 void TFNav::ZGPS1Timeout(QObject* Sender) {
@@ -281,14 +296,7 @@ void TFNav::tMapTimer() {
     }
 
     // 6. Datum and projection, set again whenever their texts change.
-    const std::string& reason = Position.Projector().Setup(in.geodetic);
-    if (!reason.empty())
-        ReportProblem(QStringLiteral("projection"), QStringLiteral("Positions are not projected: %1").arg(QString::fromStdString(reason)));
-    else
-        ClearProblem(QStringLiteral("projection"));
-    DatumParameters = in.geodetic.DatumParameterText();
-    nvs::EllipsoidPair = in.geodetic.EllipsoidPairText();
-    nvs::TmParameters = in.geodetic.TmParameterText();
+    ApplyGeodeticTexts();
 
     // 7. Vessel symbol sizes, last good values.
     nvs::VesselStyle vessel;

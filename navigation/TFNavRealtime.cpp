@@ -55,6 +55,8 @@ void TFNav::bRealtimeClick() {
 bool TFNav::StartRealtime() {
     const nvs::RealtimeInputs& in = ReadRealtimeInputs();
     RefreshOffsetCopies(true);
+    // The first sentence after Start is projected with the parameters in force now.
+    ApplyGeodeticTexts();
     try {
         // Port texts are checked whole before any receiver changes.
         const std::string day = nvs::LogFolder + nvs::DateFolderName();

@@ -1,0 +1,290 @@
+// The realtime loop end to end: the program started offscreen in a temporary home, the
+// position receiver's COM7 a pseudo-terminal, Realtime pressed, a scripted run of sentences
+// written, and everything the surveyor relies on read back: sensor-point logs, forwarded
+// sentences on real UDP sockets, the grid position against PROJ, the boat and the tracks on
+// the map, the silence and disconnection messages, the Events log and closed files.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTest>
+#include <QToolButton>
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <filesystem>
+#include <random>
+
+#include "app/WindowTable.h"
+#include "canvas/NorvikCanvas.h"
+#include "foundation/DecimalText.h"
+#include "foundation/GeodesyPeer.h"
+#include "foundation/SettingsFile.h"
+#include "foundation/SharedGlobals.h"
+#include "foundation/Startup.h"
+#include "gnss/NorvikSerialGPS.h"
+#include "navigation/TFNav.h"
+#include "platform/MessageSink.h"
+#include "support/PtyPort.h"
+#include "support/TestSupport.h"
+
+namespace {
+
+// Three UDP sockets on consecutive ports: the receiver's own GGA and two sensor points.
+struct UdpSinks {
+    int base = 0;
+    int fd[3] = {-1, -1, -1};
+    UdpSinks() {
+        std::mt19937 rng(std::random_device{}());
+        for (int attempt = 0; attempt < 50 && base == 0; ++attempt) {
+            const int b = 20000 + static_cast<int>(rng() % 30000);
+            bool ok = true;
+            for (int i = 0; i < 3 && ok; ++i) {
+                fd[i] = ::socket(AF_INET, SOCK_DGRAM | SOCK_NONBLOCK, 0);
+                sockaddr_in a{};
+                a.sin_family = AF_INET;
+                a.sin_port = htons(static_cast<uint16_t>(b + i));
+                a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+                ok = ::bind(fd[i], reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
+            }
+            if (ok) {
+                base = b;
+            } else {
+                Close();
+            }
+        }
+    }
+    ~UdpSinks() { Close(); }
+    void Close() {
+        for (int& f : fd)
+            if (f >= 0) {
+                ::close(f);
+                f = -1;
+            }
+    }
+    std::vector<std::string> Read(int i) {
+        std::vector<std::string> out;
+        char buf[4096];
+        for (;;) {
+            const ssize_t n = ::recv(fd[i], buf, sizeof buf, MSG_DONTWAIT);
+            if (n < 0) break;
+            out.emplace_back(buf, static_cast<size_t>(n));
+        }
+        return out;
+    }
+};
+
+std::string Minutes(double v, bool longitude) {
+    const double a = std::fabs(v);
+    const int d = static_cast<int>(a);
+    char buf[32];
+    std::snprintf(buf, sizeof buf, longitude ? "%03d%09.6f" : "%02d%09.6f", d, (a - d) * 60.0);
+    return buf;
+}
+
+std::string Gga(int second, double lat, double lon, int quality) {
+    char time[16];
+    std::snprintf(time, sizeof time, "1000%02d.00", second);
+    return nvs::test::WithChecksum(std::string("GNGGA,") + time + "," + Minutes(lat, false) + ",N," + Minutes(lon, true) +
+                                   ",E," + std::to_string(quality) + ",14,0.7,31.250,M,36.800,M,1.0,0001");
+}
+
+class RealtimeProgram : public ::testing::Test {
+protected:
+    void SetUp() override {
+        root_ = nvs::test::MakeTempDir("rt");
+        qputenv("XDG_CONFIG_HOME", (root_ + "/config").toUtf8());
+        qputenv("NVS_DATA_ROOT", (root_ + "/data").toUtf8());
+        nvs::MessageSink::ClearRecorded();
+        nvs::InitSharedDefaults();
+    }
+    void TearDown() override {
+        if (FNav) {
+            FNav->close();
+            nvs::DestroyWindows(table_);
+        }
+        nvs::VesselSensors.clear();
+        const QString home = nvs::test::TempHome();
+        qputenv("XDG_CONFIG_HOME", (home + "/.config").toUtf8());
+        qputenv("NVS_DATA_ROOT", (home + "/NVP").toUtf8());
+    }
+    void Start(const QByteArray& settings) {
+        nvs::test::WriteAll(root_ + "/config/Norvik/NVS/NorvikVS.ini", settings);
+        nvs::SettingsFile::Main().Reload();
+        table_ = nvs::ProgramWindows();
+        ASSERT_EQ(nvs::RunStartup(*qApp, table_, nvs::StartupMode::CreateOnly), 0);
+        ASSERT_NE(FNav, nullptr);
+        FNav->show();
+    }
+    QByteArray EventsLog() const { return nvs::test::ReadAll(QString::fromStdString(nvs::EventsLogPath())); }
+    QString root_;
+    std::vector<nvs::WindowCreator> table_;
+};
+
+QByteArray Settings(int udpBase, const char* extra = "") {
+    return QByteArray("[GPS1 COMUNICATION SETTINGS]\nPort No        =COM7\nBaud Rate      =115200\n"
+                      "[SENSOR COMUNICATION SETTINGS]\nSensor Enabled     =0\n"
+                      "[GYRO]\nGyro Enabled     =1\n"
+                      "[GEODETIC_PARAMETERS]\nSemiMajorAxis=6378388.0\nInverseFlattening=0.0033670033670034\n"
+                      "Scale_PPM=1.2\nX_Rotation=0.5\nY_Rotation=-0.3\nZ_Rotation=0.8\nX_Shift=-87.0\nY_Shift=-98.0\n"
+                      "Z_Shift=-121.0\nCentral_Meridian=27\nReference_Latitude=0\nScale_Factor=0.9996\n"
+                      "False_Easting=500000\nFalse_Northing=0\n"
+                      "[SENSOR_FORWARD]\nEnabled=1\nUseUDP=1\nUDPIP=127.0.0.1\nUDPPort=") +
+           QByteArray::number(udpBase) +
+           "\nSensorSelect=ALL\n"
+           "[NAVIGATION_SETTINGS]\nTrackDistance=5\nTrackWidth=2\nVesselColor=255\nColorTracklines1=65280\n"
+           "ColorTracklines0=16711680\n" +
+           QByteArray(extra);
+}
+
+bool FileOpenInThisProcess(const std::string& path) {
+    std::error_code ec;
+    const auto wanted = std::filesystem::canonical(path, ec);
+    for (const auto& e : std::filesystem::directory_iterator("/proc/self/fd", ec)) {
+        std::error_code ec2;
+        if (std::filesystem::read_symlink(e.path(), ec2) == wanted) return true;
+    }
+    return false;
+}
+
+TEST_F(RealtimeProgram, ScriptedRunFromPressToClose) {
+    UdpSinks sinks;
+    ASSERT_NE(sinks.base, 0);
+    nvs::test::PtyPort pty(7);
+    ASSERT_TRUE(pty.ok());
+    Start(Settings(sinks.base));
+    nvs::VesselSensors.resize(2);
+    nvs::VesselSensors[0].Name = "Transducer";
+    nvs::VesselSensors[0].OffsetY = -3.0;
+    nvs::VesselSensors[1].Name = "transom";
+    nvs::VesselSensors[1].OffsetX = 1.5;
+    FNav->ZGPS1->IdleInterval = 400;  // a short silence is enough to be heard
+
+    QTest::mouseClick(FNav->bRealtime, Qt::LeftButton);
+    ASSERT_TRUE(FNav->RealtimeRunning()) << nvs::MessageSink::RecordedTexts().join("\n").toStdString();
+    EXPECT_TRUE(FNav->ZGPS1->Active());
+    EXPECT_TRUE(FNav->bRealtime->isChecked());
+    EXPECT_EQ(FNav->bRealtime->text(), "Stop");
+    FNav->MainTracklining = true;
+    const std::string log0 = nvs::LogFolder + nvs::DateFolderName() + ".TRA.log";
+    const std::string log1 = nvs::LogFolder + nvs::DateFolderName() + ".TRA-1.log";
+    EXPECT_TRUE(FileOpenInThisProcess(log0));
+    EXPECT_TRUE(FileOpenInThisProcess(log1));
+
+    // The run: a boat going north-east at about 8 m per second, fix classes changing.
+    struct Epoch {
+        int quality;
+        bool valid;
+    };
+    const Epoch epochs[] = {{1, true}, {1, true}, {2, true}, {5, true}, {5, true}, {4, true},
+                            {4, true}, {0, false}, {4, true}, {4, true}, {4, true}};
+    double lat = 41.0123456, lon = 28.9876543;
+    std::vector<std::string> sentGga;
+    int second = 0, valid = 0;
+    for (const Epoch& e : epochs) {
+        lat += 0.00005;
+        lon += 0.00005;
+        const std::string gga = Gga(second, lat, lon, e.quality);
+        std::string burst = gga + "\r\n" + nvs::test::WithChecksum("HEHDT,45.0,T") + "\r\n" +
+                            nvs::test::WithChecksum("GNVTG,45.0,T,,M,15.5,N,28.7,K,A") + "\r\n";
+        ASSERT_TRUE(pty.Write(burst));
+        ASSERT_TRUE(nvs::test::WaitFor([&] { return FNav->Position.State().ggaTimeText.substr(6) == (second < 10 ? "0" : "") + std::to_string(second) && nvs::SpeedKnots == 15.5; }));
+        ASSERT_TRUE(nvs::test::WaitFor([&] { return FNav->Position.State().heading == 45.0; }));
+        if (e.valid) {
+            sentGga.push_back(gga);
+            ++valid;
+        }
+        EXPECT_EQ(FNav->Position.State().fixValid, e.valid);
+        EXPECT_TRUE(FNav->tMap.isActive());
+        FNav->tMapTimer();
+        if (!e.valid) EXPECT_EQ(nvs::StatusLineText, "*** EMPTY GGA - NO POSITION ***");
+        ++second;
+    }
+    EXPECT_EQ(nvs::StatusLineText.rfind("RTK Fix | Spd: 15.5 kn | SV: 14 | Ant: 68.05 m", 0), 0u) << nvs::StatusLineText;
+    EXPECT_NE(nvs::StatusLineText.find(" | Trk: GPS"), std::string::npos);
+
+    // The grid position of the last fix against PROJ.
+    char in[96];
+    std::snprintf(in, sizeof in, "%.10f %.10f 0 0\n", nvs::CanvasFixLongitude, nvs::CanvasFixLatitude);
+    const auto peer = nvs::test::RunCct(
+        QStringLiteral("+proj=pipeline +step +proj=unitconvert +xy_in=deg +xy_out=rad +step +proj=cart +ellps=WGS84 "
+                       "+step +inv +proj=helmert +x=-87 +y=-98 +z=-121 +rx=0.5 +ry=-0.3 +rz=0.8 +s=1.2 "
+                       "+convention=coordinate_frame +exact +step +inv +proj=cart +a=6378388 +rf=297 "
+                       "+step +proj=tmerc +lat_0=0 +lon_0=27 +k=0.9996 +x_0=500000 +y_0=0 +a=6378388 +rf=297"),
+        in, 6);
+    ASSERT_TRUE(peer.ok) << peer.error.toStdString();
+    EXPECT_NEAR(std::fabs(nvs::CanvasFixLatitude - lat), 0, 2e-8);
+    EXPECT_NEAR(nvs::FixEasting, peer.rows[0][0], 0.001);
+    EXPECT_NEAR(nvs::FixNorthing, peer.rows[0][1], 0.001);
+    EXPECT_EQ(FNav->StatusPanelText(1).toStdString(),
+              "E" + nvs::FixedText(nvs::FixEasting, 2) + ", N" + nvs::FixedText(nvs::FixNorthing, 2));
+    EXPECT_TRUE(FNav->StatusPanelText(0).endsWith("\"E")) << FNav->StatusPanelText(0).toStdString();
+
+    // The boat and its tracks on the map.
+    TNorvikCanvas* map = FNav->fcad;
+    EXPECT_GE(map->GetLayerShapeNumbers(FNav->MainVesselLayerId).size(), 5u + 2u);
+    const auto count = [&](const char* layer) { return map->GetLayerShapeNumbers(map->FindLayer(layer)).size(); };
+    EXPECT_GE(count("track_nofix"), 1u);
+    EXPECT_GE(count("track_float"), 1u);
+    EXPECT_GE(count("track_fix"), 2u);
+    EXPECT_EQ(map->GetLayerColor(map->FindLayer("track_fix")), 65280u);
+    EXPECT_NEAR(map->Speed, 15.5, 1e-9);
+
+    // Silence: the idle report, the map timer stopped; the next sentence brings it back.
+    ASSERT_TRUE(nvs::test::WaitFor([&] { return FNav->MessageLines.contains("GPS is idle!"); }, 3000));
+    EXPECT_FALSE(FNav->tMap.isActive());
+    EXPECT_TRUE(nvs::FixInvalid);
+    lat += 0.00005;
+    const std::string last = Gga(second, lat, lon, 4);
+    sentGga.push_back(last);
+    ++valid;
+    ASSERT_TRUE(pty.Write(last + "\r\n"));
+    ASSERT_TRUE(nvs::test::WaitFor([&] { return FNav->tMap.isActive(); }));
+
+    // Stop: every file and socket closed, the disconnection heard of.
+    QTest::mouseClick(FNav->bRealtime, Qt::LeftButton);
+    EXPECT_FALSE(FNav->RealtimeRunning());
+    EXPECT_FALSE(FNav->bRealtime->isChecked());
+    EXPECT_EQ(FNav->bRealtime->text(), "Start");
+    EXPECT_TRUE(nvs::SensorLogFiles.empty());
+    EXPECT_EQ(nvs::SensorForwardSocket, -1);
+    EXPECT_FALSE(FileOpenInThisProcess(log0));
+    EXPECT_FALSE(FileOpenInThisProcess(log1));
+    EXPECT_TRUE(FNav->MessageLines.contains("Disconnected from GPS on COM7"));
+
+    // Forwarded: the receiver's own valid GGA as received, each sensor point's on its port.
+    const std::vector<std::string> own = sinks.Read(0);
+    ASSERT_EQ(own.size(), sentGga.size());
+    for (size_t i = 0; i < own.size(); ++i) EXPECT_EQ(own[i], sentGga[i] + "\r\n");
+    const std::vector<std::string> first = sinks.Read(1), second2 = sinks.Read(2);
+    EXPECT_EQ(first.size(), static_cast<size_t>(valid));
+    EXPECT_EQ(second2.size(), static_cast<size_t>(valid));
+    for (const std::string& d : first) EXPECT_EQ(d.rfind("$TRGGA,", 0), 0u) << d;
+
+    // Sensor-point logs: one line per valid fix, stamped, each point in its own file.
+    for (const std::string& path : {log0, log1}) {
+        const QList<QByteArray> lines = nvs::test::ReadAll(QString::fromStdString(path)).split('\n');
+        ASSERT_EQ(lines.size(), valid + 1) << path;  // the last line end leaves an empty piece
+        for (int i = 0; i < valid; ++i) {
+            EXPECT_TRUE(lines[i].endsWith("\r")) << path;
+            EXPECT_EQ(lines[i].mid(23, 2), " $") << lines[i].toStdString();
+            EXPECT_TRUE(lines[i].contains("GGA,1000")) << lines[i].toStdString();
+        }
+        // The first point's sentences equal the forwarded ones.
+        if (path == log0)
+            for (int i = 0; i < valid; ++i) EXPECT_EQ(lines[i].mid(24).toStdString() + "\n", first[static_cast<size_t>(i)]);
+    }
+
+    const QByteArray events = EventsLog();
+    for (const char* line : {"Realtime STARTED", "Realtime STOPPED", "Connected to GPS on COM7",
+                             "Disconnected from GPS on COM7", "GPS is idle!", "UDP forwarding started: 127.0.0.1:"})
+        EXPECT_TRUE(events.contains(line)) << line;
+    EXPECT_LT(events.indexOf("Realtime STARTED"), events.indexOf("Realtime STOPPED"));
+}
+
+}  // namespace
