@@ -127,7 +127,8 @@ protected:
 };
 
 QByteArray Settings(int udpBase, const char* extra = "") {
-    return QByteArray("[GPS1 COMUNICATION SETTINGS]\nPort No        =COM7\nBaud Rate      =115200\n"
+    // The extra sections come first: the first of two equal keys is the one read.
+    return QByteArray(extra) + QByteArray("[GPS1 COMUNICATION SETTINGS]\nPort No        =COM7\nBaud Rate      =115200\n"
                       "[SENSOR COMUNICATION SETTINGS]\nSensor Enabled     =0\n"
                       "[GYRO]\nGyro Enabled     =1\n"
                       "[GEODETIC_PARAMETERS]\nSemiMajorAxis=6378388.0\nInverseFlattening=0.0033670033670034\n"
@@ -138,8 +139,7 @@ QByteArray Settings(int udpBase, const char* extra = "") {
            QByteArray::number(udpBase) +
            "\nSensorSelect=ALL\n"
            "[NAVIGATION_SETTINGS]\nTrackDistance=5\nTrackWidth=2\nVesselColor=255\nColorTracklines1=65280\n"
-           "ColorTracklines0=16711680\n" +
-           QByteArray(extra);
+           "ColorTracklines0=16711680\n";
 }
 
 bool FileOpenInThisProcess(const std::string& path) {
@@ -285,6 +285,208 @@ TEST_F(RealtimeProgram, ScriptedRunFromPressToClose) {
                              "Disconnected from GPS on COM7", "GPS is idle!", "UDP forwarding started: 127.0.0.1:"})
         EXPECT_TRUE(events.contains(line)) << line;
     EXPECT_LT(events.indexOf("Realtime STARTED"), events.indexOf("Realtime STOPPED"));
+}
+
+TEST_F(RealtimeProgram, UnpluggedReceiverGarbageAndImpossibleValues) {
+    nvs::test::PtyPort pty(7);
+    ASSERT_TRUE(pty.ok());
+    Start(Settings(9, "[SENSOR_FORWARD]\nEnabled=0\n"));
+    nvs::VesselSensors.resize(1);
+    nvs::VesselSensors[0].Name = "Transducer";
+    FNav->ZGPS1->IdleInterval = 300;
+    FNav->bRealtime->click();
+    ASSERT_TRUE(FNav->RealtimeRunning());
+    const std::string log = nvs::LogFolder + nvs::DateFolderName() + ".TRA.log";
+
+    // Two good fixes, logged.
+    ASSERT_TRUE(pty.Write(Gga(1, 41.01, 28.99, 4) + "\r\n" + Gga(2, 41.0101, 28.99, 4) + "\r\n"));
+    ASSERT_TRUE(nvs::test::WaitFor([&] { return FNav->Position.State().validFixes == 2; }));
+    // A flood of garbage: binary noise, endless lines, broken checksums, impossible values.
+    std::string flood;
+    std::mt19937 rng(7);
+    for (int i = 0; i < 100000; ++i) flood.push_back(static_cast<char>(rng() & 0xFF));
+    flood += "\r\n$GPGGA," + std::string(10000, '9') + "\r\n";
+    flood += "$GPGGA,100003.00,4100.000,N,02900.000,E,4,12,0.8,1.0,M,1.0,M,,*00\r\n";  // wrong checksum
+    flood += Gga(4, 95.0, 28.99, 4) + "\r\n";                                          // latitude 95
+    flood += nvs::test::WithChecksum("GPGGA,256100.00,4100.000,N,02900.000,E,4,12,0.8,1.0,M,1.0,M,,") + "\r\n";
+    flood += nvs::test::WithChecksum("GPRMC,100005.00,A,4100.000,N,02900.000,E,-3,45.0,121226,,,A") + "\r\n";
+    // In pieces, letting the receiver read in between (the test and the receiver share the
+    // GUI thread, and a pty holds only a few kilobytes).
+    for (size_t at = 0; at < flood.size(); at += 2048) {
+        ASSERT_TRUE(pty.Write(flood.substr(at, 2048)));
+        QTest::qWait(8);
+    }
+    ASSERT_TRUE(nvs::test::WaitFor([&] { return FNav->ZGPS1->ReceiveBuffer().empty() && nvs::GgaTimeText == "10:00:04"; }));
+    FNav->tMapTimer();
+    EXPECT_FALSE(FNav->Position.State().fixValid);
+    EXPECT_EQ(nvs::StatusLineText, "*** EMPTY GGA - NO POSITION ***");
+    EXPECT_GE(nvs::SpeedKnots, 0.0);
+    EXPECT_NEAR(nvs::CanvasFixLatitude, 41.0101, 1e-9);  // the last real fix, not 95 or 0
+
+    // Unplugged: the idle report and the reason, once; the window stays live.
+    pty.CloseMaster();
+    ASSERT_TRUE(nvs::test::WaitFor([&] { return FNav->MessageLines.contains("GPS is idle!"); }, 3000));
+    int lost = 0;
+    for (const auto& m : nvs::MessageSink::Recorded())
+        if (m.text.startsWith("The position receiver was lost")) ++lost;
+    EXPECT_EQ(lost, 1);
+    FNav->tMapTimer();
+    EXPECT_TRUE(FNav->isVisible());
+
+    FNav->bRealtime->click();
+    EXPECT_FALSE(FNav->RealtimeRunning());
+    // Every sentence logged before the fault is still there.
+    const QList<QByteArray> lines = nvs::test::ReadAll(QString::fromStdString(log)).split('\n');
+    ASSERT_EQ(lines.size(), 3);
+    EXPECT_TRUE(lines[0].contains("$TRGGA,100001.00,"));
+    EXPECT_TRUE(lines[1].contains("$TRGGA,100002.00,"));
+}
+
+TEST_F(RealtimeProgram, AFailedStartSaysWhyAndLeavesNothingOpen) {
+    struct Case {
+        const char* name;
+        QByteArray extra;
+        const char* reason;
+    };
+    // A regular file linked as COM12: exists, opens, but is no serial device.
+    const QString fake = root_ + "/not-a-port";
+    nvs::test::WriteAll(fake, "x");
+    QDir().mkpath(root_ + "/config/Norvik/NVS/ports");
+    QFile::link(fake, root_ + "/config/Norvik/NVS/ports/COM12");
+    const Case cases[] = {
+        {"receiver port missing", "[GPS1 COMUNICATION SETTINGS]\nPort No=COM200\n", "ZGPS1 could not be opened on COM200"},
+        {"half-typed baud rate", "[GPS1 COMUNICATION SETTINGS]\nBaud Rate=96OO\n", "Position receiver settings"},
+        {"forwarding to a file name", "[SENSOR_FORWARD]\nEnabled=1\nUseUDP=0\nSerialPort=/tmp/anything\n",
+         "Serial forwarding: The forwarding port must be named COM1 to COM256"},
+        {"forwarding to a port that is no terminal", "[SENSOR_FORWARD]\nEnabled=1\nUseUDP=0\nSerialPort=COM12\n",
+         "Serial forwarding:"},
+        {"forwarding to no address", "[SENSOR_FORWARD]\nEnabled=1\nUseUDP=1\nUDPIP=harbour\n", "UDP forwarding:"},
+        {"sounder port missing", "[SENSOR COMUNICATION SETTINGS]\nSensor Enabled=1\nPort No         =COM201\n",
+         "ZSENSOR Open failed on COM201"},
+    };
+    nvs::test::PtyPort pty(7);
+    ASSERT_TRUE(pty.ok());
+    bool started = false;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (!started) {
+            Start(Settings(9, ""));
+            started = true;
+        }
+        nvs::test::WriteAll(root_ + "/config/Norvik/NVS/NorvikVS.ini", Settings(9, c.extra.constData()));
+        nvs::SettingsFile::Main().Reload();
+        nvs::VesselSensors.assign(1, nvs::VesselSensor{"Transducer"});
+        nvs::MessageSink::ClearRecorded();
+        FNav->bRealtime->click();
+        EXPECT_FALSE(FNav->RealtimeRunning());
+        ASSERT_EQ(nvs::MessageSink::Recorded().size(), 1);
+        EXPECT_TRUE(nvs::MessageSink::Recorded()[0].text.contains(c.reason)) << nvs::MessageSink::Recorded()[0].text.toStdString();
+        EXPECT_FALSE(FNav->ZGPS1->Active());
+        EXPECT_FALSE(FNav->ZSENSOR->Active());
+        EXPECT_TRUE(nvs::SensorLogFiles.empty());
+        EXPECT_EQ(nvs::SensorForwardSocket, -1);
+        EXPECT_EQ(nvs::SensorForwardPort, -1);
+        EXPECT_EQ(FNav->bRealtime->text(), "Start");
+        EXPECT_FALSE(EventsLog().contains("Realtime STARTED"));
+        EXPECT_FALSE(EventsLog().contains("Connected to GPS on COM200"));
+    }
+    // And a good start after the failures.
+    nvs::test::WriteAll(root_ + "/config/Norvik/NVS/NorvikVS.ini", Settings(9, "[SENSOR_FORWARD]\nEnabled=0\n"));
+    nvs::SettingsFile::Main().Reload();
+    FNav->bRealtime->click();
+    EXPECT_TRUE(FNav->RealtimeRunning());
+    FNav->bRealtime->click();
+}
+
+TEST_F(RealtimeProgram, NmeaByUdpTakesTheSameRoadAsSerialLines) {
+    // A free port for the listener.
+    int port = 0;
+    {
+        const int probe = ::socket(AF_INET, SOCK_DGRAM, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ::bind(probe, reinterpret_cast<sockaddr*>(&a), sizeof a);
+        socklen_t len = sizeof a;
+        ::getsockname(probe, reinterpret_cast<sockaddr*>(&a), &len);
+        port = ntohs(a.sin_port);
+        ::close(probe);
+    }
+    Start(Settings(9, ("[SENSOR_FORWARD]\nEnabled=0\n[GPS_UDP]\nEnabled=1\nAutoConnect=1\nPort=" + std::to_string(port) + "\n").c_str()));
+    nvs::VesselSensors.assign(1, nvs::VesselSensor{"Transducer"});
+    FNav->bRealtime->click();
+    ASSERT_TRUE(FNav->RealtimeRunning());
+    EXPECT_FALSE(FNav->ZGPS1->Active());
+    EXPECT_TRUE(nvs::GpsUdpListening);
+    EXPECT_TRUE(FNav->tMap.isActive());
+
+    const int out = ::socket(AF_INET, SOCK_DGRAM, 0);
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(static_cast<uint16_t>(port));
+    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    auto send = [&](const std::string& d) {
+        ::sendto(out, d.data(), d.size(), 0, reinterpret_cast<sockaddr*>(&to), sizeof to);
+    };
+    // Two sentences and the start of a third in one datagram, LF-only ends in the next.
+    const std::string a = Gga(1, 41.01, 28.99, 4), b = Gga(2, 41.0101, 28.99, 5), c = Gga(3, 41.0102, 28.99, 4);
+    send(a + "\r\n" + b + "\r\n" + c.substr(0, 20));
+    send(c.substr(20) + "\n" + nvs::test::WithChecksum("GPVTG,10.0,T,,M,3.5,N,6.5,K,A") + "\n");
+    ASSERT_TRUE(nvs::test::WaitFor([&] { return FNav->Position.State().validFixes == 3; }));
+    EXPECT_NEAR(nvs::SpeedKnots, 3.5, 1e-12);
+    FNav->tMapTimer();
+    EXPECT_NE(nvs::FixEasting, 0.0);
+    EXPECT_EQ(nvs::StatusLineText.rfind("RTK Fix", 0), 0u);
+    // A line that never ends is bounded.
+    send(std::string(2000, 'x'));
+    send(std::string(2000, 'y'));
+    send(std::string(2000, 'z'));
+    QTest::qWait(300);
+    EXPECT_LE(FNav->UdpInput.Pending().size(), 4096u);
+    ::close(out);
+
+    FNav->bRealtime->click();
+    EXPECT_FALSE(nvs::GpsUdpListening);
+    EXPECT_EQ(nvs::GpsUdpSocket, -1);
+    const QList<QByteArray> lines =
+        nvs::test::ReadAll(QString::fromStdString(nvs::LogFolder + nvs::DateFolderName() + ".TRA.log")).split('\n');
+    EXPECT_EQ(lines.size(), 4);
+}
+
+TEST_F(RealtimeProgram, HalfTypedNumbersAreReportedOnceAndTheLastGoodValueKept) {
+    nvs::test::PtyPort pty(7);
+    ASSERT_TRUE(pty.ok());
+    Start(Settings(9, "[SENSOR_FORWARD]\nEnabled=0\n[NAVIGATION_SETTINGS]\nTrackDistance=5\n"));
+    FNav->bRealtime->click();
+    ASSERT_TRUE(FNav->RealtimeRunning());
+    ASSERT_TRUE(pty.Write(Gga(1, 41.01, 28.99, 4) + "\r\n"));
+    ASSERT_TRUE(nvs::test::WaitFor([&] { return FNav->Position.State().validFixes == 1; }));
+    FNav->tMapTimer();
+    {
+        nvs::SettingsBatch b;
+        b.Ini().WriteString("NAVIGATION_SETTINGS", "TrackDistance", "5.");
+        b.Ini().WriteString("NAVIGATION_SETTINGS", "VesselWidth", "-");
+        b.Ini().WriteString("GEODETIC_PARAMETERS", "Central_Meridian", "2");
+    }
+    nvs::MessageSink::ClearRecorded();
+    for (int i = 0; i < 20; ++i) FNav->tMapTimer();
+    int vesselWidth = 0;
+    for (const auto& m : nvs::MessageSink::Recorded())
+        if (m.text.startsWith("Vessel width")) ++vesselWidth;
+    EXPECT_EQ(vesselWidth, 1);
+    // A changed central meridian takes effect (parameters follow the settings).
+    const double before = nvs::FixEasting;
+    {
+        nvs::SettingsBatch b;
+        b.Ini().WriteString("GEODETIC_PARAMETERS", "Central_Meridian", "2x");
+    }
+    nvs::MessageSink::ClearRecorded();
+    FNav->tMapTimer();
+    FNav->tMapTimer();
+    ASSERT_EQ(nvs::MessageSink::Recorded().size(), 1);
+    EXPECT_TRUE(nvs::MessageSink::Recorded()[0].text.startsWith("Positions are not projected: Central meridian"));
+    EXPECT_EQ(nvs::FixEasting, before);  // the failed conversion skipped the tick
+    FNav->bRealtime->click();
 }
 
 }  // namespace
