@@ -42,8 +42,18 @@ struct VesselStyle {
     bool showLabels = true;
 };
 
+// The shapes the symbol was drawn with last time. When the next symbol has the same pieces
+// they are moved in place: emptying the layer would walk every shape of a map that holds a
+// million track points, at every tick.
+struct VesselShapes {
+    int layerId = -1;
+    std::vector<int> numbers;
+    std::vector<int> kinds;
+};
+
 void DrawOwnVessel(CanvasModel& map, int vesselLayerId, GridXY antenna, double headingRadians,
-                   const std::vector<VesselSensor>& sensors, int activeSensor, const VesselStyle& style);
+                   const std::vector<VesselSensor>& sensors, int activeSensor, const VesselStyle& style,
+                   VesselShapes* reuse = nullptr);
 
 struct TrackStyle {
     double distance = 20;

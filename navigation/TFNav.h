@@ -200,6 +200,7 @@ private:
     nvs::LastGoodNumber circles_{2}, radius_{10}, interval_{10}, side_{10}, bow_{100};
     nvs::DepthSentenceParser depthParser_;
     std::vector<std::FILE*> extraFiles_;
+    nvs::VesselShapes vesselShapes_;
 };
 
 extern TFNav* FNav;

@@ -330,7 +330,8 @@ void TFNav::tMapTimer() {
         else
             fcad->Redraw();
         if (MainVesselLayerId < 0 || fcad->LayerById(MainVesselLayerId) == nullptr) EnsureCanvasLayers();
-        nvs::DrawOwnVessel(*fcad, MainVesselLayerId, antenna, g, nvs::VesselSensors, nvs::ActiveTrackingSensor, vessel);
+        nvs::DrawOwnVessel(*fcad, MainVesselLayerId, antenna, g, nvs::VesselSensors, nvs::ActiveTrackingSensor, vessel,
+                           &vesselShapes_);
     }
 
     // 11. Status bar.
