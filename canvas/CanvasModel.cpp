@@ -419,7 +419,16 @@ void CanvasModel::DeleteLayerShapes(int layerId) {
     }
     const TNLayer* l = LayerById(layerId);
     const bool live = l && l->Live;
-    if (store_.LayerCount(layerId) > 0) {
+    const int count = store_.LayerCount(layerId);
+    if (count > 0 && static_cast<long long>(count) * 64 < store_.Count()) {
+        // A small layer near the top (the boat, emptied every fix): remove its shapes one
+        // by one instead of walking the whole map.
+        for (TNShape* s : store_.LayerShapes(layerId)) {
+            const int number = s->ShapeNumber;
+            if (s->Selected) RemoveFromSelection(number);
+            store_.Remove(number);
+        }
+    } else if (count > 0) {
         store_.RemoveIf([layerId](const TNShape& s) { return s.LayerId == layerId; },
                         [this](const TNShape& s) {
                             if (s.Selected) RemoveFromSelection(s.ShapeNumber);

@@ -500,10 +500,27 @@ void CanvasRenderer::DrawMeasure(QPainter& p, const CanvasModel& m) {
     p.restore();
 }
 
+const QStaticText& CanvasRenderer::LabelText(LabelCache& cache, const QString& text) {
+    auto it = cache.texts.find(text);
+    if (it == cache.texts.end()) {
+        if (cache.texts.size() > 4096) cache.texts.clear();
+        QStaticText st(text);
+        st.setTextFormat(Qt::PlainText);
+        st.prepare(QTransform(), cache.font);
+        it = cache.texts.insert(text, st);
+    }
+    return *it;
+}
+
 void CanvasRenderer::DrawValueLabels(QPainter& p, const CanvasModel& m) {
     const auto& labels = m.GetValueLabels();
     if (!m.ShowValueLabels || labels.empty()) return;
     const QFont font = MakeCanvasFont(m.ValueLabelFontName, m.ValueLabelFontSize);
+    if (!valueLabelCache_.valid || valueLabelCache_.font != font) {
+        valueLabelCache_.font = font;
+        valueLabelCache_.texts.clear();
+        valueLabelCache_.valid = true;
+    }
     const QFontMetrics fm(font);
     p.setFont(font);
     p.setPen(ToQColor(m.ValueLabelColor));
@@ -512,8 +529,8 @@ void CanvasRenderer::DrawValueLabels(QPainter& p, const CanvasModel& m) {
         int px, py;
         m.WorldToScreen(l.x, l.y, px, py);
         if (px < -50 || px > width + 50 || py < -20 || py > height + 20) continue;
-        const QString t = Q(Fixed(l.value, 1));
-        p.drawText(px - fm.horizontalAdvance(t) / 2, py - fm.height() / 2 + fm.ascent(), t);
+        const QStaticText& t = LabelText(valueLabelCache_, Q(Fixed(l.value, 1)));
+        p.drawStaticText(px - static_cast<int>(t.size().width()) / 2, py - fm.height() / 2, t);
     }
 }
 
@@ -521,6 +538,11 @@ void CanvasRenderer::DrawMarkers(QPainter& p, const CanvasModel& m) {
     const auto& markers = m.Markers();
     if (markers.empty()) return;
     const QFont font = MakeCanvasFont("Arial", m.EventLabelFontSize, true);
+    if (!markerCache_.valid || markerCache_.font != font) {
+        markerCache_.font = font;
+        markerCache_.texts.clear();
+        markerCache_.valid = true;
+    }
     const QFontMetrics fm(font);
     p.setFont(font);
     p.setPen(ToQColor(m.EventLabelColor));
@@ -529,8 +551,8 @@ void CanvasRenderer::DrawMarkers(QPainter& p, const CanvasModel& m) {
         int px, py;
         m.WorldToScreen(mk.x, mk.y, px, py);
         if (px < -50 || px > width + 50 || py < -20 || py > height + 20) continue;
-        const QString t = QString::number(mk.number);
-        p.drawText(px - fm.horizontalAdvance(t) / 2, py - fm.height() / 2 + fm.ascent(), t);
+        const QStaticText& t = LabelText(markerCache_, QString::number(mk.number));
+        p.drawStaticText(px - static_cast<int>(t.size().width()) / 2, py - fm.height() / 2, t);
     }
 }
 

@@ -8,7 +8,10 @@
 // picture as they come, continuing the thinning and duplicate-line state of the last
 // rebuild, so the result is the picture a rebuild would give. Shapes on live layers (the
 // boat) are drawn in the overlay pass at every repaint, so they move without a rebuild.
+#include <QFont>
+#include <QHash>
 #include <QImage>
+#include <QStaticText>
 #include <QRect>
 #include <QTransform>
 #include <cstdint>
@@ -83,6 +86,15 @@ private:
     void DrawStatusBox(QPainter& p, const CanvasModel& m);
     void DrawScaleBar(QPainter& p, const CanvasModel& m);
     std::vector<char> VisibleLayers(const CanvasModel& m, bool live) const;
+
+    // Label texts laid out once: thousands of sounding labels are redrawn at every repaint.
+    struct LabelCache {
+        QFont font;
+        bool valid = false;
+        QHash<QString, QStaticText> texts;
+    };
+    const QStaticText& LabelText(LabelCache& cache, const QString& text);
+    LabelCache valueLabelCache_, markerCache_;
 
     QImage picture_;
     CanvasTileProvider* tiles_ = nullptr;

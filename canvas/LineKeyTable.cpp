@@ -15,52 +15,42 @@ void LineKeyTable::Reset(std::size_t capacity) {
     std::size_t cap = 16;
     while (cap < capacity * 2) cap <<= 1;
     size_ = 0;
-    if (keys_.size() >= cap && epoch_ < 0xFFFFFFF0u) {
+    if (slots_.size() >= cap && epoch_ < 0xFFFFFFF0u) {
         ++epoch_;
         return;
     }
-    keys_.assign(cap, 0);
-    values_.assign(cap, 0);
-    epochs_.assign(cap, 0);
+    slots_.assign(cap, Slot{0, 0, 0});
     epoch_ = 1;
     mask_ = cap - 1;
 }
 
 void LineKeyTable::Grow() {
-    std::vector<std::uint64_t> oldKeys;
-    std::vector<std::uint32_t> oldValues, oldEpochs;
-    oldKeys.swap(keys_);
-    oldValues.swap(values_);
-    oldEpochs.swap(epochs_);
-    const std::size_t cap = oldKeys.size() * 2;
-    keys_.assign(cap, 0);
-    values_.assign(cap, 0);
-    epochs_.assign(cap, 0);
+    std::vector<Slot> old;
+    old.swap(slots_);
+    const std::size_t cap = old.size() * 2;
+    slots_.assign(cap, Slot{0, 0, 0});
     mask_ = cap - 1;
-    for (std::size_t i = 0; i < oldKeys.size(); ++i) {
-        if (oldEpochs[i] != epoch_) continue;
-        std::size_t j = Mix(oldKeys[i]) & mask_;
-        while (epochs_[j] == epoch_) j = (j + 1) & mask_;
-        keys_[j] = oldKeys[i];
-        values_[j] = oldValues[i];
-        epochs_[j] = epoch_;
+    for (const Slot& o : old) {
+        if (o.epoch != epoch_) continue;
+        std::size_t j = Mix(o.key) & mask_;
+        while (slots_[j].epoch == epoch_) j = (j + 1) & mask_;
+        slots_[j] = o;
     }
 }
 
 bool LineKeyTable::SeenElseStore(std::uint64_t key, std::uint32_t value) {
     std::size_t j = Mix(key) & mask_;
-    while (epochs_[j] == epoch_) {
-        if (keys_[j] == key) {
-            if (values_[j] == value) return true;
-            values_[j] = value;
+    while (slots_[j].epoch == epoch_) {
+        Slot& s = slots_[j];
+        if (s.key == key) {
+            if (s.value == value) return true;
+            s.value = value;
             return false;
         }
         j = (j + 1) & mask_;
     }
-    keys_[j] = key;
-    values_[j] = value;
-    epochs_[j] = epoch_;
-    if (++size_ * 2 > keys_.size()) Grow();
+    slots_[j] = Slot{key, value, epoch_};
+    if (++size_ * 2 > slots_.size()) Grow();
     return false;
 }
 

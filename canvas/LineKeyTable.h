@@ -23,9 +23,13 @@ public:
 private:
     void Grow();
 
-    std::vector<std::uint64_t> keys_;
-    std::vector<std::uint32_t> values_;
-    std::vector<std::uint32_t> epochs_;
+    // One slot per cache access: key, value and generation side by side.
+    struct Slot {
+        std::uint64_t key;
+        std::uint32_t value;
+        std::uint32_t epoch;
+    };
+    std::vector<Slot> slots_;
     std::uint32_t epoch_ = 1;
     std::size_t size_ = 0;
     std::size_t mask_ = 0;

@@ -1,5 +1,9 @@
 #include "canvas/NorvikCanvas.h"
 
+#include "canvas/DrawingFile.h"
+#include "canvas/DxfExporter.h"
+#include "canvas/GridTextImport.h"
+
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -42,6 +46,47 @@ TNorvikCanvas::~TNorvikCanvas() = default;
 void TNorvikCanvas::SetTileProvider(nvs::CanvasTileProvider* provider) {
     renderer_.SetTileProvider(provider);
     Redraw();
+}
+
+void TNorvikCanvas::SetShowSatelliteImage(bool show) {
+    if (show == showSatelliteImage_) return;
+    showSatelliteImage_ = show;
+    if (show && !satellite_) {
+        satellite_ = std::make_unique<nvs::SatelliteTileProvider>(std::make_unique<nvs::SatelliteTiles>());
+        satellite_->gridToLatLon = gridToLatLon_;
+        // A tile reaching the memory cache changes the picture beneath the shapes.
+        connect(&satellite_->Tiles(), &nvs::SatelliteTiles::TileArrived, this, [this] { Redraw(); });
+    }
+    renderer_.SetTileProvider(show ? satellite_.get() : nullptr);
+    Redraw();
+}
+
+void TNorvikCanvas::ClearTileCache() {
+    if (satellite_) satellite_->Tiles().ClearTileCache();
+    Redraw();
+}
+
+void TNorvikCanvas::SetGridToLatLon(std::function<nvs::LatLon(double, double)> convert) {
+    gridToLatLon_ = std::move(convert);
+    if (satellite_) satellite_->gridToLatLon = gridToLatLon_;
+}
+
+bool TNorvikCanvas::SaveDrawing(const std::string& fileName, bool selectedOnly) {
+    return nvs::DrawingFile::SaveDrawing(*this, fileName, selectedOnly);
+}
+
+bool TNorvikCanvas::LoadDrawing(const std::string& fileName, bool merge) {
+    return nvs::DrawingFile::LoadDrawing(*this, fileName, merge);
+}
+
+bool TNorvikCanvas::ImportDXF(const std::string& fileName) { return dxf_.ImportDXF(*this, fileName); }
+
+bool TNorvikCanvas::ExportDXF(const std::string& fileName) const {
+    return nvs::DxfExporter::ExportDXF(*this, fileName);
+}
+
+bool TNorvikCanvas::LoadXyzGrid(const std::string& fileName, int layerId, double zMin, double zMax) {
+    return nvs::GridTextImport::LoadXyzGrid(*this, fileName, layerId, zMin, zMax);
 }
 
 void TNorvikCanvas::Invalidate() {

@@ -8,6 +8,8 @@
 
 #include "canvas/CanvasModel.h"
 #include "canvas/CanvasRenderer.h"
+#include "canvas/DxfImporter.h"
+#include "canvas/SatelliteTileProvider.h"
 
 class TNorvikCanvas : public QWidget, public nvs::CanvasModel {
     Q_OBJECT
@@ -18,6 +20,28 @@ public:
     nvs::CanvasRenderer& Renderer() { return renderer_; }
     // Satellite imagery beneath the grid and shapes; null for none. Not owned.
     void SetTileProvider(nvs::CanvasTileProvider* provider);
+
+    // Satellite imagery from the tile caches. The tiles (and their fetch workers) are made
+    // the first time imagery is switched on.
+    void SetShowSatelliteImage(bool show);
+    bool GetShowSatelliteImage() const { return showSatelliteImage_; }
+    // Empties the tiles' memory cache (the disk cache stays) and redraws.
+    void ClearTileCache();
+    // The imagery itself; null until imagery was first switched on.
+    nvs::SatelliteTileProvider* SatelliteImagery() { return satellite_.get(); }
+    // Grid -> WGS-84 for placing tiles; kept across the imagery being made later.
+    void SetGridToLatLon(std::function<nvs::LatLon(double, double)> convert);
+
+    // Map files. Each reads or writes the whole file before touching the map, and reports
+    // failure by a false result (the DXF importer also shows why).
+    bool SaveDrawing(const std::string& fileName, bool selectedOnly);
+    bool LoadDrawing(const std::string& fileName, bool merge);
+    bool ImportDXF(const std::string& fileName);
+    bool LoadDXF(const std::string& fileName) { return ImportDXF(fileName); }
+    bool ExportDXF(const std::string& fileName) const;
+    bool LoadXyzGrid(const std::string& fileName, int layerId, double zMin, double zMax);
+    int GetDxfLayerId() const { return dxf_.GetDxfLayerId(); }
+    nvs::DxfImporter& Dxf() { return dxf_; }
 
     void Invalidate() override;
     void Repaint() override;
@@ -42,4 +66,8 @@ signals:
 private:
     nvs::CanvasRenderer renderer_;
     QTimer interactiveTimer_;
+    nvs::DxfImporter dxf_;
+    bool showSatelliteImage_ = false;
+    std::unique_ptr<nvs::SatelliteTileProvider> satellite_;
+    std::function<nvs::LatLon(double, double)> gridToLatLon_;
 };

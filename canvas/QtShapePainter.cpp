@@ -204,6 +204,12 @@ void QtShapePainter::MoveTo(int x, int y) {
 }
 
 void QtShapePainter::LineTo(int x, int y) {
+    if (guard_.contains(curX_, curY_) && guard_.contains(x, y)) {
+        batch_.emplace_back(curX_, curY_, x, y);
+        curX_ = x;
+        curY_ = y;
+        return;
+    }
     double x0 = curX_, y0 = curY_, x1 = x, y1 = y;
     curX_ = x;
     curY_ = y;

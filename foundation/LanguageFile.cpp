@@ -1,5 +1,7 @@
 #include "foundation/LanguageFile.h"
 
+#include "platform/TextDecode.h"
+
 #include <cstdint>
 
 namespace nvs {
@@ -49,30 +51,6 @@ void AppendUtf8(std::string& out, uint32_t code) {
         out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
         out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
         out += static_cast<char>(0x80 | (code & 0x3F));
-    }
-}
-
-// Windows-1254 bytes 0x80..0x9F. The five bytes the code page leaves unassigned map to the C1
-// control of the same value, as Windows itself converts them.
-constexpr uint16_t kWindows1254High[32] = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,  // 80..87
-    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x008E, 0x008F,  // 88..8F
-    0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,  // 90..97
-    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x009E, 0x0178,  // 98..9F
-};
-
-uint32_t Windows1254ToUnicode(unsigned char b) {
-    if (b < 0x80) return b;
-    if (b < 0xA0) return kWindows1254High[b - 0x80];
-    // Latin-1 except the six Turkish letters that replace Icelandic ones.
-    switch (b) {
-        case 0xD0: return 0x011E;  // G breve
-        case 0xDD: return 0x0130;  // I with dot above
-        case 0xDE: return 0x015E;  // S cedilla
-        case 0xF0: return 0x011F;  // g breve
-        case 0xFD: return 0x0131;  // dotless i
-        case 0xFE: return 0x015F;  // s cedilla
-        default: return b;
     }
 }
 
@@ -267,27 +245,11 @@ private:
 
 }  // namespace
 
-bool LanguageFile::IsValidUtf8(std::string_view text) {
-    for (size_t i = 0; i < text.size();) {
-        const size_t length = Utf8SequenceLength(text, i);
-        if (length == 0) return false;
-        i += length;
-    }
-    return true;
-}
+bool LanguageFile::IsValidUtf8(std::string_view text) { return nvs::IsValidUtf8(text); }
 
-std::string LanguageFile::FromWindows1254(std::string_view bytes) {
-    std::string out;
-    out.reserve(bytes.size() + bytes.size() / 4);
-    for (char c : bytes) AppendUtf8(out, Windows1254ToUnicode(static_cast<unsigned char>(c)));
-    return out;
-}
+std::string LanguageFile::FromWindows1254(std::string_view bytes) { return Windows1254ToUtf8(bytes); }
 
-std::string LanguageFile::DecodeText(std::string_view bytes) {
-    if (bytes.substr(0, 3) == "\xEF\xBB\xBF") bytes.remove_prefix(3);
-    if (IsValidUtf8(bytes)) return std::string(bytes);
-    return FromWindows1254(bytes);
-}
+std::string LanguageFile::DecodeText(std::string_view bytes) { return DecodeTextFile(bytes); }
 
 std::optional<LanguageFile::Entries> LanguageFile::Parse(std::string_view text) {
     return JsonReader(text).ReadTopObject();

@@ -10,9 +10,9 @@ struct VesselSensor {
     std::string Name;
     double OffsetX = 0;  // metres, starboard positive
     double OffsetY = 0;  // metres, bow positive
-    unsigned Color = 0x0000FF;  // 0x00BBGGRR
+    unsigned Color = 0xFF0000;  // 0x00BBGGRR, blue
     bool Visible = true;
-    int MarkerSize = 5;
+    int MarkerSize = 6;  // marker circle diameter in metres
 };
 
 }  // namespace nvs

@@ -10,7 +10,7 @@
 namespace nvs {
 
 bool IsValidUtf8(std::string_view bytes);
-// Windows-1254 to UTF-8; the five unassigned bytes become U+FFFD.
+// Windows-1254 to UTF-8; the five unassigned bytes become the C1 controls of the same value.
 std::string Windows1254ToUtf8(std::string_view bytes);
 // BOM skipped; UTF-8 kept as it is; anything else read as Windows-1254.
 std::string DecodeTextFile(std::string_view bytes);

@@ -1,11 +1,310 @@
 #include "tools/TFShape.h"
 
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "foundation/DecimalText.h"
+#include "foundation/SettingsFile.h"
+#include "foundation/SharedGlobals.h"
+#include "navigation/LastGoodNumber.h"
+#include "platform/MessageSink.h"
+#include "tools/ColorBox.h"
+#include "tools/SensorStore.h"
+#include "tools/ToolWindowRules.h"
+
 TFShape* FShape = nullptr;
 
-TFShape::TFShape(QWidget* parent) : nvs::FormBase<QWidget>(parent, Qt::Window) {
+namespace {
+constexpr const char* kShape = "VESSEL_SHAPE";
+const char* const kSpacings[] = {"0.5", "1", "2", "3", "4", "5", "6", "7", "8", "9", "10", "20", "50", "100"};
+constexpr int kDefaultSpacingItem = 10;  // "10"
+
+double NumberOr(const QLineEdit* edit, double fallback) {
+    return nvs::LastGoodNumber::Parse(edit->text().toStdString()).value_or(fallback);
+}
+}  // namespace
+
+TFShape::TFShape(QWidget* parent)
+    : nvs::FormBase<QWidget>(parent, Qt::Window | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint |
+                                         Qt::WindowTitleHint) {
     setObjectName(QStringLiteral("FShape"));
     setWindowTitle(QStringLiteral("Vessel Geometry"));
-    resize(400, 300);
+    auto* layout = new QVBoxLayout(this);
+    auto edit = [this](const char* name, const QString& text) {
+        auto* e = new QLineEdit(text, this);
+        e->setObjectName(QLatin1String(name));
+        return e;
+    };
+
+    auto* gShape = new QGroupBox(QStringLiteral("Vessel Shape"), this);
+    auto* gs = new QGridLayout(gShape);
+    edAmount = edit("edAmount", QStringLiteral("2"));
+    edRadious = edit("edRadious", QStringLiteral("10"));
+    edInterval = edit("edInterval", QStringLiteral("10"));
+    edLArrow = edit("edLArrow", QStringLiteral("10"));
+    edBArrow = edit("edBArrow", QStringLiteral("100"));
+    const std::pair<const char*, QLineEdit*> fields[] = {{"Total number of circles", edAmount},
+                                                         {"Radious of first circle", edRadious},
+                                                         {"Offset to next circle", edInterval},
+                                                         {"Arrow's sideward length", edLArrow},
+                                                         {"Arrow's longitudal length", edBArrow}};
+    int row = 0;
+    for (const auto& [caption, field] : fields) {
+        gs->addWidget(new QLabel(QLatin1String(caption), gShape), row, 0);
+        gs->addWidget(field, row, 1);
+        connect(field, &QLineEdit::textChanged, this, &TFShape::ReadSizeFields);
+        ++row;
+    }
+    auto* gSpacing = new QGroupBox(QStringLiteral("Runline Spacing"), gShape);
+    cRunlineSpacing = new QComboBox(gSpacing);
+    cRunlineSpacing->setObjectName(QStringLiteral("cRunlineSpacing"));
+    cRunlineSpacing->setEditable(true);
+    cRunlineSpacing->setInsertPolicy(QComboBox::NoInsert);
+    for (const char* s : kSpacings) cRunlineSpacing->addItem(QLatin1String(s));
+    cRunlineSpacing->setCurrentIndex(kDefaultSpacingItem);
+    (new QVBoxLayout(gSpacing))->addWidget(cRunlineSpacing);
+    gs->addWidget(gSpacing, row++, 0, 1, 2);
+    layout->addWidget(gShape);
+
+    auto* gSensors = new QGroupBox(QStringLiteral("Sensor Points"), this);
+    auto* gp = new QGridLayout(gSensors);
+    edSensorName = edit("edSensorName", QStringLiteral("Transducer"));
+    edSensorX = edit("edSensorX", QStringLiteral("0.0"));
+    edSensorY = edit("edSensorY", QStringLiteral("0.0"));
+    cbSensorColor = new ColorBox(gSensors);
+    cbSensorColor->setObjectName(QStringLiteral("cbSensorColor"));
+    cbSensorColor->SetSelected(0xFF0000);
+    cbSensorVisible = new QCheckBox(QStringLiteral("Visible"), gSensors);
+    cbSensorVisible->setObjectName(QStringLiteral("cbSensorVisible"));
+    cbSensorVisible->setChecked(true);
+    gp->addWidget(new QLabel(QStringLiteral("Name"), gSensors), 0, 0);
+    gp->addWidget(edSensorName, 0, 1);
+    gp->addWidget(new QLabel(QStringLiteral("X Offset (Stbd +)"), gSensors), 1, 0);
+    gp->addWidget(edSensorX, 1, 1);
+    gp->addWidget(new QLabel(QStringLiteral("Y Offset (Bow +)"), gSensors), 2, 0);
+    gp->addWidget(edSensorY, 2, 1);
+    gp->addWidget(new QLabel(QStringLiteral("Color"), gSensors), 3, 0);
+    gp->addWidget(cbSensorColor, 3, 1);
+    gp->addWidget(cbSensorVisible, 4, 1);
+    auto* buttons = new QHBoxLayout;
+    auto button = [this](const char* name, const char* text) {
+        auto* b = new QPushButton(QLatin1String(text), this);
+        b->setObjectName(QLatin1String(name));
+        return b;
+    };
+    btnAddSensor = button("btnAddSensor", "Add");
+    btnUpdateSensor = button("btnUpdateSensor", "Update");
+    btnDeleteSensor = button("btnDeleteSensor", "Delete");
+    buttons->addWidget(btnAddSensor);
+    buttons->addWidget(btnUpdateSensor);
+    buttons->addWidget(btnDeleteSensor);
+    gp->addLayout(buttons, 5, 0, 1, 2);
+    lbSensors = new QListWidget(gSensors);
+    lbSensors->setObjectName(QStringLiteral("lbSensors"));
+    gp->addWidget(lbSensors, 6, 0, 1, 2);
+    cbShowSensorLabels = new QCheckBox(QStringLiteral("Show Sensor Labels"), gSensors);
+    cbShowSensorLabels->setObjectName(QStringLiteral("cbShowSensorLabels"));
+    cbShowSensorLabels->setChecked(true);
+    gp->addWidget(cbShowSensorLabels, 7, 0, 1, 2);
+    layout->addWidget(gSensors);
+
+    auto* bottom = new QHBoxLayout;
+    bDefault = button("bDefault", "Default");
+    BitBtn1 = button("BitBtn1", "Save && Hide");
+    BitBtn1->setText(QStringLiteral("Save && Hide"));
+    bottom->addWidget(bDefault);
+    bottom->addStretch();
+    bottom->addWidget(BitBtn1);
+    layout->addLayout(bottom);
+    resize(400, 560);
+
+    connect(btnAddSensor, &QPushButton::clicked, this, &TFShape::btnAddSensorClick);
+    connect(btnUpdateSensor, &QPushButton::clicked, this, &TFShape::btnUpdateSensorClick);
+    connect(btnDeleteSensor, &QPushButton::clicked, this, &TFShape::btnDeleteSensorClick);
+    connect(lbSensors, &QListWidget::itemClicked, this, &TFShape::lbSensorsClick);
+    connect(cbSensorVisible, &QCheckBox::toggled, this, &TFShape::cbSensorVisibleClick);
+    connect(cbShowSensorLabels, &QCheckBox::toggled, this, &TFShape::cbShowSensorLabelsClick);
+    // The preset follows the user's typing and choosing only; restoring the stored item does
+    // not overwrite the stored sizes.
+    connect(cRunlineSpacing, &QComboBox::activated, this, &TFShape::cRunlineSpacingChange);
+    connect(cRunlineSpacing->lineEdit(), &QLineEdit::textEdited, this, &TFShape::cRunlineSpacingChange);
+    connect(bDefault, &QPushButton::clicked, this, &TFShape::bDefaultClick);
+    connect(BitBtn1, &QPushButton::clicked, this, &TFShape::BitBtn1Click);
+    ReadSizeFields();
 }
 
-void TFShape::FormCreate() {}
+void TFShape::FormCreate() {
+    const nvs::IniFile& ini = nvs::SettingsFile::Main().Ini();
+    edAmount->setText(QString::number(ini.ReadInteger(kShape, "Number of circles", 2)));
+    auto decimal = [&ini](const char* key, double fallback) {
+        return QString::fromStdString(nvs::IniFile::FormatFloat(ini.ReadFloat(kShape, key, fallback)));
+    };
+    edRadious->setText(decimal("Radious of first circle", 10));
+    edInterval->setText(decimal("Cirecle offset interval", 10));
+    edLArrow->setText(decimal("Left right offset of arrow", 10));
+    edBArrow->setText(decimal("Arrow length to bow", 100));
+    const QString spacing = QString::fromStdString(ini.ReadString(kShape, "Runline Spacing", "10"));
+    const int item = cRunlineSpacing->findText(spacing, Qt::MatchExactly);
+    {
+        QSignalBlocker block(cRunlineSpacing);
+        cRunlineSpacing->setCurrentIndex(item >= 0 ? item : kDefaultSpacingItem);
+    }
+    LoadSensors();
+    RefreshSensorList();
+}
+
+void TFShape::ReadSizeFields() {
+    if (const auto v = nvs::WholeNumber(edAmount->text().toStdString())) sizes_.CircleCount = static_cast<int>(*v);
+    sizes_.FirstRadius = NumberOr(edRadious, sizes_.FirstRadius);
+    sizes_.CircleInterval = NumberOr(edInterval, sizes_.CircleInterval);
+    sizes_.SideArrow = NumberOr(edLArrow, sizes_.SideArrow);
+    sizes_.BowArrow = NumberOr(edBArrow, sizes_.BowArrow);
+}
+
+void TFShape::LoadSensors() {
+    const nvs::SensorSet set = nvs::LoadSensorSet(nvs::SettingsFile::Main().Ini());
+    nvs::VesselSensors = set.Sensors;
+    nvs::ShowSensorLabels = set.ShowLabels;
+    nvs::ActiveTrackingSensor = set.ActiveTrackingSensor;
+    cbShowSensorLabels->setChecked(set.ShowLabels);
+}
+
+void TFShape::SaveSensors() {
+    nvs::ShowSensorLabels = cbShowSensorLabels->isChecked();
+    nvs::SensorSet set;
+    set.Sensors = nvs::VesselSensors;
+    set.ShowLabels = nvs::ShowSensorLabels;
+    set.ActiveTrackingSensor = nvs::ActiveTrackingSensor;
+    nvs::SettingsBatch batch;
+    nvs::SaveSensorSet(batch.Ini(), set);
+}
+
+void TFShape::RefreshSensorList() {
+    lbSensors->clear();
+    for (const nvs::VesselSensor& s : nvs::VesselSensors)
+        lbSensors->addItem(QString::fromStdString(nvs::SensorListLine(s)));
+}
+
+int TFShape::SelectedIndex() const {
+    const int row = lbSensors->currentRow();
+    return row >= 0 && row < lbSensors->count() && row < static_cast<int>(nvs::VesselSensors.size()) ? row : -1;
+}
+
+nvs::VesselSensor TFShape::PointFromFields() const {
+    nvs::VesselSensor s;
+    s.Name = edSensorName->text().toStdString();
+    s.OffsetX = NumberOr(edSensorX, 0.0);
+    s.OffsetY = NumberOr(edSensorY, 0.0);
+    s.Color = cbSensorColor->Selected();
+    s.Visible = cbSensorVisible->isChecked();
+    return s;
+}
+
+void TFShape::btnAddSensorClick() {
+    if (edSensorName->text().trimmed().isEmpty()) {
+        nvs::MessageSink::Show(QStringLiteral("Please enter a sensor name."));
+        return;
+    }
+    nvs::VesselSensors.push_back(PointFromFields());
+    RefreshSensorList();
+    edSensorName->clear();
+    edSensorX->setText(QStringLiteral("0.0"));
+    edSensorY->setText(QStringLiteral("0.0"));
+}
+
+void TFShape::btnUpdateSensorClick() {
+    const int index = SelectedIndex();
+    if (index < 0) {
+        nvs::MessageSink::Show(QStringLiteral("Please select a sensor to update."));
+        return;
+    }
+    if (edSensorName->text().trimmed().isEmpty()) {
+        nvs::MessageSink::Show(QStringLiteral("Please enter a sensor name."));
+        return;
+    }
+    nvs::VesselSensor updated = PointFromFields();
+    updated.MarkerSize = nvs::VesselSensors[static_cast<size_t>(index)].MarkerSize;
+    nvs::VesselSensors[static_cast<size_t>(index)] = updated;
+    RefreshSensorList();
+    lbSensors->setCurrentRow(index);
+}
+
+void TFShape::btnDeleteSensorClick() {
+    const int index = SelectedIndex();
+    if (index < 0) {
+        nvs::MessageSink::Show(QStringLiteral("Please select a sensor to delete."));
+        return;
+    }
+    nvs::VesselSensors.erase(nvs::VesselSensors.begin() + index);
+    RefreshSensorList();
+    edSensorName->clear();
+    edSensorX->setText(QStringLiteral("0.0"));
+    edSensorY->setText(QStringLiteral("0.0"));
+}
+
+void TFShape::lbSensorsClick() {
+    const int index = SelectedIndex();
+    if (index < 0) return;
+    const nvs::VesselSensor s = nvs::VesselSensors[static_cast<size_t>(index)];
+    edSensorName->setText(QString::fromStdString(s.Name));
+    edSensorX->setText(QString::fromStdString(nvs::FixedText(s.OffsetX, 2)));
+    edSensorY->setText(QString::fromStdString(nvs::FixedText(s.OffsetY, 2)));
+    cbSensorColor->SetSelected(s.Color);
+    cbSensorVisible->setChecked(s.Visible);
+}
+
+void TFShape::cbSensorVisibleClick() {
+    const int index = SelectedIndex();
+    if (index < 0) return;
+    nvs::VesselSensors[static_cast<size_t>(index)].Visible = cbSensorVisible->isChecked();
+    RefreshSensorList();
+    lbSensors->setCurrentRow(index);
+}
+
+void TFShape::cbShowSensorLabelsClick() { nvs::ShowSensorLabels = cbShowSensorLabels->isChecked(); }
+
+void TFShape::cRunlineSpacingChange() {
+    // A number being typed ("-" on the way to "-2") is not yet text that fails to convert.
+    const QString text = cRunlineSpacing->currentText().trimmed();
+    for (const char* start : {"", "-", "+", ".", "-.", "+."})
+        if (text == QLatin1String(start)) return;
+    const double s = nvs::LastGoodNumber::Parse(cRunlineSpacing->currentText().toStdString()).value_or(10.0);
+    if (s <= 0) return;
+    const QString side = QString::fromStdString(nvs::FixedText(s, 2));
+    edRadious->setText(side);
+    edInterval->setText(side);
+    edLArrow->setText(side);
+    edBArrow->setText(QString::fromStdString(nvs::FixedText(10 * s, 2)));
+}
+
+void TFShape::bDefaultClick() {
+    {
+        QSignalBlocker block(cRunlineSpacing);
+        cRunlineSpacing->setCurrentIndex(kDefaultSpacingItem);
+    }
+    edAmount->setText(QStringLiteral("2"));
+    cRunlineSpacingChange();
+}
+
+void TFShape::BitBtn1Click() {
+    {
+        nvs::SettingsBatch batch;  // shape and sensors in one write
+        nvs::IniFile& ini = batch.Ini();
+        ini.WriteString(kShape, "Number of circles", edAmount->text().toStdString());
+        ini.WriteString(kShape, "Cirecle offset interval", edInterval->text().toStdString());
+        ini.WriteString(kShape, "Radious of first circle", edRadious->text().toStdString());
+        ini.WriteString(kShape, "Arrow length to bow", edBArrow->text().toStdString());
+        ini.WriteString(kShape, "Left right offset of arrow", edLArrow->text().toStdString());
+        ini.WriteString(kShape, "Runline Spacing", cRunlineSpacing->currentText().toStdString());
+        SaveSensors();
+    }
+    hide();
+}

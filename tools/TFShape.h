@@ -1,10 +1,22 @@
 #pragma once
-// Vessel shape and its sensor points (VesselSensors).
-// Hidden until a menu, tool button or another window shows it.
-// Its controls arrive with the window's own work; until then it is an empty form. Convention: platform/FormBase.h.
+// Vessel geometry: the vessel symbol's sizes ([VESSEL_SHAPE]) with a runline-spacing preset,
+// and the sensor points (VesselSensors, ShowSensorLabels, ActiveTrackingSensor; stored in
+// [VESSEL_SENSORS] and SENSOR_<i>). Loaded by the creation handler; edits change the list at
+// once (the map and the position handler use it from their next tick or sentence); the
+// settings file changes only with "Save && Hide". The geometry itself (offsets to grid
+// positions, the symbol's lines and circles) is in tools/VesselGeometry.h, the file form in
+// tools/SensorStore.h. Created hidden. Convention: platform/FormBase.h.
 #include <QWidget>
 
 #include "platform/FormBase.h"
+#include "tools/VesselGeometry.h"
+
+class ColorBox;
+class QCheckBox;
+class QComboBox;
+class QLineEdit;
+class QListWidget;
+class QPushButton;
 
 class TFShape : public nvs::FormBase<QWidget> {
     Q_OBJECT
@@ -12,6 +24,48 @@ public:
     explicit TFShape(QWidget* parent = nullptr);
     void FormCreate();
 
+    QLineEdit* edAmount = nullptr;
+    QLineEdit* edRadious = nullptr;
+    QLineEdit* edInterval = nullptr;
+    QLineEdit* edLArrow = nullptr;
+    QLineEdit* edBArrow = nullptr;
+    QComboBox* cRunlineSpacing = nullptr;
+    QLineEdit* edSensorName = nullptr;
+    QLineEdit* edSensorX = nullptr;
+    QLineEdit* edSensorY = nullptr;
+    ColorBox* cbSensorColor = nullptr;
+    QCheckBox* cbSensorVisible = nullptr;
+    QPushButton* btnAddSensor = nullptr;
+    QPushButton* btnUpdateSensor = nullptr;
+    QPushButton* btnDeleteSensor = nullptr;
+    QListWidget* lbSensors = nullptr;
+    QCheckBox* cbShowSensorLabels = nullptr;
+    QPushButton* bDefault = nullptr;
+    QPushButton* BitBtn1 = nullptr;  // "Save && Hide"
+
+    void LoadSensors();
+    void SaveSensors();
+    void RefreshSensorList();
+
+    void btnAddSensorClick();
+    void btnUpdateSensorClick();
+    void btnDeleteSensorClick();
+    void lbSensorsClick();
+    void cbSensorVisibleClick();
+    void cbShowSensorLabelsClick();
+    void cRunlineSpacingChange();
+    void bDefaultClick();
+    void BitBtn1Click();
+
+    // The symbol's sizes from the five fields; a field whose text is not a number keeps its
+    // last good value, so the map timer never fails on a half-typed field.
+    nvs::VesselSymbolSizes SymbolSizes() const { return sizes_; }
+
+private:
+    int SelectedIndex() const;
+    void ReadSizeFields();
+    nvs::VesselSensor PointFromFields() const;
+    nvs::VesselSymbolSizes sizes_;
 };
 
 extern TFShape* FShape;

@@ -1,20 +1,346 @@
 #include "tools/TOffsets.h"
 
+#include <QEvent>
+#include <QFocusEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPixmap>
+#include <QPushButton>
+#include <QShortcut>
+
 #include "foundation/FormPlacement.h"
+#include "foundation/SettingsFile.h"
+#include "foundation/SharedGlobals.h"
+#include "gnss/TfrmNTRIPSettings.h"
+#include "platform/MessageSink.h"
+#include "tools/MessageLanguage.h"
+#include "tools/OffsetsCheck.h"
+#include "tools/RealtimeHooks.h"
+#include "tools/TfSVP.h"
 
 TOffsets* Offsets = nullptr;
 
-TOffsets::TOffsets(QWidget* parent) : nvs::FormBase<QWidget>(parent, Qt::Window) {
-    setObjectName(QStringLiteral("Offsets"));
-    setWindowTitle(QStringLiteral("Offsets Essential for Post Processing / Recovery"));
-    resize(400, 300);
+namespace {
+
+constexpr char kSection[] = "ECHOSOUNDER_OFFSETS";
+
+// The pole as the surveyor measures it: antenna on top, transducer at the foot, the water
+// line between; A from the transducer up to the water, C from the water up to the antenna,
+// B the whole pole, so that A + C = B.
+QPixmap PoleSketch() {
+    QPixmap pixmap(100, 129);
+    pixmap.fill(Qt::white);
+    QPainter p(&pixmap);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.fillRect(0, 70, 100, 59, QColor(0xC8, 0xE6, 0xFF));
+    p.setPen(QPen(QColor(0x00, 0x50, 0xA0), 2));
+    p.drawLine(0, 70, 100, 70);  // water line
+    p.setPen(QPen(Qt::black, 3));
+    p.drawLine(30, 14, 30, 116);  // pole
+    p.setBrush(Qt::gray);
+    p.setPen(QPen(Qt::black, 1));
+    p.drawEllipse(QPoint(30, 10), 7, 5);   // antenna
+    p.drawRect(24, 116, 12, 8);            // transducer
+    QFont f = p.font();
+    f.setPixelSize(11);
+    f.setBold(true);
+    p.setFont(f);
+    auto dimension = [&](int x, int y0, int y1, const char* name) {
+        p.drawLine(x, y0, x, y1);
+        p.drawLine(x - 3, y0, x + 3, y0);
+        p.drawLine(x - 3, y1, x + 3, y1);
+        p.drawText(x + 4, (y0 + y1) / 2 + 4, QString::fromLatin1(name));
+    };
+    dimension(50, 70, 120, "A");
+    dimension(80, 10, 120, "B");
+    dimension(50, 10, 70, "C");
+    return pixmap;
 }
 
-void TOffsets::FormCreate() {}
+}  // namespace
 
-void TOffsets::FormShow() { nvs::RestoreFormPlacement(this, false); }
+TOffsets::TOffsets(QWidget* parent)
+    : nvs::FormBase<QWidget>(parent, Qt::Dialog | Qt::WindowStaysOnTopHint | Qt::WindowCloseButtonHint) {
+    setObjectName(QStringLiteral("Offsets"));
+    setWindowTitle(QStringLiteral("Offsets Essential for Post Processing / Recovery"));
+    resize(489, 185);
+
+    pSketch = new QWidget(this);
+    pSketch->setObjectName(QStringLiteral("pSketch"));
+    pSketch->setGeometry(4, 4, 104, 133);
+    Image1 = new QLabel(pSketch);
+    Image1->setObjectName(QStringLiteral("Image1"));
+    Image1->setGeometry(2, 2, 100, 129);
+    Image1->setPixmap(PoleSketch());
+
+    auto label = [this](const QString& text, int x, int y, int w = 60) {
+        auto* l = new QLabel(text, this);
+        l->setGeometry(x, y, w, 21);
+        return l;
+    };
+    auto edit = [this](const char* name, int x, int y, int w) {
+        auto* e = new QLineEdit(this);
+        e->setObjectName(QString::fromLatin1(name));
+        e->setGeometry(x, y, w, 21);
+        e->installEventFilter(this);
+        return e;
+    };
+    // Numbers on the left, names on the right.
+    label(QStringLiteral("A"), 116, 6, 20);
+    OffsetA = edit("OffsetA", 160, 6, 70);
+    label(QStringLiteral("m"), 234, 6, 30);
+    label(QStringLiteral("B"), 116, 30, 20);
+    OffsetB = edit("OffsetB", 160, 30, 70);
+    label(QStringLiteral("m"), 234, 30, 30);
+    label(QStringLiteral("C"), 116, 54, 20);
+    OffsetC = edit("OffsetC", 160, 54, 70);
+    label(QStringLiteral("m"), 234, 54, 30);
+    label(QStringLiteral("SV"), 116, 78, 40);
+    SV = edit("SV", 160, 78, 70);
+    label(QStringLiteral("m/s"), 234, 78, 30);
+    label(QStringLiteral("Tide Ht"), 116, 102, 44);
+    TideHt = edit("TideHt", 160, 102, 70);
+    label(QStringLiteral("m"), 234, 102, 30);
+    label(QStringLiteral("Location"), 270, 6, 64);
+    Location = edit("Location", 336, 6, 148);
+    label(QStringLiteral("Vessel"), 270, 30, 64);
+    SurveyBoat = edit("SurveyBoat", 336, 30, 148);
+    label(QStringLiteral("Surveyor"), 270, 54, 64);
+    Surveyor = edit("Surveyor", 336, 54, 148);
+    label(QStringLiteral("Date and Time (UTC)"), 270, 80, 200);
+    time = label(QStringLiteral("Time"), 270, 102, 210);
+    time->setObjectName(QStringLiteral("time"));
+
+    auto button = [this](const char* name, const QString& caption, int x, int y, int w) {
+        auto* b = new QPushButton(caption, this);
+        b->setObjectName(QString::fromLatin1(name));
+        b->setGeometry(x, y, w, 28);
+        return b;
+    };
+    bSVP = button("bSVP", QStringLiteral("Sound Velocity Profile"), 4, 150, 150);
+    BitBtn1 = button("BitBtn1", QStringLiteral("Realtime"), 160, 150, 100);
+    bNTRIPShow = button("bNTRIPShow", QStringLiteral("NTRIP Client"), 266, 150, 110);
+    BitBtn3 = button("BitBtn3", QStringLiteral("Cancel"), 382, 150, 100);
+    auto* esc = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    connect(esc, &QShortcut::activated, this, &TOffsets::BitBtn3Click);
+
+    connect(bSVP, &QPushButton::clicked, this, &TOffsets::bSVPClick);
+    connect(BitBtn1, &QPushButton::clicked, this, &TOffsets::BitBtn1Click);
+    connect(bNTRIPShow, &QPushButton::clicked, this, &TOffsets::bNTRIPShowClick);
+    connect(BitBtn3, &QPushButton::clicked, this, &TOffsets::BitBtn3Click);
+    for (QLineEdit* e : {OffsetA, OffsetB, OffsetC, SV, TideHt})
+        connect(e, &QLineEdit::textChanged, this, [this, e] { NumericEdited(e); });
+
+    Timer1.setObjectName(QStringLiteral("Timer1"));
+    Timer1.setInterval(1000);
+    connect(&Timer1, &QTimer::timeout, this, &TOffsets::Timer1Timer);
+    Timer1.start();
+}
+
+void TOffsets::FormCreate() { LoadFromSettings(); }
+
+void TOffsets::LoadFromSettings() {
+    const nvs::IniFile& ini = nvs::SettingsFile::Main().Ini();
+    const std::pair<QLineEdit*, const char*> keys[] = {
+        {OffsetA, "Offset A"}, {OffsetB, "Offset B"},     {OffsetC, "Offset C"},
+        {SV, "SV"},            {TideHt, "Tide Height"},   {Surveyor, "Surveyor"},
+        {SurveyBoat, "SurveyBoat"}, {Location, "SurveyLocation"}};
+    for (const auto& [edit, key] : keys) {
+        const QString text = QString::fromStdString(ini.ReadString(kSection, key, ""));
+        edit->setText(text);
+        // setText emits no change for an equal text; the number must still follow it.
+        if (NumberOf(edit) != nullptr) NumericEdited(edit);
+    }
+}
+
+TOffsets::OffsetValues TOffsets::Values() const {
+    return {draft_.Value(), soundVelocity_.Value(), antennaHeight_.Value(), tideHeight_.Value()};
+}
+
+TOffsets::OffsetValues TOffsets::StoredValues() {
+    const nvs::IniFile& ini = nvs::SettingsFile::Main().Ini();
+    OffsetValues values;
+    auto read = [&ini](const char* key, double& value) {
+        if (const auto v = nvs::LastGoodNumber::Parse(ini.ReadString(kSection, key, ""))) value = *v;
+    };
+    read("Offset A", values.draft);
+    read("SV", values.soundVelocity);
+    read("Offset C", values.antennaHeight);
+    read("Tide Height", values.tideHeight);
+    return values;
+}
+
+nvs::LastGoodNumber* TOffsets::NumberOf(const QLineEdit* edit) {
+    return const_cast<nvs::LastGoodNumber*>(static_cast<const TOffsets*>(this)->NumberOf(edit));
+}
+
+const nvs::LastGoodNumber* TOffsets::NumberOf(const QLineEdit* edit) const {
+    if (edit == OffsetA) return &draft_;
+    if (edit == OffsetB) return &transducerToAntenna_;
+    if (edit == OffsetC) return &antennaHeight_;
+    if (edit == SV) return &soundVelocity_;
+    if (edit == TideHt) return &tideHeight_;
+    return nullptr;
+}
+
+bool TOffsets::FieldIsGood(const QLineEdit* edit) const {
+    const nvs::LastGoodNumber* n = NumberOf(edit);
+    return n == nullptr || n->TextIsGood();
+}
+
+void TOffsets::NumericEdited(QLineEdit* edit) {
+    nvs::LastGoodNumber* n = NumberOf(edit);
+    if (n == nullptr) return;
+    n->Update(edit->text().toStdString());
+    edit->setProperty("badNumber", !n->TextIsGood());
+    edit->setStyleSheet(n->TextIsGood() ? QString() : QStringLiteral("QLineEdit { background: #ffc8c8; }"));
+}
+
+void TOffsets::FormShow() {
+    LoadFromSettings();
+    nvs::RestoreFormPlacement(this, false);
+}
 
 void TOffsets::FormCloseQuery(bool& canClose) {
     (void)canClose;
     nvs::RestoreFormPlacement(this, false);
+}
+
+bool TOffsets::eventFilter(QObject* watched, QEvent* event) {
+    auto* edit = qobject_cast<QLineEdit*>(watched);
+    if (edit != nullptr) {
+        if (event->type() == QEvent::MouseButtonPress) {
+            if (NumberOf(edit) != nullptr) NumericEditClick(edit);
+            else TextEditClick(edit);
+        } else if (event->type() == QEvent::FocusOut && NumberOf(edit) != nullptr) {
+            // Only the user moving on counts; a window losing activation (a message box,
+            // another program) is no exit from the field.
+            const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+            if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason) CheckOnExit(edit);
+        }
+    }
+    return nvs::FormBase<QWidget>::eventFilter(watched, event);
+}
+
+void TOffsets::mouseDoubleClickEvent(QMouseEvent* event) {
+    nvs::FormBase<QWidget>::mouseDoubleClickEvent(event);
+    FormDblClick();
+}
+
+void TOffsets::Timer1Timer() { time->setText(QString::fromStdString(nvs::DateTimeText())); }
+
+void TOffsets::NumericEditClick(QObject* sender) {
+    if (auto* w = qobject_cast<QWidget*>(sender); w != nullptr && nvs::RealtimeHooks::ShowNumericKeypad)
+        nvs::RealtimeHooks::ShowNumericKeypad(w);
+}
+
+void TOffsets::TextEditClick(QObject* sender) {
+    if (auto* w = qobject_cast<QWidget*>(sender); w != nullptr && nvs::RealtimeHooks::ShowSimpleKeyboard)
+        nvs::RealtimeHooks::ShowSimpleKeyboard(w);
+}
+
+void TOffsets::CheckOnExit(QLineEdit* edit) {
+    if (inExitCheck_) return;
+    if (nvs::LastGoodNumber::Parse(edit->text().toStdString())) return;
+    inExitCheck_ = true;
+    nvs::MessageSink::Show(QStringLiteral("'%1' is not a valid floating point value").arg(edit->text()),
+                           nvs::MessageKind::Error);
+    edit->setFocus(Qt::OtherFocusReason);
+    inExitCheck_ = false;
+}
+
+void TOffsets::OffsetAExit() { CheckOnExit(OffsetA); }
+void TOffsets::OffsetBExit() { CheckOnExit(OffsetB); }
+void TOffsets::OffsetCExit() { CheckOnExit(OffsetC); }
+void TOffsets::SVExit() { CheckOnExit(SV); }
+void TOffsets::TideHtExit() { CheckOnExit(TideHt); }
+
+void TOffsets::BitBtn1Click() {
+    const bool en = nvs::EnglishMessages();
+    if (nvs::RealtimeHooks::SaveProject) nvs::RealtimeHooks::SaveProject();
+    if (nvs::OffsetsCheck::TimeFormatWrong(time->text().toStdString()))
+        nvs::MessageSink::Show(QString::fromUtf8(nvs::OffsetsCheck::TimeFormatMessage(en)), nvs::MessageKind::Warning);
+    nvs::EnsureDataFolders();
+
+    nvs::OffsetsTexts texts;
+    texts.offsetA = OffsetA->text().toStdString();
+    texts.offsetB = OffsetB->text().toStdString();
+    texts.offsetC = OffsetC->text().toStdString();
+    texts.soundVelocity = SV->text().toStdString();
+    texts.tideHeight = TideHt->text().toStdString();
+    texts.location = Location->text().toStdString();
+    texts.surveyBoat = SurveyBoat->text().toStdString();
+    texts.surveyor = Surveyor->text().toStdString();
+    texts.time = time->text().toStdString();
+
+    const nvs::OffsetsCheck::Outcome outcome = nvs::OffsetsCheck::Check(texts);
+    if (!outcome.ok) {
+        nvs::MessageSink::Show(QString::fromStdString(outcome.Text(en)), nvs::MessageKind::Warning);
+        QLineEdit* focus = nullptr;
+        switch (outcome.field) {
+            case nvs::OffsetsField::OffsetA: focus = OffsetA; break;
+            case nvs::OffsetsField::OffsetB: focus = OffsetB; break;
+            case nvs::OffsetsField::OffsetC: focus = OffsetC; break;
+            case nvs::OffsetsField::SV: focus = SV; break;
+            case nvs::OffsetsField::TideHt: focus = TideHt; break;
+            case nvs::OffsetsField::Location: focus = Location; break;
+            case nvs::OffsetsField::SurveyBoat: focus = SurveyBoat; break;
+            case nvs::OffsetsField::Surveyor: focus = Surveyor; break;
+            case nvs::OffsetsField::None: break;
+        }
+        if (focus != nullptr) {
+            inExitCheck_ = true;  // the focus goes back into a field on purpose: no exit check
+            focus->setFocus(Qt::OtherFocusReason);
+            inExitCheck_ = false;
+        }
+        return;
+    }
+
+    const bool profileInUse = fSVP != nullptr && fSVP->ProfileSwitchedOn();
+    // A log that cannot be written does not hold up the survey; the stored keys still record the values.
+    nvs::OffsetsCheck::AppendLog(nvs::OffsetsCheck::LogPath(nvs::LogFolder, nvs::DateFolderName()),
+                                 nvs::OffsetsCheck::LogBlock(texts, en, profileInUse));
+    {
+        nvs::SettingsBatch batch;
+        nvs::IniFile& ini = batch.Ini();
+        ini.WriteString(kSection, "Offset A     ", texts.offsetA);
+        ini.WriteString(kSection, "Offset B     ", texts.offsetB);
+        ini.WriteString(kSection, "Offset C     ", texts.offsetC);
+        ini.WriteString(kSection, "SV           ", texts.soundVelocity);
+        ini.WriteString(kSection, "Tide Height  ", texts.tideHeight);
+        ini.WriteString(kSection, "Time         ", texts.time);
+        ini.WriteString(kSection, "Surveyor     ", texts.surveyor);
+        ini.WriteString(kSection, "SurveyBoat   ", texts.surveyBoat);
+        ini.WriteString(kSection, "SurveyLocation", texts.location);
+    }
+    // Start only a stopped survey: pressing Start on a running one (UDP input, a port that
+    // failed to open) would stop it.
+    if (nvs::RealtimeHooks::RealtimeRunning && nvs::RealtimeHooks::PressStart &&
+        !nvs::RealtimeHooks::RealtimeRunning())
+        nvs::RealtimeHooks::PressStart();
+    nvs::SaveFormPlacement(this);
+    close();
+    if (nvs::RealtimeHooks::LockTrackDeletion) nvs::RealtimeHooks::LockTrackDeletion();
+}
+
+void TOffsets::BitBtn3Click() {
+    nvs::SaveFormPlacement(this);
+    close();
+}
+
+void TOffsets::FormDblClick() { resize(width(), 410); }
+
+void TOffsets::bSVPClick() {
+    if (fSVP != nullptr) fSVP->show();
+}
+
+void TOffsets::bNTRIPShowClick() {
+    if (nvs::RealtimeHooks::ShowNtripClient) {
+        nvs::RealtimeHooks::ShowNtripClient();
+    } else if (frmNTRIPSettings != nullptr) {
+        frmNTRIPSettings->setWindowModality(Qt::ApplicationModal);
+        frmNTRIPSettings->show();
+    }
 }

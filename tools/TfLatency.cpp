@@ -1,11 +1,84 @@
 #include "tools/TfLatency.h"
 
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QVBoxLayout>
+
+#include "foundation/DecimalText.h"
+#include "foundation/SettingsFile.h"
+#include "tools/ColorBox.h"
+#include "tools/ToolWindowRules.h"
+
 TfLatency* fLatency = nullptr;
 
-TfLatency::TfLatency(QWidget* parent) : nvs::FormBase<QWidget>(parent, Qt::Window) {
+namespace {
+constexpr const char* kSection = "LATENCY";
+constexpr const char* kKey = "eLatencyTol";
+}  // namespace
+
+TfLatency::TfLatency(QWidget* parent)
+    : nvs::FormBase<QWidget>(parent, Qt::Tool | Qt::WindowStaysOnTopHint) {
     setObjectName(QStringLiteral("fLatency"));
     setWindowTitle(QStringLiteral("Latency"));
-    resize(400, 300);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(2, 2, 2, 2);
+    gLatency = new QGroupBox(QStringLiteral("Latency (milisecond)"), this);
+    gLatency->setObjectName(QStringLiteral("gLatency"));
+    gLatency->setAutoFillBackground(true);
+    auto* grid = new QGridLayout(gLatency);
+    eCurrentLatency = new QLineEdit(gLatency);
+    eCurrentLatency->setObjectName(QStringLiteral("eCurrentLatency"));
+    eCurrentLatency->setReadOnly(true);
+    eLatencyAveraged = new QLineEdit(gLatency);
+    eLatencyAveraged->setObjectName(QStringLiteral("eLatencyAveraged"));
+    eLatencyAveraged->setReadOnly(true);
+    eLatencyTol = new QLineEdit(QStringLiteral("500"), gLatency);
+    eLatencyTol->setObjectName(QStringLiteral("eLatencyTol"));
+    grid->addWidget(new QLabel(QStringLiteral("Current"), gLatency), 0, 0);
+    grid->addWidget(new QLabel(QStringLiteral("Averaged"), gLatency), 0, 1);
+    grid->addWidget(new QLabel(QStringLiteral("Tolerence"), gLatency), 0, 2);
+    grid->addWidget(eCurrentLatency, 1, 0);
+    grid->addWidget(eLatencyAveraged, 1, 1);
+    grid->addWidget(eLatencyTol, 1, 2);
+    layout->addWidget(gLatency);
+    resize(205, 63);
+    move(0, 0);
+    connect(eLatencyTol, &QLineEdit::textChanged, this, &TfLatency::eLatencyTolChange);
+    connect(eCurrentLatency, &QLineEdit::textChanged, this, &TfLatency::eCurrentLatencyChange);
 }
 
-void TfLatency::FormCreate() {}
+void TfLatency::FormCreate() {
+    tolerance_ = nvs::SettingsFile::Main().Ini().ReadInteger(kSection, kKey, 500);
+    // Showing the stored value is not a change to store again.
+    QSignalBlocker block(eLatencyTol);
+    eLatencyTol->setText(QString::number(tolerance_));
+}
+
+void TfLatency::eLatencyTolChange() {
+    const std::string text = eLatencyTol->text().toStdString();
+    {
+        nvs::SettingsBatch batch;
+        batch.Ini().WriteString(kSection, kKey, text);
+    }
+    if (const auto value = nvs::WholeNumber(text)) tolerance_ = *value;
+}
+
+void TfLatency::eCurrentLatencyChange() {
+    const auto current = nvs::WholeNumber(eCurrentLatency->text().toStdString());
+    if (!current) return;
+    current_ = *current;
+    groupColor_ = nvs::LatencyColor(current_, tolerance_);
+    QPalette pal = gLatency->palette();
+    pal.setColor(QPalette::Window, ColorBox::ToQColor(groupColor_));
+    gLatency->setPalette(pal);
+}
+
+void TfLatency::ShowTickTime(long milliseconds) {
+    sum_ += static_cast<double>(milliseconds);
+    ++samples_;
+    if (!isVisible()) return;
+    eCurrentLatency->setText(QString::number(milliseconds));
+    eLatencyAveraged->setText(QString::fromStdString(nvs::FixedText(Average(), 1)));
+}

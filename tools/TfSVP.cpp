@@ -1,15 +1,402 @@
 #include "tools/TfSVP.h"
 
+#include <QAction>
+#include <QCheckBox>
+#include <QDir>
+#include <QEvent>
+#include <QFileDialog>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QResizeEvent>
+#include <QToolButton>
+
 #include "foundation/FormPlacement.h"
+#include "foundation/SettingsFile.h"
+#include "foundation/SharedGlobals.h"
+#include "platform/AppPaths.h"
+#include "platform/MessageSink.h"
+#include "tools/MessageLanguage.h"
+#include "tools/RealtimeHooks.h"
+#include "tools/SoundVelocityFiles.h"
+#include "tools/SoundVelocityProfile.h"
+#include "tools/TOffsets.h"
 
 TfSVP* fSVP = nullptr;
 
-TfSVP::TfSVP(QWidget* parent) : nvs::FormBase<QWidget>(parent, Qt::Window) {
+namespace {
+
+constexpr char kSection[] = "SVP";
+const QString kDefaultPattern = QStringLiteral("%*23s %lf,%lf");
+const QString kDefaultMaxDepth = QStringLiteral("200");
+
+using Profile = nvs::SoundVelocityProfile;
+using Files = nvs::SoundVelocityFiles;
+
+}  // namespace
+
+TfSVP::TfSVP(QWidget* parent) : nvs::FormBase<QWidget>(parent, Qt::Window | Qt::WindowStaysOnTopHint) {
     setObjectName(QStringLiteral("fSVP"));
     setWindowTitle(QStringLiteral("Sound Velocity"));
-    resize(400, 300);
+    resize(703, 369);
+    ProgramFolderPath = nvs::ProgramFolder().toStdString();
+
+    BitBtn1 = new QPushButton(QStringLiteral("SVP"), this);
+    BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
+    bGraph = new QPushButton(QStringLiteral("Graph"), this);
+    bGraph->setObjectName(QStringLiteral("bGraph"));
+
+    gParameters = new QGroupBox(QStringLiteral("Parameters"), this);
+    gParameters->setObjectName(QStringLiteral("gParameters"));
+    auto* patternLabel = new QLabel(QStringLiteral("Format Identifier for SV && P"), gParameters);
+    patternLabel->setGeometry(8, 16, 200, 16);
+    eSearchString = new QLineEdit(kDefaultPattern, gParameters);
+    eSearchString->setObjectName(QStringLiteral("eSearchString"));
+    eSearchString->setGeometry(8, 34, 200, 22);
+    auto* depthLabel = new QLabel(QStringLiteral("Max Depth"), gParameters);
+    depthLabel->setGeometry(216, 16, 70, 16);
+    eMaxDepth = new QLineEdit(kDefaultMaxDepth, gParameters);
+    eMaxDepth->setObjectName(QStringLiteral("eMaxDepth"));
+    eMaxDepth->setGeometry(216, 34, 60, 22);
+    rSVFirst = new QRadioButton(QStringLiteral("SV first"), this);
+    rSVFirst->setObjectName(QStringLiteral("rSVFirst"));
+    rSVFirst->setChecked(true);
+    rDFirst = new QRadioButton(QStringLiteral("Depth first"), this);
+    rDFirst->setObjectName(QStringLiteral("rDFirst"));
+
+    auto list = [this](const char* name, const QString& caption, bool wideScroll) {
+        auto* group = new QGroupBox(caption, this);
+        auto* edit = new QPlainTextEdit(group);
+        edit->setObjectName(QString::fromLatin1(name));
+        edit->setLineWrapMode(QPlainTextEdit::NoWrap);
+        edit->setHorizontalScrollBarPolicy(wideScroll ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
+        edit->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+        return edit;
+    };
+    mRawSVData = list("mRawSVData", QStringLiteral("Source SVP Data"), true);
+    mRawSVExtracted = list("mRawSVExtracted", QStringLiteral("Raw SV values"), false);
+    mSortedAveragedSV = list("mSortedAveragedSV", QStringLiteral("Averaged SV Values"), false);
+    mSVPColumn = list("mSVPColumn", QStringLiteral("SV Column"), false);
+
+    auto arrow = [this](const char* name) {
+        auto* b = new QToolButton(this);
+        b->setObjectName(QString::fromLatin1(name));
+        b->setArrowType(Qt::RightArrow);
+        b->setAutoRaise(true);
+        return b;
+    };
+    bRawToSVV = arrow("bRawToSVV");
+    bSVVtoAveragedSV = arrow("bSVVtoAveragedSV");
+    bAveragedSVtoSVP = arrow("bAveragedSVtoSVP");
+
+    cUseSVP = new QCheckBox(QStringLiteral("Use Sound Velocity Profile"), this);
+    cUseSVP->setObjectName(QStringLiteral("cUseSVP"));
+    bSaveClose = new QPushButton(QStringLiteral("Save && Close"), this);
+    bSaveClose->setObjectName(QStringLiteral("bSaveClose"));
+    bSaveClose->setEnabled(false);
+
+    mDefault = new QMenu(this);
+    mDefault->setObjectName(QStringLiteral("mDefault"));
+    Defaults1 = mDefault->addAction(QStringLiteral("Defaults"));
+    Defaults1->setObjectName(QStringLiteral("Defaults1"));
+    AutoDedetct1 = mDefault->addAction(QStringLiteral("Auto Dedetct"));
+    AutoDedetct1->setObjectName(QStringLiteral("AutoDedetct1"));
+    for (QWidget* w : std::initializer_list<QWidget*>{gParameters, eSearchString, eMaxDepth, rSVFirst, rDFirst}) {
+        w->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(w, &QWidget::customContextMenuRequested, this,
+                [this, w](const QPoint& at) { mDefault->popup(w->mapToGlobal(at)); });
+    }
+
+    oSVP = new QFileDialog(this);
+    oSVP->setObjectName(QStringLiteral("oSVP"));
+    oSVP->setNameFilter(QStringLiteral("Sound Velocity File [*.*] (*)"));
+    oSVP->setFileMode(QFileDialog::ExistingFile);
+    ChooseSourceFile = [this]() -> QString {
+        if (oSVP->exec() != QDialog::Accepted || oSVP->selectedFiles().isEmpty()) return {};
+        return oSVP->selectedFiles().first();
+    };
+
+    eSearchString->installEventFilter(this);
+    connect(BitBtn1, &QPushButton::clicked, this, &TfSVP::BitBtn1Click);
+    connect(bGraph, &QPushButton::clicked, this, &TfSVP::bGraphClick);
+    connect(bRawToSVV, &QToolButton::clicked, this, &TfSVP::bRawToSVVClick);
+    connect(bSVVtoAveragedSV, &QToolButton::clicked, this, &TfSVP::bSVVtoAveragedSVClick);
+    connect(bAveragedSVtoSVP, &QToolButton::clicked, this, &TfSVP::bAveragedSVtoSVPClick);
+    connect(bSaveClose, &QPushButton::clicked, this, &TfSVP::BitBtn2Click);
+    // Runs also when code changes the state (creation, the empty-column refusal).
+    connect(cUseSVP, &QCheckBox::toggled, this, &TfSVP::cUseSVPClick);
+    connect(Defaults1, &QAction::triggered, this, &TfSVP::Defaults1Click);
+    connect(AutoDedetct1, &QAction::triggered, this, &TfSVP::AutoDedetct1Click);
+    LayOut();
 }
 
-void TfSVP::FormCreate() {}
+void TfSVP::LayOut() {
+    const int w = width(), h = height();
+    BitBtn1->setGeometry(8, 8, 75, 28);
+    bGraph->setGeometry(88, 8, 75, 28);
+    gParameters->setGeometry(8, 40, 290, 64);
+    rSVFirst->setGeometry(304, 52, 100, 20);
+    rDFirst->setGeometry(304, 76, 100, 20);
+    const int listsTop = 110, columnWidth = 90, bottomRow = 34;
+    const int listsHeight = std::max(40, h - listsTop - bottomRow - 28);
+    const int rightStart = w - 8 - 3 * (columnWidth + 4);
+    mRawSVData->parentWidget()->setGeometry(8, listsTop, std::max(60, rightStart - 12), listsHeight);
+    const QPlainTextEdit* lists[] = {mRawSVExtracted, mSortedAveragedSV, mSVPColumn};
+    for (int i = 0; i < 3; ++i)
+        lists[i]->parentWidget()->setGeometry(rightStart + i * (columnWidth + 4), 8, columnWidth, listsTop + listsHeight - 8);
+    for (QPlainTextEdit* e : {mRawSVData, mRawSVExtracted, mSortedAveragedSV, mSVPColumn}) {
+        const QRect r = e->parentWidget()->rect();
+        e->setGeometry(6, 20, r.width() - 12, r.height() - 26);
+    }
+    QToolButton* arrows[] = {bRawToSVV, bSVVtoAveragedSV, bAveragedSVtoSVP};
+    for (int i = 0; i < 3; ++i)
+        arrows[i]->setGeometry(rightStart + i * (columnWidth + 4) + columnWidth / 2 - 14, h - bottomRow - 24, 28, 24);
+    cUseSVP->setGeometry(8, h - bottomRow, 200, 24);
+    bSaveClose->setGeometry(212, h - bottomRow, 100, 28);
+}
+
+void TfSVP::resizeEvent(QResizeEvent* event) {
+    nvs::FormBase<QWidget>::resizeEvent(event);
+    LayOut();
+}
+
+TfSVP::Lines TfSVP::LinesOf(const QPlainTextEdit* list) {
+    const QString text = list->toPlainText();
+    Lines lines;
+    if (text.isEmpty()) return lines;
+    for (const QString& line : text.split(QLatin1Char('\n'))) lines.push_back(line.toStdString());
+    return lines;
+}
+
+void TfSVP::SetLines(QPlainTextEdit* list, const Lines& lines) {
+    QStringList text;
+    text.reserve(qsizetype(lines.size()));
+    for (const std::string& line : lines) text << QString::fromStdString(line);
+    list->setPlainText(text.join(QLatin1Char('\n')));
+}
+
+QPlainTextEdit* TfSVP::ListAt(int index) const {
+    QPlainTextEdit* const lists[] = {mRawSVData, mRawSVExtracted, mSortedAveragedSV, mSVPColumn};
+    return index >= 0 && index < 4 ? lists[index] : nullptr;
+}
+
+std::array<TfSVP::Lines, 4> TfSVP::Lists() const {
+    std::array<Lines, 4> lists;
+    for (int i = 0; i < 4; ++i) lists[size_t(i)] = LinesOf(ListAt(i));
+    return lists;
+}
+
+void TfSVP::SetList(int index, const Lines& lines) {
+    if (QPlainTextEdit* list = ListAt(index)) SetLines(list, lines);
+}
+
+const std::vector<double>* TfSVP::ProfileInUse() const {
+    return cUseSVP->isChecked() && !profile_.empty() ? &profile_ : nullptr;
+}
+
+bool TfSVP::ProfileSwitchedOn() const { return cUseSVP->isChecked(); }
+
+void TfSVP::Show(const std::string& english, const std::string& turkish) {
+    nvs::MessageSink::Show(QString::fromStdString(nvs::EnglishMessages() ? english : turkish),
+                           nvs::MessageKind::Warning);
+}
+
+void TfSVP::FormCreate() {
+    const std::array<Lines, 4> lists = Files::LoadLists(ProgramFolderPath, nvs::SvpFolder, nvs::DateFolderName());
+    for (int i = 0; i < 4; ++i) SetList(i, lists[size_t(i)]);
+
+    const nvs::IniFile& ini = nvs::SettingsFile::Main().Ini();
+    eSearchString->setText(QString::fromStdString(ini.ReadString(kSection, "eSearchString", kDefaultPattern.toStdString())));
+    eMaxDepth->setText(QString::fromStdString(ini.ReadString(kSection, "eMaxDepth", kDefaultMaxDepth.toStdString())));
+    const bool svFirst = ini.ReadBool(kSection, "rSVFirst", true);
+    const bool depthFirst = ini.ReadBool(kSection, "rDFirst", false);
+    // One group: a stored pair that disagrees with itself lets the later key win, as the
+    // radio buttons would.
+    rSVFirst->setChecked(svFirst);
+    rDFirst->setChecked(depthFirst);
+    if (!rSVFirst->isChecked() && !rDFirst->isChecked()) rSVFirst->setChecked(true);
+
+    // Only a column that reads back whole and in range becomes the profile in use.
+    const Profile::ColumnResult column = Profile::ReadColumn(lists[Files::Column]);
+    profile_ = column.ok ? column.velocities : std::vector<double>{};
+    // Checking runs the switch at once, so the offsets window shows the profile in use from the start.
+    cUseSVP->setChecked(ini.ReadBool(kSection, "cUseSVP", false) && !profile_.empty());
+}
 
 void TfSVP::FormShow() { nvs::RestoreFormPlacement(this, false); }
+
+void TfSVP::FormCloseQuery(bool& canClose) {
+    (void)canClose;
+    nvs::SettingsBatch batch;
+    nvs::IniFile& ini = batch.Ini();
+    ini.WriteBool(kSection, "cUseSVP", cUseSVP->isChecked());
+    ini.WriteString(kSection, "eSearchString", eSearchString->text().toStdString());
+    ini.WriteString(kSection, "eMaxDepth", eMaxDepth->text().toStdString());
+    ini.WriteBool(kSection, "rSVFirst", rSVFirst->isChecked());
+    ini.WriteBool(kSection, "rDFirst", rDFirst->isChecked());
+}
+
+bool TfSVP::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == eSearchString && event->type() == QEvent::MouseButtonDblClick) eSearchStringDblClick();
+    return nvs::FormBase<QWidget>::eventFilter(watched, event);
+}
+
+bool TfSVP::LoadSourceFile(const QString& path) {
+    std::string error;
+    const auto text = Files::ReadTextFile(path.toStdString(), &error);
+    if (!text) {
+        nvs::MessageSink::Show(QStringLiteral("Cannot open %1: %2").arg(path, QString::fromStdString(error)),
+                               nvs::MessageKind::Error);
+        return false;
+    }
+    // Only the source list changes: the later lists and the profile in use stay until stage 1
+    // has made something of the new cast, so a bad file never costs the profile.
+    SetLines(mRawSVData, text->lines);
+    return true;
+}
+
+void TfSVP::BitBtn1Click() {
+    if (!ChooseSourceFile) return;
+    const QString path = ChooseSourceFile();
+    if (path.isEmpty()) return;
+    LoadSourceFile(path);
+}
+
+std::optional<int> TfSVP::MaxDepth() {
+    const auto depth = Profile::ParseMaxDepth(eMaxDepth->text().toStdString());
+    if (!depth) {
+        nvs::MessageSink::Show(QStringLiteral("'%1' is not a valid integer value").arg(eMaxDepth->text()),
+                               nvs::MessageKind::Error);
+        eMaxDepth->setFocus();
+    }
+    return depth;
+}
+
+void TfSVP::ColumnEmptied() {
+    profile_.clear();
+    if (!cUseSVP->isChecked()) return;
+    cUseSVP->setChecked(false);
+    const nvs::SvMessage m = Profile::EmptyColumnMessage();
+    Show(m.english, m.turkish);
+}
+
+void TfSVP::bRawToSVVClick() {
+    Profile::Parameters parameters;
+    parameters.pattern = eSearchString->text().toStdString();
+    parameters.svFirst = rSVFirst->isChecked();
+    if (const auto depth = Profile::ParseMaxDepth(eMaxDepth->text().toStdString())) parameters.maxDepth = *depth;
+    const bool en = nvs::EnglishMessages();
+    const auto ask = [en](const nvs::SvMessage& warning) {
+        return nvs::MessageSink::Show(QString::fromStdString(warning.Text(en)), nvs::MessageKind::Confirmation) ==
+               nvs::MessageAnswer::Yes;
+    };
+    const Profile::StageResult result = Profile::Extract(LinesOf(mRawSVData), parameters, ask);
+    if (!result.ok) {
+        if (!result.failure.empty()) Show(result.failure.english, result.failure.turkish);
+        return;
+    }
+    SetLines(mRawSVExtracted, result.lines);
+    mSortedAveragedSV->clear();
+    mSVPColumn->clear();
+    ColumnEmptied();
+}
+
+void TfSVP::bSVVtoAveragedSVClick() {
+    const auto depth = MaxDepth();
+    if (!depth) return;
+    const Profile::StageResult result = Profile::Average(LinesOf(mRawSVExtracted), *depth);
+    if (!result.ok) {
+        if (!result.failure.empty()) Show(result.failure.english, result.failure.turkish);
+        return;
+    }
+    SetLines(mSortedAveragedSV, result.lines);
+    mSVPColumn->clear();
+    ColumnEmptied();
+}
+
+void TfSVP::bAveragedSVtoSVPClick() {
+    const auto depth = MaxDepth();
+    if (!depth) return;
+    const Profile::ColumnResult result = Profile::MakeColumn(LinesOf(mSortedAveragedSV), *depth);
+    if (!result.ok) {
+        // The column and the profile in use stay as they were; only a fresh column may be saved.
+        bSaveClose->setEnabled(false);
+        if (!result.failure.empty()) Show(result.failure.english, result.failure.turkish);
+        return;
+    }
+    SetLines(mSVPColumn, result.lines);
+    profile_ = result.velocities;
+    bSaveClose->setEnabled(true);
+    cUseSVP->setEnabled(true);
+}
+
+void TfSVP::BitBtn2Click() {
+    if (nvs::RealtimeHooks::SaveProject) nvs::RealtimeHooks::SaveProject();
+    const std::array<Lines, 4> lists = Lists();
+    QDir().mkpath(QString::fromStdString(nvs::SvpFolder));
+    const std::string error = Files::SaveDatedLists(lists, nvs::SvpFolder, nvs::DateFolderName());
+    if (!error.empty()) {
+        nvs::MessageSink::Show(QString::fromStdString(error), nvs::MessageKind::Error);
+        return;
+    }
+    Files::SaveProgramLists(lists, ProgramFolderPath);  // the dated copies are the record; these are a convenience
+    close();
+}
+
+void TfSVP::cUseSVPClick() {
+    const bool en = nvs::EnglishMessages();
+    if (cUseSVP->isChecked() && profile_.empty()) {
+        cUseSVP->setChecked(false);  // runs this handler again: the single velocity is back
+        const nvs::SvMessage m = Profile::EmptyColumnMessage();
+        Show(m.english, m.turkish);
+        return;
+    }
+    if (Offsets == nullptr) return;
+    if (cUseSVP->isChecked()) {
+        Offsets->SV->setEnabled(false);
+        Offsets->bSVP->setText(QString::fromUtf8(en ? "SVP Profile Used" : "Ses Hızı Profili Devrede"));
+    } else {
+        Offsets->SV->setEnabled(true);
+        Offsets->bSVP->setText(QString::fromUtf8(en ? "Single SV Used" : "Tek Ses Hızı Değeri"));
+    }
+}
+
+void TfSVP::eSearchStringDblClick() { eSearchString->setText(kDefaultPattern); }
+
+void TfSVP::Defaults1Click() {
+    eSearchString->setText(kDefaultPattern);
+    eMaxDepth->setText(kDefaultMaxDepth);
+    rSVFirst->setChecked(true);
+}
+
+void TfSVP::AutoDedetct1Click() {
+    const Files::Detection detection = Files::DetectFormat(LinesOf(mRawSVData));
+    if (detection.found) {
+        eSearchString->setText(QString::fromStdString(detection.pattern));
+        if (detection.svFirst) rSVFirst->setChecked(true);
+        else rDFirst->setChecked(true);
+    }
+    Show(detection.message.english, detection.message.turkish);
+}
+
+void TfSVP::bGraphClick() {
+    const Lines averaged = LinesOf(mSortedAveragedSV);
+    if (averaged.empty()) {
+        nvs::MessageSink::Show(QStringLiteral("No data to graph. Please process SVP data first."),
+                               nvs::MessageKind::Information);
+        return;
+    }
+    if (!EditAveragedRows) return;
+    const std::optional<Lines> edited = EditAveragedRows(averaged);
+    if (!edited) return;
+    SetLines(mSortedAveragedSV, *edited);
+    mSVPColumn->clear();
+    bSaveClose->setEnabled(false);
+    ColumnEmptied();
+    nvs::MessageSink::Show(QStringLiteral("Data updated. Please regenerate SVP Column."),
+                           nvs::MessageKind::Information);
+}

@@ -1,11 +1,52 @@
 #include "tools/TformAbout.h"
 
+#include <QApplication>
+#include <QFont>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
 TformAbout* formAbout = nullptr;
 
-TformAbout::TformAbout(QWidget* parent) : nvs::FormBase<QWidget>(parent, Qt::Window) {
+TformAbout::TformAbout(QWidget* parent)
+    : nvs::FormBase<QWidget>(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {
     setObjectName(QStringLiteral("formAbout"));
     setWindowTitle(QStringLiteral("About Norvik Vesta Sounder"));
-    resize(400, 300);
+    setAutoFillBackground(true);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, Qt::white);
+    setPalette(pal);
+    auto* layout = new QVBoxLayout(this);
+    layout->addStretch();
+    lProduct = new QLabel(QStringLiteral("Norvik Vesta Sonda"), this);
+    lProduct->setObjectName(QStringLiteral("lProduct"));
+    QFont big = lProduct->font();
+    big.setPointSize(16);
+    big.setBold(true);
+    lProduct->setFont(big);
+    lProduct->setAlignment(Qt::AlignCenter);
+    lVersion = new QLabel(QStringLiteral("Version 07.09.07"), this);
+    lVersion->setObjectName(QStringLiteral("lVersion"));
+    lVersion->setAlignment(Qt::AlignCenter);
+    BitBtn1 = new QPushButton(QStringLiteral("OK"), this);
+    BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
+    BitBtn1->setDefault(true);
+    layout->addWidget(lProduct);
+    layout->addWidget(lVersion);
+    layout->addStretch();
+    layout->addWidget(BitBtn1, 0, Qt::AlignHCenter);
+    setFixedSize(340, 375);
+    connect(BitBtn1, &QPushButton::clicked, this, [this] {
+        ModalResult = mrOk;
+        close();
+    });
 }
 
 void TformAbout::FormCreate() {}
+
+void TformAbout::FormShow() {
+    ModalResult = mrNone;
+    // Centred on the window it was opened from (the main window's About command).
+    QWidget* owner = QApplication::activeWindow();
+    if (owner != nullptr && owner != this) move(owner->frameGeometry().center() - rect().center());
+}

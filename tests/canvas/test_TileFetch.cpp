@@ -235,8 +235,10 @@ TEST(TileFetch, BadServersCacheNothingAndNeverHoldUpTheDraw) {
             QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
             QThread::msleep(20);
         }
-        // A draw is a few cache look-ups: far inside one frame even on a loaded machine.
-        EXPECT_LT(slowest, 20'000'000) << slowest << " ns";
+        // A draw is a few cache look-ups. A draw that waited on the network would take at
+        // least the 500 ms time-out, so the bound is set well below that and well above what
+        // a heavily loaded machine adds to a few look-ups (speed itself is measured in bench/).
+        EXPECT_LT(slowest, 250'000'000) << slowest << " ns";
         EXPECT_GT(tiles->Fetcher().GetStats().downloads, 0);
         EXPECT_EQ(tiles->Fetcher().GetStats().accepted, 0);
         EXPECT_EQ(tiles->MemoryCache().Size(), 0u);

@@ -1,0 +1,129 @@
+// Map files: importing a 50 MB DXF written by ezdxf (target: at least 50 MB/s), and saving
+// and loading a project drawing of 100,000 shapes (target: within 1 s each).
+// The DXF is made at the first run in the temporary folder and kept for later runs.
+#include <benchmark/benchmark.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+
+#include <cstdio>
+#include <memory>
+
+#include "canvas/CanvasModel.h"
+#include "canvas/DrawingFile.h"
+#include "canvas/DxfImporter.h"
+
+namespace {
+
+const char* kMakeDxf = R"PY(
+import sys, ezdxf, math
+path = sys.argv[1]
+doc = ezdxf.new('R2010')
+msp = doc.modelspace()
+for layer in ('COAST', 'DEPTHS', 'PLAN'):
+    doc.layers.add(layer)
+# Survey-sized coordinates: lines, contour polylines, arcs, circles and soundings as texts.
+for i in range(180000):
+    x, y = 500000 + (i % 1000) * 2.5, 4500000 + (i // 1000) * 2.5
+    msp.add_line((x, y), (x + 2.0, y + 1.5), dxfattribs={'layer': 'PLAN'})
+    if i % 4 == 0:
+        msp.add_lwpolyline([(x + k, y + math.sin(k)) for k in range(12)], dxfattribs={'layer': 'COAST'})
+    if i % 8 == 0:
+        msp.add_text('%.2f' % (i / 100.0), dxfattribs={'insert': (x, y), 'height': 1.0, 'layer': 'DEPTHS'})
+    if i % 16 == 0:
+        msp.add_arc((x, y), 3.0, 10, 200)
+        msp.add_circle((x, y), 1.0)
+doc.saveas(path)
+)PY";
+
+QString BenchFolder() {
+    const QString dir = QDir::tempPath() + "/nvs-bench-mapfiles";
+    QDir().mkpath(dir);
+    return dir;
+}
+
+QString BigDxf() {
+    const QString path = BenchFolder() + "/big-50mb.dxf";
+    if (QFileInfo(path).size() >= 50'000'000) return path;
+    std::fprintf(stderr, "writing %s with ezdxf (once)...\n", path.toUtf8().constData());
+    QProcess p;
+    p.start("/usr/bin/python3", {"-c", kMakeDxf, path});
+    p.waitForFinished(-1);
+    return path;
+}
+
+void BM_ImportDxf50MB(benchmark::State& state) {
+    const QString path = BigDxf();
+    const qint64 size = QFileInfo(path).size();
+    if (size < 50'000'000) {
+        state.SkipWithError("could not write the DXF with ezdxf");
+        return;
+    }
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto canvas = std::make_unique<nvs::CanvasModel>();
+        nvs::DxfImporter importer;
+        state.ResumeTiming();
+        if (!importer.ImportDXF(*canvas, path.toStdString())) state.SkipWithError("import failed");
+        benchmark::DoNotOptimize(canvas->ShapeCount());
+        state.PauseTiming();
+        canvas.reset();
+        state.ResumeTiming();
+    }
+    state.SetBytesProcessed(state.iterations() * size);
+}
+BENCHMARK(BM_ImportDxf50MB)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// 100,000 shapes of the kinds a survey holds: lines, track polylines, soundings, points.
+void Fill(nvs::CanvasModel& c) {
+    const int plan = c.AddLayer("Plan"), track = c.AddLayer("Track"), depths = c.AddLayer("Depths");
+    for (int i = 0; i < 100000; ++i) {
+        const double x = 500000 + (i % 1000) * 2.5, y = 4500000 + (i / 1000) * 2.5;
+        switch (i % 4) {
+            case 0: c.AddLine(x, y, x + 2, y + 1.5, plan); break;
+            case 1: {
+                std::vector<nvs::TNPoint2> v;
+                for (int k = 0; k < 10; ++k) v.push_back({x + k * 0.5, y + k * 0.25});
+                c.AddPolyline(v, track, 0);
+                break;
+            }
+            case 2: c.AddText(depths, std::to_string(i / 100.0), x, y, 0); break;
+            default: c.AddPoint(x, y, depths); break;
+        }
+    }
+}
+
+void BM_SaveDrawing100k(benchmark::State& state) {
+    nvs::CanvasModel c;
+    Fill(c);
+    const std::string path = (BenchFolder() + "/save.nvpx").toStdString();
+    for (auto _ : state)
+        if (!nvs::DrawingFile::SaveDrawing(c, path, false)) state.SkipWithError("save failed");
+}
+BENCHMARK(BM_SaveDrawing100k)->Unit(benchmark::kMillisecond);
+
+void BM_LoadDrawing100k(benchmark::State& state) {
+    const std::string path = (BenchFolder() + "/load.nvpx").toStdString();
+    {
+        nvs::CanvasModel c;
+        Fill(c);
+        nvs::DrawingFile::SaveDrawing(c, path, false);
+    }
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto c = std::make_unique<nvs::CanvasModel>();
+        state.ResumeTiming();
+        if (!nvs::DrawingFile::LoadDrawing(*c, path, false)) state.SkipWithError("load failed");
+        benchmark::DoNotOptimize(c->ShapeCount());
+        state.PauseTiming();
+        c.reset();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_LoadDrawing100k)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

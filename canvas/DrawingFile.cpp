@@ -1,0 +1,336 @@
+#include "canvas/DrawingFile.h"
+
+#include <QFile>
+#include <QSaveFile>
+
+#include <memory>
+#include <unordered_map>
+
+#include "canvas/CanvasModel.h"
+#include "canvas/DrawingCodec.h"
+
+namespace nvs {
+
+namespace {
+
+DrawingKeyword PolylineKeyword(const TNPolyline& p) {
+    if (p.Closed == 1) return DrawingKeyword::Polygon;
+    if (p.ShapeType == ShapeSpline) return DrawingKeyword::Spline;
+    if (p.ShapeType == ShapeArc3P) return DrawingKeyword::Arc3P;
+    return DrawingKeyword::Polyline;
+}
+
+bool CaptureShape(const TNShape& s, DrawingRecord& r) {
+    switch (s.ShapeType) {
+        case ShapeRectangle: {
+            auto* q = dynamic_cast<const TNRectangle*>(&s);
+            if (!q) return false;
+            r.keyword = DrawingKeyword::Rectangle;
+            r.g[0] = q->X1; r.g[1] = q->Y1; r.g[2] = q->X2; r.g[3] = q->Y2;
+            r.brushColour = static_cast<std::int32_t>(q->BrushColor);
+            r.brushStyle = q->BrushStyle;
+            r.value = q->Value;
+            return true;
+        }
+        case ShapeLine: {
+            auto* q = dynamic_cast<const TNLine*>(&s);
+            if (!q) return false;
+            r.keyword = DrawingKeyword::Line;
+            r.g[0] = q->X1; r.g[1] = q->Y1; r.g[2] = q->X2; r.g[3] = q->Y2;
+            return true;
+        }
+        case ShapeEllipse: {
+            auto* q = dynamic_cast<const TNEllipse*>(&s);
+            if (!q) return false;
+            r.keyword = DrawingKeyword::Ellipse;
+            r.g[0] = q->X1; r.g[1] = q->Y1; r.g[2] = q->X2; r.g[3] = q->Y2;
+            return true;
+        }
+        case ShapeCircle: {
+            auto* q = dynamic_cast<const TNCircle*>(&s);
+            if (!q) return false;
+            r.keyword = DrawingKeyword::Circle;
+            r.g[0] = q->CX; r.g[1] = q->CY; r.g[2] = q->Radius;
+            return true;
+        }
+        case ShapePoint: {
+            auto* q = dynamic_cast<const TNPoint*>(&s);
+            if (!q) return false;
+            r.keyword = DrawingKeyword::Point;
+            r.g[0] = q->X; r.g[1] = q->Y;
+            r.value = q->Value;
+            return true;
+        }
+        case ShapeText: {
+            auto* q = dynamic_cast<const TNText*>(&s);
+            if (!q) return false;
+            r.keyword = DrawingKeyword::Text;
+            r.g[0] = q->X; r.g[1] = q->Y;
+            r.styleIndex = q->StyleIndex;
+            r.fontSize = q->FontSize;
+            r.angle = q->Angle;
+            r.bold = q->Bold;
+            r.italic = q->Italic;
+            r.fontName = q->FontName == "0" ? std::string() : q->FontName;
+            r.text = q->Text;
+            return true;
+        }
+        case ShapePolyline:
+        case ShapePolygon:
+        case ShapeSpline:
+        case ShapeArc3P: {
+            if (auto* q = dynamic_cast<const TNPolyline*>(&s)) {
+                r.keyword = PolylineKeyword(*q);
+                r.vertices.reserve(q->Vertices.size());
+                for (const TNVertex& v : q->Vertices) r.vertices.push_back({v.x, v.y});
+                return true;
+            }
+            // A three-point arc of the arc class has a record of its own, so it survives.
+            if (auto* a = dynamic_cast<const TNArc*>(&s)) {
+                r.keyword = DrawingKeyword::Arc;
+                r.g[0] = a->X1; r.g[1] = a->Y1; r.g[2] = a->X2; r.g[3] = a->Y2; r.g[4] = a->X3; r.g[5] = a->Y3;
+                return true;
+            }
+            return false;
+        }
+        default:
+            return false;
+    }
+}
+
+bool ReadAllBytes(const std::string& fileName, std::string& out) {
+    QFile f(QString::fromUtf8(fileName));
+    if (!f.open(QIODevice::ReadOnly)) return false;
+    const qint64 size = f.size();
+    // Plain drawings above the text cap are refused anyway; a compressed file cannot be
+    // larger than its text by more than zlib's framing.
+    if (size < 0 || static_cast<quint64>(size) > DrawingCodec::MaxTextBytes + 4096) return false;
+    out.resize(static_cast<size_t>(size));
+    qint64 got = 0;
+    while (got < size) {
+        const qint64 n = f.read(out.data() + got, size - got);
+        if (n <= 0) return false;
+        got += n;
+    }
+    return f.read(1).isEmpty();  // grew while read: not a file to trust
+}
+
+}  // namespace
+
+// Calls sink with each record of the canvas's drawing in file order; one record is reused so
+// a large drawing is formatted without a copy of itself in memory.
+template <typename Emit>
+void ForEachRecord(const CanvasModel& canvas, bool selectedOnly, Emit&& sink) {
+    DrawingRecord world;
+    world.keyword = DrawingKeyword::World;
+    world.g[0] = canvas.ViewLeft;
+    world.g[1] = canvas.ViewRight;
+    world.g[2] = canvas.ViewBottom;
+    world.g[3] = canvas.ViewTop;
+    sink(world);
+    DrawingRecord r;
+    for (const TNLayer& l : canvas.Layers()) {
+        r.keyword = DrawingKeyword::Layer;
+        r.id = l.Id;
+        r.text = l.Name;
+        sink(r);
+    }
+    for (const TNShape* s : canvas.Shapes().Order()) {
+        if (selectedOnly && !s->Selected) continue;
+        r.vertices.clear();
+        r.text.clear();
+        r.fontName.clear();
+        if (!CaptureShape(*s, r)) continue;
+        r.id = s->LayerId;
+        r.colour = static_cast<std::int32_t>(selectedOnly ? SelectedColor : s->PenColor);
+        r.width = s->PenWidth;
+        sink(r);
+    }
+}
+
+DrawingDocument DrawingFile::Capture(const CanvasModel& canvas, bool selectedOnly) {
+    DrawingDocument doc;
+    ForEachRecord(canvas, selectedOnly, [&](const DrawingRecord& r) { doc.records.push_back(r); });
+    return doc;
+}
+
+namespace {
+
+struct ApplyState {
+    std::unordered_map<int, int> layerMap;
+    int lastLayer = -1;
+};
+
+void ApplyRecord(CanvasModel& canvas, const DrawingRecord& r, ApplyState& state) {
+    auto& layerMap = state.layerMap;
+    int& lastLayer = state.lastLayer;
+    auto mapped = [&](int id) {
+        auto it = layerMap.find(id);
+        return it == layerMap.end() ? id : it->second;
+    };
+    auto look = [](TNShape& s, const DrawingRecord& r) {
+        if (r.colour != 0) {
+            s.PenColor = static_cast<TColor>(r.colour);
+            s.PenWidth = r.width;
+        }
+    };
+    {
+        const int layer = mapped(r.id);
+        switch (r.keyword) {
+            case DrawingKeyword::World:
+                canvas.ViewLeft = r.g[0];
+                canvas.ViewRight = r.g[1];
+                canvas.ViewBottom = r.g[2];
+                canvas.ViewTop = r.g[3];
+                break;
+            case DrawingKeyword::Layer:
+                layerMap[r.id] = lastLayer = canvas.AddLayer(r.text);
+                break;
+            case DrawingKeyword::Line:
+            case DrawingKeyword::Circle: {
+                const int n = r.keyword == DrawingKeyword::Line ? canvas.AddLine(r.g[0], r.g[1], r.g[2], r.g[3], layer)
+                                                                : canvas.AddCircle(r.g[0], r.g[1], r.g[2], layer);
+                if (r.colour != 0) {
+                    canvas.SetShapePenColor(n, static_cast<TColor>(r.colour));
+                    canvas.SetShapePenWidth(n, r.width);
+                }
+                break;
+            }
+            case DrawingKeyword::Rectangle: {
+                auto s = std::make_unique<TNRectangle>(r.g[0], r.g[1], r.g[2], r.g[3], layer, false, r.value);
+                s->PenColor = static_cast<TColor>(r.colour);
+                s->PenWidth = r.width;
+                s->BrushColor = static_cast<TColor>(r.brushColour);
+                s->BrushStyle = static_cast<std::uint8_t>(r.brushStyle);
+                canvas.TakeShape(std::move(s));
+                break;
+            }
+            case DrawingKeyword::Ellipse: {
+                auto s = std::make_unique<TNEllipse>(r.g[0], r.g[1], r.g[2], r.g[3], layer);
+                look(*s, r);
+                canvas.TakeShape(std::move(s));
+                break;
+            }
+            case DrawingKeyword::Point: {
+                auto s = std::make_unique<TNPoint>(r.g[0], r.g[1], layer);
+                s->Size = 3;
+                s->Value = r.value;
+                s->PenColor = static_cast<TColor>(r.colour);
+                s->PenWidth = r.width;
+                s->UpdateBounds();
+                canvas.TakeShape(std::move(s));
+                break;
+            }
+            case DrawingKeyword::Arc: {
+                auto s = std::make_unique<TNArc>(r.g[0], r.g[1], r.g[2], r.g[3], r.g[4], r.g[5], layer);
+                look(*s, r);
+                canvas.TakeShape(std::move(s));
+                break;
+            }
+            case DrawingKeyword::Polyline:
+            case DrawingKeyword::Polygon:
+            case DrawingKeyword::Spline:
+            case DrawingKeyword::Arc3P: {
+                const int kind = r.keyword == DrawingKeyword::Polyline  ? 0
+                                 : r.keyword == DrawingKeyword::Polygon ? 1
+                                 : r.keyword == DrawingKeyword::Spline  ? 3
+                                                                        : 5;
+                auto s = std::make_unique<TNPolyline>(layer, kind);
+                look(*s, r);
+                s->Vertices.reserve(r.vertices.size());
+                for (const DrawingVertex& v : r.vertices) s->Vertices.push_back({v.x, v.y});
+                s->UpdateBounds();
+                canvas.TakeShape(std::move(s));
+                break;
+            }
+            case DrawingKeyword::Text: {
+                const int n = canvas.AddText(layer, r.text, r.g[0], r.g[1], r.styleIndex);
+                auto* t = dynamic_cast<TNText*>(canvas.ShapeById(n));
+                if (!t) break;
+                if (r.colour != 0) t->PenColor = static_cast<TColor>(r.colour);
+                t->FontSize = r.fontSize;
+                t->Angle = r.angle;
+                t->Bold = r.bold;
+                t->Italic = r.italic;
+                if (!r.fontName.empty()) t->FontName = r.fontName;
+                t->UpdateBounds();
+                canvas.ShapeChanged(n);
+                break;
+            }
+        }
+    }
+}
+
+// A shape on a layer id that names nothing lands on "Default", which makes that the current
+// layer; the last layer the file named is the one the user expects.
+void Finish(CanvasModel& canvas, const ApplyState& state) {
+    if (state.lastLayer >= 0) canvas.CurrentLayer = state.lastLayer;
+    canvas.Dirty = true;
+    canvas.Invalidate();
+}
+
+}  // namespace
+
+void DrawingFile::Apply(CanvasModel& canvas, const DrawingDocument& doc, bool merge) {
+    if (!merge) canvas.ResetDrawing();
+    ApplyState state;
+    for (const DrawingRecord& r : doc.records) ApplyRecord(canvas, r, state);
+    Finish(canvas, state);
+}
+
+bool DrawingFile::SaveDrawing(const CanvasModel& canvas, const std::string& fileName, bool selectedOnly) {
+    return SaveDrawing(canvas, fileName, selectedOnly, DrawingText::Timestamp(), false);
+}
+
+bool DrawingFile::SaveDrawing(const CanvasModel& canvas, const std::string& fileName, bool selectedOnly,
+                              const std::string& createdOn, bool plain) {
+    std::string bytes;
+    try {
+        std::string text;
+        text.reserve(4096 + static_cast<size_t>(canvas.ShapeCount()) * 64);
+        DrawingText::AppendHeader(text, createdOn);
+        ForEachRecord(canvas, selectedOnly, [&](const DrawingRecord& r) { DrawingText::AppendRecord(text, r); });
+        if (plain) {
+            bytes = text;
+        } else {
+            auto compressed = DrawingCodec::Compress(text);
+            if (!compressed) return false;
+            bytes = std::move(*compressed);
+        }
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    QSaveFile f(QString::fromUtf8(fileName));
+    if (!f.open(QIODevice::WriteOnly)) return false;
+    if (f.write(bytes.data(), static_cast<qint64>(bytes.size())) != static_cast<qint64>(bytes.size())) {
+        f.cancelWriting();
+        return false;
+    }
+    return f.commit();
+}
+
+bool DrawingFile::LoadDrawing(CanvasModel& canvas, const std::string& fileName, bool merge) {
+    try {
+        std::string bytes;
+        if (!ReadAllBytes(fileName, bytes)) return false;
+        std::optional<std::string> raw = DrawingCodec::Decode(bytes);
+        if (!raw) return false;
+        bytes = std::string();
+        const std::string text = DrawingText::Decode(*raw);
+        raw.reset();
+        // A file without one record the reader knows is not a drawing (a binary file, a
+        // wrong file picked): it must not wipe the map. Reading cannot fail past this point.
+        DrawingRecord r;
+        if (!DrawingReader(text).Next(r)) return false;
+        if (!merge) canvas.ResetDrawing();
+        ApplyState state;
+        DrawingReader reader(text);
+        while (reader.Next(r)) ApplyRecord(canvas, r, state);
+        Finish(canvas, state);
+        return true;
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+}
+
+}  // namespace nvs

@@ -1,0 +1,419 @@
+#include "canvas/DrawingText.h"
+
+#include <charconv>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <ctime>
+
+#include "canvas/CodePage.h"
+
+namespace nvs {
+
+namespace {
+
+bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f'; }
+
+// Walks one line word by word; Rest() is what follows the last word read.
+class Fields {
+public:
+    explicit Fields(std::string_view line) : line_(line) {}
+
+    std::string_view Word() {
+        while (pos_ < line_.size() && IsBlank(line_[pos_])) ++pos_;
+        const size_t start = pos_;
+        while (pos_ < line_.size() && !IsBlank(line_[pos_])) ++pos_;
+        return line_.substr(start, pos_ - start);
+    }
+    std::string_view Rest() const { return line_.substr(pos_); }
+
+    bool Real(double& v) {
+        const std::string_view w = Word();
+        if (w.empty()) return false;
+        double d = 0;
+        const auto r = std::from_chars(w.data(), w.data() + w.size(), d);
+        if (r.ec != std::errc() || r.ptr != w.data() + w.size() || !std::isfinite(d)) return false;
+        v = d;
+        return true;
+    }
+    bool Int64(long long& v) {
+        const std::string_view w = Word();
+        if (w.empty()) return false;
+        long long n = 0;
+        const auto r = std::from_chars(w.data(), w.data() + w.size(), n);
+        if (r.ec != std::errc() || r.ptr != w.data() + w.size()) return false;
+        v = n;
+        return true;
+    }
+    bool Int(int& v) {
+        long long n;
+        if (!Int64(n) || n < INT32_MIN || n > INT32_MAX) return false;
+        v = static_cast<int>(n);
+        return true;
+    }
+    // Colours were written as signed 32-bit numbers; unsigned spellings are taken too.
+    bool Colour(std::int32_t& v) {
+        long long n;
+        if (!Int64(n) || n < INT32_MIN || n > static_cast<long long>(UINT32_MAX)) return false;
+        v = static_cast<std::int32_t>(static_cast<std::uint32_t>(n));
+        return true;
+    }
+
+private:
+    std::string_view line_;
+    size_t pos_ = 0;
+};
+
+bool KeywordOf(std::string_view w, DrawingKeyword& k) {
+    static const struct {
+        std::string_view name;
+        DrawingKeyword keyword;
+    } table[] = {{"WORLD", DrawingKeyword::World},         {"LAYER", DrawingKeyword::Layer},
+                 {"LINE", DrawingKeyword::Line},           {"RECTANGLE", DrawingKeyword::Rectangle},
+                 {"ELLIPSE", DrawingKeyword::Ellipse},     {"CIRCLE", DrawingKeyword::Circle},
+                 {"POINT", DrawingKeyword::Point},         {"ARC", DrawingKeyword::Arc},
+                 {"TEXT", DrawingKeyword::Text},           {"POLYLINE", DrawingKeyword::Polyline},
+                 {"POLYGON", DrawingKeyword::Polygon},     {"SPLINE", DrawingKeyword::Spline},
+                 {"ARC3P", DrawingKeyword::Arc3P}};
+    for (const auto& e : table)
+        if (e.name == w) {
+            k = e.keyword;
+            return true;
+        }
+    return false;
+}
+
+const char* NameOf(DrawingKeyword k) {
+    switch (k) {
+        case DrawingKeyword::World: return "WORLD";
+        case DrawingKeyword::Layer: return "LAYER";
+        case DrawingKeyword::Line: return "LINE";
+        case DrawingKeyword::Rectangle: return "RECTANGLE";
+        case DrawingKeyword::Ellipse: return "ELLIPSE";
+        case DrawingKeyword::Circle: return "CIRCLE";
+        case DrawingKeyword::Point: return "POINT";
+        case DrawingKeyword::Arc: return "ARC";
+        case DrawingKeyword::Text: return "TEXT";
+        case DrawingKeyword::Polyline: return "POLYLINE";
+        case DrawingKeyword::Polygon: return "POLYGON";
+        case DrawingKeyword::Spline: return "SPLINE";
+        case DrawingKeyword::Arc3P: return "ARC3P";
+    }
+    return "";
+}
+
+int HexDigit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    return -1;
+}
+
+std::string DecodeFontName(std::string_view w) {
+    std::string out;
+    for (size_t i = 0; i < w.size(); ++i) {
+        if (w[i] == '%' && i + 2 < w.size() + 0 && HexDigit(w[i + 1]) >= 0 && HexDigit(w[i + 2]) >= 0) {
+            out += static_cast<char>(HexDigit(w[i + 1]) * 16 + HexDigit(w[i + 2]));
+            i += 2;
+        } else {
+            out += w[i];
+        }
+    }
+    return out;
+}
+
+void AppendFontName(std::string& out, const std::string& name) {
+    if (name.empty()) {
+        out += '0';
+        return;
+    }
+    for (char c : name) {
+        switch (c) {
+            case '%': out += "%25"; break;
+            case ' ': out += "%20"; break;
+            case '\t': out += "%09"; break;
+            case '\r': out += "%0D"; break;
+            case '\n': out += "%0A"; break;
+            case '\v': out += "%0B"; break;
+            case '\f': out += "%0C"; break;
+            default: out += c;
+        }
+    }
+}
+
+// Names and texts run to the end of their line: a line break inside would end them early.
+void AppendLineText(std::string& out, const std::string& text) {
+    for (char c : text) out += (c == '\n' || c == '\r') ? ' ' : c;
+}
+
+void AppendInt(std::string& out, long long v) {
+    char buf[24];
+    const auto r = std::to_chars(buf, buf + sizeof buf, v);
+    out.append(buf, r.ptr);
+}
+
+// Splits at LF; the last piece counts only when it is not empty.
+class Lines {
+public:
+    explicit Lines(std::string_view text) : text_(text) {}
+    bool Next(std::string_view& line) {
+        if (pos_ >= text_.size()) return false;
+        const size_t end = text_.find('\n', pos_);
+        if (end == std::string_view::npos) {
+            line = text_.substr(pos_);
+            pos_ = text_.size();
+        } else {
+            line = text_.substr(pos_, end - pos_);
+            pos_ = end + 1;
+        }
+        return true;
+    }
+    size_t Position() const { return pos_; }
+
+private:
+    std::string_view text_;
+    size_t pos_ = 0;
+};
+
+bool ParseShape(DrawingRecord& r, Fields& f, Lines& lines) {
+    auto reals = [&](int n) {
+        for (int i = 0; i < n; ++i)
+            if (!f.Real(r.g[i])) return false;
+        return true;
+    };
+    auto look = [&]() {
+        if (f.Colour(r.colour)) f.Int(r.width);
+    };
+    switch (r.keyword) {
+        case DrawingKeyword::Line:
+        case DrawingKeyword::Ellipse:
+            if (!reals(4) || !f.Int(r.id)) return false;
+            look();
+            return true;
+        case DrawingKeyword::Rectangle:
+            if (!reals(4) || !f.Int(r.id)) return false;
+            if (f.Colour(r.colour) && f.Int(r.width) && f.Colour(r.brushColour) && f.Int(r.brushStyle)) f.Real(r.value);
+            return true;
+        case DrawingKeyword::Circle:
+            if (!reals(3) || !f.Int(r.id)) return false;
+            look();
+            return true;
+        case DrawingKeyword::Point:
+            if (!reals(2) || !f.Int(r.id)) return false;
+            if (f.Colour(r.colour) && f.Int(r.width)) f.Real(r.value);
+            return true;
+        case DrawingKeyword::Arc:
+            if (!reals(6) || !f.Int(r.id)) return false;
+            look();
+            return true;
+        case DrawingKeyword::Text: {
+            if (!reals(2) || !f.Int(r.id)) return false;
+            int bold = 0, italic = 0;
+            if (f.Int(r.styleIndex) && f.Colour(r.colour) && f.Real(r.fontSize) && f.Real(r.angle) && f.Int(bold) &&
+                f.Int(italic)) {
+                const std::string_view font = f.Word();
+                if (!font.empty() && font != "0") r.fontName = DecodeFontName(font);
+                std::string_view rest = f.Rest();
+                if (!rest.empty() && rest.front() == ' ') rest.remove_prefix(1);
+                r.text.assign(rest);
+            }
+            r.bold = bold != 0;
+            r.italic = italic != 0;
+            return true;
+        }
+        case DrawingKeyword::Polyline:
+        case DrawingKeyword::Polygon:
+        case DrawingKeyword::Spline:
+        case DrawingKeyword::Arc3P: {
+            long long count = 0;
+            if (!f.Int(r.id) || !f.Int64(count)) return false;
+            look();
+            // Exactly count further lines, whatever they hold; never trust the count for
+            // memory: the vertices grow as lines are really there.
+            std::string_view line;
+            for (long long i = 0; i < count && lines.Next(line); ++i) {
+                Fields v(line);
+                DrawingVertex p;
+                if (v.Real(p.x) && v.Real(p.y)) r.vertices.push_back(p);
+            }
+            return true;
+        }
+        default:
+            return false;
+    }
+}
+
+}  // namespace
+
+std::string DrawingText::Decode(std::string_view raw) {
+    if (raw.size() >= 3 && raw.compare(0, 3, "\xEF\xBB\xBF") == 0) raw.remove_prefix(3);
+    return CodePage::ToUtf8(raw, TextCodePage::Utf8);
+}
+
+bool DrawingReader::Next(DrawingRecord& r) {
+    Lines lines(text_.substr(pos_));
+    std::string_view line;
+    bool found = false;
+    while (!found && lines.Next(line)) {
+        if (line.empty() || line.front() == '#') continue;
+        Fields f(line);
+        DrawingKeyword k;
+        if (!KeywordOf(f.Word(), k)) continue;
+        r.keyword = k;
+        for (double& g : r.g) g = 0;
+        r.id = 0;
+        r.colour = 0;
+        r.width = 1;
+        r.brushColour = 0;
+        r.brushStyle = 0;
+        r.value = 0.0;
+        r.styleIndex = 0;
+        r.fontSize = 10.0;
+        r.angle = 0.0;
+        r.bold = r.italic = false;
+        r.fontName.clear();
+        r.text.clear();
+        r.vertices.clear();
+        if (k == DrawingKeyword::World) {
+            found = f.Real(r.g[0]) && f.Real(r.g[1]) && f.Real(r.g[2]) && f.Real(r.g[3]);
+        } else if (k == DrawingKeyword::Layer) {
+            if (!f.Int(r.id)) continue;
+            std::string_view rest = f.Rest();
+            while (!rest.empty() && (rest.front() == ' ' || rest.front() == '\t')) rest.remove_prefix(1);
+            r.text.assign(rest);
+            found = true;
+        } else {
+            found = ParseShape(r, f, lines);
+        }
+    }
+    pos_ += lines.Position();
+    return found;
+}
+
+DrawingDocument DrawingText::Parse(std::string_view raw) {
+    const std::string decoded = Decode(raw);
+    DrawingDocument doc;
+    DrawingReader reader(decoded);
+    DrawingRecord r;
+    while (reader.Next(r)) doc.records.push_back(r);
+    return doc;
+}
+
+void DrawingText::AppendReal(std::string& out, double v) {
+    if (!std::isfinite(v)) v = 0.0;
+    char buf[400];
+    const auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, 6);
+    out.append(buf, r.ptr);
+}
+
+void DrawingText::AppendHeader(std::string& out, const std::string& createdOn) {
+    out += "# Norvik Seaway Desk - NVP\n# Map drawing: world window, layers and shapes\n# Created on: ";
+    out += createdOn;
+    out += "\n#\n";
+}
+
+std::string DrawingText::Format(const DrawingDocument& doc, const std::string& createdOn) {
+    std::string out;
+    out.reserve(64 + doc.records.size() * 64);
+    AppendHeader(out, createdOn);
+    for (const DrawingRecord& r : doc.records) AppendRecord(out, r);
+    return out;
+}
+
+void DrawingText::AppendRecord(std::string& out, const DrawingRecord& r) {
+    {
+        out += NameOf(r.keyword);
+        auto real = [&](double v) {
+            out += ' ';
+            AppendReal(out, v);
+        };
+        auto integer = [&](long long v) {
+            out += ' ';
+            AppendInt(out, v);
+        };
+        switch (r.keyword) {
+            case DrawingKeyword::World:
+                for (int i = 0; i < 4; ++i) real(r.g[i]);
+                break;
+            case DrawingKeyword::Layer:
+                integer(r.id);
+                out += ' ';
+                AppendLineText(out, r.text);
+                break;
+            case DrawingKeyword::Line:
+            case DrawingKeyword::Ellipse:
+            case DrawingKeyword::Circle:
+            case DrawingKeyword::Arc: {
+                const int n = r.keyword == DrawingKeyword::Circle ? 3 : r.keyword == DrawingKeyword::Arc ? 6 : 4;
+                for (int i = 0; i < n; ++i) real(r.g[i]);
+                integer(r.id);
+                integer(r.colour);
+                integer(r.width);
+                break;
+            }
+            case DrawingKeyword::Rectangle:
+                for (int i = 0; i < 4; ++i) real(r.g[i]);
+                integer(r.id);
+                integer(r.colour);
+                integer(r.width);
+                integer(r.brushColour);
+                integer(r.brushStyle);
+                real(r.value);
+                break;
+            case DrawingKeyword::Point:
+                real(r.g[0]);
+                real(r.g[1]);
+                integer(r.id);
+                integer(r.colour);
+                integer(r.width);
+                real(r.value);
+                break;
+            case DrawingKeyword::Text:
+                real(r.g[0]);
+                real(r.g[1]);
+                integer(r.id);
+                integer(r.styleIndex);
+                integer(r.colour);
+                real(r.fontSize);
+                real(r.angle);
+                integer(r.bold ? 1 : 0);
+                integer(r.italic ? 1 : 0);
+                out += ' ';
+                AppendFontName(out, r.fontName);
+                out += ' ';
+                AppendLineText(out, r.text);
+                break;
+            case DrawingKeyword::Polyline:
+            case DrawingKeyword::Polygon:
+            case DrawingKeyword::Spline:
+            case DrawingKeyword::Arc3P:
+                integer(r.id);
+                integer(static_cast<long long>(r.vertices.size()));
+                integer(r.colour);
+                integer(r.width);
+                for (const DrawingVertex& v : r.vertices) {
+                    out += '\n';
+                    AppendReal(out, v.x);
+                    out += ' ';
+                    AppendReal(out, v.y);
+                }
+                break;
+        }
+        out += '\n';
+    }
+}
+
+std::string DrawingText::Timestamp() {
+    const auto now = std::chrono::system_clock::now();
+    const std::time_t t = std::chrono::system_clock::to_time_t(now);
+    const long long ms =
+        std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000;
+    std::tm tm{};
+    localtime_r(&t, &tm);
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%d-%02d-%02d %02d:%02d:%02d.%02d", tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday,
+                  tm.tm_hour, tm.tm_min, tm.tm_sec, static_cast<int>(ms / 10));
+    return buf;
+}
+
+}  // namespace nvs

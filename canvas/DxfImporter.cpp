@@ -1,0 +1,189 @@
+#include "canvas/DxfImporter.h"
+
+#include <QFile>
+#include <QLoggingCategory>
+
+#include <cmath>
+
+#include "canvas/CanvasModel.h"
+#include "platform/MessageSink.h"
+
+Q_LOGGING_CATEGORY(lcDxf, "nvs.dxf", QtWarningMsg)
+
+namespace nvs {
+
+namespace {
+
+bool ReadAllBytes(const std::string& fileName, std::string& out) {
+    QFile f(QString::fromUtf8(fileName));
+    if (!f.open(QIODevice::ReadOnly)) return false;
+    const qint64 size = f.size();
+    if (size < 0) return false;
+    out.resize(static_cast<size_t>(size));
+    qint64 got = 0;
+    while (got < size) {
+        const qint64 n = f.read(out.data() + got, size - got);
+        if (n <= 0) return false;
+        got += n;
+    }
+    return true;
+}
+
+struct Made {
+    std::unique_ptr<TNShape> shape;
+    bool point = false;
+    bool layerLook = false;  // takes the import layer's pen width (LINE, CIRCLE)
+    bool layerColour = false;  // takes the import layer's colour
+};
+
+std::vector<std::unique_ptr<TNDxfBlock>> MakeBlocks(const std::vector<DxfBlockDef>& defs) {
+    std::vector<std::unique_ptr<TNDxfBlock>> blocks;
+    for (const DxfBlockDef& def : defs) {
+        auto b = std::make_unique<TNDxfBlock>();
+        b->Name = def.name;
+        b->BaseX = def.baseX;
+        b->BaseY = def.baseY;
+        for (const DxfSegment& s : def.lines) {
+            auto l = std::make_unique<TNLine>(s.x1, s.y1, s.x2, s.y2, 0);
+            l->PenColor = 0;
+            l->PenWidth = 1;
+            b->Lines.push_back(std::move(l));
+        }
+        blocks.push_back(std::move(b));
+    }
+    return blocks;
+}
+
+const TNDxfBlock* FindIn(const std::vector<std::unique_ptr<TNDxfBlock>>& blocks, const std::string& name) {
+    for (const auto& b : blocks)
+        if (b->Name == name) return b.get();
+    return nullptr;
+}
+
+void Convert(const DxfEntity& e, const std::vector<std::unique_ptr<TNDxfBlock>>& blocks, std::vector<Made>& out) {
+    Made m;
+    m.layerColour = e.colour == -1;
+    switch (e.kind) {
+        case DxfEntityKind::Line:
+            m.shape = std::make_unique<TNLine>(e.g[0], e.g[1], e.g[2], e.g[3], 0);
+            m.layerLook = true;
+            break;
+        case DxfEntityKind::Circle:
+            m.shape = std::make_unique<TNCircle>(e.g[0], e.g[1], e.g[2], 0);
+            m.layerLook = true;
+            break;
+        case DxfEntityKind::Polyline: {
+            auto p = std::make_unique<TNPolyline>(0, e.closed ? 1 : 0);
+            for (const DxfPoint& v : e.vertices) p->Vertices.push_back({v.x, v.y});
+            p->UpdateBounds();
+            m.shape = std::move(p);
+            break;
+        }
+        case DxfEntityKind::Point:
+            m.shape = std::make_unique<TNPoint>(e.g[0], e.g[1], 0);
+            m.point = true;
+            break;
+        case DxfEntityKind::Text: {
+            auto t = std::make_unique<TNText>(e.g[0], e.g[1], e.text, -1, 0);
+            t->FontName = "Arial";
+            t->FontSize = e.height > 0.1 ? e.height : 2.5;
+            t->Angle = e.angle;
+            t->HAlign = 0;
+            t->VAlign = 2;
+            t->UpdateBounds();
+            m.shape = std::move(t);
+            m.layerColour = true;
+            break;
+        }
+        case DxfEntityKind::Insert: {
+            const TNDxfBlock* b = FindIn(blocks, e.text);
+            if (!b) return;
+            const double a = e.angle * 3.141592653589793 / 180, c = std::cos(a), s = std::sin(a);
+            auto place = [&](double x, double y, double& ox, double& oy) {
+                const double sx = (x - b->BaseX) * e.scaleX, sy = (y - b->BaseY) * e.scaleY;
+                ox = e.g[0] + c * sx - s * sy;
+                oy = e.g[1] + s * sx + c * sy;
+            };
+            for (const auto& l : b->Lines) {
+                double x1, y1, x2, y2;
+                place(l->X1, l->Y1, x1, y1);
+                place(l->X2, l->Y2, x2, y2);
+                Made part;
+                part.shape = std::make_unique<TNLine>(x1, y1, x2, y2, 0);
+                part.shape->PenColor = e.colour != -1 ? static_cast<TColor>(e.colour) : l->PenColor;
+                part.shape->PenWidth = 1;
+                out.push_back(std::move(part));
+            }
+            return;
+        }
+    }
+    if (!m.layerColour) m.shape->PenColor = static_cast<TColor>(e.colour);
+    out.push_back(std::move(m));
+}
+
+}  // namespace
+
+std::string DxfImporter::ImportLayerName(const std::string& fileName) {
+    const size_t slash = fileName.find_last_of('/');
+    return "_dxf_" + (slash == std::string::npos ? fileName : fileName.substr(slash + 1));
+}
+
+TNDxfBlock* DxfImporter::FindDxfBlock(const std::string& name) const {
+    return const_cast<TNDxfBlock*>(FindIn(DxfBlocks, name));
+}
+
+bool DxfImporter::ImportDXF(CanvasModel& canvas, const std::string& fileName) {
+    std::vector<Made> made;
+    std::vector<std::unique_ptr<TNDxfBlock>> blocks;
+    int fileLayerColour = -1;
+    try {
+        std::string bytes;
+        if (!QFile::exists(QString::fromUtf8(fileName)) || !ReadAllBytes(fileName, bytes)) return false;
+        const DxfDrawing drawing = DxfReader::Read(bytes);
+        bytes = std::string();
+        if (!drawing.hasEntities) {
+            MessageSink::Show(QString::fromLatin1(NoEntitiesMessage), MessageKind::Error);
+            return false;
+        }
+        blocks = MakeBlocks(drawing.blocks);
+        made.reserve(drawing.entities.size());
+        int diagnostics = 0;
+        for (const DxfEntity& e : drawing.entities) {
+            if (e.kind == DxfEntityKind::Line && made.size() < 5 && diagnostics++ < 5)
+                qCDebug(lcDxf).noquote() << "DXF LINE: layer='" + QString::fromStdString(e.layer) + "'";
+            Convert(e, blocks, made);
+        }
+        fileLayerColour = drawing.layerColour;
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    // Nothing to show: the layer and its earlier import stay as they were.
+    if (made.empty()) return false;
+
+    const std::string layerName = ImportLayerName(fileName);
+    if (canvas.FindLayer(layerName) >= 0) canvas.DeleteLayerShapes(canvas.FindLayer(layerName));
+    const int layer = canvas.AddLayer(layerName);
+    DxfLayerId = layer;
+    canvas.SetLayerVisible(layer, true);
+    canvas.SetLayerLocked(layer, true);
+    if (fileLayerColour != -1) canvas.SetLayerColor(layer, static_cast<TColor>(fileLayerColour));
+    DxfBlocks = std::move(blocks);
+    const TColor layerColour = canvas.GetLayerColor(layer);
+    const int layerWidth = canvas.GetLayerPenWidth(layer);
+    for (Made& m : made) {
+        if (m.point) {
+            canvas.AddPoint(static_cast<TNPoint*>(m.shape.get())->X, static_cast<TNPoint*>(m.shape.get())->Y, layer);
+            continue;
+        }
+        m.shape->LayerId = layer;
+        if (m.layerColour) m.shape->PenColor = layerColour;
+        if (m.layerLook) m.shape->PenWidth = layerWidth;
+        canvas.TakeShape(std::move(m.shape));
+    }
+    canvas.ZoomExtents();
+    canvas.Dirty = true;
+    canvas.Invalidate();
+    return true;
+}
+
+}  // namespace nvs

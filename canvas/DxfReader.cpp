@@ -1,0 +1,385 @@
+#include "canvas/DxfReader.h"
+
+#include <charconv>
+#include <cstring>
+#include <cmath>
+#include <optional>
+
+#include "canvas/CodePage.h"
+
+namespace nvs {
+
+namespace {
+
+constexpr double kPi = 3.141592653589793;
+
+struct Pair {
+    int code;
+    std::string_view value;
+};
+
+// atof: the leading number of the value, 0 when none (and 0 for infinities and NaN, which
+// no drawing holds and which would poison every extent computed from them).
+double Real(std::string_view v) {
+    if (!v.empty() && v.front() == '+') v.remove_prefix(1);
+    double d = 0;
+    const auto r = std::from_chars(v.data(), v.data() + v.size(), d);
+    if (r.ec != std::errc() || !std::isfinite(d)) return 0.0;
+    return d;
+}
+
+// atoi: the leading integer, 0 when none or out of range.
+int Integer(std::string_view v) {
+    if (!v.empty() && v.front() == '+') v.remove_prefix(1);
+    int n = 0;
+    const auto r = std::from_chars(v.data(), v.data() + v.size(), n);
+    if (r.ec != std::errc()) return 0;
+    return n;
+}
+
+class PairReader {
+public:
+    explicit PairReader(std::string_view text) : text_(text) {
+        if (text_.size() >= 3 && text_.compare(0, 3, "\xEF\xBB\xBF") == 0) text_.remove_prefix(3);
+    }
+
+    bool Next(Pair& p) {
+        std::string_view code, value;
+        if (!Line(code) || !Line(value)) return false;
+        p.code = Integer(TrimDxfLine(code));
+        p.value = TrimDxfLine(value);
+        return true;
+    }
+
+private:
+    bool Line(std::string_view& line) {
+        if (pos_ >= text_.size()) return false;
+        const char* start = text_.data() + pos_;
+        const void* nl = std::memchr(start, '\n', text_.size() - pos_);
+        const size_t end = nl ? static_cast<size_t>(static_cast<const char*>(nl) - text_.data()) : text_.size();
+        line = text_.substr(pos_, end - pos_);
+        pos_ = nl ? end + 1 : text_.size();
+        return true;
+    }
+
+    std::string_view text_;
+    size_t pos_ = 0;
+};
+
+// Groups records: the pair with code 0 and the pairs up to the next code 0.
+class RecordReader {
+public:
+    explicit RecordReader(std::string_view text) : pairs_(text) { have_ = pairs_.Next(next_); }
+
+    bool Next(std::string_view& type, std::vector<Pair>& body) {
+        body.clear();
+        // Pairs before the first code 0 belong to no record.
+        while (have_ && next_.code != 0) have_ = pairs_.Next(next_);
+        if (!have_) return false;
+        type = next_.value;
+        while ((have_ = pairs_.Next(next_)) && next_.code != 0) body.push_back(next_);
+        return true;
+    }
+
+private:
+    PairReader pairs_;
+    Pair next_{};
+    bool have_ = false;
+};
+
+std::string_view Find(const std::vector<Pair>& body, int code, std::string_view fallback = {}) {
+    for (const Pair& p : body)
+        if (p.code == code) return p.value;
+    return fallback;
+}
+
+double RealOf(const std::vector<Pair>& body, int code, double fallback) {
+    for (const Pair& p : body)
+        if (p.code == code) return Real(p.value);
+    return fallback;
+}
+
+int IntOf(const std::vector<Pair>& body, int code, int fallback) {
+    for (const Pair& p : body)
+        if (p.code == code) return Integer(p.value);
+    return fallback;
+}
+
+int ColourOf(const std::vector<Pair>& body) {
+    for (const Pair& p : body)
+        if (p.code == 62) return AciToColor(Integer(p.value));
+    return -1;
+}
+
+DxfEntity Base(DxfEntityKind kind, const std::vector<Pair>& body) {
+    DxfEntity e;
+    e.kind = kind;
+    e.layer = std::string(Find(body, 8, "0"));
+    e.colour = ColourOf(body);
+    return e;
+}
+
+void ReadEntity(std::string_view type, const std::vector<Pair>& body, std::deque<DxfEntity>& out) {
+    if (type == "LINE") {
+        DxfEntity e = Base(DxfEntityKind::Line, body);
+        e.g[0] = RealOf(body, 10, 0);
+        e.g[1] = RealOf(body, 20, 0);
+        e.g[2] = RealOf(body, 11, 0);
+        e.g[3] = RealOf(body, 21, 0);
+        out.push_back(std::move(e));
+    } else if (type == "CIRCLE") {
+        DxfEntity e = Base(DxfEntityKind::Circle, body);
+        e.g[0] = RealOf(body, 10, 0);
+        e.g[1] = RealOf(body, 20, 0);
+        e.g[2] = RealOf(body, 40, 0);
+        out.push_back(std::move(e));
+    } else if (type == "ARC") {
+        DxfEntity e = Base(DxfEntityKind::Polyline, body);
+        const double cx = RealOf(body, 10, 0), cy = RealOf(body, 20, 0), r = RealOf(body, 40, 0);
+        const double start = RealOf(body, 50, 0), end = RealOf(body, 51, 360);
+        double sweep = end - start;
+        if (sweep < 0) sweep += 360;
+        for (int i = 0; i <= 20; ++i) {
+            const double a = (start + sweep * i / 20) * kPi / 180;
+            e.vertices.push_back({cx + r * std::cos(a), cy + r * std::sin(a)});
+        }
+        out.push_back(std::move(e));
+    } else if (type == "ELLIPSE") {
+        DxfEntity e = Base(DxfEntityKind::Polyline, body);
+        const double cx = RealOf(body, 10, 0), cy = RealOf(body, 20, 0);
+        const double mx = RealOf(body, 11, 0), my = RealOf(body, 21, 0);
+        const double ratio = RealOf(body, 40, 1.0);
+        const double start = RealOf(body, 41, 0), end = RealOf(body, 42, 6.283185307179586);
+        const double a = std::hypot(mx, my), b = ratio * a, theta = std::atan2(my, mx);
+        const double d = end - start;
+        const double ct = std::cos(theta), st = std::sin(theta);
+        for (int i = 0; i <= 36; ++i) {
+            const double t = start + d * i / 36;
+            e.vertices.push_back({cx + a * std::cos(t) * ct - b * std::sin(t) * st,
+                                  cy + a * std::cos(t) * st + b * std::sin(t) * ct});
+        }
+        e.closed = std::fabs(d) >= 6.2731853071795864;
+        out.push_back(std::move(e));
+    } else if (type == "SOLID" || type == "TRACE") {
+        DxfEntity e = Base(DxfEntityKind::Polyline, body);
+        const DxfPoint c1{RealOf(body, 10, 0), RealOf(body, 20, 0)}, c2{RealOf(body, 11, 0), RealOf(body, 21, 0)};
+        const DxfPoint c3{RealOf(body, 12, 0), RealOf(body, 22, 0)}, c4{RealOf(body, 13, 0), RealOf(body, 23, 0)};
+        e.vertices = {c1, c2, c4};
+        if (!(c3.x == c4.x && c3.y == c4.y)) e.vertices.push_back(c3);
+        e.closed = true;
+        out.push_back(std::move(e));
+    } else if (type == "POINT") {
+        DxfEntity e = Base(DxfEntityKind::Point, body);
+        e.g[0] = RealOf(body, 10, 0);
+        e.g[1] = RealOf(body, 20, 0);
+        out.push_back(std::move(e));
+    } else if (type == "SPLINE") {
+        DxfEntity e = Base(DxfEntityKind::Polyline, body);
+        std::vector<double> xs, ys;
+        for (const Pair& p : body) {
+            if (p.code == 10) xs.push_back(Real(p.value));
+            else if (p.code == 20) ys.push_back(Real(p.value));
+        }
+        if (xs.size() < 2 || xs.size() != ys.size()) return;
+        for (size_t i = 0; i < xs.size(); ++i) e.vertices.push_back({xs[i], ys[i]});
+        e.closed = (IntOf(body, 70, 0) & 1) != 0;
+        out.push_back(std::move(e));
+    } else if (type == "LWPOLYLINE") {
+        DxfEntity e = Base(DxfEntityKind::Polyline, body);
+        bool haveX = false;
+        double x = 0;
+        for (const Pair& p : body) {
+            if (p.code == 10) {
+                x = Real(p.value);
+                haveX = true;
+            } else if (p.code == 20 && haveX) {
+                e.vertices.push_back({x, Real(p.value)});
+                haveX = false;
+            }
+        }
+        if (e.vertices.size() < 2) return;
+        e.closed = (IntOf(body, 70, 0) & 1) != 0;
+        out.push_back(std::move(e));
+    } else if (type == "TEXT" || type == "MTEXT") {
+        const std::string_view raw = Find(body, 1);
+        if (raw.empty()) return;
+        DxfEntity e = Base(DxfEntityKind::Text, body);
+        e.text = StripMTextCodes(raw);
+        e.g[0] = RealOf(body, 10, 0);
+        e.g[1] = RealOf(body, 20, 0);
+        e.height = RealOf(body, 40, 2.5);
+        e.angle = RealOf(body, 50, 0);
+        out.push_back(std::move(e));
+    } else if (type == "INSERT") {
+        DxfEntity e = Base(DxfEntityKind::Insert, body);
+        e.text = std::string(Find(body, 2));
+        e.g[0] = RealOf(body, 10, 0);
+        e.g[1] = RealOf(body, 20, 0);
+        e.scaleX = RealOf(body, 41, 1.0);
+        e.scaleY = RealOf(body, 42, 1.0);
+        e.angle = RealOf(body, 50, 0);
+        out.push_back(std::move(e));
+    }
+}
+
+enum class Section { None, Tables, Blocks, Entities, Other };
+
+}  // namespace
+
+std::string_view TrimDxfLine(std::string_view s) {
+    auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r'; };
+    while (!s.empty() && blank(s.front())) s.remove_prefix(1);
+    while (!s.empty() && blank(s.back())) s.remove_suffix(1);
+    return s;
+}
+
+int AciToColor(int index) {
+    switch (index) {
+        case 1: return 0x0000FF;
+        case 2: return 0x00FFFF;
+        case 3: return 0x00FF00;
+        case 4: return 0xFFFF00;
+        case 5: return 0xFF0000;
+        case 6: return 0xFF00FF;
+        case 7: return 0xFFFFFF;
+        case 8: return 0x808080;
+        case 9: return 0xC0C0C0;
+        default: break;
+    }
+    if (index >= 10 && index <= 255) {
+        const int r = (17 * index) % 256, g = (37 * index) % 256, b = (53 * index) % 256;
+        return r | (g << 8) | (b << 16);
+    }
+    return -1;
+}
+
+std::string StripMTextCodes(std::string_view t) {
+    static constexpr std::string_view codes = "ACFHKLOPQSTWfp";
+    std::string out;
+    out.reserve(t.size());
+    size_t i = 0;
+    while (i < t.size()) {
+        if (t[i] == '\\' && i + 1 < t.size()) {
+            const char n = t[i + 1];
+            if (n == '\\') {
+                out += '\\';
+                i += 2;
+                continue;
+            }
+            if (codes.find(n) != std::string_view::npos) {
+                i += 2;
+                while (i < t.size() && t[i] != ';' && t[i] != ' ') ++i;
+                if (i < t.size()) ++i;
+                continue;
+            }
+        }
+        out += t[i++];
+    }
+    return out;
+}
+
+DxfDrawing DxfReader::Read(std::string_view bytes) {
+    DxfDrawing d;
+    RecordReader records(bytes);
+    std::string_view type;
+    std::vector<Pair> body;
+    Section section = Section::None;
+    bool seenTables = false, seenBlocks = false, seenEntities = false;
+    std::optional<DxfBlockDef> block;
+    std::optional<DxfEntity> polyline;  // a POLYLINE collecting its VERTEX records
+
+    auto endPolyline = [&] {
+        if (polyline && polyline->vertices.size() >= 2) d.entities.push_back(std::move(*polyline));
+        polyline.reset();
+    };
+
+    while (records.Next(type, body)) {
+        if (type == "SECTION") {
+            endPolyline();
+            block.reset();
+            const std::string_view name = Find(body, 2);
+            section = Section::Other;
+            if (name == "HEADER") {
+                std::string_view variable;
+                for (const Pair& p : body) {
+                    if (p.code == 9) variable = p.value;
+                    else if (variable == "$ACADVER" && p.code == 1) d.version = std::string(p.value);
+                    else if (variable == "$DWGCODEPAGE" && p.code == 3) d.codePage = std::string(p.value);
+                }
+            } else if (name == "TABLES" && !seenTables) {
+                seenTables = true;
+                section = Section::Tables;
+            } else if (name == "BLOCKS" && !seenBlocks) {
+                seenBlocks = true;
+                section = Section::Blocks;
+            } else if (name == "ENTITIES") {
+                d.hasEntities = true;
+                if (!seenEntities) section = Section::Entities;
+                seenEntities = true;
+            }
+            continue;
+        }
+        if (type == "ENDSEC") {
+            endPolyline();
+            block.reset();  // a block still open when its section ends is discarded
+            section = Section::None;
+            continue;
+        }
+        if (type == "EOF") break;
+        switch (section) {
+            case Section::Tables:
+                if (type == "LAYER") {
+                    const int colour = AciToColor(IntOf(body, 62, 7));
+                    if (!Find(body, 2).empty() && colour != -1) d.layerColour = colour;
+                }
+                break;
+            case Section::Blocks:
+                if (type == "BLOCK") {
+                    block.emplace();
+                    block->name = std::string(Find(body, 2));
+                    block->baseX = RealOf(body, 10, 0);
+                    block->baseY = RealOf(body, 20, 0);
+                } else if (type == "LINE" && block) {
+                    block->lines.push_back(
+                        {RealOf(body, 10, 0), RealOf(body, 20, 0), RealOf(body, 11, 0), RealOf(body, 21, 0)});
+                } else if (type == "ENDBLK" && block) {
+                    d.blocks.push_back(std::move(*block));
+                    block.reset();
+                }
+                break;
+            case Section::Entities:
+                if (polyline && type == "VERTEX") {
+                    // Face records of a polyface mesh carry no position.
+                    const int flags = IntOf(body, 70, 0);
+                    if ((flags & 128) && !(flags & 64)) break;
+                    polyline->vertices.push_back({RealOf(body, 10, 0), RealOf(body, 20, 0)});
+                    break;
+                }
+                endPolyline();
+                if (type == "POLYLINE") {
+                    polyline = Base(DxfEntityKind::Polyline, body);
+                    polyline->closed = (IntOf(body, 70, 0) & 1) != 0;
+                } else {
+                    ReadEntity(type, body, d.entities);
+                }
+                break;
+            default:
+                break;
+        }
+    }
+    endPolyline();
+
+    // Texts are decoded once the header has named the code page.
+    TextCodePage page = TextCodePage::Utf8;
+    if (d.version < "AC1021" && !d.codePage.empty()) page = CodePage::FromDxfName(d.codePage, TextCodePage::Windows1254);
+    auto decode = [page](std::string& s) { s = CodePage::DecodeDxfEscapes(CodePage::ToUtf8(s, page)); };
+    for (DxfBlockDef& b : d.blocks) decode(b.name);
+    for (DxfEntity& e : d.entities) {
+        decode(e.layer);
+        if (e.kind == DxfEntityKind::Text || e.kind == DxfEntityKind::Insert) decode(e.text);
+    }
+    std::erase_if(d.entities, [](const DxfEntity& e) { return e.kind == DxfEntityKind::Text && e.text.empty(); });
+    return d;
+}
+
+}  // namespace nvs

@@ -1,0 +1,75 @@
+#pragma once
+// Reads an ASCII DXF file into plain records, free of the canvas and of Qt so it can be
+// fuzzed; DxfImporter turns them into shapes. Only plane geometry is taken.
+//
+// The file is cut into group pairs (a code line read as atoi does, a value line; both trimmed
+// of blanks, tabs and CRs). A record starts at each pair with code 0 and runs to the next.
+// Read are: the header's $ACADVER and $DWGCODEPAGE; the LAYER entries of the first TABLES
+// section (the colour of the last one with a colour); the BLOCK definitions of the first
+// BLOCKS section with their LINEs; and the entities of the first ENTITIES section: LINE,
+// CIRCLE, ARC, ELLIPSE, SOLID, TRACE, POINT, SPLINE, LWPOLYLINE, POLYLINE with its VERTEXes,
+// TEXT, MTEXT and INSERT. Everything else is skipped; a bad number reads as atof/atoi would.
+//
+// Texts come back as UTF-8: files of release 2007 and later are UTF-8; older ones are read in
+// the code page $DWGCODEPAGE names (Windows-1254 when it names none we know, or when the file
+// has none and is not valid UTF-8), and \U+XXXX escapes become their characters.
+#include <deque>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace nvs {
+
+struct DxfPoint {
+    double x = 0, y = 0;
+};
+
+struct DxfSegment {
+    double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+};
+
+struct DxfBlockDef {
+    std::string name;
+    double baseX = 0, baseY = 0;
+    std::vector<DxfSegment> lines;
+};
+
+enum class DxfEntityKind { Line, Circle, Polyline, Point, Text, Insert };
+
+struct DxfEntity {
+    DxfEntityKind kind = DxfEntityKind::Line;
+    int colour = -1;  // group 62 as a TColor (AciToColor), -1 when the entity has none
+    std::string layer = "0";
+    // Line: x1 y1 x2 y2. Circle: cx cy radius. Point, Text, Insert: x y.
+    double g[4] = {0, 0, 0, 0};
+    std::vector<DxfPoint> vertices;  // Polyline
+    bool closed = false;             // Polyline
+    std::string text;                // Text (UTF-8, codes stripped); Insert: block name
+    double height = 2.5, angle = 0;  // Text
+    double scaleX = 1, scaleY = 1;   // Insert (angle is its rotation)
+};
+
+struct DxfDrawing {
+    bool hasEntities = false;  // an ENTITIES section was found
+    int layerColour = -1;      // from the LAYER table, -1 when none had a colour
+    std::string version;       // $ACADVER
+    std::string codePage;      // $DWGCODEPAGE
+    std::vector<DxfBlockDef> blocks;
+    std::deque<DxfEntity> entities;  // grows without moving what it holds
+};
+
+class DxfReader {
+public:
+    static DxfDrawing Read(std::string_view fileBytes);
+};
+
+// Removes blanks, tabs and carriage returns at both ends.
+std::string_view TrimDxfLine(std::string_view line);
+// The AutoCAD colour index to 0x00BBGGRR; -1 for 0 (by block), 256 (by layer) and anything
+// out of range.
+int AciToColor(int index);
+// Removes MTEXT inline formatting: "\" and one of A C F H K L O P Q S T W f p, with what
+// follows up to and including the first ";" or blank; "\\" gives one backslash.
+std::string StripMTextCodes(std::string_view text);
+
+}  // namespace nvs

@@ -1,0 +1,68 @@
+#pragma once
+// A dedicated serial port for correction bytes (a radio or a second receiver). Blocks
+// are queued by the caller and written by the port's own thread, in order and unchanged,
+// so a slow port (seconds per block at 4800 baud) never holds up the GUI thread or the
+// caster connection. The queue is bounded: when the port cannot keep up at all, whole new
+// blocks are dropped (and counted) rather than memory growing without end.
+//
+// The device opens with O_NOCTTY | O_NONBLOCK, exclusive (TIOCEXCL), raw termios, 8 data
+// bits, no parity, one stop bit, no flow control, DTR and RTS on.
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace nvs {
+
+class CorrectionOutputPort {
+public:
+    static constexpr size_t kMaxQueuedBytes = 1 << 20;
+
+    CorrectionOutputPort() = default;
+    ~CorrectionOutputPort();
+    CorrectionOutputPort(const CorrectionOutputPort&) = delete;
+    CorrectionOutputPort& operator=(const CorrectionOutputPort&) = delete;
+
+    // Opens devicePath at baudRate (one of 4800 ... 115200); false with error set.
+    bool Open(const std::string& devicePath, int baudRate, std::string* error);
+    // Gives queued bytes up to flushTimeoutMs to go out, then stops the thread and closes.
+    void Close(int flushTimeoutMs = 500);
+    bool IsOpen() const { return fd_ >= 0; }
+    // Queues a copy of the block; never blocks. False when closed or the queue is full.
+    bool Write(const uint8_t* data, size_t size);
+    // Waits (bounded) until every queued byte has been written.
+    bool WaitUntilWritten(int timeoutMs);
+    uint64_t BytesWritten() const { return bytesWritten_.load(); }
+    uint64_t BytesDropped() const { return bytesDropped_.load(); }
+
+    // Baud-rate list index to rate: 0 4800, 1 9600, 2 19200, 3 38400, 4 57600, 5 115200;
+    // anything else 115200.
+    static int BaudForIndex(int index);
+    // "COMn" names a link ports/COMn in the settings folder when it exists, else
+    // /dev/ttyS<n-1>; a name beginning with '/' is a device path already.
+    static std::string DevicePath(const std::string& portName, const std::string& settingsFolder);
+    // Port names to offer: the COMn links of the settings folder, then the USB and ACM
+    // serial devices present.
+    static std::vector<std::string> AvailablePorts(const std::string& settingsFolder);
+
+private:
+    void Run();
+
+    int fd_ = -1;
+    std::thread thread_;
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::condition_variable drained_;
+    std::deque<std::string> queue_;
+    size_t queuedBytes_ = 0;
+    bool writing_ = false;
+    bool stop_ = false;
+    std::atomic<uint64_t> bytesWritten_{0};
+    std::atomic<uint64_t> bytesDropped_{0};
+};
+
+}  // namespace nvs

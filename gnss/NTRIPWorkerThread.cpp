@@ -1,0 +1,176 @@
+#include "gnss/NTRIPWorkerThread.h"
+
+#include "gnss/NorvikNTRIPClient.h"
+#include "gnss/NtripProtocol.h"
+
+#include <QMetaObject>
+#include <chrono>
+
+TNTRIPWorkerThread::TNTRIPWorkerThread(TNorvikNTRIPClient* client)
+    : client_(client),
+      server_(client->Server),
+      port_(client->Port),
+      username_(client->Username),
+      password_(client->Password),
+      mountPoint_(client->MountPoint),
+      ggaIntervalSeconds_(client->GGAInterval),
+      receiveTimeoutMs_(client->ReceiveTimeoutMs),
+      connectTimeoutMs_(client->ConnectTimeoutMs) {}
+
+TNTRIPWorkerThread::~TNTRIPWorkerThread() {
+    RequestStop();
+    wait();
+}
+
+void TNTRIPWorkerThread::RequestStop() {
+    stop_ = true;
+    socket_.Shutdown();
+}
+
+// Every hand-off blocks this thread until the GUI thread has run it. Once a stop is
+// requested nothing more is handed over: the client may be waiting for this thread.
+void TNTRIPWorkerThread::Status(int code, const std::string& text) {
+    if (stop_) return;
+    client_->WorkerSetState(code);
+    QMetaObject::invokeMethod(
+        client_, [this, code, text] { client_->DispatchStatus(code, text); }, Qt::BlockingQueuedConnection);
+}
+
+void TNTRIPWorkerThread::Log(const std::string& text) {
+    if (stop_) return;
+    QMetaObject::invokeMethod(
+        client_, [this, text] { client_->DispatchLog(text); }, Qt::BlockingQueuedConnection);
+}
+
+void TNTRIPWorkerThread::DeliverData(const uint8_t* data, size_t length) {
+    if (length == 0) return;
+    // Written to the receiver's port before the GUI thread sees the block.
+    nvs::SharedPortHandle port = client_->WorkerTakeData(data, length);
+    if (port) port->Write(data, length);
+    if (stop_) return;
+    QMetaObject::invokeMethod(
+        client_, [this, data, length] { client_->DispatchData(data, static_cast<int>(length)); },
+        Qt::BlockingQueuedConnection);
+}
+
+std::string TNTRIPWorkerThread::BuildGGA() const {
+    TNorvikNTRIPClient::Position p = client_->CurrentPosition();
+    return nvs::BuildGgaReportNow(p.latitude, p.longitude, p.altitude);
+}
+
+void TNTRIPWorkerThread::SendGGA() {
+    if (!socket_.IsOpen()) return;
+    std::string sentence = BuildGGA() + "\r\n";
+    ssize_t sent = socket_.Send(sentence.data(), sentence.size());
+    if (sent >= 1) client_->WorkerAddSent(sent);
+}
+
+void TNTRIPWorkerThread::HandOverSourceTable(const std::string& text) {
+    if (stop_) return;
+    QMetaObject::invokeMethod(
+        client_, [this, &text] { client_->ParseSourceTable(text); }, Qt::BlockingQueuedConnection);
+}
+
+void TNTRIPWorkerThread::run() {
+    using Clock = std::chrono::steady_clock;
+    Status(1, "Connecting to " + server_ + ":" + std::to_string(port_));
+    auto request = nvs::BuildNtripRequest(mountPoint_, username_, password_);
+    if (!request) {
+        Status(4, "Invalid mount point");
+        return;
+    }
+    switch (socket_.Connect(server_, port_, connectTimeoutMs_)) {
+    case nvs::TcpConnection::ConnectResult::Ok:
+        break;
+    case nvs::TcpConnection::ConnectResult::ResolveFailed:
+        Status(4, "Failed to resolve host: " + server_);
+        return;
+    case nvs::TcpConnection::ConnectResult::SocketFailed:
+        Status(4, "Failed to create socket");
+        return;
+    case nvs::TcpConnection::ConnectResult::ConnectFailed:
+        socket_.Close();
+        Status(4, "Failed to connect to " + server_);
+        return;
+    case nvs::TcpConnection::ConnectResult::Stopped:
+        socket_.Close();
+        return;
+    }
+    socket_.SetTimeouts(receiveTimeoutMs_, 30000);
+    socket_.Send(request->data(), request->size());
+
+    enum class Phase { Header, SourceTable, Data } phase = Phase::Header;
+    nvs::NtripResponseReader reader(mountPoint_);
+    nvs::SourceTableCollector table;
+    auto lastGga = Clock::now();
+    char buffer[4096];
+
+    while (!stop_) {
+        ssize_t n = socket_.Receive(buffer, 4095);
+        if (n <= 0) {
+            if (stop_) break;
+            nvs::NtripAnswer closing = reader.Finish();
+            if (phase == Phase::Header && closing.kind == nvs::NtripAnswer::Kind::Refused) {
+                if (!closing.logLine.empty()) Log(closing.logLine);
+                Status(4, closing.statusText);
+            } else {
+                Status(0, "Connection closed");
+            }
+            break;
+        }
+        buffer[n] = '\0';
+        if (phase == Phase::Header) {
+            nvs::NtripAnswer answer = reader.Feed(buffer, static_cast<size_t>(n));
+            if (answer.kind == nvs::NtripAnswer::Kind::NeedMore) continue;
+            if (answer.kind == nvs::NtripAnswer::Kind::Refused) {
+                if (!answer.logLine.empty()) Log(answer.logLine);
+                Status(4, answer.statusText);
+                break;
+            }
+            if (answer.kind == nvs::NtripAnswer::Kind::SourceTable) {
+                auto r = table.Append(answer.initialBytes.data(), answer.initialBytes.size());
+                if (r == nvs::SourceTableCollector::Result::Complete) {
+                    HandOverSourceTable(table.Text());
+                    break;
+                }
+                if (r == nvs::SourceTableCollector::Result::TooLarge) {
+                    Status(4, "Source table too large");
+                    break;
+                }
+                phase = Phase::SourceTable;
+                continue;
+            }
+            Status(2, "Connected to " + mountPoint_);
+            client_->WorkerAccepted();
+            SendGGA();
+            lastGga = Clock::now();
+            if (!answer.initialBytes.empty()) {
+                DeliverData(reinterpret_cast<const uint8_t*>(answer.initialBytes.data()), answer.initialBytes.size());
+                Status(3, "Receiving correction data");
+            }
+            phase = Phase::Data;
+            continue;
+        }
+        if (phase == Phase::SourceTable) {
+            auto r = table.Append(buffer, static_cast<size_t>(n));
+            if (r == nvs::SourceTableCollector::Result::Complete) {
+                HandOverSourceTable(table.Text());
+                break;
+            }
+            if (r == nvs::SourceTableCollector::Result::TooLarge) {
+                Status(4, "Source table too large");
+                break;
+            }
+            continue;
+        }
+        DeliverData(reinterpret_cast<const uint8_t*>(buffer), static_cast<size_t>(n));
+        if (client_->State() != 3) Status(3, "Receiving correction data");
+        if (ggaIntervalSeconds_ >= 1 && Clock::now() - lastGga >= std::chrono::seconds(ggaIntervalSeconds_)) {
+            SendGGA();
+            lastGga = Clock::now();
+        }
+    }
+    socket_.Close();
+    client_->WorkerSetConnected(false);
+    if (!stop_) Status(0, "Disconnected");
+}

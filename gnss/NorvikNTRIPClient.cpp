@@ -1,0 +1,226 @@
+#include "gnss/NorvikNTRIPClient.h"
+
+#include "gnss/NTRIPWorkerThread.h"
+#include "gnss/NtripProtocol.h"
+
+#include <QEventLoop>
+#include <algorithm>
+#include <QTimer>
+
+TNorvikNTRIPClient::TNorvikNTRIPClient(QObject* owner) : QObject(owner) {
+    reconnectTimer_.setSingleShot(true);
+    reconnectTimer_.setInterval(ReconnectIntervalMs);
+    connect(&reconnectTimer_, &QTimer::timeout, this, &TNorvikNTRIPClient::ReconnectTimerTimer);
+}
+
+TNorvikNTRIPClient::~TNorvikNTRIPClient() {
+    Disconnect();
+    // Taken out of the list first: their own clean-up may run while we wait below.
+    std::vector<TNTRIPWorkerThread*> pending;
+    pending.swap(retired_);
+    for (TNTRIPWorkerThread* w : pending) {
+        WaitForEnd(w);
+        delete w;
+    }
+}
+
+void TNorvikNTRIPClient::Log(const std::string& text) {
+    if (OnLog) OnLog(this, text);
+}
+
+void TNorvikNTRIPClient::WaitForEnd(TNTRIPWorkerThread* worker) {
+    // The worker may be blocked in a hand-off to this thread: serve hand-offs while
+    // waiting, in a local event loop (user input held back), never a busy wait.
+    if (!worker->isFinished()) {
+        QEventLoop loop;
+        QObject::connect(worker, &QThread::finished, &loop, &QEventLoop::quit, Qt::QueuedConnection);
+        QTimer check;  // the finished signal may have gone out before the connection above
+        check.setInterval(20);
+        QObject::connect(&check, &QTimer::timeout, &loop, [&] {
+            if (worker->isFinished()) loop.quit();
+        });
+        check.start();
+        if (worker->isRunning()) loop.exec(QEventLoop::ExcludeUserInputEvents);
+    }
+    worker->wait();
+}
+
+void TNorvikNTRIPClient::EndWorker() {
+    if (!worker_) return;
+    TNTRIPWorkerThread* worker = worker_;
+    worker_ = nullptr;
+    worker->RequestStop();
+    if (handoffDepth_ > 0) {
+        // Called from inside a hand-off: the worker waits for this very call to return,
+        // so it cannot be waited for here. It is stopped and freed once it has ended.
+        retired_.push_back(worker);
+        QObject::connect(worker, &QThread::finished, this, [this, worker] {
+            auto it = std::find(retired_.begin(), retired_.end(), worker);
+            if (it != retired_.end()) {
+                retired_.erase(it);
+                worker->wait();
+                delete worker;
+            }
+        }, Qt::QueuedConnection);
+        return;
+    }
+    WaitForEnd(worker);
+    delete worker;
+}
+
+void TNorvikNTRIPClient::Connect() {
+    if (connected_ || worker_) {
+        EndWorker();
+        connected_ = false;
+        state_ = 0;
+        Log("Disconnected");
+    }
+    if (Server.empty()) {
+        Log("Error: Caster address is empty");
+        return;
+    }
+    if (!nvs::IsValidMountPoint(MountPoint)) {
+        Log("Error: Invalid mount point");
+        return;
+    }
+    bytesReceived_ = 0;
+    bytesSent_ = 0;
+    reconnectTimer_.stop();
+    Log("Connecting to " + Server + ":" + std::to_string(Port));
+    worker_ = new TNTRIPWorkerThread(this);
+    worker_->start();
+}
+
+void TNorvikNTRIPClient::Disconnect() {
+    AutoReconnect = false;
+    reconnectTimer_.stop();
+    EndWorker();
+    connected_ = false;
+    state_ = 0;
+    Log("Disconnected");
+}
+
+void TNorvikNTRIPClient::FetchSourceTable() {
+    MountPoint.clear();
+    AutoReconnect = false;
+    Connect();
+}
+
+void TNorvikNTRIPClient::SetSerialHandle(nvs::SharedPortHandle handle) {
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        serialHandle_ = std::move(handle);
+    }
+    Log("Serial port handle set");
+}
+
+void TNorvikNTRIPClient::SetPosition(double latitude, double longitude, double altitude) {
+    if (UseManualPosition) return;
+    AssignPosition(latitude, longitude, altitude);
+}
+
+void TNorvikNTRIPClient::AssignPosition(double latitude, double longitude, double altitude) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    position_ = Position{latitude, longitude, altitude};
+}
+
+void TNorvikNTRIPClient::WriteSerial(const uint8_t* data, int length) {
+    nvs::SharedPortHandle port = SerialHandle();
+    if (port && length >= 1) port->Write(data, static_cast<size_t>(length));
+}
+
+std::string TNorvikNTRIPClient::ReceivedData() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return receivedData_;
+}
+
+TNorvikNTRIPClient::Position TNorvikNTRIPClient::CurrentPosition() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return position_;
+}
+
+bool TNorvikNTRIPClient::ForwardToGpsPort() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return forwardToGpsPort_;
+}
+
+void TNorvikNTRIPClient::SetForwardToGpsPort(bool on) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    forwardToGpsPort_ = on;
+}
+
+nvs::SharedPortHandle TNorvikNTRIPClient::SerialHandle() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return serialHandle_;
+}
+
+void TNorvikNTRIPClient::DispatchStatus(int code, const std::string& text) {
+    ++handoffDepth_;
+    if (OnStatusChange) OnStatusChange(this, code, text);
+    Log(text);
+    --handoffDepth_;
+    if (code == 0 && AutoReconnect && reconnectAttempts_ < MaxReconnectAttempts) {
+        reconnectTimer_.setInterval(ReconnectIntervalMs);
+        reconnectTimer_.start();
+    }
+}
+
+void TNorvikNTRIPClient::DispatchData(const uint8_t* data, int length) {
+    ++handoffDepth_;
+    if (OnDataReceived) OnDataReceived(this, data, length);
+    --handoffDepth_;
+}
+
+void TNorvikNTRIPClient::DispatchLog(const std::string& text) {
+    ++handoffDepth_;
+    Log(text);
+    --handoffDepth_;
+}
+
+void TNorvikNTRIPClient::ParseSourceTable(const std::string& text) {
+    ++handoffDepth_;
+    MountPoints.clear();
+    MountPointNmea.clear();
+    for (const nvs::MountPointEntry& e : nvs::ParseSourceTable(text)) {
+        MountPoints.push_back(e.name);
+        MountPointNmea.push_back(e.wantsNmea ? "1" : "0");
+    }
+    Log("Source table parsed: " + std::to_string(MountPoints.size()) + " mount points");
+    if (OnSourceTable) OnSourceTable(this, &MountPoints);
+    --handoffDepth_;
+}
+
+void TNorvikNTRIPClient::ReconnectTimerTimer() {
+    reconnectTimer_.stop();
+    if (!AutoReconnect || reconnectAttempts_ >= MaxReconnectAttempts) return;
+    int attempt = ++reconnectAttempts_;
+    Log("Reconnect attempt " + std::to_string(attempt) + "/" + std::to_string(MaxReconnectAttempts));
+    Connect();
+}
+
+void TNorvikNTRIPClient::WorkerSetState(int code) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    state_ = code;
+}
+
+void TNorvikNTRIPClient::WorkerAccepted() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    connected_ = true;
+    reconnectAttempts_ = 0;
+}
+
+void TNorvikNTRIPClient::WorkerSetConnected(bool on) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    connected_ = on;
+}
+
+void TNorvikNTRIPClient::WorkerAddSent(int64_t n) { bytesSent_ += n; }
+
+nvs::SharedPortHandle TNorvikNTRIPClient::WorkerTakeData(const uint8_t* data, size_t n) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    bytesReceived_ += static_cast<int64_t>(n);
+    receivedData_.append(reinterpret_cast<const char*>(data), n);
+    if (receivedData_.size() > kReceivedDataKeep)
+        receivedData_.erase(0, receivedData_.size() - kReceivedDataKeep);
+    return forwardToGpsPort_ ? serialHandle_ : nvs::SharedPortHandle();
+}

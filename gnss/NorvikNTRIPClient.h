@@ -1,0 +1,130 @@
+#pragma once
+// The NTRIP caster client. It lives on the GUI thread; each connection runs on a worker
+// thread of its own (TNTRIPWorkerThread) that owns the TCP socket, writes received
+// corrections straight to the receiver's port and hands status changes, data blocks, log
+// lines and the source table to the GUI thread synchronously (it waits until the GUI
+// thread has handled them). Every event of this class is raised on the GUI thread.
+//
+// States: 0 disconnected, 1 connecting, 2 connected, 3 receiving data, 4 error.
+// A lost connection is tried again after ReconnectIntervalMs (5000) while AutoReconnect
+// is on and fewer than MaxReconnectAttempts (10) attempts were made since the caster last
+// accepted a stream.
+#include "platform/SharedPort.h"
+
+#include <QObject>
+#include <QTimer>
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+class TNTRIPWorkerThread;
+
+class TNorvikNTRIPClient : public QObject {
+    Q_OBJECT
+public:
+    using StatusEvent = std::function<void(TNorvikNTRIPClient* sender, int state, const std::string& text)>;
+    using DataEvent = std::function<void(TNorvikNTRIPClient* sender, const uint8_t* data, int length)>;
+    using SourceTableEvent =
+        std::function<void(TNorvikNTRIPClient* sender, const std::vector<std::string>* mountPoints)>;
+    using LogEvent = std::function<void(TNorvikNTRIPClient* sender, const std::string& text)>;
+
+    struct Position {
+        double latitude = 0, longitude = 0, altitude = 0;
+    };
+
+    explicit TNorvikNTRIPClient(QObject* owner = nullptr);
+    ~TNorvikNTRIPClient() override;
+
+    // Connection settings; the worker copies them at Connect.
+    std::string Server;
+    int Port = 2101;
+    std::string Username;
+    std::string Password;
+    std::string MountPoint;  // empty asks for the source table
+
+    bool UseManualPosition = false;
+    int MaxReconnectAttempts = 10;
+    bool AutoReconnect = true;
+    int GGAInterval = 10;  // seconds; below 1 only the report at acceptance is sent
+    // Timings, settable so tests need not wait for the real ones.
+    int ReconnectIntervalMs = 5000;
+    int ReceiveTimeoutMs = 30000;  // a silent caster ends the connection after this
+    int ConnectTimeoutMs = 10000;
+
+    // Names and "wants GGA" flags ("1"/"0") of the last source table.
+    std::vector<std::string> MountPoints;
+    std::vector<std::string> MountPointNmea;
+
+    StatusEvent OnStatusChange;
+    DataEvent OnDataReceived;
+    SourceTableEvent OnSourceTable;
+    LogEvent OnLog;
+
+    void Connect();
+    // Ends the connection and turns automatic reconnection off.
+    void Disconnect();
+    void FetchSourceTable();
+    void SetSerialHandle(nvs::SharedPortHandle handle);
+    // Ignored while UseManualPosition is true.
+    void SetPosition(double latitude, double longitude, double altitude);
+    // The owner's own assignment (manual mode, or the edits at connect).
+    void AssignPosition(double latitude, double longitude, double altitude);
+    void WriteSerial(const uint8_t* data, int length);
+
+    // Shared with the worker, read under the lock.
+    int State() const { return state_.load(); }
+    bool Connected() const { return connected_.load(); }
+    int64_t BytesReceived() const { return bytesReceived_.load(); }
+    int64_t BytesSent() const { return bytesSent_.load(); }
+    int ReconnectAttempts() const { return reconnectAttempts_.load(); }
+    std::string ReceivedData() const;  // copy of the last 8192 bytes
+    Position CurrentPosition() const;
+    bool ForwardToGpsPort() const;
+    void SetForwardToGpsPort(bool on);
+    nvs::SharedPortHandle SerialHandle() const;
+    bool ReconnectPending() const { return reconnectTimer_.isActive(); }
+    bool HasWorker() const { return worker_ != nullptr; }
+
+    static constexpr size_t kReceivedDataKeep = 8192;
+
+private:
+    friend class TNTRIPWorkerThread;
+
+    // GUI-thread ends of the hand-offs.
+    void DispatchStatus(int code, const std::string& text);
+    void DispatchData(const uint8_t* data, int length);
+    void ParseSourceTable(const std::string& text);
+    void DispatchLog(const std::string& text);
+    void ReconnectTimerTimer();
+    void EndWorker();
+    void WaitForEnd(TNTRIPWorkerThread* worker);
+    void Log(const std::string& text);
+
+    // Worker-side updates (under the lock).
+    void WorkerSetState(int code);
+    void WorkerAccepted();
+    void WorkerSetConnected(bool on);
+    void WorkerAddSent(int64_t n);
+    // Counts and keeps the bytes; returns the port to write to (empty: none).
+    nvs::SharedPortHandle WorkerTakeData(const uint8_t* data, size_t n);
+
+    mutable std::mutex mutex_;
+    std::atomic<int> state_{0};
+    std::atomic<bool> connected_{false};
+    std::atomic<int64_t> bytesReceived_{0};
+    std::atomic<int64_t> bytesSent_{0};
+    std::atomic<int> reconnectAttempts_{0};
+    std::string receivedData_;
+    Position position_;
+    nvs::SharedPortHandle serialHandle_;
+    bool forwardToGpsPort_ = true;
+
+    TNTRIPWorkerThread* worker_ = nullptr;
+    std::vector<TNTRIPWorkerThread*> retired_;  // stopped from inside a hand-off; freed when ended
+    int handoffDepth_ = 0;
+    QTimer reconnectTimer_;
+};

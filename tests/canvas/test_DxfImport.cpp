@@ -1,0 +1,253 @@
+// DXF import of files that ezdxf writes at test time (R12 and R2010), into one locked layer;
+// re-import replaces; broken files leave the canvas as it was.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+
+#include <cmath>
+
+#include "MapFileTestHelpers.h"
+#include "canvas/CanvasModel.h"
+#include "canvas/DxfImporter.h"
+#include "canvas/DxfReader.h"
+#include "platform/MessageSink.h"
+
+using namespace nvs;
+using namespace nvs::test;
+
+namespace {
+
+// argv: version, code page ("" keeps ezdxf's default), path. Prints the colour index of the
+// last LAYER table entry as ezdxf wrote it.
+const char* kWriter = R"PY(
+import sys, ezdxf
+ver, cp, path = sys.argv[1], sys.argv[2], sys.argv[3]
+doc = ezdxf.new(ver)
+if cp: doc.header['$DWGCODEPAGE'] = cp
+doc.layers.add('KIYI', color=3)
+msp = doc.modelspace()
+msp.add_line((0, 0), (10, 5), dxfattribs={'layer': 'KIYI'})
+msp.add_line((1, 1), (2, 2), dxfattribs={'color': 1})
+msp.add_circle((100, 200), 12.5)
+msp.add_arc((0, 0), 10, 0, 90)
+if ver == 'R12':
+    msp.add_polyline2d([(0, 0), (10, 0), (10, 10)], close=True)
+else:
+    msp.add_lwpolyline([(0, 0), (10, 0), (10, 10)], close=True)
+msp.add_text('Şamandıra İğne ığüşöç', dxfattribs={'insert': (50, 60), 'height': 3.0, 'rotation': 30})
+blk = doc.blocks.new('BUOY', base_point=(1, 1))
+blk.add_line((1, 1), (3, 1))
+blk.add_line((1, 1), (1, 4))
+msp.add_blockref('BUOY', (100, 100), dxfattribs={'xscale': 2, 'yscale': 2, 'rotation': 90})
+msp.add_blockref('NO_SUCH_BLOCK', (5, 5))
+msp.add_point((7, 8))
+doc.saveas(path)
+last = None
+for e in ezdxf.readfile(path).layers: last = e.dxf.color
+print(last)
+)PY";
+
+struct Written {
+    QString path;
+    int lastLayerAci = 0;
+};
+
+Written WriteWithEzdxf(const QString& dir, const QString& version, const QString& codePage, const QString& name) {
+    Written w{dir + "/" + name};
+    const PeerResult r = RunPython(kWriter, {version, codePage, w.path});
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    w.lastLayerAci = r.out.trimmed().toInt();
+    return w;
+}
+
+bool Near(double a, double b) { return std::fabs(a - b) < 1e-9; }
+
+void ExpectSampleShapes(CanvasModel& c, int layer, TColor layerColour) {
+    const std::vector<int> n = c.GetLayerShapeNumbers(layer);
+    ASSERT_EQ(n.size(), 9u);
+    double x1, y1, x2, y2;
+    ASSERT_TRUE(c.GetLineEnds(n[0], x1, y1, x2, y2));
+    EXPECT_TRUE(Near(x1, 0) && Near(y1, 0) && Near(x2, 10) && Near(y2, 5));
+    EXPECT_EQ(c.GetShapePenColor(n[0]), layerColour);  // no colour of its own
+    EXPECT_EQ(c.GetShapePenColor(n[1]), 0x0000FFu);    // colour index 1
+    EXPECT_EQ(c.GetShapeType(n[2]), ShapeCircle);
+    const auto* circle = dynamic_cast<const TNCircle*>(c.ShapeById(n[2]));
+    ASSERT_NE(circle, nullptr);
+    EXPECT_EQ(circle->Radius, 12.5);
+    // The arc: 21 vertices from 0 to 90 degrees.
+    EXPECT_EQ(c.GetShapeType(n[3]), ShapePolyline);
+    ASSERT_EQ(c.GetPolylineCount(n[3]), 21);
+    EXPECT_NEAR(c.GetPolylineX(n[3], 0), 10, 1e-9);
+    EXPECT_NEAR(c.GetPolylineY(n[3], 20), 10, 1e-9);
+    EXPECT_NEAR(c.GetPolylineX(n[3], 20), 0, 1e-9);
+    EXPECT_EQ(c.GetShapeType(n[4]), ShapePolygon);
+    EXPECT_EQ(c.GetPolylineCount(n[4]), 3);
+    const auto* text = dynamic_cast<const TNText*>(c.ShapeById(n[5]));
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(text->Text, "Şamandıra İğne ığüşöç");
+    EXPECT_EQ(text->FontSize, 3.0);
+    EXPECT_EQ(text->Angle, 30.0);
+    EXPECT_EQ(text->VAlign, 2);
+    EXPECT_EQ(text->X, 50.0);
+    // The block's two lines, moved off the base point, doubled, turned 90 degrees, placed.
+    ASSERT_TRUE(c.GetLineEnds(n[6], x1, y1, x2, y2));
+    EXPECT_NEAR(x1, 100, 1e-9); EXPECT_NEAR(y1, 100, 1e-9);
+    EXPECT_NEAR(x2, 100, 1e-9); EXPECT_NEAR(y2, 104, 1e-9);
+    ASSERT_TRUE(c.GetLineEnds(n[7], x1, y1, x2, y2));
+    EXPECT_NEAR(x2, 94, 1e-9); EXPECT_NEAR(y2, 100, 1e-9);
+    ASSERT_TRUE(c.GetPointXY(n[8], x1, y1));
+    EXPECT_EQ(x1, 7);
+    EXPECT_EQ(y1, 8);
+}
+
+TEST(DxfImport, EzdxfFilesOfBothReleasesAndCodePages) {
+    const QString dir = MakeTempDir("dxfimport");
+    struct Row {
+        const char* name;
+        const char* version;
+        const char* codePage;
+    } rows[] = {
+        {"r12_1254.dxf", "R12", "ANSI_1254"},
+        {"r12_1252.dxf", "R12", ""},  // Turkish letters outside 1252 travel as \U+ escapes
+        {"r2010.dxf", "R2010", ""},   // UTF-8
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const Written w = WriteWithEzdxf(dir, row.version, row.codePage, row.name);
+        CanvasModel c;
+        c.AddLine(-1, -1, -2, -2, 0);
+        DxfImporter importer;
+        ASSERT_TRUE(importer.ImportDXF(c, U8(w.path)));
+        const int layer = c.FindLayer(std::string("_dxf_") + row.name);
+        ASSERT_GT(layer, 0);
+        EXPECT_EQ(importer.GetDxfLayerId(), layer);
+        EXPECT_TRUE(c.GetLayerLocked(layer));
+        EXPECT_TRUE(c.GetLayerVisible(layer));
+        EXPECT_EQ(c.GetLayerColor(layer), static_cast<TColor>(AciToColor(w.lastLayerAci)));
+        EXPECT_EQ(c.CurrentLayer, layer);
+        ExpectSampleShapes(c, layer, c.GetLayerColor(layer));
+        ASSERT_NE(importer.FindDxfBlock("BUOY"), nullptr);
+        EXPECT_EQ(importer.FindDxfBlock("BUOY")->Lines.size(), 2u);
+        EXPECT_EQ(importer.FindDxfBlock("buoy"), nullptr);
+        EXPECT_EQ(c.ShapeCount(), 10);  // what was there stays
+        EXPECT_LT(c.ViewLeft, 0);       // zoomed to the drawing
+        EXPECT_GT(c.ViewTop, 200);
+    }
+}
+
+TEST(DxfImport, ReimportReplacesTheLayersShapes) {
+    const QString dir = MakeTempDir("dxfimport");
+    const Written w = WriteWithEzdxf(dir, "R12", "ANSI_1254", "twice.dxf");
+    CanvasModel c;
+    DxfImporter importer;
+    ASSERT_TRUE(importer.ImportDXF(c, U8(w.path)));
+    ASSERT_TRUE(importer.LoadDXF(c, U8(w.path)));
+    EXPECT_EQ(c.ShapeCount(), 9);
+    EXPECT_EQ(c.Layers().size(), 2u);
+    EXPECT_EQ(c.GetLayerShapeNumbers(importer.GetDxfLayerId()).front(), 10);
+}
+
+TEST(DxfImport, BrokenFilesLeaveTheImportAsItWas) {
+    const QString dir = MakeTempDir("dxfimport");
+    const Written w = WriteWithEzdxf(dir, "R12", "ANSI_1254", "good.dxf");
+    const QByteArray good = ReadAll(w.path);
+    const int entities = good.indexOf("ENTITIES");
+    ASSERT_GT(entities, 0);
+    QByteArray binary;
+    for (int i = 0; i < 200000; ++i) binary.append(static_cast<char>((i * 2654435761u) >> 24));
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        bool message;  // the missing-ENTITIES message is shown
+    };
+    const std::vector<Case> cases = {
+        {"truncated before entities", good.left(entities - 8), true},
+        {"binary", binary, true},
+        {"empty", "", true},
+        {"only unsupported entities", "0\nSECTION\n2\nENTITIES\n0\nHATCH\n8\n0\n0\nDIMENSION\n0\nENDSEC\n0\nEOF\n", false},
+    };
+    // 100 MB of text with no section at all, written cheaply.
+    {
+        QFile f(dir + "/huge.dxf");
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        QByteArray block;
+        while (block.size() < (1 << 20)) block += "999\ncomment line of no use\n";
+        for (int i = 0; i < 100; ++i) f.write(block);
+    }
+    std::vector<std::pair<std::string, bool>> files;
+    for (const Case& k : cases) {
+        WriteAll(dir + "/" + k.name + ".dxf", k.bytes);
+        files.push_back({U8(dir + "/" + k.name + ".dxf"), k.message});
+    }
+    files.push_back({U8(dir + "/huge.dxf"), true});
+    files.push_back({U8(dir + "/missing.dxf"), false});
+
+    for (const auto& [path, message] : files) {
+        SCOPED_TRACE(path);
+        CanvasModel c;
+        DxfImporter importer;
+        ASSERT_TRUE(importer.ImportDXF(c, U8(w.path)));
+        // The broken file takes the good file's name, so its import would hit the same layer.
+        const QString target = dir + "/again/good.dxf";
+        QFile::remove(target);
+        QDir().mkpath(dir + "/again");
+        if (QFile::exists(QString::fromStdString(path))) QFile::copy(QString::fromStdString(path), target);
+        const std::string before = Fingerprint(c);
+        const double left = c.ViewLeft;
+        MessageSink::ClearRecorded();
+        EXPECT_FALSE(importer.ImportDXF(c, U8(target)));
+        EXPECT_EQ(Fingerprint(c), before);
+        EXPECT_EQ(c.ViewLeft, left);
+        EXPECT_NE(importer.FindDxfBlock("BUOY"), nullptr);
+        const QStringList shown = MessageSink::RecordedTexts();
+        if (message)
+            EXPECT_EQ(shown, QStringList{"DXF load failed: ENTITIES section not found"});
+        else
+            EXPECT_TRUE(shown.isEmpty());
+    }
+}
+
+TEST(DxfReader, RecordRules) {
+    // A byte-order mark, blanks around codes and values, CR LF, missing groups, MTEXT codes,
+    // an ellipse arc, a SOLID triangle, a spline and colours by layer.
+    const std::string text =
+        "\xEF\xBB\xBF  0 \r\nSECTION\r\n2\r\nENTITIES\r\n"
+        "0\nARC\n10\n0\n20\n0\n40\n1\n50\n350\n51\n10\n"
+        "0\nARC\n40\n2\n"
+        "0\nELLIPSE\n11\n2\n21\n0\n40\n0.5\n41\n0\n42\n3.141592653589793\n"
+        "0\nELLIPSE\n11\n2\n21\n0\n"
+        "0\nSOLID\n10\n0\n20\n0\n11\n1\n21\n0\n12\n1\n22\n1\n13\n1\n23\n1\n"
+        "0\nSPLINE\n70\n1\n10\n0\n20\n0\n10\n1\n20\n1\n10\n2\n20\n0\n"
+        "0\nMTEXT\n1\n\\A1;\\PParagraph one\\\\two {x}\n62\n256\n"
+        "0\nLINE\n62\n0\n10\n1x\n"
+        "0\nENDSEC\n0\nEOF\n";
+    const DxfDrawing d = DxfReader::Read(text);
+    ASSERT_TRUE(d.hasEntities);
+    ASSERT_EQ(d.entities.size(), 8u);
+    const DxfEntity& arc = d.entities[0];
+    ASSERT_EQ(arc.vertices.size(), 21u);
+    EXPECT_NEAR(std::atan2(arc.vertices[10].y, arc.vertices[10].x), 0.0, 1e-12);  // through 0 degrees
+    const DxfEntity& full = d.entities[1];
+    EXPECT_NEAR(full.vertices.front().x, full.vertices.back().x, 1e-12);
+    EXPECT_TRUE(d.entities[2].vertices.size() == 37u && !d.entities[2].closed);
+    EXPECT_TRUE(d.entities[3].closed);
+    EXPECT_EQ(d.entities[4].vertices.size(), 3u);
+    EXPECT_TRUE(d.entities[5].closed);
+    EXPECT_EQ(d.entities[6].text, "one\\two {x}");
+    EXPECT_EQ(d.entities[6].colour, -1);
+    EXPECT_EQ(d.entities[7].g[0], 1.0);  // read as atof reads "1x"
+    EXPECT_EQ(d.entities[7].colour, -1);
+
+    struct Aci {
+        int index, colour;
+    } acis[] = {{0, -1}, {256, -1}, {1, 0x0000FF}, {7, 0xFFFFFF}, {8, 0x808080}, {9, 0xC0C0C0},
+                {10, 170 | (114 << 8) | (18 << 16)}, {255, (17 * 255 % 256) | ((37 * 255 % 256) << 8) | ((53 * 255 % 256) << 16)},
+                {-3, -1}, {300, -1}};
+    for (const Aci& a : acis) EXPECT_EQ(AciToColor(a.index), a.colour) << a.index;
+    EXPECT_EQ(StripMTextCodes("\\Ptext\\P more"), "more");
+    EXPECT_EQ(StripMTextCodes("a\\"), "a\\");
+    EXPECT_EQ(StripMTextCodes("\\X\\fArial|b0;B"), "\\XB");
+}
+
+}  // namespace

@@ -1,0 +1,342 @@
+// The caster client against a scripted test caster on 127.0.0.1: states, messages,
+// reconnection, GGA timing, bytes written to a real pty, and a responsive event loop.
+#include "RtcmTestData.h"
+#include "TestCaster.h"
+#include "gnss/NorvikNTRIPClient.h"
+#include "gnss/NtripProtocol.h"
+#include "platform/SharedPort.h"
+
+#include <QElapsedTimer>
+#include <QTest>
+#include <QTimer>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <pty.h>
+#include <termios.h>
+#include <unistd.h>
+
+using namespace nvs;
+using namespace nvs::test;
+
+namespace {
+
+struct Recorder {
+    std::vector<std::pair<int, std::string>> statuses;
+    std::vector<std::string> logs;
+    std::string data;
+    std::vector<std::string> mountPoints;
+
+    void Attach(TNorvikNTRIPClient& c) {
+        c.OnStatusChange = [this](TNorvikNTRIPClient*, int s, const std::string& t) { statuses.emplace_back(s, t); };
+        c.OnLog = [this](TNorvikNTRIPClient*, const std::string& t) { logs.push_back(t); };
+        c.OnDataReceived = [this](TNorvikNTRIPClient*, const uint8_t* d, int n) {
+            data.append(reinterpret_cast<const char*>(d), static_cast<size_t>(n));
+        };
+        c.OnSourceTable = [this](TNorvikNTRIPClient*, const std::vector<std::string>* m) { mountPoints = *m; };
+    }
+    int CountLog(const std::string& line) const { return static_cast<int>(std::count(logs.begin(), logs.end(), line)); }
+    bool HasStatus(int code, const std::string& text) const {
+        return std::find(statuses.begin(), statuses.end(), std::make_pair(code, text)) != statuses.end();
+    }
+};
+
+void Configure(TNorvikNTRIPClient& c, int port, const std::string& mount = "MNT") {
+    c.Server = "127.0.0.1";
+    c.Port = port;
+    c.MountPoint = mount;
+    c.Username = "user";
+    c.Password = "secret";
+    c.ReconnectIntervalMs = 30;
+    c.ReceiveTimeoutMs = 400;
+}
+
+struct Pty {
+    int master = -1, slave = -1;
+    Pty() {
+        openpty(&master, &slave, nullptr, nullptr, nullptr);
+        termios t{};
+        tcgetattr(slave, &t);
+        cfmakeraw(&t);
+        tcsetattr(slave, TCSANOW, &t);
+        fcntl(master, F_SETFL, fcntl(master, F_GETFL) | O_NONBLOCK);
+    }
+    ~Pty() {
+        if (master >= 0) close(master);
+        if (slave >= 0) close(slave);
+    }
+    std::string ReadMaster() {
+        std::string out;
+        char b[4096];
+        ssize_t n;
+        while ((n = read(master, b, sizeof b)) > 0) out.append(b, static_cast<size_t>(n));
+        return out;
+    }
+};
+
+std::string SampleStream() {
+    StationFields s;
+    s.message = 1006;
+    s.x = 4212154.779;
+    s.y = 3663164.0289;
+    s.z = 3075115.0148;
+    s.antennaHeight = 1.5;
+    std::string out;
+    for (int i = 0; i < 6; ++i) out += FillerFrame(1074, 200, uint8_t(i)) + StationFrame(s) + FillerFrame(1084, 150);
+    return out;
+}
+
+}  // namespace
+
+TEST(NtripClient, EmptyServerStartsNothing) {
+    Recorder r;  // outlives the client, whose destructor still logs
+    TNorvikNTRIPClient c;
+    r.Attach(c);
+    c.Connect();
+    EXPECT_EQ(r.logs, std::vector<std::string>{"Error: Caster address is empty"});
+    EXPECT_EQ(c.State(), 0);
+    EXPECT_FALSE(c.HasWorker());
+    c.Server = "127.0.0.1";
+    c.MountPoint = "MNT\r\nX: y";
+    c.Connect();
+    EXPECT_EQ(r.logs.back(), "Error: Invalid mount point");
+    EXPECT_FALSE(c.HasWorker());
+}
+
+TEST(NtripClient, StreamToPtyWithGgaTimingAndDisconnect) {
+    const std::string stream = SampleStream();
+    TestCaster caster([&](TestCaster& k, int fd, int) {
+        std::string request = k.ReadRequest(fd);
+        TestCaster::SendAll(fd, "ICY 200 OK\r\n" + stream.substr(0, 100));
+        // The rest in small blocks for 2.3 s so the GGA interval is crossed twice.
+        size_t at = 100;
+        for (int i = 0; i < 23 && !k.Stopping(); ++i) {
+            size_t piece = std::min<size_t>(stream.size() - at, (stream.size() - 100) / 23 + 1);
+            if (piece) TestCaster::SendAll(fd, stream.substr(at, piece));
+            at += piece;
+            k.Drain(fd, 100);
+        }
+        k.Drain(fd, 3000);
+    });
+    Pty pty;
+    auto port = std::make_shared<SharedPort>(pty.slave);
+    Recorder r;  // outlives the client, whose destructor still logs
+    TNorvikNTRIPClient c;
+    r.Attach(c);
+    Configure(c, caster.Port());
+    c.GGAInterval = 1;
+    c.SetPosition(41.5, -29.25, 10.0);
+    c.SetSerialHandle(port);
+    c.Connect();
+    std::string onPty;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        onPty += pty.ReadMaster();
+        return onPty.size() >= stream.size();
+    }, 8000));
+    EXPECT_EQ(onPty, stream) << "bytes reach the port unchanged and in order";
+    EXPECT_EQ(r.data, stream);
+    EXPECT_EQ(c.BytesReceived(), static_cast<int64_t>(stream.size()));
+    EXPECT_EQ(c.ReceivedData(), stream.substr(stream.size() - std::min<size_t>(stream.size(), 8192)));
+    ASSERT_GE(r.statuses.size(), 3u);
+    EXPECT_EQ(r.statuses[0], std::make_pair(1, std::string("Connecting to 127.0.0.1:") + std::to_string(caster.Port())));
+    EXPECT_EQ(r.statuses[1], std::make_pair(2, std::string("Connected to MNT")));
+    EXPECT_EQ(r.statuses[2], std::make_pair(3, std::string("Receiving correction data")));
+
+    std::string sent = caster.Received();
+    EXPECT_NE(sent.find("GET /MNT HTTP/1.0\r\n"), std::string::npos);
+    EXPECT_NE(sent.find("Authorization: Basic " + Base64Encode("user:secret") + "\r\n"), std::string::npos);
+    size_t reports = 0;
+    for (size_t at = sent.find("$GPGGA"); at != std::string::npos; at = sent.find("$GPGGA", at + 1)) {
+        ++reports;
+        size_t end = sent.find("\r\n", at);
+        ASSERT_NE(end, std::string::npos);
+        std::string line = sent.substr(at, end - at);
+        size_t star = line.find('*');
+        EXPECT_EQ(line.substr(star + 1), NmeaChecksum(line.substr(1, star - 1)));
+        EXPECT_NE(line.find(",4130.0000,N,02915.0000,W,1,10,1.0,10.0,M,"), std::string::npos) << line;
+    }
+    EXPECT_EQ(reports, 3u) << "at acceptance, then with data at least 1 s apart over 2.3 s";
+    EXPECT_EQ(c.BytesSent(), static_cast<int64_t>(sent.size() - sent.find("$GPGGA")));
+
+    size_t statusesBefore = r.statuses.size();
+    c.Disconnect();
+    EXPECT_EQ(r.statuses.size(), statusesBefore) << "no state event for a requested disconnect";
+    EXPECT_EQ(c.State(), 0);
+    EXPECT_EQ(r.logs.back(), "Disconnected");
+    EXPECT_FALSE(c.HasWorker());
+}
+
+TEST(NtripClient, FailureTable) {
+    struct Case {
+        const char* name;
+        std::function<void(TestCaster&, int)> script;
+        std::vector<std::pair<int, std::string>> firstStatuses;  // after "Connecting"
+        std::string logLine;  // expected somewhere in the log, when not empty
+    };
+    const std::vector<Case> cases = {
+        {"wrong password",
+         [](TestCaster& k, int fd) {
+             k.ReadRequest(fd);
+             TestCaster::SendAll(fd, "HTTP/1.0 401 Unauthorized\r\n\r\n");
+         },
+         {{4, "401 - Invalid username or password"}, {0, "Disconnected"}}, ""},
+        {"401 line and close without blank line",
+         [](TestCaster& k, int fd) {
+             k.ReadRequest(fd);
+             TestCaster::SendAll(fd, "HTTP/1.0 401 Unauthorized\r\n");
+         },
+         {{4, "401 - Invalid username or password"}, {0, "Disconnected"}}, ""},
+        {"unknown mount point",
+         [](TestCaster& k, int fd) {
+             k.ReadRequest(fd);
+             TestCaster::SendAll(fd, "HTTP/1.0 404 Not Found\r\n\r\n");
+         },
+         {{4, "404 - Mount point not found: MNT"}, {0, "Disconnected"}}, ""},
+        {"garbage answer",
+         [](TestCaster& k, int fd) {
+             k.ReadRequest(fd);
+             TestCaster::SendAll(fd, std::string("\x01\x02zz garbage\r\nmore\r\n\r\n", 23));
+         },
+         {{4, "Unknown server response"}, {0, "Disconnected"}}, "Server response: " + std::string("\x01\x02zz garbage", 12)},
+        {"silent after acceptance",
+         [](TestCaster& k, int fd) {
+             k.ReadRequest(fd);
+             TestCaster::SendAll(fd, "ICY 200 OK\r\n");
+             k.Drain(fd, 1500);
+         },
+         {{2, "Connected to MNT"}, {0, "Connection closed"}, {0, "Disconnected"}}, ""},
+        {"drop mid-frame",
+         [](TestCaster& k, int fd) {
+             k.ReadRequest(fd);
+             std::string f = FillerFrame(1077, 300);
+             TestCaster::SendAll(fd, "ICY 200 OK\r\n" + f.substr(0, 150));
+         },
+         {{2, "Connected to MNT"}, {3, "Receiving correction data"}, {0, "Connection closed"}, {0, "Disconnected"}}, ""},
+        {"10 MB header without a line end",
+         [](TestCaster& k, int fd) {
+             k.ReadRequest(fd);
+             std::string chunk(65536, 'H');
+             for (int i = 0; i < 160 && !k.Stopping(); ++i)
+                 if (!TestCaster::SendAll(fd, chunk)) break;
+         },
+         {{4, "Unknown server response"}, {0, "Disconnected"}}, "Server response: " + std::string(200, 'H')},
+    };
+    for (const Case& k : cases) {
+        TestCaster caster([&](TestCaster& c, int fd, int index) { k.script(c, fd); });
+        Recorder r;
+        TNorvikNTRIPClient c;
+        r.Attach(c);
+        Configure(c, caster.Port());
+        c.MaxReconnectAttempts = 2;
+        // The event loop stays responsive throughout: a 10 ms timer keeps firing.
+        QElapsedTimer sinceTick;
+        sinceTick.start();
+        qint64 longestGap = 0;
+        QTimer tick;
+        QObject::connect(&tick, &QTimer::timeout, [&] {
+            longestGap = std::max(longestGap, sinceTick.restart());
+        });
+        tick.start(10);
+        c.Connect();
+        // A refused connection is tried MaxReconnectAttempts more times; an accepted stream
+        // resets the count, so it is reconnected for as long as the caster accepts.
+        const bool accepted = k.firstStatuses.front().first == 2;
+        bool done = QTest::qWaitFor(
+            [&] {
+                if (accepted) return r.CountLog("Reconnect attempt 1/2") >= 2 && c.State() == 0;
+                return r.CountLog("Reconnect attempt 2/2") == 1 && !c.ReconnectPending() && c.State() == 0 &&
+                       r.statuses.size() >= 3 * (k.firstStatuses.size() + 1);
+            },
+            10000);
+        EXPECT_TRUE(done) << k.name;
+        if (accepted) c.Disconnect();
+        QTest::qWait(150);
+        EXPECT_LT(longestGap, 400) << k.name;
+        if (!accepted) EXPECT_EQ(caster.Connections(), 3) << k.name << ": first try and two reconnections, no more";
+        if (accepted) EXPECT_EQ(r.CountLog("Reconnect attempt 2/2"), 0) << k.name;
+        ASSERT_GE(r.statuses.size(), k.firstStatuses.size() + 1) << k.name;
+        std::vector<std::pair<int, std::string>> first(r.statuses.begin() + 1,
+                                                       r.statuses.begin() + 1 + k.firstStatuses.size());
+        EXPECT_EQ(first, k.firstStatuses) << k.name;
+        if (!k.logLine.empty()) EXPECT_GE(r.CountLog(k.logLine), 1) << k.name;
+        if (!accepted) EXPECT_EQ(r.CountLog("Reconnect attempt 1/2"), 1) << k.name;
+        EXPECT_EQ(r.CountLog("Reconnect attempt 3/2"), 0) << k.name;
+        c.Disconnect();
+    }
+}
+
+TEST(NtripClient, AcceptedStreamResetsAttemptsAndDisconnectCancelsWait) {
+    TestCaster caster([](TestCaster& k, int fd, int) {
+        k.ReadRequest(fd);
+        TestCaster::SendAll(fd, "ICY 200 OK\r\n" + FillerFrame(1074, 50));
+    });
+    Recorder r;  // outlives the client, whose destructor still logs
+    TNorvikNTRIPClient c;
+    r.Attach(c);
+    Configure(c, caster.Port());
+    c.ReconnectIntervalMs = 100;
+    c.Connect();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return r.CountLog("Reconnect attempt 1/10") >= 3; }, 8000))
+        << "every accepted stream starts counting again at 1";
+    EXPECT_EQ(r.CountLog("Reconnect attempt 2/10"), 0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return c.ReconnectPending(); }, 3000));
+    c.Disconnect();
+    int before = caster.Connections();
+    QTest::qWait(300);
+    EXPECT_EQ(caster.Connections(), before) << "no attempt after Disconnect during the wait";
+}
+
+TEST(NtripClient, DisconnectFromInsideHandlerDoesNotDeadlock) {
+    TestCaster caster([](TestCaster& k, int fd, int) {
+        k.ReadRequest(fd);
+        TestCaster::SendAll(fd, "ICY 200 OK\r\n" + FillerFrame(1074, 50));
+        k.Drain(fd, 2000);
+    });
+    TNorvikNTRIPClient c;
+    Configure(c, caster.Port());
+    bool called = false;
+    c.OnDataReceived = [&](TNorvikNTRIPClient* sender, const uint8_t*, int) {
+        called = true;
+        sender->Disconnect();
+    };
+    c.Connect();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return called; }, 5000));
+    EXPECT_EQ(c.State(), 0);
+    EXPECT_FALSE(c.HasWorker());
+}
+
+TEST(NtripClient, RevokedPortReceivesNothingAndReusedDescriptorIsSafe) {
+    TestCaster caster([](TestCaster& k, int fd, int) {
+        k.ReadRequest(fd);
+        TestCaster::SendAll(fd, "ICY 200 OK\r\n");
+        for (int i = 0; i < 40 && !k.Stopping(); ++i) {
+            if (!TestCaster::SendAll(fd, FillerFrame(1074, 40, uint8_t(i)))) break;
+            k.Drain(fd, 25);
+        }
+    });
+    Pty pty;
+    auto port = std::make_shared<SharedPort>(pty.slave);
+    Recorder r;  // outlives the client, whose destructor still logs
+    TNorvikNTRIPClient c;
+    r.Attach(c);
+    Configure(c, caster.Port());
+    c.SetSerialHandle(port);
+    c.Connect();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !pty.ReadMaster().empty(); }, 5000));
+    // The receiver closes its port: revoke first, then close; the descriptor number is
+    // then reused by a file the corrections must never reach.
+    port->Revoke();
+    int oldFd = pty.slave;
+    close(pty.slave);
+    pty.slave = -1;
+    char path[] = "/tmp/nvs-reuseXXXXXX";
+    int reused = mkstemp(path);
+    unlink(path);
+    size_t received = r.data.size();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return r.data.size() > received + 200; }, 5000));
+    if (reused == oldFd) {
+        EXPECT_EQ(lseek(reused, 0, SEEK_END), 0) << "no correction byte reached the reused descriptor";
+    }
+    EXPECT_EQ(lseek(reused, 0, SEEK_END), 0);
+    close(reused);
+    c.Disconnect();
+}

@@ -1,0 +1,137 @@
+// The correction output port on a real pty, and the caster profiles file.
+#include "gnss/CasterProfiles.h"
+#include "gnss/CorrectionOutputPort.h"
+#include "support/TestSupport.h"
+
+#include <QFile>
+#include <chrono>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <pty.h>
+#include <sys/stat.h>
+#include <termios.h>
+#include <thread>
+#include <unistd.h>
+
+using namespace nvs;
+using namespace nvs::test;
+
+TEST(CorrectionOutputPort, WritesEveryByteInOrderFromItsOwnThread) {
+    int master = -1, slave = -1;
+    char name[256];
+    ASSERT_EQ(openpty(&master, &slave, name, nullptr, nullptr), 0);
+    fcntl(master, F_SETFL, fcntl(master, F_GETFL) | O_NONBLOCK);
+    CorrectionOutputPort port;
+    std::string error;
+    ASSERT_TRUE(port.Open(name, CorrectionOutputPort::BaudForIndex(1), &error)) << error;
+    termios t{};
+    tcgetattr(slave, &t);
+    EXPECT_EQ(cfgetospeed(&t), B9600);
+    EXPECT_EQ(t.c_cflag & CSIZE, static_cast<tcflag_t>(CS8));
+    EXPECT_EQ(t.c_oflag & OPOST, 0u) << "raw: bytes leave unchanged";
+
+    std::string expected;
+    auto start = std::chrono::steady_clock::now();
+    for (int block = 0; block < 200; ++block) {
+        std::string b;
+        for (int i = 0; i < 300; ++i) b.push_back(static_cast<char>((block * 31 + i * 7) & 0xFF));
+        expected += b;
+        ASSERT_TRUE(port.Write(reinterpret_cast<const uint8_t*>(b.data()), b.size()));
+    }
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(200))
+        << "queuing never waits for the device";
+    std::string got;
+    char buffer[4096];
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (got.size() < expected.size() && std::chrono::steady_clock::now() < deadline) {
+        ssize_t n = read(master, buffer, sizeof buffer);
+        if (n > 0)
+            got.append(buffer, static_cast<size_t>(n));
+        else
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    EXPECT_EQ(got, expected);
+    EXPECT_TRUE(port.WaitUntilWritten(2000));
+    EXPECT_EQ(port.BytesWritten(), expected.size());
+    port.Close();
+    EXPECT_FALSE(port.IsOpen());
+    EXPECT_FALSE(port.Write(reinterpret_cast<const uint8_t*>("x"), 1));
+    close(master);
+    close(slave);
+}
+
+TEST(CorrectionOutputPort, OpenFailuresAndNames) {
+    CorrectionOutputPort port;
+    std::string error;
+    EXPECT_FALSE(port.Open("/nonexistent/ttyX", 115200, &error));
+    EXPECT_FALSE(error.empty());
+    EXPECT_EQ(CorrectionOutputPort::BaudForIndex(9), 115200);
+    EXPECT_EQ(CorrectionOutputPort::BaudForIndex(0), 4800);
+    EXPECT_EQ(CorrectionOutputPort::DevicePath("COM3", "/nonexistent/"), "/dev/ttyS2");
+    QString folder = MakeTempDir("ports");
+    std::string ports = folder.toStdString() + "/ports";
+    mkdir(ports.c_str(), 0700);
+    ASSERT_EQ(symlink("/dev/null", (ports + "/COM7").c_str()), 0);
+    EXPECT_EQ(CorrectionOutputPort::DevicePath("com7", folder.toStdString()), ports + "/COM7");
+    auto available = CorrectionOutputPort::AvailablePorts(folder.toStdString());
+    ASSERT_FALSE(available.empty());
+    EXPECT_EQ(available[0], "COM7");
+}
+
+TEST(CasterProfiles, SaveReplaceAppendAndMode0600) {
+    QString dir = MakeTempDir("profiles");
+    std::string path = dir.toStdString() + "/profiles.txt";
+    CasterProfiles profiles(path);
+    EXPECT_TRUE(profiles.Names().empty());
+    std::string error;
+    CasterProfile p{"", "caster.example", "2101", "", "pw", "41.0", "29.0"};
+    EXPECT_EQ(profiles.Save(p, &error), "caster.example:2101");
+    struct stat st{};
+    ASSERT_EQ(stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u) << "the file holds passwords";
+    p.password = "changed";
+    EXPECT_EQ(profiles.Save(p, &error), "caster.example:2101");
+    EXPECT_EQ(profiles.Names(), std::vector<std::string>{"caster.example:2101"}) << "replaced in place";
+    p.userName = "bob";
+    EXPECT_EQ(profiles.Save(p, &error), "bob@caster.example:2101");
+    EXPECT_EQ(profiles.Names(), (std::vector<std::string>{"caster.example:2101", "bob@caster.example:2101"}));
+    EXPECT_EQ(ReadAll(QString::fromStdString(path)),
+              QByteArray("caster.example:2101\tcaster.example\t2101\t\tchanged\t41.0\t29.0\r\n"
+                         "bob@caster.example:2101\tcaster.example\t2101\tbob\tchanged\t41.0\t29.0\r\n"));
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(path + ".tmp")));
+}
+
+TEST(CasterProfiles, EntriesSkipTabFreeLinesAndShortLines) {
+    QString dir = MakeTempDir("profiles2");
+    std::string path = dir.toStdString() + "/profiles.txt";
+    WriteAll(QString::fromStdString(path), QByteArray("a:1\ta\t1\tu\tp\t1.5\t2.5\r\n"
+                                                      "\r\n"
+                                                      "no tab here\r\n"
+                                                      "six:2\tsix\t2\tv\tq\t9.9\n"
+                                                      "A:1\tA\t1\r\n"));
+    CasterProfiles profiles(path);
+    EXPECT_EQ(profiles.Names(), (std::vector<std::string>{"a:1", "six:2", "A:1"}));
+    auto second = profiles.Entry(2);
+    ASSERT_TRUE(second);
+    EXPECT_EQ(second->server, "six");
+    EXPECT_EQ(second->password, "q");
+    EXPECT_EQ(second->fieldCount, 6) << "position fields absent: the edits keep theirs";
+    EXPECT_EQ(profiles.Entry(3)->fieldCount, 3) << "fewer than five fields change nothing";
+    EXPECT_FALSE(profiles.Entry(4));
+    EXPECT_EQ(CasterProfiles::SelectionIndex(profiles.Names(), "A:1"), 1) << "first match without case";
+    EXPECT_EQ(CasterProfiles::SelectionIndex(profiles.Names(), "gone"), 1);
+    EXPECT_EQ(CasterProfiles::SelectionIndex({}, "gone"), 0);
+}
+
+TEST(CasterProfiles, MigratesOldFileOnce) {
+    QString dir = MakeTempDir("migrate");
+    std::string oldPath = dir.toStdString() + "/old-profiles.txt";
+    std::string newPath = dir.toStdString() + "/profiles.txt";
+    WriteAll(QString::fromStdString(oldPath), QByteArray("x:1\tx\t1\t\t\t0\t0\n"));
+    CasterProfiles::Migrate(oldPath, newPath);
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(oldPath)));
+    EXPECT_EQ(ReadAll(QString::fromStdString(newPath)), QByteArray("x:1\tx\t1\t\t\t0\t0\r\n"));
+    struct stat st{};
+    stat(newPath.c_str(), &st);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+}

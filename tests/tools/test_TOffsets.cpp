@@ -1,0 +1,348 @@
+// The offsets window: numbers checked on every edit with the last good value kept, values
+// loaded at creation, the checked start with its log block and stored keys, and a running
+// survey never stopped by the Realtime button.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QFocusEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include "ToolWindowFixture.h"
+#include "tools/OffsetsCheck.h"
+#include "tools/TOffsets.h"
+
+namespace {
+
+using nvs::OffsetsCheck;
+using nvs::OffsetsField;
+using nvs::OffsetsTexts;
+
+OffsetsTexts Good() {
+    OffsetsTexts t;
+    t.offsetA = "1.2";
+    t.offsetB = "2.02";
+    t.offsetC = "0.8";
+    t.soundVelocity = "1500";
+    t.tideHeight = "0.35";
+    t.location = "Harbour";
+    t.surveyBoat = "Tern";
+    t.surveyor = "Ayse";
+    t.time = "2026-12-12 101500123";
+    return t;
+}
+
+TEST(OffsetsCheck, ChecksInOrderFirstFailureWins) {
+    struct Case {
+        const char* name;
+        void (*change)(OffsetsTexts&);
+        bool ok;
+        OffsetsField field;
+        const char* english;
+    };
+    const Case cases[] = {
+        {"all good: A 1.2 + C 0.8 = B 2.02", [](OffsetsTexts&) {}, true, OffsetsField::None, ""},
+        {"nothing stored", [](OffsetsTexts& t) { t = OffsetsTexts{}; }, false, OffsetsField::OffsetA,
+         "Failed! Recheck offset A"},
+        {"B not a number", [](OffsetsTexts& t) { t.offsetB = "x"; }, false, OffsetsField::OffsetB,
+         "Failed! Recheck offset B"},
+        {"tide empty", [](OffsetsTexts& t) { t.tideHeight = ""; }, false, OffsetsField::TideHt,
+         "Failed! Recheck tide height"},
+        {"number checks come before names", [](OffsetsTexts& t) { t.location = ""; t.offsetC = "-"; }, false,
+         OffsetsField::OffsetC, "Failed! Recheck offset C"},
+        {"boat missing", [](OffsetsTexts& t) { t.surveyBoat = ""; }, false, OffsetsField::SurveyBoat,
+         "Failed! Name/type of survey boat cannot be missing"},
+        {"blank location counts as text", [](OffsetsTexts& t) { t.location = " "; }, true, OffsetsField::None, ""},
+        {"surveyor missing", [](OffsetsTexts& t) { t.surveyor = ""; }, false, OffsetsField::Surveyor,
+         "Failed! Name of surveyor cannot be missing"},
+        {"B 2.03 misses A + C by 0.03", [](OffsetsTexts& t) { t.offsetB = "2.03"; }, false, OffsetsField::OffsetA,
+         "Measurements contains error: A + C must be close enough to B."},
+        {"B 2.025 is within", [](OffsetsTexts& t) { t.offsetB = "2.024"; }, true, OffsetsField::None, ""},
+        {"SV 1300 passes", [](OffsetsTexts& t) { t.soundVelocity = "1300"; }, true, OffsetsField::None, ""},
+        {"SV 1700 passes", [](OffsetsTexts& t) { t.soundVelocity = "1700"; }, true, OffsetsField::None, ""},
+        {"SV 1299.9", [](OffsetsTexts& t) { t.soundVelocity = "1299.9"; }, false, OffsetsField::SV,
+         "Error in Sound Velocity (SV) value"},
+        {"SV 1700.1", [](OffsetsTexts& t) { t.soundVelocity = "1700.1"; }, false, OffsetsField::SV,
+         "Error in Sound Velocity (SV) value"},
+        {"SV with a unit passes the scan, not the number", [](OffsetsTexts& t) { t.soundVelocity = "1500abc"; },
+         false, OffsetsField::SV, "'1500abc' is not a valid floating point value"},
+        {"tide with a unit is refused too", [](OffsetsTexts& t) { t.tideHeight = "0.35m"; }, false,
+         OffsetsField::TideHt, "'0.35m' is not a valid floating point value"},
+        {"nan is no number", [](OffsetsTexts& t) { t.offsetA = "nan"; }, false, OffsetsField::OffsetA,
+         "Failed! Recheck offset A"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        OffsetsTexts t = Good();
+        c.change(t);
+        const OffsetsCheck::Outcome o = OffsetsCheck::Check(t);
+        EXPECT_EQ(o.ok, c.ok);
+        EXPECT_EQ(o.field, c.field);
+        EXPECT_EQ(o.english, c.english);
+        if (!c.ok) EXPECT_FALSE(o.turkish.empty());
+    }
+}
+
+TEST(OffsetsCheck, LogBlockEnglishAndTurkish) {
+    const OffsetsTexts t = Good();
+    EXPECT_EQ(OffsetsCheck::LogBlock(t, true, false),
+              "\n\nNorvik Vesta Sounder - offsets essential for post processing\n"
+              "Time..............................\t=2026-12-12 101500123\n"
+              "Survey Location...................\t=Harbour\n"
+              "Survey Boat.......................\t=Tern\n"
+              "Transducer Draft (A)..............\t=1.2\n"
+              "Transducer - Antenna Offset (B)...\t=2.02\n"
+              "Antenna Height Above Water (C)....\t=0.8\n"
+              "Sound Velocity....................\t=1500\n"
+              "Tide Height.......................\t=0.35\n"
+              "Surveyor..........................\t=Ayse");
+    const std::string turkish = OffsetsCheck::LogBlock(t, false, true);
+    EXPECT_EQ(turkish.rfind("\n\nNorvik Vesta Sonda - veri işleme için gerekli değerler\n", 0), 0u);
+    EXPECT_NE(turkish.find("Ses hızı....................................\t=Ses hızı profili kullanıldı\n"),
+              std::string::npos);
+    EXPECT_EQ(turkish.find("=1500\n"), std::string::npos);
+    EXPECT_EQ(OffsetsCheck::LogPath("/d/LOG/", "2026-12-13"), "/d/LOG/2026-12-13 Offsets.log");
+    EXPECT_TRUE(OffsetsCheck::TimeFormatWrong("12.12.2026 10:15:00"));
+    EXPECT_FALSE(OffsetsCheck::TimeFormatWrong("2026-12-12 101500123"));
+}
+
+class OffsetsWindow : public nvs::test::ToolWindowTest {
+protected:
+    void SetUp() override {
+        ToolWindowTest::SetUp();
+        window_ = new TOffsets;
+        Offsets = window_;
+    }
+    void TearDown() override {
+        Offsets = nullptr;
+        delete window_;
+        ToolWindowTest::TearDown();
+    }
+    void Fill(const OffsetsTexts& t) {
+        window_->OffsetA->setText(QString::fromStdString(t.offsetA));
+        window_->OffsetB->setText(QString::fromStdString(t.offsetB));
+        window_->OffsetC->setText(QString::fromStdString(t.offsetC));
+        window_->SV->setText(QString::fromStdString(t.soundVelocity));
+        window_->TideHt->setText(QString::fromStdString(t.tideHeight));
+        window_->Location->setText(QString::fromStdString(t.location));
+        window_->SurveyBoat->setText(QString::fromStdString(t.surveyBoat));
+        window_->Surveyor->setText(QString::fromStdString(t.surveyor));
+    }
+    std::string OffsetsLog() const {
+        return nvs::test::ReadAll(QString::fromStdString(OffsetsCheck::LogPath(nvs::LogFolder, nvs::DateFolderName())))
+            .toStdString();
+    }
+    TOffsets* window_ = nullptr;
+};
+
+TEST_F(OffsetsWindow, StoredValuesAreInForceFromCreationWithoutAShow) {
+    StoreSettings("[ECHOSOUNDER_OFFSETS]\nOffset A     =0.65\nSV           =1482.5\nOffset C     =1.9\n"
+                  "Tide Height  =-0.4\nSurveyLocation=Bay\n");
+    window_->FormCreate();
+    EXPECT_FALSE(window_->isVisible());
+    const TOffsets::OffsetValues v = window_->Values();
+    EXPECT_DOUBLE_EQ(v.draft, 0.65);
+    EXPECT_DOUBLE_EQ(v.soundVelocity, 1482.5);
+    EXPECT_DOUBLE_EQ(v.antennaHeight, 1.9);
+    EXPECT_DOUBLE_EQ(v.tideHeight, -0.4);
+    EXPECT_EQ(window_->Location->text(), "Bay");
+    EXPECT_EQ(window_->OffsetB->text(), "");
+    // The same values for the main window before this window exists.
+    const TOffsets::OffsetValues stored = TOffsets::StoredValues();
+    EXPECT_DOUBLE_EQ(stored.draft, 0.65);
+    EXPECT_DOUBLE_EQ(stored.soundVelocity, 1482.5);
+    EXPECT_DOUBLE_EQ(stored.antennaHeight, 1.9);
+    EXPECT_DOUBLE_EQ(stored.tideHeight, -0.4);
+    StoreSettings("[ECHOSOUNDER_OFFSETS]\nSV=15OO\n");
+    EXPECT_DOUBLE_EQ(TOffsets::StoredValues().soundVelocity, 1500.0);
+}
+
+TEST_F(OffsetsWindow, NothingStoredGivesTheSounderVelocityAndNoDraft) {
+    window_->FormCreate();
+    EXPECT_DOUBLE_EQ(window_->Values().soundVelocity, 1500.0);
+    EXPECT_DOUBLE_EQ(window_->Values().draft, 0.0);
+    EXPECT_FALSE(window_->FieldIsGood(window_->SV));  // empty: marked, the start value kept
+}
+
+TEST_F(OffsetsWindow, EveryEditIsValidatedAndTheLastGoodValueKept) {
+    window_->FormCreate();
+    struct Step { const char* typed; bool good; double draft; };
+    const Step steps[] = {
+        {"1", true, 1.0}, {"1.", true, 1.0}, {"1.2", true, 1.2}, {"1.2x", false, 1.2},
+        {"", false, 1.2}, {"-", false, 1.2}, {"0.85", true, 0.85}, {"inf", false, 0.85},
+    };
+    window_->OffsetA->clear();
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.typed);
+        window_->OffsetA->setText(QString::fromLatin1(s.typed));
+        EXPECT_EQ(window_->FieldIsGood(window_->OffsetA), s.good);
+        EXPECT_DOUBLE_EQ(window_->Values().draft, s.draft);
+        EXPECT_EQ(window_->OffsetA->property("badNumber").toBool(), !s.good);
+    }
+    // Typed key by key, as the user does.
+    window_->SV->clear();
+    QTest::keyClicks(window_->SV, "1487.5");
+    EXPECT_DOUBLE_EQ(window_->Values().soundVelocity, 1487.5);
+    QTest::keyClick(window_->SV, Qt::Key_A);
+    EXPECT_DOUBLE_EQ(window_->Values().soundVelocity, 1487.5);
+    EXPECT_FALSE(window_->FieldIsGood(window_->SV));
+}
+
+TEST_F(OffsetsWindow, LeavingABadNumberShowsTheConversionMessageAndKeepsTheFocus) {
+    window_->FormCreate();
+    window_->show();
+    window_->TideHt->setText("0.2m");
+    window_->TideHtExit();
+    ASSERT_EQ(nvs::MessageSink::RecordedTexts().size(), 1);
+    EXPECT_EQ(nvs::MessageSink::RecordedTexts()[0], "'0.2m' is not a valid floating point value");
+    EXPECT_EQ(window_->focusWidget(), window_->TideHt);
+    nvs::MessageSink::ClearRecorded();
+    window_->OffsetA->setText("");  // nothing stored: empty fails as well
+    window_->OffsetAExit();
+    EXPECT_EQ(nvs::MessageSink::RecordedTexts().size(), 1);
+    EXPECT_EQ(window_->focusWidget(), window_->OffsetA);
+    nvs::MessageSink::ClearRecorded();
+    window_->OffsetB->setText("2.5");
+    window_->OffsetBExit();
+    EXPECT_TRUE(nvs::MessageSink::RecordedTexts().isEmpty());
+}
+
+TEST_F(OffsetsWindow, FocusLeavingAndClicksReachTheirHandlers) {
+    window_->FormCreate();
+    window_->show();
+    QWidget* keypadFor = nullptr;
+    QWidget* keyboardFor = nullptr;
+    nvs::RealtimeHooks::ShowNumericKeypad = [&](QWidget* w) { keypadFor = w; };
+    nvs::RealtimeHooks::ShowSimpleKeyboard = [&](QWidget* w) { keyboardFor = w; };
+    QTest::mouseClick(window_->OffsetC, Qt::LeftButton);
+    EXPECT_EQ(keypadFor, window_->OffsetC);
+    QTest::mouseClick(window_->Surveyor, Qt::LeftButton);
+    EXPECT_EQ(keyboardFor, window_->Surveyor);
+
+    struct Case { const char* name; Qt::FocusReason reason; int messages; };
+    const Case cases[] = {
+        {"tab to the next field", Qt::TabFocusReason, 1},
+        {"click elsewhere", Qt::MouseFocusReason, 1},
+        {"another window became active", Qt::ActiveWindowFocusReason, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        nvs::MessageSink::ClearRecorded();
+        window_->SV->setText("15x0");
+        QFocusEvent leave(QEvent::FocusOut, c.reason);
+        QApplication::sendEvent(window_->SV, &leave);
+        EXPECT_EQ(nvs::MessageSink::RecordedTexts().size(), c.messages);
+    }
+}
+
+TEST_F(OffsetsWindow, RealtimeButtonChecksLogsStoresAndStartsOnlyAStoppedSurvey) {
+    struct Case {
+        const char* name;
+        bool running;
+        void (*change)(OffsetsTexts&);
+        bool passes;
+        int starts;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"stopped: checked start", false, [](OffsetsTexts&) {}, true, 1, nullptr},
+        {"running (UDP input): stays running", true, [](OffsetsTexts&) {}, true, 0, nullptr},
+        {"pole does not add up", false, [](OffsetsTexts& t) { t.offsetB = "2.1"; }, false, 0,
+         "Measurements contains error: A + C must be close enough to B."},
+        {"surveyor missing", false, [](OffsetsTexts& t) { t.surveyor = ""; }, false, 0,
+         "Failed! Name of surveyor cannot be missing"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        nvs::MessageSink::ClearRecorded();
+        int saves = 0, starts = 0, locks = 0;
+        bool running = c.running;
+        nvs::RealtimeHooks::SaveProject = [&] { ++saves; };
+        nvs::RealtimeHooks::RealtimeRunning = [&] { return running; };
+        nvs::RealtimeHooks::PressStart = [&] { ++starts; running = !running; };
+        nvs::RealtimeHooks::LockTrackDeletion = [&] { ++locks; };
+        const std::string logBefore = OffsetsLog();
+        window_->show();
+        OffsetsTexts t = Good();
+        c.change(t);
+        Fill(t);
+        window_->Timer1Timer();
+        QTest::mouseClick(window_->BitBtn1, Qt::LeftButton);
+
+        EXPECT_EQ(saves, 1);  // every press saves the project, also a failing one
+        EXPECT_EQ(starts, c.starts);
+        EXPECT_TRUE(running || !c.passes);
+        const std::string added = OffsetsLog().substr(logBefore.size());
+        if (c.passes) {
+            EXPECT_TRUE(nvs::MessageSink::RecordedTexts().isEmpty());
+            EXPECT_FALSE(window_->isVisible());
+            EXPECT_EQ(locks, 1);
+            const std::string time = window_->time->text().toStdString();
+            EXPECT_EQ(added, "\r\n\r\nNorvik Vesta Sounder - offsets essential for post processing\r\n"
+                             "Time..............................\t=" + time +
+                                 "\r\nSurvey Location...................\t=Harbour\r\n"
+                                 "Survey Boat.......................\t=Tern\r\n"
+                                 "Transducer Draft (A)..............\t=1.2\r\n"
+                                 "Transducer - Antenna Offset (B)...\t=2.02\r\n"
+                                 "Antenna Height Above Water (C)....\t=0.8\r\n"
+                                 "Sound Velocity....................\t=1500\r\n"
+                                 "Tide Height.......................\t=0.35\r\n"
+                                 "Surveyor..........................\t=Ayse");
+            // Keys are written padded and read without blanks: the lookup ignores them.
+            const nvs::IniFile ini = WrittenSettings();
+            EXPECT_EQ(ini.ReadString("ECHOSOUNDER_OFFSETS", "Offset A", ""), "1.2");
+            EXPECT_EQ(ini.ReadString("ECHOSOUNDER_OFFSETS", "SurveyLocation", ""), "Harbour");
+            EXPECT_EQ(ini.ReadString("ECHOSOUNDER_OFFSETS", "Offset B", ""), "2.02");
+            EXPECT_EQ(ini.ReadString("ECHOSOUNDER_OFFSETS", "SV", ""), "1500");
+            EXPECT_EQ(ini.ReadString("ECHOSOUNDER_OFFSETS", "Tide Height", ""), "0.35");
+            EXPECT_EQ(ini.ReadString("ECHOSOUNDER_OFFSETS", "Time", ""), time);
+            EXPECT_EQ(ini.ReadString("ECHOSOUNDER_OFFSETS", "Surveyor", ""), "Ayse");
+            EXPECT_EQ(ini.ReadString("ECHOSOUNDER_OFFSETS", "SurveyBoat", ""), "Tern");
+        } else {
+            ASSERT_EQ(nvs::MessageSink::RecordedTexts().size(), 1);
+            EXPECT_EQ(nvs::MessageSink::RecordedTexts()[0], c.message);
+            EXPECT_TRUE(window_->isVisible());
+            EXPECT_EQ(added, "");
+            EXPECT_EQ(locks, 0);
+        }
+        window_->hide();
+    }
+}
+
+TEST_F(OffsetsWindow, ShowReloadsStoredValuesOverUnsavedTyping) {
+    StoreSettings("[ECHOSOUNDER_OFFSETS]\nSV=1490\n");
+    window_->FormCreate();
+    window_->SV->setText("1510");
+    EXPECT_DOUBLE_EQ(window_->Values().soundVelocity, 1510.0);
+    window_->show();
+    EXPECT_EQ(window_->SV->text(), "1490");
+    EXPECT_DOUBLE_EQ(window_->Values().soundVelocity, 1490.0);
+}
+
+TEST_F(OffsetsWindow, TurkishMessagesAndBlock) {
+    UseTurkish();
+    window_->FormCreate();
+    window_->show();
+    OffsetsTexts t = Good();
+    t.soundVelocity = "1750";
+    Fill(t);
+    window_->BitBtn1Click();
+    ASSERT_EQ(nvs::MessageSink::RecordedTexts().size(), 1);
+    EXPECT_EQ(nvs::MessageSink::RecordedTexts()[0], "SV/SE değerinde hata var");
+    EXPECT_EQ(window_->focusWidget(), window_->SV);
+    window_->SV->setText("1500");
+    window_->BitBtn1Click();
+    EXPECT_NE(OffsetsLog().find("Ölçen.......................................\t=Ayse"), std::string::npos);
+}
+
+TEST_F(OffsetsWindow, ClockShowsTheProgramDateTimeText) {
+    window_->Timer1Timer();
+    const QString text = window_->time->text();
+    EXPECT_TRUE(QRegularExpression("^\\d{4}-\\d\\d-\\d\\d( \\d{9})?$").match(text).hasMatch()) << text.toStdString();
+    EXPECT_EQ(window_->Timer1.interval(), 1000);
+    EXPECT_TRUE(window_->Timer1.isActive());
+}
+
+}  // namespace

@@ -1,0 +1,384 @@
+// The sound-velocity window: a cast written by the test goes through the three stages into
+// the profile in use; bad casts and bad columns keep the previous profile; an empty column
+// switches the profile off with a message; files and settings are read back by a new window.
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+
+#include "ToolWindowFixture.h"
+#include "tools/OffsetsCheck.h"
+#include "tools/SoundVelocityFiles.h"
+#include "tools/TOffsets.h"
+#include "tools/TfSVP.h"
+
+namespace {
+
+using Lines = std::vector<std::string>;
+using nvs::SoundVelocityFiles;
+
+// 23-character time tokens, then SV,depth: the default pattern's layout.
+const char kCast[] =
+    "Time                    SV,Depth\r\n"
+    "2026-12-12T10:15:00.000 1500.0,0.2\r\n"
+    "2026-12-12T10:15:01.000 1502.0,0.9\r\n"
+    "2026-12-12T10:15:02.000 1504.0,1.2\r\n"
+    "2026-12-12T10:15:03.000 1506.0,2.0\r\n";
+constexpr int kMaxDepth = 10;
+
+// The column computed here from the cast's numbers: metre means 1500, 1503, 1506, then the
+// deepest value repeated to Max Depth; line d is the mean of metres 0..d.
+std::vector<double> ExpectedColumn() {
+    std::vector<double> metre = {1500.0, (1502.0 + 1504.0) / 2, 1506.0};
+    while (int(metre.size()) <= kMaxDepth) metre.push_back(1506.0);
+    std::vector<double> column;
+    double sum = 0;
+    for (size_t d = 0; d < metre.size(); ++d) {
+        sum += metre[d];
+        column.push_back(sum / double(d + 1));
+    }
+    return column;
+}
+
+class SoundVelocityWindow : public nvs::test::ToolWindowTest {
+protected:
+    void SetUp() override {
+        ToolWindowTest::SetUp();
+        programFolder_ = nvs::test::MakeTempDir("program").toStdString();
+        offsets_ = new TOffsets;
+        Offsets = offsets_;
+        offsets_->FormCreate();
+        window_ = MakeWindow();
+    }
+    void TearDown() override {
+        fSVP = nullptr;
+        delete window_;
+        Offsets = nullptr;
+        delete offsets_;
+        ToolWindowTest::TearDown();
+    }
+    TfSVP* MakeWindow() {
+        auto* w = new TfSVP;
+        fSVP = w;
+        w->ProgramFolderPath = programFolder_;
+        w->FormCreate();
+        return w;
+    }
+    // A new window as the next start of the program would make it.
+    void Restart() {
+        delete window_;
+        delete offsets_;
+        nvs::SettingsFile::Main().Reload();
+        offsets_ = new TOffsets;
+        Offsets = offsets_;
+        offsets_->FormCreate();
+        window_ = MakeWindow();
+    }
+    std::string WriteCast(const char* name, const QByteArray& bytes) {
+        const QString path = root_ + "/casts/" + name;
+        nvs::test::WriteAll(path, bytes);
+        return path.toStdString();
+    }
+    void Load(const std::string& path) {
+        window_->ChooseSourceFile = [path] { return QString::fromStdString(path); };
+        window_->BitBtn1Click();
+    }
+    void BuildProfile() {
+        window_->eMaxDepth->setText(QString::number(kMaxDepth));
+        Load(WriteCast("good.txt", kCast));
+        window_->bRawToSVVClick();
+        window_->bSVVtoAveragedSVClick();
+        window_->bAveragedSVtoSVPClick();
+    }
+    static void ExpectProfile(const std::vector<double>* profile, const std::vector<double>& expected) {
+        ASSERT_NE(profile, nullptr);
+        ASSERT_EQ(profile->size(), expected.size());
+        // The column holds two decimals, halves rounded away from zero.
+        for (size_t d = 0; d < expected.size(); ++d) EXPECT_NEAR((*profile)[d], expected[d], 0.00501) << d;
+    }
+    std::string programFolder_;
+    TOffsets* offsets_ = nullptr;
+    TfSVP* window_ = nullptr;
+};
+
+TEST_F(SoundVelocityWindow, CastThroughTheThreeStagesBecomesTheProfileInUse) {
+    EXPECT_FALSE(window_->bSaveClose->isEnabled());
+    EXPECT_EQ(window_->eSearchString->text(), "%*23s %lf,%lf");
+    BuildProfile();
+    const auto lists = window_->Lists();
+    EXPECT_EQ(lists[1], (Lines{"0,1500.000", "1,1502.000", "1,1504.000", "2,1506.000"}));
+    EXPECT_EQ(lists[2].size(), size_t(kMaxDepth + 1));
+    EXPECT_EQ(lists[2][1], "1,1503.00,2");
+    EXPECT_EQ(lists[3].size(), size_t(kMaxDepth + 1));
+    EXPECT_EQ(lists[3][0], "1500.00");
+    EXPECT_EQ(lists[3][10], "1505.18");
+    EXPECT_TRUE(window_->bSaveClose->isEnabled());
+    EXPECT_EQ(window_->ProfileInUse(), nullptr);  // built, not yet switched on
+    EXPECT_TRUE(nvs::MessageSink::RecordedTexts().isEmpty());
+
+    window_->cUseSVP->setChecked(true);
+    ExpectProfile(window_->ProfileInUse(), ExpectedColumn());
+    EXPECT_FALSE(offsets_->SV->isEnabled());
+    EXPECT_EQ(offsets_->bSVP->text(), "SVP Profile Used");
+    window_->cUseSVP->setChecked(false);
+    EXPECT_EQ(window_->ProfileInUse(), nullptr);
+    EXPECT_TRUE(offsets_->SV->isEnabled());
+    EXPECT_EQ(offsets_->bSVP->text(), "Single SV Used");
+}
+
+TEST_F(SoundVelocityWindow, BadCastsKeepThePreviousProfile) {
+    BuildProfile();
+    window_->cUseSVP->setChecked(true);
+    const auto listsBefore = window_->Lists();
+    struct Case {
+        const char* name;
+        QByteArray cast;
+        nvs::MessageAnswer answer;  // to each out-of-range question
+        bool messageExpected;
+    };
+    const Case cases[] = {
+        {"empty file", "", nvs::MessageAnswer::Yes, true},
+        {"header only", "Time SV,Depth\r\n", nvs::MessageAnswer::Yes, true},
+        {"truncated mid-number", "2026-12-12T10:15:00.000 15", nvs::MessageAnswer::Yes, true},
+        {"velocity 0, skipped with OK", "2026-12-12T10:15:00.000 0,0.2\r\n", nvs::MessageAnswer::Yes, true},
+        {"velocity 0, Cancel", "2026-12-12T10:15:00.000 0,0.2\r\n", nvs::MessageAnswer::No, false},
+        {"binary junk", QByteArray("\x00\xff\xfe\x01\x02garbage\x7f", 13), nvs::MessageAnswer::Yes, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        nvs::MessageSink::ClearRecorded();
+        nvs::MessageSink::QueueAnswer(c.answer);
+        Load(WriteCast("bad.txt", c.cast));
+        window_->bRawToSVVClick();
+        const auto lists = window_->Lists();
+        EXPECT_EQ(lists[1], listsBefore[1]);
+        EXPECT_EQ(lists[2], listsBefore[2]);
+        EXPECT_EQ(lists[3], listsBefore[3]);
+        EXPECT_TRUE(window_->cUseSVP->isChecked());
+        ExpectProfile(window_->ProfileInUse(), ExpectedColumn());
+        const QStringList texts = nvs::MessageSink::RecordedTexts();
+        const bool asked = c.cast.contains(" 0,0.2");
+        EXPECT_EQ(texts.size(), (asked ? 1 : 0) + (c.messageExpected ? 1 : 0)) << texts.join("|").toStdString();
+        if (asked) EXPECT_TRUE(texts[0].startsWith("Value exceeds SV range!"));
+    }
+
+    // A file that cannot be read leaves even the source list alone.
+    nvs::MessageSink::ClearRecorded();
+    const QString source = window_->mRawSVData->toPlainText();
+    Load((root_ + "/casts/missing.txt").toStdString());
+    EXPECT_EQ(window_->mRawSVData->toPlainText(), source);
+    EXPECT_EQ(nvs::MessageSink::RecordedTexts().size(), 1);
+}
+
+TEST_F(SoundVelocityWindow, BadAveragedListsKeepThePreviousProfile) {
+    BuildProfile();
+    window_->cUseSVP->setChecked(true);
+    const Lines column = window_->Lists()[3];
+    struct Case { const char* name; Lines averaged; };
+    const Case cases[] = {
+        {"depths going backwards", {"0,1500.00,1", "3,1501.00,1", "2,1502.00,1"}},
+        {"velocity 0 at 1 m", {"0,1500.00,1", "1,0,1"}},
+        {"no surface value", {"", "1,1500.00,1"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        nvs::MessageSink::ClearRecorded();
+        window_->SetList(2, c.averaged);
+        window_->bAveragedSVtoSVPClick();
+        EXPECT_EQ(nvs::MessageSink::RecordedTexts().size(), 1);
+        EXPECT_EQ(window_->Lists()[3], column);
+        EXPECT_FALSE(window_->bSaveClose->isEnabled());
+        ExpectProfile(window_->ProfileInUse(), ExpectedColumn());
+    }
+}
+
+TEST_F(SoundVelocityWindow, AnEmptyColumnSwitchesTheProfileOffWithAMessage) {
+    const QString empty = "SVP Column is empty. Please load or create an SVP profile first.";
+    // Nothing built: the box will not stay checked.
+    window_->cUseSVP->setChecked(true);
+    EXPECT_FALSE(window_->cUseSVP->isChecked());
+    EXPECT_EQ(nvs::MessageSink::RecordedTexts(), QStringList{empty});
+    EXPECT_EQ(offsets_->bSVP->text(), "Single SV Used");
+    EXPECT_TRUE(offsets_->SV->isEnabled());
+
+    // In use, then a new extraction empties the column: the single velocity is back.
+    BuildProfile();
+    window_->cUseSVP->setChecked(true);
+    nvs::MessageSink::ClearRecorded();
+    window_->bRawToSVVClick();
+    EXPECT_TRUE(window_->Lists()[3].empty());
+    EXPECT_FALSE(window_->cUseSVP->isChecked());
+    EXPECT_EQ(window_->ProfileInUse(), nullptr);
+    EXPECT_EQ(nvs::MessageSink::RecordedTexts(), QStringList{empty});
+    EXPECT_TRUE(offsets_->SV->isEnabled());
+
+    // The graph editor writing rows back does the same.
+    window_->bSVVtoAveragedSVClick();
+    window_->bAveragedSVtoSVPClick();
+    window_->cUseSVP->setChecked(true);
+    nvs::MessageSink::ClearRecorded();
+    window_->EditAveragedRows = [](const Lines& rows) -> std::optional<Lines> {
+        Lines edited = rows;
+        edited[0] = "0,1499.00,1";
+        return edited;
+    };
+    window_->bGraphClick();
+    EXPECT_EQ(window_->Lists()[2][0], "0,1499.00,1");
+    EXPECT_TRUE(window_->Lists()[3].empty());
+    EXPECT_FALSE(window_->bSaveClose->isEnabled());
+    EXPECT_FALSE(window_->cUseSVP->isChecked());
+    EXPECT_EQ(nvs::MessageSink::RecordedTexts(), (QStringList{empty, "Data updated. Please regenerate SVP Column."}));
+}
+
+TEST_F(SoundVelocityWindow, SaveAndCloseThenANewStartReadsFilesAndSettingsBack) {
+    BuildProfile();
+    window_->cUseSVP->setChecked(true);
+    window_->rDFirst->setChecked(true);
+    window_->eSearchString->setText("%*s %lf,%lf");
+    window_->show();
+    const auto lists = window_->Lists();
+    window_->BitBtn2Click();
+    EXPECT_FALSE(window_->isVisible());
+    EXPECT_TRUE(nvs::MessageSink::RecordedTexts().isEmpty());
+    for (int i = 0; i < 4; ++i) {
+        const auto list = static_cast<SoundVelocityFiles::List>(i);
+        EXPECT_TRUE(QFileInfo::exists(QString::fromStdString(
+            SoundVelocityFiles::DatedCopyPath(nvs::SvpFolder, nvs::DateFolderName(), list))));
+        EXPECT_TRUE(QFileInfo::exists(QString::fromStdString(SoundVelocityFiles::ProgramCopyPath(programFolder_, list))));
+    }
+    const nvs::IniFile ini = WrittenSettings();
+    EXPECT_EQ(ini.ReadString("SVP", "cUseSVP", ""), "1");
+    EXPECT_EQ(ini.ReadString("SVP", "eSearchString", ""), "%*s %lf,%lf");
+    EXPECT_EQ(ini.ReadString("SVP", "eMaxDepth", ""), "10");
+    EXPECT_EQ(ini.ReadString("SVP", "rSVFirst", ""), "0");
+    EXPECT_EQ(ini.ReadString("SVP", "rDFirst", ""), "1");
+
+    Restart();
+    EXPECT_EQ(window_->Lists(), lists);
+    EXPECT_TRUE(window_->cUseSVP->isChecked());
+    ExpectProfile(window_->ProfileInUse(), ExpectedColumn());
+    EXPECT_EQ(offsets_->bSVP->text(), "SVP Profile Used");
+    EXPECT_TRUE(window_->rDFirst->isChecked());
+    EXPECT_EQ(window_->eSearchString->text(), "%*s %lf,%lf");
+    EXPECT_EQ(window_->eMaxDepth->text(), "10");
+
+    // A stored "in use" with a column file that does not read back whole: off, silently.
+    nvs::test::WriteAll(QString::fromStdString(SoundVelocityFiles::DatedCopyPath(
+                            nvs::SvpFolder, nvs::DateFolderName(), SoundVelocityFiles::Column)),
+                        "1500.00\r\n0\r\n");
+    nvs::MessageSink::ClearRecorded();
+    Restart();
+    EXPECT_FALSE(window_->cUseSVP->isChecked());
+    EXPECT_EQ(window_->ProfileInUse(), nullptr);
+    EXPECT_TRUE(nvs::MessageSink::RecordedTexts().isEmpty());
+    EXPECT_EQ(offsets_->bSVP->text(), "Sound Velocity Profile");
+    EXPECT_TRUE(offsets_->SV->isEnabled());
+}
+
+TEST_F(SoundVelocityWindow, SaveFailureStaysOpenAndSaysWhy) {
+    BuildProfile();
+    window_->show();
+    nvs::test::WriteAll(root_ + "/not-a-folder", "x");
+    nvs::SvpFolder = (root_ + "/not-a-folder/SVP/").toStdString();
+    window_->BitBtn2Click();
+    EXPECT_TRUE(window_->isVisible());
+    EXPECT_EQ(nvs::MessageSink::RecordedTexts().size(), 1);
+    EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(
+        SoundVelocityFiles::ProgramCopyPath(programFolder_, SoundVelocityFiles::RawData))));
+}
+
+TEST_F(SoundVelocityWindow, AutoDetectDefaultsAndDoubleClick) {
+    struct Case { const char* name; QByteArray cast; bool found; const char* pattern; bool svFirst; };
+    const Case cases[] = {
+        {"comma header, depth before SV", "Date,Time,Depth (m),Pressure (dbar),SV (m/s),Temp\r\n1,2,3,4,1500,9\r\n",
+         true, "%*[^,],%*[^,],%*[^,],%lf,%lf", false},
+        {"semicolon", "SV;DEPTH\r\n1500;3\r\n", true, "%lf;%lf", true},
+        {"no header", "1500,3\r\n", false, "%*23s %lf,%lf", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        nvs::MessageSink::ClearRecorded();
+        window_->Defaults1Click();
+        Load(WriteCast("detect.txt", c.cast));
+        window_->AutoDedetct1Click();
+        EXPECT_EQ(window_->eSearchString->text(), c.pattern);
+        EXPECT_EQ(window_->rSVFirst->isChecked(), c.svFirst);
+        EXPECT_EQ(window_->rDFirst->isChecked(), !c.svFirst);
+        ASSERT_EQ(nvs::MessageSink::RecordedTexts().size(), 1);
+        EXPECT_EQ(nvs::MessageSink::RecordedTexts()[0].startsWith("Auto-detected format:\n"), c.found);
+    }
+    nvs::MessageSink::ClearRecorded();
+    window_->SetList(0, {});
+    window_->AutoDedetct1Click();
+    EXPECT_EQ(nvs::MessageSink::RecordedTexts(), QStringList{"No data loaded. Please load a file first."});
+
+    window_->eSearchString->setText("%lf");
+    window_->eMaxDepth->setText("40");
+    window_->rDFirst->setChecked(true);
+    window_->Defaults1Click();
+    EXPECT_EQ(window_->eSearchString->text(), "%*23s %lf,%lf");
+    EXPECT_EQ(window_->eMaxDepth->text(), "200");
+    EXPECT_TRUE(window_->rSVFirst->isChecked());
+    window_->eSearchString->setText("%lf");
+    window_->eSearchStringDblClick();
+    EXPECT_EQ(window_->eSearchString->text(), "%*23s %lf,%lf");
+}
+
+TEST_F(SoundVelocityWindow, GraphNeedsAveragedRowsAndCancelChangesNothing) {
+    window_->bGraphClick();
+    EXPECT_EQ(nvs::MessageSink::RecordedTexts(), QStringList{"No data to graph. Please process SVP data first."});
+    BuildProfile();
+    nvs::MessageSink::ClearRecorded();
+    const auto lists = window_->Lists();
+    window_->EditAveragedRows = [](const Lines&) { return std::optional<Lines>{}; };
+    window_->bGraphClick();
+    EXPECT_EQ(window_->Lists(), lists);
+    EXPECT_TRUE(window_->bSaveClose->isEnabled());
+    EXPECT_TRUE(nvs::MessageSink::RecordedTexts().isEmpty());
+}
+
+TEST_F(SoundVelocityWindow, MaxDepthThatIsNoNumberStopsTheStage) {
+    window_->eMaxDepth->setText("20m");
+    Load(WriteCast("good.txt", kCast));
+    window_->bRawToSVVClick();
+    window_->bSVVtoAveragedSVClick();
+    EXPECT_EQ(nvs::MessageSink::RecordedTexts(), QStringList{"'20m' is not a valid integer value"});
+    EXPECT_TRUE(window_->Lists()[2].empty());
+}
+
+TEST_F(SoundVelocityWindow, OffsetsLogCarriesTheProfileNoteWhileTheSvKeyKeepsItsText) {
+    BuildProfile();
+    window_->cUseSVP->setChecked(true);
+    offsets_->OffsetA->setText("1.2");
+    offsets_->OffsetB->setText("2.0");
+    offsets_->OffsetC->setText("0.8");
+    offsets_->SV->setText("1490");
+    offsets_->TideHt->setText("0");
+    offsets_->Location->setText("L");
+    offsets_->SurveyBoat->setText("B");
+    offsets_->Surveyor->setText("S");
+    offsets_->BitBtn1Click();
+    const std::string log =
+        nvs::test::ReadAll(QString::fromStdString(nvs::OffsetsCheck::LogPath(nvs::LogFolder, nvs::DateFolderName())))
+            .toStdString();
+    EXPECT_NE(log.find("Sound Velocity....................\t=Sound velocity profile used\r\n"), std::string::npos);
+    EXPECT_EQ(WrittenSettings().ReadString("ECHOSOUNDER_OFFSETS", "SV", ""), "1490");
+}
+
+TEST_F(SoundVelocityWindow, TurkishSwitchTexts) {
+    UseTurkish();
+    window_->cUseSVP->setChecked(true);
+    EXPECT_EQ(nvs::MessageSink::RecordedTexts(),
+              QStringList{QString::fromUtf8("SVP Sütunu boş. Lütfen önce bir SVP profili yükleyin veya oluşturun.")});
+    EXPECT_EQ(offsets_->bSVP->text(), QString::fromUtf8("Tek Ses Hızı Değeri"));
+    BuildProfile();
+    window_->cUseSVP->setChecked(true);
+    EXPECT_EQ(offsets_->bSVP->text(), QString::fromUtf8("Ses Hızı Profili Devrede"));
+}
+
+}  // namespace
