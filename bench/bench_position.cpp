@@ -116,8 +116,8 @@ void BM_MapTickWithMillionTrackPoints(benchmark::State& state) {
         x += 0.5;
         y += 0.5;
         map.CenterOn(x, y);
-        DrawOwnVessel(map, vessel, {x, y}, 0.7, sensors, -1, style, &shapes);
-        ExtendTrack(map, recorder, {x, y}, -1, 4, trackStyle);
+        DrawOwnVessel(map, vessel, GridPoint{x, y}, 0.7, sensors, -1, style, &shapes);
+        ExtendTrack(map, recorder, GridPoint{x, y}, -1, 4, trackStyle);
         map.SetSpeed(5.5, true);
     }
     state.counters["shapes"] = map.ShapeCount();

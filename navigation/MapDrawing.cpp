@@ -8,29 +8,6 @@
 
 namespace nvs {
 
-GridXY SensorGridPoint(GridXY a, double g, const VesselSensor& s) {
-    const double sg = std::sin(g), cg = std::cos(g);
-    return {a.x + s.OffsetY * sg + s.OffsetX * cg, a.y + s.OffsetY * cg - s.OffsetX * sg};
-}
-
-GridXY TrackedGridPoint(GridXY antenna, double g, const std::vector<VesselSensor>& sensors, int active) {
-    if (active >= 0 && active < static_cast<int>(sensors.size()))
-        return SensorGridPoint(antenna, g, sensors[static_cast<size_t>(active)]);
-    return antenna;
-}
-
-std::string ShortLabel(const std::string& name) {
-    size_t i = 0;
-    int count = 0;
-    while (i < name.size() && count < 3) {
-        const unsigned char c = static_cast<unsigned char>(name[i]);
-        size_t len = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 1;
-        i += len;
-        ++count;
-    }
-    return name.substr(0, std::min(i, name.size()));
-}
-
 namespace {
 
 enum Kind { kLine = 1, kCircle = 2, kText = 3 };
@@ -42,14 +19,6 @@ struct Piece {
     bool ownColor = false;  // markers keep their own colour and a width of 2
     unsigned color = 0;
 };
-
-void MarkerPieces(std::vector<Piece>& out, GridXY p, double r, double cross, unsigned color, const std::string& label,
-                  double labelOffset, bool showLabels) {
-    out.push_back({kCircle, p.x, p.y, r, 0, {}, true, color});
-    out.push_back({kLine, p.x - cross, p.y, p.x + cross, p.y, {}, true, color});
-    out.push_back({kLine, p.x, p.y - cross, p.x, p.y + cross, {}, true, color});
-    if (showLabels && !label.empty()) out.push_back({kText, p.x + labelOffset, p.y + labelOffset, 0, 0, label, true, color});
-}
 
 int AddPiece(CanvasModel& map, int layer, const Piece& q) {
     switch (q.kind) {
@@ -87,26 +56,24 @@ void DrawOwnVessel(CanvasModel& map, int layer, GridXY antenna, double g, const 
                    int active, const VesselStyle& style, VesselShapes* reuse) {
     if (layer < 0 || map.LayerById(layer) == nullptr) return;
     std::vector<Piece> pieces;
-    if (!(antenna.x == 0 && antenna.y == 0)) {
-        const GridXY t = TrackedGridPoint(antenna, g, sensors, active);
-        const VesselSymbolSize& z = style.size;
-        const GridXY b{t.x + z.bowArrow * std::sin(g), t.y + z.bowArrow * std::cos(g)};
-        const GridXY r{t.x + z.sideArrow * std::sin(g + M_PI / 2), t.y + z.sideArrow * std::cos(g + M_PI / 2)};
-        const GridXY l{t.x + z.sideArrow * std::sin(g - M_PI / 2), t.y + z.sideArrow * std::cos(g - M_PI / 2)};
-        pieces.push_back({kLine, t.x, t.y, b.x, b.y});
-        pieces.push_back({kLine, t.x, t.y, r.x, r.y});
-        pieces.push_back({kLine, t.x, t.y, l.x, l.y});
-        pieces.push_back({kLine, b.x, b.y, r.x, r.y});
-        pieces.push_back({kLine, b.x, b.y, l.x, l.y});
-        for (int k = 0; k < z.circles && k < 1000; ++k) pieces.push_back({kCircle, t.x, t.y, z.firstRadius + k * z.interval});
-        const bool sensorTracked = active >= 0 && active < static_cast<int>(sensors.size());
-        if (sensorTracked) MarkerPieces(pieces, antenna, 3.0, 4.5, style.color, "GPS", 6.75, style.showLabels);
-        for (size_t i = 0; i < sensors.size(); ++i) {
-            const VesselSensor& s = sensors[i];
-            if (!s.Visible || static_cast<int>(i) == active) continue;
-            const double radius = s.MarkerSize * 0.5;
-            MarkerPieces(pieces, SensorGridPoint(antenna, g, s), radius, 1.5 * radius, s.Color, ShortLabel(s.Name),
-                         2.25 * radius, style.showLabels);
+    if (!(antenna.Easting == 0 && antenna.Northing == 0)) {
+        const GridPoint t = TrackedPoint(antenna, g, sensors, active);
+        const VesselSymbol v = VesselSymbolGeometry(t, g, style.size);
+        const GridPoint c = v.Centre, bow = v.Bow, r = v.Starboard, l = v.Port;
+        pieces.push_back({kLine, c.Easting, c.Northing, bow.Easting, bow.Northing});
+        pieces.push_back({kLine, c.Easting, c.Northing, r.Easting, r.Northing});
+        pieces.push_back({kLine, c.Easting, c.Northing, l.Easting, l.Northing});
+        pieces.push_back({kLine, bow.Easting, bow.Northing, r.Easting, r.Northing});
+        pieces.push_back({kLine, bow.Easting, bow.Northing, l.Easting, l.Northing});
+        for (size_t k = 0; k < v.CircleRadii.size() && k < 1000; ++k)
+            pieces.push_back({kCircle, c.Easting, c.Northing, v.CircleRadii[k]});
+        for (const PointMarker& m : VesselMarkers(antenna, g, sensors, active, style.showLabels, style.color)) {
+            const GridPoint p = m.Centre;
+            pieces.push_back({kCircle, p.Easting, p.Northing, m.Radius, 0, {}, true, m.Color});
+            pieces.push_back({kLine, p.Easting - m.CrossHalf, p.Northing, p.Easting + m.CrossHalf, p.Northing, {}, true, m.Color});
+            pieces.push_back({kLine, p.Easting, p.Northing - m.CrossHalf, p.Easting, p.Northing + m.CrossHalf, {}, true, m.Color});
+            if (!m.Label.empty())
+                pieces.push_back({kText, m.LabelAt.Easting, m.LabelAt.Northing, 0, 0, m.Label, true, m.Color});
         }
     }
 
@@ -140,7 +107,7 @@ void DrawOwnVessel(CanvasModel& map, int layer, GridXY antenna, double g, const 
 
 TrackRecorder::Step ExtendTrack(CanvasModel& map, TrackRecorder& recorder, GridXY t, int active, int fixQuality,
                                 const TrackStyle& style) {
-    const TrackRecorder::Step step = recorder.Next(t.x, t.y, active, style.distance);
+    const TrackRecorder::Step step = recorder.Next(t.Easting, t.Northing, active, style.distance);
     if (step != TrackRecorder::Step::Segment || !style.recording) return step;
     const TrackFixClass c = FixClassOf(fixQuality);
     const int layer = map.FindLayer(TrackLayerName(c));
@@ -149,9 +116,9 @@ TrackRecorder::Step ExtendTrack(CanvasModel& map, TrackRecorder& recorder, GridX
     if (map.GetLayerColor(layer) != color) map.SetLayerColor(layer, color);
     if (map.GetLayerPenWidth(layer) != style.width) map.SetLayerPenWidth(layer, style.width);
     if (style.lines)
-        map.AddLine(t.x, t.y, recorder.FromX(), recorder.FromY(), layer);
+        map.AddLine(t.Easting, t.Northing, recorder.FromX(), recorder.FromY(), layer);
     else
-        map.AddPoint(t.x, t.y, layer);
+        map.AddPoint(t.Easting, t.Northing, layer);
     return step;
 }
 

@@ -18,27 +18,18 @@
 #include "canvas/CanvasModel.h"
 #include "foundation/VesselSensor.h"
 #include "navigation/TrackRecorder.h"
+#include "tools/VesselGeometry.h"
 
 namespace nvs {
 
-struct GridXY {
-    double x = 0, y = 0;
-};
-
-GridXY SensorGridPoint(GridXY antenna, double headingRadians, const VesselSensor& sensor);
-// The tracked sensor point when activeSensor is a valid index, else the antenna.
-GridXY TrackedGridPoint(GridXY antenna, double headingRadians, const std::vector<VesselSensor>& sensors,
-                        int activeSensor);
-
-struct VesselSymbolSize {
-    int circles = 2;
-    double firstRadius = 10, interval = 10, sideArrow = 10, bowArrow = 100;
-};
+// The boat's geometry (sensor points, symbol, markers) is tools/VesselGeometry's; this unit
+// puts it on the map.
+using GridXY = GridPoint;
 
 struct VesselStyle {
     unsigned color = 0;
     int width = 3;
-    VesselSymbolSize size;
+    VesselSymbolSizes size;
     bool showLabels = true;
 };
 
@@ -67,8 +58,5 @@ struct TrackStyle {
 // Step::Segment while recording.
 TrackRecorder::Step ExtendTrack(CanvasModel& map, TrackRecorder& recorder, GridXY tracked, int activeSensor,
                                 int fixQuality, const TrackStyle& style);
-
-// The first three characters (UTF-8 code points) of a name.
-std::string ShortLabel(const std::string& name);
 
 }  // namespace nvs

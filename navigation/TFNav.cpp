@@ -24,6 +24,7 @@
 #include "gnss/EventLog.h"
 #include "gnss/NorvikSerialGPS.h"
 #include "platform/MessageSink.h"
+#include "tools/TFMsg.h"
 #include "tools/TNavset.h"
 #include "tools/TOffsets.h"
 #include "tools/TfJoystick.h"
@@ -230,6 +231,8 @@ void TFNav::FormCreate() {
     bRealtime->setText(nvs::Translator->Translate(QStringLiteral("Start")));
     bRealtime->setFixedWidth(70);
 
+    BindWindows();
+
     // 18. A project file named first on the command line is opened at the first showing.
     const QStringList args = QCoreApplication::arguments();
     if (args.size() > 1) {
@@ -277,7 +280,7 @@ void TFNav::LogEvent(const std::string& text) { nvs::AppendEventLog(text, nvs::E
 
 // The message window's memo (its lines land here until that window is wired in).
 void TFNav::AddMessage(const QString& text, bool showWindow) {
-    (void)showWindow;
+    if (FMsg != nullptr) FMsg->AddLine(text, showWindow);
     MessageLines.append(text);
     while (MessageLines.size() > 500) MessageLines.removeFirst();
 }
@@ -305,13 +308,6 @@ double TFNav::Checked(nvs::LastGoodNumber& number, const std::string& text, cons
                           .arg(number.Value()));
     }
     return number.Value();
-}
-
-const nvs::RealtimeInputs& TFNav::ReadRealtimeInputs() {
-    // The settings, navigation settings, offsets and vessel shape windows keep these in the
-    // settings file; their live controls replace this read once they offer them.
-    inputs_ = nvs::RealtimeInputs::FromSettings(nvs::SettingsFile::Main().Ini());
-    return inputs_;
 }
 
 void TFNav::FormShow() {

@@ -23,14 +23,12 @@
 #include <vector>
 
 #include "navigation/DepthSentenceParser.h"
-#include "navigation/ForwardingOutput.h"
 #include "navigation/LastGoodNumber.h"
 #include "navigation/MapDrawing.h"
 #include "navigation/PositionPipeline.h"
 #include "navigation/RealtimeInputs.h"
 #include "navigation/SurveyFileWriter.h"
 #include "navigation/TrackRecorder.h"
-#include "navigation/UdpNmeaInput.h"
 #include "platform/FormBase.h"
 
 class QAction;
@@ -111,8 +109,6 @@ public:
     void tMapTimer();
 
     nvs::PositionPipeline Position;
-    nvs::ForwardingOutput Forwarding;
-    nvs::UdpNmeaInput UdpInput;
     nvs::TrackRecorder Track;
     double FixLatitude = 0, FixLongitude = 0, FixAltitude = 0;
     double GridConvergence = 1e-9;
@@ -155,7 +151,7 @@ public:
         QColor gpsColor, depthColor;
         bool depthFramesVisible = false;
     } Panel;
-    QStringList MessageLines;
+    QStringList MessageLines;  // every line given to the message window, also without it
     QStringList ReportedProblems;  // each problem reported once until it goes away
 
     // Reads every value the loop takes from the other windows (one place to re-point).
@@ -172,11 +168,17 @@ protected:
 
 private:
     void CreateDataFolders();
+    // Fills the links and hooks through which the settings, tool and depth windows reach this
+    // window, its map and its timers.
+    void BindWindows();
+    // Puts the realtime panel's values into that window's labels.
+    void ShowPanel();
     void BindReceiver(TNorvikSerialGPS* r);
     // Start and stop, with everything opened by a failed start closed again.
     bool StartRealtime();
     void StopRealtime();
     void RollBack();
+    void StopUdpInput();
     void ReportProblem(const QString& key, const QString& text);
     void ClearProblem(const QString& key);
     void AddMessage(const QString& text, bool showWindow);
@@ -184,7 +186,7 @@ private:
     double Checked(nvs::LastGoodNumber& number, const std::string& text, const char* what);
     void RefreshOffsetCopies(bool offsetsHidden);
     void WriteSensorSentences();
-    void SendForwarded(std::string_view text, int port);
+    void SendForwarded(int point, std::string_view text);
     void SetGpsPanelColour(int quality);
     void ApplyGeodeticTexts();
     void DrawEchogramColumn(double depth);
@@ -201,6 +203,7 @@ private:
     nvs::DepthSentenceParser depthParser_;
     std::vector<std::FILE*> extraFiles_;
     nvs::VesselShapes vesselShapes_;
+    bool udpStartedHere_ = false;
 };
 
 extern TFNav* FNav;

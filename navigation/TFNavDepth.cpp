@@ -19,6 +19,9 @@
 #include "gnss/TFGPS.h"
 #include "tools/TfRealtime.h"
 #include "tools/TfWaterfal.h"
+#include "tools/TfJoystick.h"
+#include "tools/TfSVP.h"
+#include <QPlainTextEdit>
 
 namespace {
 
@@ -38,6 +41,8 @@ void TFNav::ZSENSORNewCommand(QObject* Sender, const std::string& line) {
         Panel.depthFramesVisible = true;
         DepthDataSeen = true;
     }
+    // 3. Monitor.
+    if (FGPS != nullptr && FGPS->isVisible() && MonitorLive) FGPS->MemoSensor->appendPlainText(QString::fromStdString(line));
     // 4.
     Panel.depthColor = Bgr(0x00FF00);
     // 5-6. Numbers typed into other windows: last good values, each fault reported once.
@@ -58,15 +63,20 @@ void TFNav::ZSENSORNewCommand(QObject* Sender, const std::string& line) {
 
     double rowVelocity = SoundVelocity;
     if (r.outcome == nvs::DepthSentenceParser::Outcome::Parsed) {
+        // 9. Battery of the "Norvik SMT" sounder.
+        if (r.hasBattery && fJoystick != nullptr) fJoystick->ShowBatteryValue(r.battery);
         // 10. The line as received.
         if (panels_.size() >= 6) {
             const QString text = QString::fromStdString(line);
             SetStatusPanelText(5, text);
             StatusPanel(5)->setFixedWidth(QFontMetrics(sStatusBar->font()).horizontalAdvance(text) + 20);
         }
-        // 11-12. Sound velocity and draft. (The profile column joins here once the sound
-        // velocity window offers it.)
-        const nvs::DepthCorrection::Result c = nvs::DepthCorrection::Correct(r.rawHigh, r.rawLow, SoundVelocity, draft, nullptr);
+        // 11-12. Sound velocity (single value, or the profile in use) and draft.
+        const std::vector<double>* column = fSVP != nullptr ? fSVP->ProfileInUse() : nullptr;
+        const nvs::DepthCorrection::Result c = nvs::DepthCorrection::Correct(r.rawHigh, r.rawLow, SoundVelocity, draft, column);
+        if (c.high.beyondProfile || c.low.beyondProfile)
+            ReportProblem(QStringLiteral("profile-depth"),
+                          QStringLiteral("Depths below the sound-velocity profile are corrected with its deepest value."));
         TrueDepthHigh = c.high.corrected ? c.high.trueDepth : 0.0;
         TrueDepthLow = c.low.corrected ? c.low.trueDepth : 0.0;
         rowVelocity = c.rowVelocity;
@@ -93,6 +103,7 @@ void TFNav::ZSENSORNewCommand(QObject* Sender, const std::string& line) {
         }
     }
 
+    ShowPanel();
     // 15. Survey rows: one per line with a raw high-frequency depth, with the position and
     // corrections in force now.
     if (!Survey) return;
@@ -169,6 +180,7 @@ void TFNav::tEchogramTimer() {
             TrueDepthLow = 0;
             DepthDataSeen = false;
             ZSENSORTimeout(this);
+            ShowPanel();
         }
     }
     const bool open = ZSENSOR != nullptr && ZSENSOR->Active();
@@ -190,10 +202,12 @@ void TFNav::tEchogramTimer() {
 void TFNav::DrawEchogramColumn(double depth) {
     // The column count is kept within the history (a stored width outside 1..200 would read
     // and write past it). The echogram window paints the history.
+    if (fWaterfal != nullptr) EchogramColumns = fWaterfal->DataWidth;
     const int n = std::clamp(EchogramColumns, 1, kEchogramHistory);
     if (n >= 2) std::move(EchogramDepths + 1, EchogramDepths + n, EchogramDepths);
     EchogramDepths[n - 1] = depth;
     ++EchogramDraws;
+    if (fWaterfal != nullptr) fWaterfal->DrawEchogram(depth, 0.0, 50.0, n);
 }
 
 void TFNav::ConnectIconClick() {

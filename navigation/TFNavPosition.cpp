@@ -17,7 +17,13 @@
 #include "foundation/SharedGlobals.h"
 #include "gnss/NorvikSerialGPS.h"
 #include "navigation/TFNav.h"
+#include "platform/TickCount.h"
+#include "gnss/GpsUdpInput.h"
+#include "gnss/SensorForward.h"
+#include "gnss/TFGPS.h"
 #include "tools/TOffsets.h"
+#include "tools/TfLatency.h"
+#include "tools/VesselGeometry.h"
 
 namespace {
 
@@ -92,15 +98,13 @@ void TFNav::SetGpsPanelColour(int q) {
     Panel.gpsColor = q == 4 ? Bgr(0x00FF00) : (q == 0 || q == 1) ? Bgr(0x0000FF) : q == 2 ? Bgr(0xFFFF00) : Bgr(0x00FFFF);
 }
 
-void TFNav::SendForwarded(std::string_view text, int port) {
-    if (nvs::SensorForwardUseUdp) {
-        const long n = Forwarding.SendUdp(text, port);
-        if (!UdpSendLogged) {
-            UdpSendLogged = true;
-            LogEvent("UDP send to " + nvs::SensorForwardUdpIp + ":" + std::to_string(port) + " result=" + std::to_string(n));
-        }
-    } else {
-        Forwarding.WriteSerial(text);
+void TFNav::SendForwarded(int point, std::string_view text) {
+    const bool sent = nvs::ForwardSentence(point, text);
+    if (nvs::SensorForwardUseUdp && point > 0 && !UdpSendLogged) {
+        // The first sensor-point datagram of the process tells where forwarding goes.
+        UdpSendLogged = true;
+        LogEvent("UDP send to " + nvs::SensorForwardUdpIp + ":" + std::to_string(nvs::ForwardDestinationPort(point)) +
+                 " result=" + (sent ? std::to_string(text.size()) : std::string("-1")));
     }
 }
 
@@ -111,6 +115,8 @@ void TFNav::ZGPS1NewCommand(QObject* Sender, const std::string& line) {
         tMap.start();
         Panel.gpsColor = Bgr(0x00FF00);
     }
+    // 2. Monitor.
+    if (FGPS != nullptr && FGPS->isVisible() && MonitorLive) FGPS->MemoGPS->appendPlainText(QString::fromStdString(line));
     // 6. Offsets copies (only while the offsets window is hidden).
     RefreshOffsetCopies(Offsets == nullptr || !Offsets->isVisible());
 
@@ -118,7 +124,7 @@ void TFNav::ZGPS1NewCommand(QObject* Sender, const std::string& line) {
     nvs::PipelineSettings settings;
     settings.antennaHeight = AntennaHeight;
     settings.useGyro = inputs_.gyroEnabled;
-    settings.forwardEnabled = nvs::SensorForwardEnabled && Forwarding.IsOpen();
+    settings.forwardEnabled = nvs::SensorForwardEnabled && (nvs::SensorForwardSocket >= 0 || nvs::SensorForwardPort >= 0);
     settings.forwardTarget = nvs::SensorForwardTarget;
     settings.sensors = &nvs::VesselSensors;
     sensorWanted_.assign(nvs::VesselSensors.size(), false);
@@ -148,7 +154,7 @@ void TFNav::ZGPS1NewCommand(QObject* Sender, const std::string& line) {
     if (line_.forwardLine) {
         scratch_.assign(line);
         scratch_.append("\r\n");
-        SendForwarded(scratch_, nvs::SensorForwardUdpPort);
+        SendForwarded(0, scratch_);
     }
     WriteSensorSentences();
 
@@ -157,6 +163,7 @@ void TFNav::ZGPS1NewCommand(QObject* Sender, const std::string& line) {
     if (q != PanelFixQuality) {
         SetGpsPanelColour(q);
         PanelFixQuality = q;
+        ShowPanel();
     }
 }
 
@@ -173,7 +180,7 @@ void TFNav::WriteSensorSentences() {
         if (s.forward) {
             scratch_ = s.sentence;
             scratch_.append("\r\n");
-            SendForwarded(scratch_, nvs::SensorForwardUdpPort + static_cast<int>(s.index) + 1);
+            SendForwarded(static_cast<int>(s.index) + 1, scratch_);
         }
     }
 }
@@ -236,6 +243,7 @@ void TFNav::ZGPS1Idle(QObject* Sender) {
     AddMessage(QString::fromStdString(message), true);
     LogEvent(message);
     Panel.gpsColor = Bgr(0x0000FF);
+    ShowPanel();
     // Unplugged rather than quiet: say why, once.
     if (ZGPS1 && !ZGPS1->LastError().isEmpty())
         ReportProblem(QStringLiteral("gps-lost"), QStringLiteral("The position receiver was lost: %1").arg(ZGPS1->LastError()));
@@ -247,12 +255,17 @@ void TFNav::ZGPS1Timeout(QObject* Sender) {
     nvs::LastEventMessage = message;
     AddMessage(QString::fromStdString(message), true);
     LogEvent(message);
+    if (FGPS != nullptr) {
+        QPalette p = FGPS->MemoGPS->palette();
+        p.setColor(QPalette::Base, QColor(255, 0, 0));
+        FGPS->MemoGPS->setPalette(p);
+    }
 }
 
 void TFNav::tMapTimer() {
     // 1. NMEA by UDP: the same handler as serial lines.
-    if (nvs::GpsUdpEnabled && UdpInput.Listening())
-        UdpInput.Drain([this](std::string_view l) { ZGPS1NewCommand(nullptr, std::string(l)); });
+    nvs::DrainGpsUdpInput([this](const std::string& l) { ZGPS1NewCommand(nullptr, l); });
+    const std::uint64_t tickStart = nvs::TickCount();
 
     const nvs::RealtimeInputs& in = ReadRealtimeInputs();
     const nvs::PositionState& st = Position.State();
@@ -267,6 +280,7 @@ void TFNav::tMapTimer() {
     Panel.tide = offsetsShown ? QStringLiteral("-") : QString::fromStdString(nvs::FixedText(st.rtkTide, 2));
     Panel.satellites = QString::number(st.satellites);
     Panel.speed = QString::fromStdString(nvs::FixedText(st.speedKnots, 1));
+    ShowPanel();
 
     // 5. Status line.
     nvs::FixQuality = st.fixQuality;
@@ -285,7 +299,7 @@ void TFNav::tMapTimer() {
         if (nvs::ActiveTrackingSensor == -1)
             status += " | Trk: GPS";
         else if (nvs::ActiveTrackingSensor >= 0 && nvs::ActiveTrackingSensor < static_cast<int>(nvs::VesselSensors.size()))
-            status += " | Trk: " + nvs::ShortLabel(nvs::VesselSensors[static_cast<size_t>(nvs::ActiveTrackingSensor)].Name);
+            status += " | Trk: " + nvs::SensorShortLabel(nvs::VesselSensors[static_cast<size_t>(nvs::ActiveTrackingSensor)].Name);
     }
     if (!st.fixValid) status = "*** EMPTY GGA - NO POSITION ***";
     nvs::StatusLineText = status;
@@ -300,11 +314,11 @@ void TFNav::tMapTimer() {
 
     // 7. Vessel symbol sizes, last good values.
     nvs::VesselStyle vessel;
-    vessel.size.circles = static_cast<int>(Checked(circles_, in.circleCount, "Number of circles"));
-    vessel.size.firstRadius = Checked(radius_, in.circleRadius, "Radius of first circle");
-    vessel.size.interval = Checked(interval_, in.circleInterval, "Circle interval");
-    vessel.size.sideArrow = Checked(side_, in.sideArrow, "Side arrow length");
-    vessel.size.bowArrow = Checked(bow_, in.bowArrow, "Bow arrow length");
+    vessel.size.CircleCount = static_cast<int>(Checked(circles_, in.circleCount, "Number of circles"));
+    vessel.size.FirstRadius = Checked(radius_, in.circleRadius, "Radius of first circle");
+    vessel.size.CircleInterval = Checked(interval_, in.circleInterval, "Circle interval");
+    vessel.size.SideArrow = Checked(side_, in.sideArrow, "Side arrow length");
+    vessel.size.BowArrow = Checked(bow_, in.bowArrow, "Bow arrow length");
     vessel.color = in.vesselColor;
     vessel.width = static_cast<int>(Checked(vesselWidth_, in.vesselWidth, "Vessel width"));
     vessel.showLabels = nvs::ShowSensorLabels;
@@ -320,13 +334,13 @@ void TFNav::tMapTimer() {
     // 9. Heading.
     GridHeading = Position.GridHeading(in.gyroEnabled, GridConvergence);
     const double g = GridHeading * M_PI / 180.0;
-    const nvs::GridXY antenna{nvs::FixEasting, nvs::FixNorthing};
-    const nvs::GridXY tracked = nvs::TrackedGridPoint(antenna, g, nvs::VesselSensors, nvs::ActiveTrackingSensor);
+    const nvs::GridPoint antenna{nvs::FixEasting, nvs::FixNorthing};
+    const nvs::GridPoint tracked = nvs::TrackedPoint(antenna, g, nvs::VesselSensors, nvs::ActiveTrackingSensor);
 
     // 10. Following and the own vessel.
     if (fcad) {
         if (FollowVessel && CenterTarget <= 0)
-            fcad->CenterOn(tracked.x, tracked.y);
+            fcad->CenterOn(tracked.Easting, tracked.Northing);
         else
             fcad->Redraw();
         if (MainVesselLayerId < 0 || fcad->LayerById(MainVesselLayerId) == nullptr) EnsureCanvasLayers();
@@ -370,4 +384,7 @@ void TFNav::tMapTimer() {
         if (in.sounderEnabled) fcad->SetDepths(TrueDepthHigh, Panel.depthFramesVisible ? TrueDepthLow : 0, true);
         fcad->SetSpeed(st.speedKnots, true);
     }
+
+    // 15. Latency of this tick.
+    if (fLatency != nullptr && fLatency->isVisible()) fLatency->ShowTickTime(static_cast<long>(nvs::TickCount() - tickStart));
 }

@@ -16,7 +16,11 @@
 #include "foundation/SharedGlobals.h"
 #include "foundation/TranslationDictionary.h"
 #include "gnss/NorvikSerialGPS.h"
-#include "navigation/SensorLogName.h"
+#include "gnss/GpsUdpInput.h"
+#include "gnss/SensorForward.h"
+#include "gnss/TFGPS.h"
+#include "tools/SensorLogNames.h"
+#include "navigation/MapDrawing.h"
 #include "navigation/TFNav.h"
 #include "platform/MessageSink.h"
 #include "platform/TickCount.h"
@@ -58,13 +62,19 @@ bool TFNav::StartRealtime() {
     // The first sentence after Start is projected with the parameters in force now.
     ApplyGeodeticTexts();
     try {
-        // Port texts are checked whole before any receiver changes.
+        // The settings window applies its port pages (each field checked; a refusal has
+        // already named the field to the user). Without that window, the stored texts.
         const std::string day = nvs::LogFolder + nvs::DateFolderName();
-        QString why = in.positionPort.ApplyTo(*ZGPS1, day + " NVS_GNSS_V3.log");
-        if (!why.isEmpty()) throw StartFailure("Position receiver settings: " + why.toStdString());
-        if (in.sounderEnabled) {
-            why = in.sounderPort.ApplyTo(*ZSENSOR, day + " NVS_SBES_V3.log");
-            if (!why.isEmpty()) throw StartFailure("Sounder settings: " + why.toStdString());
+        if (FGPS != nullptr) {
+            if (!FGPS->GPSSetClick()) throw StartFailure("the position receiver's port settings were refused");
+            if (in.sounderEnabled && !FGPS->SensorSetClick()) throw StartFailure("the sounder's port settings were refused");
+        } else {
+            QString why = in.positionPort.ApplyTo(*ZGPS1, day + " NVS_GNSS_V3.log");
+            if (!why.isEmpty()) throw StartFailure("Position receiver settings: " + why.toStdString());
+            if (in.sounderEnabled) {
+                why = in.sounderPort.ApplyTo(*ZSENSOR, day + " NVS_SBES_V3.log");
+                if (!why.isEmpty()) throw StartFailure("Sounder settings: " + why.toStdString());
+            }
         }
         nvs::GpsUdpEnabled = in.udpInputEnabled;
         nvs::GpsUdpAutoConnect = in.udpInputAutoConnect;
@@ -103,40 +113,43 @@ bool TFNav::StartRealtime() {
         }
 
         // Forwarding, as the settings window shows it now.
-        nvs::SensorForwardEnabled = in.forwardEnabled;
-        nvs::SensorForwardUseUdp = in.forwardUseUdp;
-        nvs::SensorForwardUdpIp = in.forwardUdpIp;
-        nvs::SensorForwardUdpPort = IntOr(in.forwardUdpPort, 10110);
-        nvs::SensorForwardSerialPort = in.forwardSerialPort;
-        nvs::SensorForwardSerialBaud = IntOr(in.forwardSerialBaud, 4800);
-        nvs::SensorForwardTarget = -1;
-        if (in.forwardSensorSelect == "GPS") {
-            nvs::SensorForwardTarget = 0;
-        } else if (in.forwardSensorSelect != "ALL") {
-            for (size_t i = 0; i < nvs::VesselSensors.size(); ++i)
-                if (nvs::SensorFileLabel(nvs::VesselSensors[i].Name, i) == in.forwardSensorSelect ||
-                    nvs::ShortLabel(nvs::VesselSensors[i].Name) == in.forwardSensorSelect) {
-                    nvs::SensorForwardTarget = static_cast<int>(i) + 1;
-                    break;
-                }
-        }
-        Forwarding.Close();
-        if (nvs::SensorForwardEnabled && nvs::SensorForwardUseUdp) {
-            why = Forwarding.OpenUdp(nvs::SensorForwardUdpIp);
-            if (!why.isEmpty()) throw StartFailure("UDP forwarding: " + why.toStdString());
-            LogEvent("UDP forwarding started: " + nvs::SensorForwardUdpIp + ":" + std::to_string(nvs::SensorForwardUdpPort));
-        } else if (nvs::SensorForwardEnabled) {
-            why = Forwarding.OpenSerial(nvs::SensorForwardSerialPort, nvs::SensorForwardSerialBaud);
-            if (!why.isEmpty()) throw StartFailure("Serial forwarding: " + why.toStdString());
-            LogEvent("Serial forwarding started: " + nvs::SensorForwardSerialPort + " @ " +
-                     std::to_string(nvs::SensorForwardSerialBaud));
+        nvs::ForwardControls fc;
+        fc.enabled = in.forwardEnabled;
+        fc.useUdp = in.forwardUseUdp;
+        fc.udpIp = in.forwardUdpIp;
+        fc.udpPort = in.forwardUdpPort;
+        fc.serialPort = in.forwardSerialPort;
+        fc.serialBaud = in.forwardSerialBaud;
+        fc.selectAll = in.forwardSensorSelect == "ALL";
+        fc.selectPosition = fc.selectAll ? 0 : in.forwardSensorSelect == "GPS" ? 1 : -1;
+        for (size_t i = 0; fc.selectPosition == -1 && i < nvs::VesselSensors.size(); ++i)
+            if (nvs::SensorShortLabel(nvs::VesselSensors[i].Name) == in.forwardSensorSelect)
+                fc.selectPosition = static_cast<int>(i) + 2;
+        if (FGPS != nullptr) fc.selectPosition = FGPS->cbSensorSelect->currentIndex();
+        if (fc.selectPosition < 0) fc.selectPosition = 0, fc.selectAll = true;
+        nvs::ApplyForwardControls(fc);
+        nvs::CloseSensorForward();
+        if (nvs::SensorForwardEnabled) {
+            const std::string why = nvs::OpenSensorForward();
+            if (!why.empty()) throw StartFailure((nvs::SensorForwardUseUdp ? "UDP forwarding: " : "Serial forwarding: ") + why);
+            if (nvs::SensorForwardUseUdp)
+                LogEvent("UDP forwarding started: " + nvs::SensorForwardUdpIp + ":" + std::to_string(nvs::SensorForwardUdpPort));
+            else
+                LogEvent("Serial forwarding started: " + nvs::SensorForwardSerialPort + " @ " +
+                         std::to_string(nvs::SensorForwardSerialBaud));
         }
 
         // NMEA by UDP: listening starts the map timer, as the first serial sentence does.
-        if (nvs::GpsUdpEnabled && nvs::GpsUdpAutoConnect && !UdpInput.Listening()) {
-            why = UdpInput.Listen(IntOr(in.udpInputPort, 5000));
-            if (!why.isEmpty()) throw StartFailure(why.toStdString());
-            tMap.start();
+        if (nvs::GpsUdpEnabled && nvs::GpsUdpAutoConnect && !nvs::GpsUdpListening) {
+            if (FGPS != nullptr) {
+                FGPS->btnTCPConnectClick();
+            } else {
+                nvs::StartGpsUdpListening(IntOr(in.udpInputPort, 5000));
+                tMap.start();
+            }
+            if (!nvs::GpsUdpListening)
+                throw StartFailure("NMEA by UDP: cannot listen on port " + in.udpInputPort);
+            udpStartedHere_ = true;
         }
 
         Survey = std::make_unique<nvs::SurveyFileWriter>(nvs::SurveyCsvPath,
@@ -167,8 +180,8 @@ void TFNav::RollBack() {
     for (std::FILE* f : nvs::SensorLogFiles)
         if (f) std::fclose(f);
     nvs::SensorLogFiles.clear();
-    Forwarding.Close();
-    UdpInput.Close();
+    nvs::CloseSensorForward();
+    StopUdpInput();
     if (Survey) Survey->Close();
     Survey.reset();
     tMap.stop();
@@ -197,11 +210,19 @@ void TFNav::StopRealtime() {
     for (std::FILE* f : nvs::SensorLogFiles)
         if (f) std::fclose(f);
     nvs::SensorLogFiles.clear();
-    Forwarding.Close();
-    UdpInput.Close();
+    nvs::CloseSensorForward();
+    StopUdpInput();
     if (Survey) Survey->Close();
     Survey.reset();
     realtimeRunning_ = false;
+}
+
+void TFNav::StopUdpInput() {
+    if (!nvs::GpsUdpListening) return;
+    if (FGPS != nullptr)
+        FGPS->btnTCPConnectClick();
+    else
+        nvs::StopGpsUdpListening();
 }
 
 void TFNav::OpenExtraVessels() {

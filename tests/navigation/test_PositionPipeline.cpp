@@ -10,7 +10,6 @@
 #include "foundation/geodesy/LambertConformalConic.h"
 #include "navigation/GridProjector.h"
 #include "navigation/PositionPipeline.h"
-#include "navigation/SensorLogName.h"
 #include "navigation/TrackRecorder.h"
 #include "gnss/NmeaSentence.h"
 #include "support/PtyPort.h"
@@ -359,20 +358,6 @@ TEST(TrackRecorder, StepsJumpsAndSwitches) {
     EXPECT_EQ(nvs::FixClassOf(4), nvs::TrackFixClass::Fix);
     EXPECT_EQ(nvs::FixClassOf(5), nvs::TrackFixClass::Float);
     EXPECT_EQ(nvs::FixClassOf(1), nvs::TrackFixClass::NoFix);
-}
-
-TEST(SensorLogName, EachPointHasItsOwnCleanFile) {
-    std::vector<nvs::VesselSensor> s(5);
-    s[0].Name = "Transducer";
-    s[1].Name = "transom";
-    s[2].Name = "P";
-    s[3].Name = "../etc";
-    s[4].Name = "  ";
-    const auto paths = nvs::SensorLogPaths(s, "/log/", "2024-05-17");
-    const std::vector<std::string> expected = {"/log/2024-05-17.TRA.log", "/log/2024-05-17.TRA-1.log",
-                                               "/log/2024-05-17.P.log", "/log/2024-05-17.SENSOR3.log",
-                                               "/log/2024-05-17.SENSOR4.log"};
-    EXPECT_EQ(paths, expected);
 }
 
 }  // namespace

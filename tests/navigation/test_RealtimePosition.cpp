@@ -28,7 +28,13 @@
 #include "foundation/SharedGlobals.h"
 #include "foundation/Startup.h"
 #include "gnss/NorvikSerialGPS.h"
+#include "gnss/TFGPS.h"
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QRadioButton>
 #include "navigation/TFNav.h"
+#include "tools/TNavset.h"
 #include "platform/MessageSink.h"
 #include "support/PtyPort.h"
 #include "support/TestSupport.h"
@@ -120,16 +126,27 @@ protected:
         ASSERT_EQ(nvs::RunStartup(*qApp, table_, nvs::StartupMode::CreateOnly), 0);
         ASSERT_NE(FNav, nullptr);
         FNav->show();
+        // The surveyor opens the settings window once: it reads its forwarding and UDP
+        // sections when shown.
+        FGPS->show();
+        FGPS->hide();
     }
     QByteArray EventsLog() const { return nvs::test::ReadAll(QString::fromStdString(nvs::EventsLogPath())); }
     QString root_;
     std::vector<nvs::WindowCreator> table_;
 };
 
+// The port page's other fields, as the settings window stores them.
+#define kLine                                                                                         \
+    "Data Width     =8\nStop Bits      =1\nParity         =None\nPriority       =Normal\n"          \
+    "Delay          =5\nNMEA LOG       =False\nLog Time       =False\nEnable DTR     =True\n" \
+    "Enable RTS     =True\n"
+
 QByteArray Settings(int udpBase, const char* extra = "") {
     // The extra sections come first: the first of two equal keys is the one read.
-    return QByteArray(extra) + QByteArray("[GPS1 COMUNICATION SETTINGS]\nPort No        =COM7\nBaud Rate      =115200\n"
-                      "[SENSOR COMUNICATION SETTINGS]\nSensor Enabled     =0\n"
+    return QByteArray(extra) + QByteArray("[GPS1 COMUNICATION SETTINGS]\nPort No        =COM7\nBaud Rate      =115200\n" kLine
+                      "[SENSOR COMUNICATION SETTINGS]\nSensor Enabled     =0\nPort No         =COM8\n"
+                      "Baud Rate      =9600\n" kLine
                       "[GYRO]\nGyro Enabled     =1\n"
                       "[GEODETIC_PARAMETERS]\nSemiMajorAxis=6378388.0\nInverseFlattening=0.0033670033670034\n"
                       "Scale_PPM=1.2\nX_Rotation=0.5\nY_Rotation=-0.3\nZ_Rotation=0.8\nX_Shift=-87.0\nY_Shift=-98.0\n"
@@ -166,7 +183,8 @@ TEST_F(RealtimeProgram, ScriptedRunFromPressToClose) {
     FNav->ZGPS1->IdleInterval = 400;  // a short silence is enough to be heard
 
     QTest::mouseClick(FNav->bRealtime, Qt::LeftButton);
-    ASSERT_TRUE(FNav->RealtimeRunning()) << nvs::MessageSink::RecordedTexts().join("\n").toStdString();
+    ASSERT_TRUE(FNav->RealtimeRunning()) << nvs::MessageSink::RecordedTexts().join("\n").toStdString()
+                                         << FNav->MessageLines.join("\n").toStdString();
     EXPECT_TRUE(FNav->ZGPS1->Active());
     EXPECT_TRUE(FNav->bRealtime->isChecked());
     EXPECT_EQ(FNav->bRealtime->text(), "Stop");
@@ -343,44 +361,69 @@ TEST_F(RealtimeProgram, UnpluggedReceiverGarbageAndImpossibleValues) {
 }
 
 TEST_F(RealtimeProgram, AFailedStartSaysWhyAndLeavesNothingOpen) {
-    struct Case {
-        const char* name;
-        QByteArray extra;
-        const char* reason;
-    };
-    // A regular file linked as COM12: exists, opens, but is no serial device.
+    // A regular file linked as COM12: it exists and opens, but is no serial device.
     const QString fake = root_ + "/not-a-port";
     nvs::test::WriteAll(fake, "x");
     QDir().mkpath(root_ + "/config/Norvik/NVS/ports");
     QFile::link(fake, root_ + "/config/Norvik/NVS/ports/COM12");
-    const Case cases[] = {
-        {"receiver port missing", "[GPS1 COMUNICATION SETTINGS]\nPort No=COM200\n", "ZGPS1 could not be opened on COM200"},
-        {"half-typed baud rate", "[GPS1 COMUNICATION SETTINGS]\nBaud Rate=96OO\n", "Position receiver settings"},
-        {"forwarding to a file name", "[SENSOR_FORWARD]\nEnabled=1\nUseUDP=0\nSerialPort=/tmp/anything\n",
-         "Serial forwarding: The forwarding port must be named COM1 to COM256"},
-        {"forwarding to a port that is no terminal", "[SENSOR_FORWARD]\nEnabled=1\nUseUDP=0\nSerialPort=COM12\n",
-         "Serial forwarding:"},
-        {"forwarding to no address", "[SENSOR_FORWARD]\nEnabled=1\nUseUDP=1\nUDPIP=harbour\n", "UDP forwarding:"},
-        {"sounder port missing", "[SENSOR COMUNICATION SETTINGS]\nSensor Enabled=1\nPort No         =COM201\n",
-         "ZSENSOR Open failed on COM201"},
-    };
     nvs::test::PtyPort pty(7);
     ASSERT_TRUE(pty.ok());
-    bool started = false;
+    Start(Settings(9, "[SENSOR_FORWARD]\nEnabled=0\n"));
+    struct Case {
+        const char* name;
+        std::function<void()> set;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"receiver port missing", [] { FGPS->Port->setCurrentText("COM200"); }, "ZGPS1 could not be opened on COM200"},
+        {"half-typed baud rate", [] { FGPS->BaudRate->setCurrentText("96OO"); }, "Baud"},
+        {"forwarding to a file name",
+         [] {
+             FGPS->cbEnableSensorForward->setChecked(true);
+             FGPS->rbForwardSerial->setChecked(true);
+             FGPS->cbSerialPort->setCurrentText("/tmp/anything");
+         },
+         "Serial forwarding: Forwarding port"},
+        {"forwarding to a port that is no terminal",
+         [] {
+             FGPS->cbEnableSensorForward->setChecked(true);
+             FGPS->rbForwardSerial->setChecked(true);
+             FGPS->cbSerialPort->setCurrentText("COM12");
+         },
+         "Serial forwarding:"},
+        {"forwarding to no address",
+         [] {
+             FGPS->cbEnableSensorForward->setChecked(true);
+             FGPS->rbForwardUDP->setChecked(true);
+             FGPS->edUDPIP->setText("no.such.host.invalid");
+         },
+         "UDP forwarding:"},
+        {"sounder port missing",
+         [] {
+             FGPS->SensorEnabled->setChecked(true);
+             FGPS->SPort->setCurrentText("COM201");
+         },
+         "ZSENSOR Open failed on COM201"},
+    };
+    const auto reset = [] {
+        FGPS->Port->setCurrentText("COM7");
+        FGPS->BaudRate->setCurrentText("115200");
+        FGPS->cbEnableSensorForward->setChecked(false);
+        FGPS->edUDPIP->setText("127.0.0.1");
+        FGPS->SensorEnabled->setChecked(false);
+    };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        if (!started) {
-            Start(Settings(9, ""));
-            started = true;
-        }
-        nvs::test::WriteAll(root_ + "/config/Norvik/NVS/NorvikVS.ini", Settings(9, c.extra.constData()));
-        nvs::SettingsFile::Main().Reload();
+        reset();
+        c.set();
         nvs::VesselSensors.assign(1, nvs::VesselSensor{"Transducer"});
         nvs::MessageSink::ClearRecorded();
         FNav->bRealtime->click();
         EXPECT_FALSE(FNav->RealtimeRunning());
-        ASSERT_EQ(nvs::MessageSink::Recorded().size(), 1);
-        EXPECT_TRUE(nvs::MessageSink::Recorded()[0].text.contains(c.reason)) << nvs::MessageSink::Recorded()[0].text.toStdString();
+        ASSERT_GE(nvs::MessageSink::Recorded().size(), 1);
+        bool named = false;
+        for (const auto& m : nvs::MessageSink::Recorded()) named = named || m.text.contains(c.reason);
+        EXPECT_TRUE(named) << nvs::MessageSink::RecordedTexts().join(" | ").toStdString();
         EXPECT_FALSE(FNav->ZGPS1->Active());
         EXPECT_FALSE(FNav->ZSENSOR->Active());
         EXPECT_TRUE(nvs::SensorLogFiles.empty());
@@ -391,8 +434,7 @@ TEST_F(RealtimeProgram, AFailedStartSaysWhyAndLeavesNothingOpen) {
         EXPECT_FALSE(EventsLog().contains("Connected to GPS on COM200"));
     }
     // And a good start after the failures.
-    nvs::test::WriteAll(root_ + "/config/Norvik/NVS/NorvikVS.ini", Settings(9, "[SENSOR_FORWARD]\nEnabled=0\n"));
-    nvs::SettingsFile::Main().Reload();
+    reset();
     FNav->bRealtime->click();
     EXPECT_TRUE(FNav->RealtimeRunning());
     FNav->bRealtime->click();
@@ -428,21 +470,17 @@ TEST_F(RealtimeProgram, NmeaByUdpTakesTheSameRoadAsSerialLines) {
     auto send = [&](const std::string& d) {
         ::sendto(out, d.data(), d.size(), 0, reinterpret_cast<sockaddr*>(&to), sizeof to);
     };
-    // Two sentences and the start of a third in one datagram, LF-only ends in the next.
+    // Two sentences in one datagram with CR LF ends, LF-only ends in the next, and a datagram
+    // of binary noise between them (dropped whole).
     const std::string a = Gga(1, 41.01, 28.99, 4), b = Gga(2, 41.0101, 28.99, 5), c = Gga(3, 41.0102, 28.99, 4);
-    send(a + "\r\n" + b + "\r\n" + c.substr(0, 20));
-    send(c.substr(20) + "\n" + nvs::test::WithChecksum("GPVTG,10.0,T,,M,3.5,N,6.5,K,A") + "\n");
+    send(a + "\r\n" + b + "\r\n");
+    send(std::string("\x01\x02\xff$GPGGA\x00", 9));
+    send(c + "\n" + nvs::test::WithChecksum("GPVTG,10.0,T,,M,3.5,N,6.5,K,A") + "\n");
     ASSERT_TRUE(nvs::test::WaitFor([&] { return FNav->Position.State().validFixes == 3; }));
     EXPECT_NEAR(nvs::SpeedKnots, 3.5, 1e-12);
     FNav->tMapTimer();
     EXPECT_NE(nvs::FixEasting, 0.0);
     EXPECT_EQ(nvs::StatusLineText.rfind("RTK Fix", 0), 0u);
-    // A line that never ends is bounded.
-    send(std::string(2000, 'x'));
-    send(std::string(2000, 'y'));
-    send(std::string(2000, 'z'));
-    QTest::qWait(300);
-    EXPECT_LE(FNav->UdpInput.Pending().size(), 4096u);
     ::close(out);
 
     FNav->bRealtime->click();
@@ -462,30 +500,29 @@ TEST_F(RealtimeProgram, HalfTypedNumbersAreReportedOnceAndTheLastGoodValueKept) 
     ASSERT_TRUE(pty.Write(Gga(1, 41.01, 28.99, 4) + "\r\n"));
     ASSERT_TRUE(nvs::test::WaitFor([&] { return FNav->Position.State().validFixes == 1; }));
     FNav->tMapTimer();
-    {
-        nvs::SettingsBatch b;
-        b.Ini().WriteString("NAVIGATION_SETTINGS", "TrackDistance", "5.");
-        b.Ini().WriteString("NAVIGATION_SETTINGS", "VesselWidth", "-");
-        b.Ini().WriteString("GEODETIC_PARAMETERS", "Central_Meridian", "2");
-    }
+    // Half-typed fields of the navigation settings: that window keeps their last good values,
+    // so the map goes on with them.
+    Navset->VesselWidth->setText("-");
+    Navset->TrackDistance->setText("5.");
     nvs::MessageSink::ClearRecorded();
     for (int i = 0; i < 20; ++i) FNav->tMapTimer();
-    int vesselWidth = 0;
-    for (const auto& m : nvs::MessageSink::Recorded())
-        if (m.text.startsWith("Vessel width")) ++vesselWidth;
-    EXPECT_EQ(vesselWidth, 1);
-    // A changed central meridian takes effect (parameters follow the settings).
+    EXPECT_TRUE(nvs::MessageSink::Recorded().isEmpty()) << nvs::MessageSink::RecordedTexts().join("|").toStdString();
+    EXPECT_EQ(FNav->fcad->GetLayerPenWidth(FNav->MainVesselLayerId), Navset->VesselWidthValue());
+    // A half-typed central meridian: reported once, and the tick is skipped rather than
+    // showing a position made with a wrong or an old parameter.
     const double before = nvs::FixEasting;
-    {
-        nvs::SettingsBatch b;
-        b.Ini().WriteString("GEODETIC_PARAMETERS", "Central_Meridian", "2x");
-    }
-    nvs::MessageSink::ClearRecorded();
-    FNav->tMapTimer();
-    FNav->tMapTimer();
+    ASSERT_TRUE(pty.Write(Gga(2, 41.02, 28.99, 4) + "\r\n"));
+    ASSERT_TRUE(nvs::test::WaitFor([&] { return FNav->Position.State().validFixes == 2; }));
+    FGPS->edCM->setText("2x");
+    for (int i = 0; i < 5; ++i) FNav->tMapTimer();
     ASSERT_EQ(nvs::MessageSink::Recorded().size(), 1);
     EXPECT_TRUE(nvs::MessageSink::Recorded()[0].text.startsWith("Positions are not projected: Central meridian"));
-    EXPECT_EQ(nvs::FixEasting, before);  // the failed conversion skipped the tick
+    EXPECT_EQ(nvs::FixEasting, before);
+    // Corrected: the new meridian takes effect at once.
+    FGPS->edCM->setText("29");
+    FNav->tMapTimer();
+    EXPECT_NE(nvs::FixEasting, before);
+    EXPECT_NEAR(nvs::FixEasting, 500000 + (28.99 - 29) * 84000, 200);
     FNav->bRealtime->click();
 }
 
