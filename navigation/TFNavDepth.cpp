@@ -48,6 +48,11 @@ void TFNav::ZSENSORNewCommand(QObject* Sender, const std::string& line) {
     // 5-6. Numbers typed into other windows: last good values, each fault reported once.
     DepthAlertLevel = Checked(depthAlert_, inputs_.depthAlert, "Depth alert");
     const double draft = Checked(draft_, inputs_.draft, "Transducer draft");
+    // The format and pattern shown now: a change takes effect with the next line.
+    if (FGPS != nullptr) {
+        inputs_.sounderFormat = FGPS->cSBESMessage->currentText().toStdString();
+        inputs_.sounderPattern = FGPS->eSBESFormat->text().toStdString();
+    }
     const std::string& format = inputs_.sounderFormat;
     const std::string& pattern = inputs_.sounderPattern;
 
