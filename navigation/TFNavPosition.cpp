@@ -21,6 +21,7 @@
 #include "gnss/GpsUdpInput.h"
 #include "gnss/SensorForward.h"
 #include "gnss/TFGPS.h"
+#include "gnss/TfrmNTRIPSettings.h"
 #include "tools/TOffsets.h"
 #include "tools/TfLatency.h"
 #include "tools/VesselGeometry.h"
@@ -270,8 +271,9 @@ void TFNav::tMapTimer() {
     const nvs::RealtimeInputs& in = ReadRealtimeInputs();
     const nvs::PositionState& st = Position.State();
 
-    // 3. The caster gets a position only while there is a fix (NTRIP client hand-off goes
-    // here once that window is wired in).
+    // 3. The caster gets a position only while there is a fix: a report of 0, 0 after an
+    // outage would put the boat at the null island in the caster's eyes.
+    if (frmNTRIPSettings != nullptr && st.fixValid) frmNTRIPSettings->SetVesselPosition(st.latitude, st.longitude, st.altitude);
 
     // 4. Realtime panel.
     const bool offsetsShown = Offsets != nullptr && Offsets->isVisible();

@@ -16,6 +16,7 @@
 #include "gnss/NorvikSerialGPS.h"
 #include "gnss/SettingsWindowLinks.h"
 #include "gnss/TFGPS.h"
+#include "gnss/TfrmNTRIPSettings.h"
 #include "navigation/TFNav.h"
 #include "platform/IniFile.h"
 #include "tools/ColorBox.h"
@@ -115,6 +116,18 @@ void TFNav::BindWindows() {
     R::SounderFormat = [this] { return ReadRealtimeInputs().sounderFormat; };
     R::SounderPortOpen = [this] { return ZSENSOR != nullptr && ZSENSOR->Active(); };
     R::MapBackgroundColor = [this] { return ReadRealtimeInputs().mapColor; };
+    R::ShowNtripClient = [this] {
+        if (frmNTRIPSettings == nullptr) return;
+        // The client writes corrections to the position receiver's open port.
+        frmNTRIPSettings->SetGpsSerialPort(ZGPS1 ? ZGPS1->PortHandle() : nullptr,
+                                           ZGPS1 ? TNorvikSerialGPS::PortNameFromNumber(ZGPS1->Port) : std::string());
+        if (Position.State().fixValid)
+            frmNTRIPSettings->SetVesselPosition(Position.State().latitude, Position.State().longitude,
+                                                Position.State().altitude);
+        frmNTRIPSettings->OpenedFromMenu = true;
+        frmNTRIPSettings->setWindowModality(Qt::ApplicationModal);
+        frmNTRIPSettings->show();
+    };
 }
 
 const nvs::RealtimeInputs& TFNav::ReadRealtimeInputs() {
