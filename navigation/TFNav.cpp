@@ -264,6 +264,7 @@ void TFNav::BindReceiver(TNorvikSerialGPS* r) {
 
 void TFNav::EnsureCanvasLayers() {
     if (fcad == nullptr) return;
+    vesselShapes_ = {};  // shape numbers of an earlier drawing mean nothing now
     static const char* const names[] = {"Norvik Grid",      "track_fix",        "track_nofix",  "track_float",
                                         "norvik_tempshape", "norvik_usershape", "event_number", "~~Norvik Vessel"};
     for (const char* name : names) {
@@ -314,12 +315,24 @@ void TFNav::FormShow() {
     // 1, 9. The standard layers (the vessel and grid layers start empty: the map timer draws
     // the boat afresh).
     EnsureCanvasLayers();
-    if (fcad) {
-        fcad->DeleteLayerShapes(MainVesselLayerId);
-        fcad->DeleteLayerShapes(nvs::GridLayerId);
-    }
-    setWindowTitle(QStringLiteral("Norvik Vesta Sonda - ") + QString::fromStdString(nvs::CurrentProjectFile));
     const nvs::IniFile& ini = nvs::SettingsFile::Main().Ini();
+    // 4-5. The project named on the command line (once), else the last one saved.
+    std::string project;
+    if (!nvs::StartupProjectFile.empty() && QFileInfo::exists(QString::fromStdString(nvs::StartupProjectFile))) {
+        project = nvs::StartupProjectFile;
+        nvs::StartupProjectFile.clear();
+    } else {
+        project = ini.ReadString("FILE", "Last File Saved", "");
+    }
+    if (fcad) {
+        if (!project.empty() && QFileInfo::exists(QString::fromStdString(project)) && fcad->LoadDrawing(project, false))
+            nvs::CurrentProjectFile = project;
+        // Loading renumbers the layers: the kept ids are fetched again.
+        EnsureCanvasLayers();
+        fcad->DeleteLayerShapesByName("~~Norvik Vessel");
+        fcad->DeleteLayerShapesByName("Norvik Grid");
+    }
+    setWindowTitle(QStringLiteral("Norvik Vesta Sonda - ") + QString::fromStdString(project));
     if (fcad) {
         double l = 0, r = 1000, t = 1000, b = 0;
         const std::string keys[] = {"PlanWorldLeft", "PlanWorldRight", "PlanWorldTop", "PlanWorldBottom"};

@@ -345,7 +345,10 @@ void TFNav::tMapTimer() {
             fcad->CenterOn(tracked.Easting, tracked.Northing);
         else
             fcad->Redraw();
-        if (MainVesselLayerId < 0 || fcad->LayerById(MainVesselLayerId) == nullptr) EnsureCanvasLayers();
+        // A project loaded meanwhile renumbers the layers: the kept id must still name the
+        // vessel layer, or it is fetched again (never drawing onto another layer).
+        const nvs::TNLayer* layer = fcad->LayerById(MainVesselLayerId);
+        if (layer == nullptr || layer->Name != "~~Norvik Vessel") EnsureCanvasLayers();
         nvs::DrawOwnVessel(*fcad, MainVesselLayerId, antenna, g, nvs::VesselSensors, nvs::ActiveTrackingSensor, vessel,
                            &vesselShapes_);
     }

@@ -526,4 +526,37 @@ TEST_F(RealtimeProgram, HalfTypedNumbersAreReportedOnceAndTheLastGoodValueKept) 
     FNav->bRealtime->click();
 }
 
+TEST_F(RealtimeProgram, ALoadedProjectRenumberingLayersDoesNotMisdirectTheBoat) {
+    nvs::test::PtyPort pty(7);
+    ASSERT_TRUE(pty.ok());
+    // A saved project holding a boat symbol, its layers in another order.
+    {
+        TNorvikCanvas other;
+        other.AddLayer("survey lines");
+        const int v = other.AddLayer("~~Norvik Vessel");
+        other.AddLine(0, 0, 10, 10, v);
+        other.AddLine(5, 5, 6, 6, other.AddLayer("track_fix"));
+        ASSERT_TRUE(other.SaveDrawing((root_ + "/job.nvpx").toStdString(), false));
+    }
+    Start(Settings(9, ("[SENSOR_FORWARD]\nEnabled=0\n[FILE]\nLast File Saved=" + (root_ + "/job.nvpx").toStdString() + "\n").c_str()));
+    TNorvikCanvas* map = FNav->fcad;
+    ASSERT_EQ(nvs::CurrentProjectFile, (root_ + "/job.nvpx").toStdString());
+    ASSERT_EQ(map->LayerById(FNav->MainVesselLayerId)->Name, "~~Norvik Vessel");
+    EXPECT_TRUE(map->GetLayerShapeNumbers(FNav->MainVesselLayerId).empty());  // the saved boat is gone
+    EXPECT_EQ(map->GetLayerShapeNumbers(map->FindLayer("track_fix")).size(), 1u);
+    FNav->bRealtime->click();
+    ASSERT_TRUE(pty.Write(Gga(1, 41.01, 28.99, 4) + "\r\n"));
+    ASSERT_TRUE(nvs::test::WaitFor([&] { return FNav->Position.State().validFixes == 1; }));
+    FNav->tMapTimer();
+    EXPECT_GE(map->GetLayerShapeNumbers(FNav->MainVesselLayerId).size(), 5u);
+    // The project loaded again mid-survey: every layer id changes.
+    ASSERT_TRUE(map->LoadDrawing((root_ + "/job.nvpx").toStdString(), false));
+    const int lines = map->FindLayer("survey lines");
+    FNav->tMapTimer();
+    EXPECT_TRUE(map->GetLayerShapeNumbers(lines).empty());
+    EXPECT_EQ(map->LayerById(FNav->MainVesselLayerId)->Name, "~~Norvik Vessel");
+    EXPECT_GE(map->GetLayerShapeNumbers(FNav->MainVesselLayerId).size(), 5u);
+    FNav->bRealtime->click();
+}
+
 }  // namespace
