@@ -137,10 +137,26 @@ bool DxfImporter::ImportDXF(CanvasModel& canvas, const std::string& fileName) {
     std::vector<std::unique_ptr<TNDxfBlock>> blocks;
     int fileLayerColour = -1;
     try {
-        std::string bytes;
-        if (!QFile::exists(QString::fromUtf8(fileName)) || !ReadAllBytes(fileName, bytes)) return false;
-        const DxfDrawing drawing = DxfReader::Read(bytes);
-        bytes = std::string();
+        const QString name = QString::fromUtf8(fileName);
+        if (!QFile::exists(name)) return false;
+        DxfDrawing drawing;
+        {
+            // Mapped, the file's pages are read where the page cache holds them: no copy and
+            // no zeroed buffer of the file's size. Files that cannot be mapped are read.
+            QFile f(name);
+            if (!f.open(QIODevice::ReadOnly)) return false;
+            const qint64 size = f.size();
+            uchar* mapped = size > 0 ? f.map(0, size) : nullptr;
+            if (mapped) {
+                drawing = DxfReader::Read(std::string_view(reinterpret_cast<const char*>(mapped), static_cast<size_t>(size)));
+                f.unmap(mapped);
+            } else {
+                f.close();
+                std::string bytes;
+                if (!ReadAllBytes(fileName, bytes)) return false;
+                drawing = DxfReader::Read(bytes);
+            }
+        }
         if (!drawing.hasEntities) {
             MessageSink::Show(QString::fromLatin1(NoEntitiesMessage), MessageKind::Error);
             return false;

@@ -1,6 +1,7 @@
 #include "canvas/DxfReader.h"
 
 #include <charconv>
+#include <cstdint>
 #include <cstring>
 #include <cmath>
 #include <optional>
@@ -20,7 +21,7 @@ struct Pair {
 
 // atof: the leading number of the value, 0 when none (and 0 for infinities and NaN, which
 // no drawing holds and which would poison every extent computed from them).
-double Real(std::string_view v) {
+double RealSlow(std::string_view v) {
     if (!v.empty() && v.front() == '+') v.remove_prefix(1);
     double d = 0;
     const auto r = std::from_chars(v.data(), v.data() + v.size(), d);
@@ -28,13 +29,68 @@ double Real(std::string_view v) {
     return d;
 }
 
+constexpr double kPow10[23] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                               1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
+// Almost every number in a drawing is a plain decimal ("-4512345.678") of at most 15 or 16
+// digits. When its digits form an integer a double holds exactly and at most 22 of them
+// follow the point, one division by an exact power of ten gives the correctly rounded value,
+// the same double from_chars gives; everything else takes the general path.
+inline double Real(std::string_view v) {
+    const char* p = v.data();
+    const char* const end = p + v.size();
+    bool negative = false;
+    if (p != end && (*p == '-' || *p == '+')) negative = *p++ == '-';
+    std::uint64_t m = 0;
+    int digits = 0, fraction = 0;
+    const char* const intStart = p;
+    while (p != end && static_cast<unsigned>(*p - '0') < 10) {
+        m = m * 10 + static_cast<unsigned>(*p++ - '0');
+        ++digits;
+    }
+    if (p == intStart || digits > 19) return RealSlow(v);
+    if (p != end && *p == '.') {
+        const char* const fracStart = ++p;
+        while (p != end && static_cast<unsigned>(*p - '0') < 10) {
+            m = m * 10 + static_cast<unsigned>(*p++ - '0');
+            if (++digits > 19) return RealSlow(v);
+        }
+        fraction = static_cast<int>(p - fracStart);
+        if (fraction == 0) return RealSlow(v);
+    }
+    if (p != end || fraction > 22 || m > (std::uint64_t{1} << 53)) return RealSlow(v);
+    const double d = static_cast<double>(m) / kPow10[fraction];
+    return negative ? -d : d;
+}
+
 // atoi: the leading integer, 0 when none or out of range.
-int Integer(std::string_view v) {
+int IntegerSlow(std::string_view v) {
     if (!v.empty() && v.front() == '+') v.remove_prefix(1);
     int n = 0;
     const auto r = std::from_chars(v.data(), v.data() + v.size(), n);
     if (r.ec != std::errc()) return 0;
     return n;
+}
+
+// Group codes and flags are short runs of digits.
+inline int Integer(std::string_view v) {
+    if (v.empty() || v.size() > 9) return IntegerSlow(v);
+    int n = 0;
+    for (const char c : v) {
+        const unsigned d = static_cast<unsigned>(c - '0');
+        if (d >= 10) return IntegerSlow(v);
+        n = n * 10 + static_cast<int>(d);
+    }
+    return n;
+}
+
+inline bool Blank(char c) { return c == ' ' || c == '\t' || c == '\r'; }
+
+inline std::string_view Trim(std::string_view s) {
+    size_t b = 0, e = s.size();
+    while (b < e && Blank(s[b])) ++b;
+    while (e > b && Blank(s[e - 1])) --e;
+    return s.substr(b, e - b);
 }
 
 class PairReader {
@@ -46,8 +102,8 @@ public:
     bool Next(Pair& p) {
         std::string_view code, value;
         if (!Line(code) || !Line(value)) return false;
-        p.code = Integer(TrimDxfLine(code));
-        p.value = TrimDxfLine(value);
+        p.code = Integer(Trim(code));
+        p.value = Trim(value);
         return true;
     }
 
@@ -372,7 +428,12 @@ DxfDrawing DxfReader::Read(std::string_view bytes) {
     // Texts are decoded once the header has named the code page.
     TextCodePage page = TextCodePage::Utf8;
     if (d.version < "AC1021" && !d.codePage.empty()) page = CodePage::FromDxfName(d.codePage, TextCodePage::Windows1254);
-    auto decode = [page](std::string& s) { s = CodePage::DecodeDxfEscapes(CodePage::ToUtf8(s, page)); };
+    auto decode = [page](std::string& s) {
+        // Plain ASCII without escapes reads the same in every code page.
+        bool plain = true;
+        for (const char c : s) plain &= static_cast<unsigned char>(c) < 0x80 && c != '\\';
+        if (!plain) s = CodePage::DecodeDxfEscapes(CodePage::ToUtf8(s, page));
+    };
     for (DxfBlockDef& b : d.blocks) decode(b.name);
     for (DxfEntity& e : d.entities) {
         decode(e.layer);
