@@ -4,6 +4,7 @@
 #include <QLoggingCategory>
 
 #include <cmath>
+#include <deque>
 
 #include "canvas/CanvasModel.h"
 #include "platform/MessageSink.h"
@@ -74,6 +75,7 @@ void Convert(const DxfEntity& e, const std::vector<std::unique_ptr<TNDxfBlock>>&
             break;
         case DxfEntityKind::Polyline: {
             auto p = std::make_unique<TNPolyline>(0, e.closed ? 1 : 0);
+            p->Vertices.reserve(e.vertices.size());
             for (const DxfPoint& v : e.vertices) p->Vertices.push_back({v.x, v.y});
             p->UpdateBounds();
             m.shape = std::move(p);
@@ -164,7 +166,11 @@ bool DxfImporter::ImportDXF(CanvasModel& canvas, const std::string& fileName) {
         blocks = MakeBlocks(drawing.blocks);
         made.reserve(drawing.entities.size());
         int diagnostics = 0;
-        for (const DxfEntity& e : drawing.entities) {
+        // Each record is let go once converted, so the shapes reuse its memory and the
+        // import never holds the whole drawing twice.
+        std::deque<DxfEntity>& entities = drawing.entities;
+        for (; !entities.empty(); entities.pop_front()) {
+            DxfEntity& e = entities.front();
             if (e.kind == DxfEntityKind::Line && made.size() < 5 && diagnostics++ < 5)
                 qCDebug(lcDxf).noquote() << "DXF LINE: layer='" + QString::fromStdString(e.layer) + "'";
             Convert(e, blocks, made);

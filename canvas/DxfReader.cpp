@@ -95,31 +95,46 @@ inline std::string_view Trim(std::string_view s) {
 
 class PairReader {
 public:
-    explicit PairReader(std::string_view text) : text_(text) {
-        if (text_.size() >= 3 && text_.compare(0, 3, "\xEF\xBB\xBF") == 0) text_.remove_prefix(3);
+    explicit PairReader(std::string_view text) {
+        if (text.size() >= 3 && text.compare(0, 3, "\xEF\xBB\xBF") == 0) text.remove_prefix(3);
+        p_ = text.data();
+        end_ = text.data() + text.size();
     }
 
-    bool Next(Pair& p) {
-        std::string_view code, value;
-        if (!Line(code) || !Line(value)) return false;
-        p.code = Integer(Trim(code));
-        p.value = Trim(value);
+    bool Next(Pair& pair) {
+        if (p_ == end_) return false;
+        // The usual code line: blanks, digits, blanks, a line end; read in one sweep.
+        const char* q = p_;
+        while (q != end_ && (*q == ' ' || *q == '\t')) ++q;
+        const char* const digits = q;
+        int code = 0;
+        while (q != end_ && static_cast<unsigned>(*q - '0') < 10 && q - digits < 9)
+            code = code * 10 + (*q++ - '0');
+        const char* const after = q;
+        while (q != end_ && Blank(*q)) ++q;
+        if (after != digits && q != end_ && *q == '\n') {
+            p_ = q + 1;
+        } else {
+            code = Integer(Trim(Line()));
+        }
+        if (p_ == end_) return false;
+        pair.code = code;
+        pair.value = Trim(Line());
         return true;
     }
 
 private:
-    bool Line(std::string_view& line) {
-        if (pos_ >= text_.size()) return false;
-        const char* start = text_.data() + pos_;
-        const void* nl = std::memchr(start, '\n', text_.size() - pos_);
-        const size_t end = nl ? static_cast<size_t>(static_cast<const char*>(nl) - text_.data()) : text_.size();
-        line = text_.substr(pos_, end - pos_);
-        pos_ = nl ? end + 1 : text_.size();
-        return true;
+    // The line at p_ without its line feed; p_ moves past it.
+    std::string_view Line() {
+        const char* const start = p_;
+        const char* q = p_;
+        while (q != end_ && *q != '\n') ++q;
+        p_ = q == end_ ? q : q + 1;
+        return {start, static_cast<size_t>(q - start)};
     }
 
-    std::string_view text_;
-    size_t pos_ = 0;
+    const char* p_ = nullptr;
+    const char* end_ = nullptr;
 };
 
 // Groups records: the pair with code 0 and the pairs up to the next code 0.
@@ -195,6 +210,7 @@ void ReadEntity(std::string_view type, const std::vector<Pair>& body, std::deque
         const double start = RealOf(body, 50, 0), end = RealOf(body, 51, 360);
         double sweep = end - start;
         if (sweep < 0) sweep += 360;
+        e.vertices.reserve(21);
         for (int i = 0; i <= 20; ++i) {
             const double a = (start + sweep * i / 20) * kPi / 180;
             e.vertices.push_back({cx + r * std::cos(a), cy + r * std::sin(a)});
@@ -209,6 +225,7 @@ void ReadEntity(std::string_view type, const std::vector<Pair>& body, std::deque
         const double a = std::hypot(mx, my), b = ratio * a, theta = std::atan2(my, mx);
         const double d = end - start;
         const double ct = std::cos(theta), st = std::sin(theta);
+        e.vertices.reserve(37);
         for (int i = 0; i <= 36; ++i) {
             const double t = start + d * i / 36;
             e.vertices.push_back({cx + a * std::cos(t) * ct - b * std::sin(t) * st,
@@ -242,6 +259,9 @@ void ReadEntity(std::string_view type, const std::vector<Pair>& body, std::deque
         out.push_back(std::move(e));
     } else if (type == "LWPOLYLINE") {
         DxfEntity e = Base(DxfEntityKind::Polyline, body);
+        size_t xs = 0;
+        for (const Pair& p : body) xs += p.code == 10;
+        e.vertices.reserve(xs);
         bool haveX = false;
         double x = 0;
         for (const Pair& p : body) {
