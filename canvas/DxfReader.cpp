@@ -128,6 +128,20 @@ private:
     std::string_view Line() {
         const char* const start = p_;
         const char* q = p_;
+        // Eight bytes at a time: a byte equal to '\n' becomes zero, and the lowest flagged
+        // zero byte is the first one in the file (x86 is little-endian).
+        while (end_ - q >= 8) {
+            std::uint64_t w;
+            std::memcpy(&w, q, 8);
+            const std::uint64_t x = w ^ 0x0A0A0A0A0A0A0A0Aull;
+            const std::uint64_t t = (x - 0x0101010101010101ull) & ~x & 0x8080808080808080ull;
+            if (t) {
+                q += __builtin_ctzll(t) >> 3;
+                p_ = q + 1;
+                return {start, static_cast<size_t>(q - start)};
+            }
+            q += 8;
+        }
         while (q != end_ && *q != '\n') ++q;
         p_ = q == end_ ? q : q + 1;
         return {start, static_cast<size_t>(q - start)};
