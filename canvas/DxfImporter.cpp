@@ -192,6 +192,7 @@ bool DxfImporter::ImportDXF(CanvasModel& canvas, const std::string& fileName) {
     DxfBlocks = std::move(blocks);
     const TColor layerColour = canvas.GetLayerColor(layer);
     const int layerWidth = canvas.GetLayerPenWidth(layer);
+    canvas.ReserveShapes(made.size());
     for (Made& m : made) {
         if (m.point) {
             canvas.AddPoint(static_cast<TNPoint*>(m.shape.get())->X, static_cast<TNPoint*>(m.shape.get())->Y, layer);
