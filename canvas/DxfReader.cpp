@@ -103,11 +103,19 @@ public:
 
     bool Next(Pair& pair) {
         if (p_ == end_) return false;
-        // The usual code line: blanks, digits, blanks, a line end; read in one sweep.
+        int code = 0;
+        if (end_ - p_ >= 4 && p_[3] == '\n' && Code3(p_, code)) {
+            // Most writers put codes right-aligned in three columns: "  0", " 10", "330".
+            p_ += 4;
+            if (p_ == end_) return false;
+            pair.code = code;
+            pair.value = Trim(Line());
+            return true;
+        }
+        // Otherwise: blanks, digits, blanks, a line end; read in one sweep.
         const char* q = p_;
         while (q != end_ && (*q == ' ' || *q == '\t')) ++q;
         const char* const digits = q;
-        int code = 0;
         while (q != end_ && static_cast<unsigned>(*q - '0') < 10 && q - digits < 9)
             code = code * 10 + (*q++ - '0');
         const char* const after = q;
@@ -124,6 +132,25 @@ public:
     }
 
 private:
+    static bool Digit(char c) { return static_cast<unsigned>(c - '0') < 10; }
+
+    // Three columns of blanks then digits, at least one digit.
+    static bool Code3(const char* c, int& code) {
+        if (!Digit(c[2])) return false;
+        if (Digit(c[1])) {
+            if (Digit(c[0])) {
+                code = (c[0] - '0') * 100 + (c[1] - '0') * 10 + (c[2] - '0');
+                return true;
+            }
+            if (c[0] != ' ') return false;
+            code = (c[1] - '0') * 10 + (c[2] - '0');
+            return true;
+        }
+        if (c[1] != ' ' || c[0] != ' ') return false;
+        code = c[2] - '0';
+        return true;
+    }
+
     // The line at p_ without its line feed; p_ moves past it.
     std::string_view Line() {
         const char* const start = p_;

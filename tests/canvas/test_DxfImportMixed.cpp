@@ -225,4 +225,27 @@ TEST(DxfReader, NumbersReadAsAtof) {
     EXPECT_TRUE(std::signbit(d.entities[0].g[0]));
 }
 
+// Group codes are read as atoi reads the trimmed line, however they are padded.
+TEST(DxfReader, GroupCodesReadAsAtoi) {
+    struct Case {
+        const char* line;
+        bool isX;   // read as group 10, the line's x1
+        bool zero;  // read as code 0: a record of type "7.5" ends the LINE
+    } cases[] = {
+        {" 10", true, false}, {"10", true, false}, {"010", true, false}, {"  10  ", true, false},
+        {"\t10\r", true, false}, {"10x", true, false}, {"10 20", true, false}, {"1 0", false, false},
+        {" -10", false, false}, {"x10", false, true}, {"", false, true}, {"100", false, false},
+        {"0000000010", true, false}, {"+10", true, false}, {"99999999999", false, true},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.line);
+        const std::string text = std::string("0\nSECTION\n2\nENTITIES\n  0\nLINE\n") + k.line +
+                                 "\n7.5\n 20\n2.5\n  0\nENDSEC\n  0\nEOF\n";
+        const DxfDrawing d = DxfReader::Read(text);
+        ASSERT_EQ(d.entities.size(), 1u);
+        EXPECT_EQ(d.entities[0].g[0], k.isX ? 7.5 : 0.0);
+        EXPECT_EQ(d.entities[0].g[1], k.zero ? 0.0 : 2.5);
+    }
+}
+
 }  // namespace
