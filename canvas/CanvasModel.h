@@ -138,7 +138,7 @@ public:
     void ResetDrawing();
 
     // ---- Text styles ----
-    int AddTextStyle(const std::string& spec);
+    int AddTextStyle(const std::string& styleText);
     void ResetTextAlignment();
     const std::vector<TNTextStyle>& TextStyles() const { return textStyles_; }
 

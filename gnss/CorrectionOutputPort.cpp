@@ -4,12 +4,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
-#include <dirent.h>
-#include <fcntl.h>
 #include <poll.h>
-#include <sys/ioctl.h>
-#include <sys/stat.h>
-#include <termios.h>
 #include <unistd.h>
 
 namespace nvs {
@@ -21,99 +16,25 @@ int CorrectionOutputPort::BaudForIndex(int index) {
     return index >= 0 && index < 6 ? kRates[index] : 115200;
 }
 
-std::string CorrectionOutputPort::DevicePath(const std::string& portName, const std::string& settingsFolder) {
-    if (!portName.empty() && portName[0] == '/') return portName;
-    std::string folder = settingsFolder;
-    if (!folder.empty() && folder.back() != '/') folder += '/';
-    std::string upper = portName;
-    for (char& ch : upper)
-        if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 'a' + 'A');
-    if (upper.rfind("COM", 0) == 0) {
-        std::string link = folder + "ports/" + upper;
-        struct stat st{};
-        if (!folder.empty() && lstat(link.c_str(), &st) == 0) return link;
-        int n = std::atoi(upper.c_str() + 3);
-        if (n >= 1) return "/dev/ttyS" + std::to_string(n - 1);
-    }
-    return portName;
-}
-
-std::vector<std::string> CorrectionOutputPort::AvailablePorts(const std::string& settingsFolder) {
+std::vector<std::string> CorrectionOutputPort::AvailablePorts() {
     std::vector<std::string> names;
-    std::string folder = settingsFolder;
-    if (!folder.empty() && folder.back() != '/') folder += '/';
-    auto list = [](const std::string& dir, auto accept) {
-        std::vector<std::string> found;
-        if (DIR* d = opendir(dir.c_str())) {
-            while (dirent* e = readdir(d))
-                if (accept(std::string(e->d_name))) found.push_back(e->d_name);
-            closedir(d);
-        }
-        std::sort(found.begin(), found.end(), [](const std::string& a, const std::string& b) {
-            return a.size() != b.size() ? a.size() < b.size() : a < b;
-        });
-        return found;
-    };
-    if (!folder.empty())
-        for (auto& n : list(folder + "ports", [](const std::string& s) { return s.rfind("COM", 0) == 0; }))
-            names.push_back(n);
-    for (auto& n : list("/dev", [](const std::string& s) {
-             return s.rfind("ttyUSB", 0) == 0 || s.rfind("ttyACM", 0) == 0;
-         }))
-        names.push_back("/dev/" + n);
+    for (const QString& name : SerialPort::ListPorts()) names.push_back(name.toStdString());
     return names;
 }
 
-bool CorrectionOutputPort::Open(const std::string& devicePath, int baudRate, std::string* error) {
+bool CorrectionOutputPort::Open(const std::string& portName, int baudRate, std::string* error) {
     Close(0);
-    auto fail = [&](const std::string& what) {
-        if (error) *error = what + ": " + std::strerror(errno);
-        return false;
-    };
-    speed_t speed;
-    switch (baudRate) {
-    case 4800: speed = B4800; break;
-    case 9600: speed = B9600; break;
-    case 19200: speed = B19200; break;
-    case 38400: speed = B38400; break;
-    case 57600: speed = B57600; break;
-    case 115200: speed = B115200; break;
-    default:
-        if (error) *error = "Unsupported baud rate " + std::to_string(baudRate);
+    QString reason;
+    const int number = SerialPort::PortNumberFromName(QString::fromStdString(portName), &reason);
+    SerialSettings settings;
+    settings.baudRate = baudRate;
+    settings.dtr = true;
+    settings.rts = true;
+    if (number == 0 || !port_.Open(number, settings, &reason)) {
+        if (error) *error = reason.toStdString();
         return false;
     }
-    int fd = ::open(devicePath.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return fail("Cannot open " + devicePath);
-    if (ioctl(fd, TIOCEXCL) != 0 && errno != ENOTTY) {
-        int saved = errno;
-        ::close(fd);
-        errno = saved;
-        return fail("Cannot lock " + devicePath);
-    }
-    termios t{};
-    if (tcgetattr(fd, &t) != 0) {
-        int saved = errno;
-        ::close(fd);
-        errno = saved;
-        return fail("Cannot configure " + devicePath);
-    }
-    cfmakeraw(&t);
-    t.c_cflag &= ~(CSTOPB | PARENB | CRTSCTS | CSIZE);
-    t.c_cflag |= CS8 | CLOCAL | CREAD;
-    t.c_iflag &= ~(IXON | IXOFF | IXANY);
-    t.c_cc[VMIN] = 0;
-    t.c_cc[VTIME] = 0;
-    cfsetispeed(&t, speed);
-    cfsetospeed(&t, speed);
-    if (tcsetattr(fd, TCSANOW, &t) != 0) {
-        int saved = errno;
-        ::close(fd);
-        errno = saved;
-        return fail("Cannot configure " + devicePath);
-    }
-    int lines = TIOCM_DTR | TIOCM_RTS;
-    ioctl(fd, TIOCMBIS, &lines);  // a pty has no modem lines; that is fine
-    fd_ = fd;
+    fd_ = port_.Descriptor();
     stop_ = false;
     queue_.clear();
     queuedBytes_ = 0;
@@ -188,7 +109,7 @@ void CorrectionOutputPort::Close(int flushTimeoutMs) {
     }
     wake_.notify_all();
     if (thread_.joinable()) thread_.join();
-    ::close(fd_);
+    port_.Close();
     fd_ = -1;
     drained_.notify_all();
 }

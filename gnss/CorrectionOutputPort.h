@@ -5,8 +5,9 @@
 // caster connection. The queue is bounded: when the port cannot keep up at all, whole new
 // blocks are dropped (and counted) rather than memory growing without end.
 //
-// The device opens with O_NOCTTY | O_NONBLOCK, exclusive (TIOCEXCL), raw termios, 8 data
-// bits, no parity, one stop bit, no flow control, DTR and RTS on.
+// The port opens as the program's serial ports do (platform/SerialPort: "COMn", exclusive,
+// raw, exactly the asked rate), with 8 data bits, no parity, one stop bit, no flow control,
+// DTR and RTS on.
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
@@ -15,6 +16,8 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "platform/SerialPort.h"
 
 namespace nvs {
 
@@ -27,11 +30,11 @@ public:
     CorrectionOutputPort(const CorrectionOutputPort&) = delete;
     CorrectionOutputPort& operator=(const CorrectionOutputPort&) = delete;
 
-    // Opens devicePath at baudRate (one of 4800 ... 115200); false with error set.
-    bool Open(const std::string& devicePath, int baudRate, std::string* error);
+    // Opens the port "COMn" at baudRate; false with error set (in words for the user).
+    bool Open(const std::string& portName, int baudRate, std::string* error);
     // Gives queued bytes up to flushTimeoutMs to go out, then stops the thread and closes.
     void Close(int flushTimeoutMs = 500);
-    bool IsOpen() const { return fd_ >= 0; }
+    bool IsOpen() const { return port_.IsOpen(); }
     // Queues a copy of the block; never blocks. False when closed or the queue is full.
     bool Write(const uint8_t* data, size_t size);
     // Waits (bounded) until every queued byte has been written.
@@ -42,17 +45,14 @@ public:
     // Baud-rate list index to rate: 0 4800, 1 9600, 2 19200, 3 38400, 4 57600, 5 115200;
     // anything else 115200.
     static int BaudForIndex(int index);
-    // "COMn" names a link ports/COMn in the settings folder when it exists, else
-    // /dev/ttyS<n-1>; a name beginning with '/' is a device path already.
-    static std::string DevicePath(const std::string& portName, const std::string& settingsFolder);
-    // Port names to offer: the COMn links of the settings folder, then the USB and ACM
-    // serial devices present.
-    static std::vector<std::string> AvailablePorts(const std::string& settingsFolder);
+    // Port names to offer: the COMn ports that can be opened now.
+    static std::vector<std::string> AvailablePorts();
 
 private:
     void Run();
 
-    int fd_ = -1;
+    SerialPort port_;
+    int fd_ = -1;  // the port's descriptor while the writer thread runs
     std::thread thread_;
     std::mutex mutex_;
     std::condition_variable wake_;

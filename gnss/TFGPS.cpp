@@ -1,11 +1,524 @@
+// The settings window's life cycle, its display page, the I/O monitor and the save-and-lock.
+// The port pages, the geodetic page, forwarding/UDP input and the extra-vessel panels have
+// their handlers in TFGPSPorts.cpp, TFGPSGeodesy.cpp, TFGPSForward.cpp and TFGPSVessels.cpp.
 #include "gnss/TFGPS.h"
+
+#include <QEvent>
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <cmath>
+
+#include "foundation/SettingsFile.h"
+#include "foundation/SharedGlobals.h"
+#include "foundation/TranslationDictionary.h"
+#include "gnss/ColourChoice.h"
+#include "gnss/EventLog.h"
+#include "gnss/GpsUdpInput.h"
+#include "gnss/SensorForward.h"
+#include "gnss/SettingsWindowLinks.h"
+#include "platform/MessageSink.h"
 
 TFGPS* FGPS = nullptr;
 
-TFGPS::TFGPS(QWidget* parent) : nvs::FormBase<QWidget>(parent, Qt::Window) {
-    setObjectName(QStringLiteral("FGPS"));
-    setWindowTitle(QStringLiteral("Settings"));
-    resize(400, 300);
+namespace nvs {
+bool GridSettingsVisible = true;
+bool GridSettingsAuto = false;
+double GridSettingsSpacingX = 100.0;
+double GridSettingsSpacingY = 100.0;
+unsigned GridSettingsColor = 0xC0C0C0;
+}  // namespace nvs
+
+namespace {
+constexpr const char* kLock = "LOCK SETTINGS";
+constexpr const char* kGrid = "GRID_SETTINGS";
+constexpr const char* kDepthLabel = "DEPTH_LABEL_SETTINGS";
+constexpr const char* kEventLabel = "EVENT_LABEL_SETTINGS";
+constexpr const char* kOverlay = "OVERLAY_SETTINGS";
+constexpr int kMonitorMaxLines = 100;
+
+std::string Text(const QLineEdit* e) { return e->text().toStdString(); }
+QString Q(const std::string& s) { return QString::fromStdString(s); }
+
+// A decimal number typed in an edit, or the fallback when it is not a finite number.
+double NumberOr(const QString& text, double fallback) {
+    double v = 0;
+    if (!nvs::IniFile::ParseFloat(text.trimmed().toStdString(), v) || !std::isfinite(v)) return fallback;
+    return v;
+}
+int IntegerOr(const QString& text, int fallback) { return nvs::IntegerOr(text.toStdString(), fallback); }
+// A grid spacing as the canvas gets it: 0 lets the canvas choose; a text that is not a
+// number, or a negative spacing, gives 100.
+double SpacingOr100(const QString& text) {
+    const double v = NumberOr(text, 100.0);
+    return v < 0 ? 100.0 : v;
+}
+}  // namespace
+
+namespace {
+// The grid the canvas was last given, so a handler that changes one field sends the rest as they are.
+nvs::CanvasGrid g_canvasGrid;
+void SendGrid(const nvs::CanvasGrid& g) {
+    g_canvasGrid = g;
+    if (nvs::MainWindowLinks().SetCanvasGrid) nvs::MainWindowLinks().SetCanvasGrid(g);
+}
+void InvalidateCanvas() {
+    if (nvs::MainWindowLinks().InvalidateCanvas) nvs::MainWindowLinks().InvalidateCanvas();
+}
+}  // namespace
+
+QString TFGPS::Say(const char* english, const char* turkish) {
+    if (nvs::Translator && nvs::Translator->CurrentLanguage() == "tr") return QString::fromUtf8(turkish);
+    return QString::fromUtf8(english);
 }
 
-void TFGPS::FormCreate() {}
+bool TFGPS::ReadFlag(const std::string& section, const std::string& key, bool defaultValue) {
+    const std::string text = nvs::SettingsFile::Main().Ini().ReadString(section, key, "");
+    int value = 0;
+    if (!nvs::IniFile::ParseInteger(text, value)) return defaultValue;
+    return value != 0;
+}
+
+TFGPS::TFGPS(QWidget* parent) : nvs::FormBase<QWidget>(parent, Qt::Window | Qt::WindowStaysOnTopHint) {
+    setObjectName(QStringLiteral("FGPS"));
+    setWindowTitle(QStringLiteral("Settings"));
+    auto* outer = new QVBoxLayout(this);
+    SettingTabs = new QTabWidget(this);
+    SettingTabs->setObjectName(QStringLiteral("SettingTabs"));
+    outer->addWidget(SettingTabs);
+    auto page = [this](QWidget*& p, const char* name, const char* caption) {
+        p = new QWidget;
+        p->setObjectName(QString::fromLatin1(name));
+        SettingTabs->addTab(p, QString::fromLatin1(caption));
+    };
+    page(GPSTabSheet, "GPSTabSheet", "GPS Settings");
+    page(SensorTabSheet, "SensorTabSheet", "Sensor (SBES) Settings");
+    page(ParametersTabSheet, "ParametersTabSheet", "Godetic Parameters");
+    page(tGlobalSetting, "tGlobalSetting", "Global Setting");
+    page(TabSheet1, "TabSheet1", "I/O Port Monitor");
+    page(FMultiGPSTab, "FMultiGPSTab", "Multi-GNSS");
+
+    BuildPortPages();
+    BuildGeodesyPage();
+    BuildDisplayPages();
+    BuildVesselPage();
+    SettingTabs->setCurrentWidget(FMultiGPSTab);
+
+    auto* bottom = new QHBoxLayout;
+    LockStateCheck1 = new QCheckBox(QStringLiteral("SAVE && LOCK SETTINGS"), this);
+    LockStateCheck1->setObjectName(QStringLiteral("LockStateCheck1"));
+    BitBtn2 = new QPushButton(QStringLiteral("Close"), this);
+    BitBtn2->setObjectName(QStringLiteral("BitBtn2"));
+    bottom->addWidget(LockStateCheck1);
+    bottom->addStretch();
+    bottom->addWidget(BitBtn2);
+    outer->addLayout(bottom);
+    // Only the user's click saves and locks; restoring the stored state sets the box silently.
+    connect(LockStateCheck1, &QCheckBox::clicked, this, [this] { LockStateCheck1Click(); });
+    connect(BitBtn2, &QPushButton::clicked, this, [this] { BitBtn2Click(); });
+}
+
+void TFGPS::BuildDisplayPages() {
+    auto* grid = new QGridLayout(tGlobalSetting);
+    auto group = [this](const char* caption) {
+        auto* g = new QGroupBox(QString::fromLatin1(caption), tGlobalSetting);
+        return g;
+    };
+    auto edit = [](QLineEdit*& e, const char* name, QWidget* parent) {
+        e = new QLineEdit(parent);
+        e->setObjectName(QString::fromLatin1(name));
+    };
+    auto check = [](QCheckBox*& c, const char* name, const char* caption, QWidget* parent) {
+        c = new QCheckBox(QString::fromLatin1(caption), parent);
+        c->setObjectName(QString::fromLatin1(name));
+    };
+    auto colour = [](QComboBox*& c, const char* name, QWidget* parent) {
+        c = new QComboBox(parent);
+        c->setObjectName(QString::fromLatin1(name));
+        nvs::FillColourChoices(c);
+    };
+
+    QGroupBox* gGrid = group("Grid Settings");
+    auto* fGrid = new QFormLayout(gGrid);
+    check(cbGridVisible, "cbGridVisible", "Show Grid", gGrid);
+    check(cbAutoGrid, "cbAutoGrid", "Auto Scale", gGrid);
+    edit(edGridSpacingX, "edGridSpacingX", gGrid);
+    edit(edGridSpacingY, "edGridSpacingY", gGrid);
+    colour(cbGridColor, "cbGridColor", gGrid);
+    fGrid->addRow(cbGridVisible);
+    fGrid->addRow(cbAutoGrid);
+    fGrid->addRow(QStringLiteral("Grid Spacing X"), edGridSpacingX);
+    fGrid->addRow(QStringLiteral("Grid Spacing Y"), edGridSpacingY);
+    fGrid->addRow(QStringLiteral("Grid Color"), cbGridColor);
+
+    QGroupBox* gDepth = group("Depth Labels");
+    auto* fDepth = new QFormLayout(gDepth);
+    check(cbShowDepthLabels, "cbShowDepthLabels", "Show Depth Labels", gDepth);
+    edit(edDepthLabelSpacing, "edDepthLabelSpacing", gDepth);
+    edit(edDepthLabelFontName, "edDepthLabelFontName", gDepth);
+    edit(edDepthLabelFontSize, "edDepthLabelFontSize", gDepth);
+    colour(cbTextColor, "cbTextColor", gDepth);
+    fDepth->addRow(cbShowDepthLabels);
+    fDepth->addRow(QStringLiteral("Label Spacing (m)"), edDepthLabelSpacing);
+    fDepth->addRow(QStringLiteral("Font Name"), edDepthLabelFontName);
+    fDepth->addRow(QStringLiteral("Font Size"), edDepthLabelFontSize);
+    fDepth->addRow(QStringLiteral("Text Color"), cbTextColor);
+
+    QGroupBox* gEvent = group("Event Labels");
+    auto* fEvent = new QFormLayout(gEvent);
+    edit(edEventLabelFontSize, "edEventLabelFontSize", gEvent);
+    colour(cbEventLabelColor, "cbEventLabelColor", gEvent);
+    fEvent->addRow(QStringLiteral("Font Size"), edEventLabelFontSize);
+    fEvent->addRow(QStringLiteral("Text Color"), cbEventLabelColor);
+
+    QGroupBox* gShot = group("Screenshot");
+    auto* fShot = new QFormLayout(gShot);
+    edit(eScreenshotInterval, "eScreenshotInterval", gShot);
+    eScreenshotInterval->setText(QStringLiteral("60"));
+    fShot->addRow(QStringLiteral("Inteval (second)"), eScreenshotInterval);
+
+    QGroupBox* gOverlay = group("Depth/Speed Overlay");
+    auto* fOverlay = new QFormLayout(gOverlay);
+    edit(edOverlayFontSize, "edOverlayFontSize", gOverlay);
+    colour(cbOverlayDepthColor, "cbOverlayDepthColor", gOverlay);
+    colour(cbOverlaySpeedColor, "cbOverlaySpeedColor", gOverlay);
+    fOverlay->addRow(QStringLiteral("Font Size"), edOverlayFontSize);
+    fOverlay->addRow(QStringLiteral("Depth Color"), cbOverlayDepthColor);
+    fOverlay->addRow(QStringLiteral("Speed Color"), cbOverlaySpeedColor);
+
+    grid->addWidget(gGrid, 0, 0);
+    grid->addWidget(gDepth, 0, 1);
+    grid->addWidget(gEvent, 1, 0);
+    grid->addWidget(gShot, 1, 1);
+    grid->addWidget(gOverlay, 2, 0);
+
+    // The form's own values, kept until the settings are read.
+    cbGridVisible->setChecked(true);
+    edGridSpacingX->setText(QStringLiteral("100"));
+    edGridSpacingY->setText(QStringLiteral("100"));
+    nvs::SetColourChoice(cbGridColor, 0xC0C0C0);
+    cbShowDepthLabels->setChecked(true);
+
+    connect(cbGridVisible, &QCheckBox::toggled, this, [this] { cbGridVisibleClick(); });
+    connect(cbAutoGrid, &QCheckBox::toggled, this, [this] { cbAutoGridClick(); });
+    connect(cbGridColor, &QComboBox::currentIndexChanged, this, [this] { cbGridColorChange(); });
+    connect(cbShowDepthLabels, &QCheckBox::toggled, this, [this] { cbShowDepthLabelsClick(); });
+    connect(edEventLabelFontSize, &QLineEdit::textChanged, this, [this] { edEventLabelFontSizeChange(); });
+    connect(cbEventLabelColor, &QComboBox::currentIndexChanged, this, [this] { cbEventLabelColorChange(); });
+    connect(edOverlayFontSize, &QLineEdit::textChanged, this, [this] { edOverlayFontSizeChange(); });
+    connect(cbOverlayDepthColor, &QComboBox::currentIndexChanged, this, [this] { cbOverlayDepthColorChange(); });
+    connect(cbOverlaySpeedColor, &QComboBox::currentIndexChanged, this, [this] { cbOverlaySpeedColorChange(); });
+    connect(eScreenshotInterval, &QLineEdit::textChanged, this, [this] { eScreenshotIntervalChange(); });
+
+    // The I/O monitor.
+    auto* monitor = new QHBoxLayout(TabSheet1);
+    auto memo = [this, monitor](QPlainTextEdit*& m, const char* name, const char* first) {
+        m = new QPlainTextEdit(TabSheet1);
+        m->setObjectName(QString::fromLatin1(name));
+        m->setReadOnly(true);
+        m->setStyleSheet(QStringLiteral("QPlainTextEdit { background: black; color: lime; font-weight: bold; }"));
+        m->setPlainText(QString::fromLatin1(first));
+        m->viewport()->installEventFilter(this);
+        monitor->addWidget(m);
+    };
+    memo(MemoGPS, "MemoGPS", "NMEA POSITION DATA");
+    memo(MemoSensor, "MemoSensor", "NMEA SENSOR DATA");
+    connect(MemoGPS, &QPlainTextEdit::textChanged, this, [this] { MemoGPSChange(); });
+    connect(MemoSensor, &QPlainTextEdit::textChanged, this, [this] { MemoSensorChange(); });
+}
+
+// --- Life cycle -----------------------------------------------------------------------------
+
+void TFGPS::FormCreate() {
+    if (nvs::DepthLabelFontName.empty()) nvs::DepthLabelFontName = "Arial";
+    HookVesselControls();
+    ReadPortSections();
+    ReadGeodeticSection();
+    LockStateCheck1->setText(QStringLiteral("SAVE && LOCK SETTINGS"));
+    const std::string oldLock =
+        nvs::SettingsFile::Main().Ini().ReadString(kLock, "Settings Locked (true/false)", "");
+    if (oldLock == "true" || oldLock == "false") {
+        for (QWidget* p : {GPSTabSheet, SensorTabSheet, ParametersTabSheet, tGlobalSetting})
+            p->setEnabled(oldLock == "false");
+    }
+    ReadDisplaySections();
+    SetDisplayGlobals();
+    edGridSpacingX->setEnabled(!nvs::GridSettingsAuto);
+    edGridSpacingY->setEnabled(!nvs::GridSettingsAuto);
+    ApplyCanvasGrid();
+    RestoreLockState(ReadFlag(kLock, "Lock Settings", false));
+}
+
+void TFGPS::FormShow() {
+    const bool locked = ReadFlag(kLock, "Settings Locked (true/false)", LockStateCheck1->isChecked());
+    RestoreLockState(locked);
+    tGlobalSetting->setEnabled(!locked);
+    ApplyCanvasGrid();
+    RefillPortLists();
+    SPort->setCurrentText(Q(nvs::SettingsFile::Main().Ini().ReadString("SENSOR COMUNICATION SETTINGS", "Port No", "")));
+    ReadForwardSection();
+    ReadUdpInputSection();
+    LoadVesselSettings();
+    if (LockStateCheck1->isChecked()) SetLockedPagesEnabled(false);
+}
+
+void TFGPS::FormCloseQuery(bool& canClose) {
+    if (VesselPanelsLoaded) SaveVesselSettings();
+    MemoGPS->clear();
+    MemoSensor->clear();
+    canClose = true;
+}
+
+void TFGPS::BitBtn2Click() {
+    // The panels are always read before the window can be seen; the test keeps a close
+    // before that from writing the form's values over the stored ones.
+    if (VesselPanelsLoaded) SaveVesselSettings();
+    close();
+}
+
+// --- Display settings -----------------------------------------------------------------------
+
+void TFGPS::ReadDisplaySections() {
+    nvs::IniFile& ini = nvs::SettingsFile::Main().Ini();
+    auto colour = [&ini](const char* s, const char* k, unsigned d) {
+        return static_cast<unsigned>(ini.ReadInteger(s, k, static_cast<int>(d)));
+    };
+    cbGridVisible->setChecked(ReadFlag(kGrid, "GridVisible", true));
+    cbAutoGrid->setChecked(ReadFlag(kGrid, "AutoGrid", false));
+    edGridSpacingX->setText(Q(ini.ReadString(kGrid, "GridSpacingX", "100")));
+    edGridSpacingY->setText(Q(ini.ReadString(kGrid, "GridSpacingY", "100")));
+    nvs::SetColourChoice(cbGridColor, colour(kGrid, "GridColor", 0xC0C0C0));
+    cbShowDepthLabels->setChecked(ReadFlag(kDepthLabel, "ShowDepthLabels", true));
+    edDepthLabelSpacing->setText(Q(ini.ReadString(kDepthLabel, "LabelSpacing", "10")));
+    edDepthLabelFontName->setText(Q(ini.ReadString(kDepthLabel, "FontName", "Arial")));
+    edDepthLabelFontSize->setText(Q(ini.ReadString(kDepthLabel, "FontSize", "12")));
+    nvs::SetColourChoice(cbTextColor, colour(kDepthLabel, "TextColor", 0));
+    edEventLabelFontSize->setText(Q(ini.ReadString(kEventLabel, "FontSize", "24")));
+    nvs::SetColourChoice(cbEventLabelColor, colour(kEventLabel, "TextColor", 255));
+    edOverlayFontSize->setText(Q(ini.ReadString(kOverlay, "FontSize", "40")));
+    nvs::OverlayFontSize = IntegerOr(edOverlayFontSize->text(), 40);
+    nvs::SetColourChoice(cbOverlayDepthColor, colour(kOverlay, "DepthColor", 0x800000));
+    nvs::OverlayDepthColor = nvs::ColourChoice(cbOverlayDepthColor);
+    nvs::SetColourChoice(cbOverlaySpeedColor, colour(kOverlay, "SpeedColor", 0));
+    nvs::OverlaySpeedColor = nvs::ColourChoice(cbOverlaySpeedColor);
+}
+
+void TFGPS::WriteDisplaySections() {
+    nvs::IniFile& ini = nvs::SettingsFile::Main().Ini();
+    auto colour = [](const QComboBox* c) { return static_cast<int>(nvs::ColourChoice(c)); };
+    ini.WriteBool(kGrid, "GridVisible", cbGridVisible->isChecked());
+    ini.WriteBool(kGrid, "AutoGrid", cbAutoGrid->isChecked());
+    ini.WriteString(kGrid, "GridSpacingX", Text(edGridSpacingX));
+    ini.WriteString(kGrid, "GridSpacingY", Text(edGridSpacingY));
+    ini.WriteInteger(kGrid, "GridColor", colour(cbGridColor));
+    ini.WriteBool(kDepthLabel, "ShowDepthLabels", cbShowDepthLabels->isChecked());
+    ini.WriteString(kDepthLabel, "LabelSpacing", Text(edDepthLabelSpacing));
+    ini.WriteString(kDepthLabel, "FontName", Text(edDepthLabelFontName));
+    ini.WriteString(kDepthLabel, "FontSize", Text(edDepthLabelFontSize));
+    ini.WriteInteger(kDepthLabel, "TextColor", colour(cbTextColor));
+    ini.WriteString(kEventLabel, "FontSize", Text(edEventLabelFontSize));
+    ini.WriteInteger(kEventLabel, "TextColor", colour(cbEventLabelColor));
+    ini.WriteString(kOverlay, "FontSize", Text(edOverlayFontSize));
+    ini.WriteInteger(kOverlay, "DepthColor", colour(cbOverlayDepthColor));
+    ini.WriteInteger(kOverlay, "SpeedColor", colour(cbOverlaySpeedColor));
+    ini.WriteInteger("SCREENSHOT", "Interval", IntegerOr(eScreenshotInterval->text(), 60));
+}
+
+void TFGPS::SetDisplayGlobals() {
+    nvs::GridSettingsVisible = cbGridVisible->isChecked();
+    nvs::GridSettingsAuto = cbAutoGrid->isChecked();
+    nvs::GridSettingsSpacingX = SpacingOr100(edGridSpacingX->text());
+    nvs::GridSettingsSpacingY = SpacingOr100(edGridSpacingY->text());
+    nvs::GridSettingsColor = nvs::ColourChoice(cbGridColor);
+    nvs::ShowDepthLabels = cbShowDepthLabels->isChecked();
+    nvs::DepthLabelSpacing = NumberOr(edDepthLabelSpacing->text(), 10.0);
+    nvs::DepthLabelFontName = Text(edDepthLabelFontName);
+    nvs::DepthLabelFontSize = IntegerOr(edDepthLabelFontSize->text(), 12);
+    nvs::DepthLabelTextColor = nvs::ColourChoice(cbTextColor);
+    nvs::EventLabelFontSize = IntegerOr(edEventLabelFontSize->text(), 24);
+    nvs::EventLabelColor = nvs::ColourChoice(cbEventLabelColor);
+    nvs::OverlayFontSize = IntegerOr(edOverlayFontSize->text(), 40);
+    nvs::OverlayDepthColor = nvs::ColourChoice(cbOverlayDepthColor);
+    nvs::OverlaySpeedColor = nvs::ColourChoice(cbOverlaySpeedColor);
+}
+
+void TFGPS::ApplyCanvasGrid() {
+    nvs::CanvasGrid g;
+    g.visible = nvs::GridSettingsVisible;
+    g.spacingX = nvs::GridSettingsAuto ? 0.0 : nvs::GridSettingsSpacingX;
+    g.spacingY = nvs::GridSettingsAuto ? 0.0 : nvs::GridSettingsSpacingY;
+    g.color = nvs::GridSettingsColor;
+    SendGrid(g);
+}
+
+
+void TFGPS::cbGridVisibleClick() {
+    nvs::GridSettingsVisible = cbGridVisible->isChecked();
+    nvs::CanvasGrid g = g_canvasGrid;
+    g.visible = cbGridVisible->isChecked();
+    g.color = nvs::ColourChoice(cbGridColor);
+    SendGrid(g);
+}
+
+void TFGPS::cbGridColorChange() {
+    nvs::GridSettingsColor = nvs::ColourChoice(cbGridColor);
+    nvs::CanvasGrid g = g_canvasGrid;
+    g.color = nvs::GridSettingsColor;
+    SendGrid(g);
+}
+
+void TFGPS::cbAutoGridClick() {
+    const bool on = cbAutoGrid->isChecked();
+    nvs::GridSettingsAuto = on;
+    edGridSpacingX->setEnabled(!on);
+    edGridSpacingY->setEnabled(!on);
+    nvs::CanvasGrid g = g_canvasGrid;
+    g.spacingX = on ? 0.0 : SpacingOr100(edGridSpacingX->text());
+    g.spacingY = on ? 0.0 : SpacingOr100(edGridSpacingY->text());
+    SendGrid(g);
+}
+
+void TFGPS::cbShowDepthLabelsClick() { nvs::ShowDepthLabels = cbShowDepthLabels->isChecked(); }
+
+void TFGPS::edEventLabelFontSizeChange() {
+    nvs::EventLabelFontSize = IntegerOr(edEventLabelFontSize->text(), 24);
+    InvalidateCanvas();
+}
+
+void TFGPS::cbEventLabelColorChange() {
+    nvs::EventLabelColor = nvs::ColourChoice(cbEventLabelColor);
+    InvalidateCanvas();
+}
+
+void TFGPS::edOverlayFontSizeChange() {
+    nvs::OverlayFontSize = IntegerOr(edOverlayFontSize->text(), 40);
+    InvalidateCanvas();
+}
+
+void TFGPS::cbOverlayDepthColorChange() {
+    nvs::OverlayDepthColor = nvs::ColourChoice(cbOverlayDepthColor);
+    InvalidateCanvas();
+}
+
+void TFGPS::cbOverlaySpeedColorChange() {
+    nvs::OverlaySpeedColor = nvs::ColourChoice(cbOverlaySpeedColor);
+    InvalidateCanvas();
+}
+
+void TFGPS::eScreenshotIntervalChange() {
+    QTimer* timer = nvs::MainWindowLinks().ScreenshotTimer;
+    if (!timer) return;
+    const int seconds = IntegerOr(eScreenshotInterval->text(), 60);
+    if (seconds > 0) {
+        // Bounded so the milliseconds stay an int (about 24 days).
+        timer->setInterval(static_cast<int>(std::min<long long>(seconds * 1000LL, 2000000000LL)));
+        timer->start();
+    } else {
+        timer->stop();
+    }
+}
+
+// --- I/O monitor ------------------------------------------------------------------------------
+
+void TFGPS::MemoGPSMouseDown() {
+    if (bool* live = nvs::MainWindowLinks().MonitorLive) *live = false;
+}
+
+void TFGPS::MemoGPSMouseUp() {
+    if (bool* live = nvs::MainWindowLinks().MonitorLive) *live = true;
+}
+
+void TFGPS::MemoGPSChange() {
+    if (MemoGPS->blockCount() > kMonitorMaxLines) MemoGPS->clear();
+}
+
+void TFGPS::MemoSensorChange() {
+    if (MemoSensor->blockCount() > kMonitorMaxLines) MemoSensor->clear();
+}
+
+bool TFGPS::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == MemoGPS->viewport() || watched == MemoSensor->viewport()) {
+        if (event->type() == QEvent::MouseButtonPress) MemoGPSMouseDown();
+        if (event->type() == QEvent::MouseButtonRelease) MemoGPSMouseUp();
+    }
+    return nvs::FormBase<QWidget>::eventFilter(watched, event);
+}
+
+// --- Lock and save -------------------------------------------------------------------------------
+
+void TFGPS::SetLockedPagesEnabled(bool on) {
+    for (QWidget* page : {GPSTabSheet, SensorTabSheet, ParametersTabSheet, tGlobalSetting, FMultiGPSTab}) {
+        for (QObject* child : page->children())
+            if (auto* w = qobject_cast<QWidget*>(child)) w->setEnabled(on);
+    }
+    lockedPagesDisabled_ = !on;
+}
+
+void TFGPS::RestoreLockState(bool on) {
+    // Setting the box by program never runs the save: only clicked() is bound to it.
+    LockStateCheck1->setChecked(on);
+    if (on)
+        SetLockedPagesEnabled(false);
+    else if (lockedPagesDisabled_)
+        SetLockedPagesEnabled(true);
+}
+
+void TFGPS::AppendSaveEvents() {
+    const std::string path = nvs::EventsLogPath();
+    auto yes = [](bool b) { return std::string(b ? "Yes" : "No"); };
+    auto combo = [](const QComboBox* c) { return c->currentText().toStdString(); };
+    nvs::AppendEventLog("=== SETTINGS SAVED ===", path);
+    nvs::AppendEventLog("GPS: Port=" + combo(Port) + ", Baud=" + combo(BaudRate), path);
+    nvs::AppendEventLog("Sensor: Port=" + combo(SPort) + ", Baud=" + combo(SBaudRate) +
+                            ", Enabled=" + yes(SensorEnabled->isChecked()), path);
+    nvs::AppendEventLog("Datum: " + Text(edNameOfDatum) + ", DTP=" + yes(cbUseDTP->isChecked()), path);
+    nvs::AppendEventLog("TM: CM=" + Text(edCM) + ", RefLat=" + Text(edRL) + ", SF=" + Text(edSF) +
+                            ", FE=" + Text(edFE) + ", FN=" + Text(edFN), path);
+    nvs::AppendEventLog(std::string("LCC: ") + (cbUseLCCProjection->isChecked() ? "Enabled" : "Disabled") +
+                            ", SP1=" + Text(eLCCSP1) + ", SP2=" + Text(eLCCSP2), path);
+    nvs::AppendEventLog("======================", path);
+}
+
+void TFGPS::LockStateCheck1Click() {
+    const bool on = LockStateCheck1->isChecked();
+    try {
+        nvs::SettingsBatch batch;
+        batch.Ini().WriteBool(kLock, "Lock Settings", on);
+        if (on) {
+            WritePortSections();
+            WriteGeodeticSection();
+            WriteDisplaySections();
+            WriteForwardSections();
+            if (VesselPanelsLoaded) SaveVesselSettings();
+        }
+        batch.Commit();
+    } catch (const nvs::SettingsWriteError& e) {
+        // Nothing the window holds is lost: the controls keep every value and the next tick
+        // of the box tries again. The window is left unlocked, since nothing was stored.
+        nvs::MessageSink::Show(Say("The settings could not be saved: ", "Ayarlar kaydedilemedi: ") +
+                                   QString::fromStdString(e.what()),
+                               nvs::MessageKind::Error);
+        LockStateCheck1->setChecked(false);
+        if (lockedPagesDisabled_) SetLockedPagesEnabled(true);
+        return;
+    }
+    if (!on) {
+        SetLockedPagesEnabled(true);
+        return;
+    }
+    AppendSaveEvents();
+    nvs::GpsUdpEnabled = cbEnableTCP->isChecked();
+    nvs::GpsUdpPort = IntegerOr(edTCPPort->text(), 5000);
+    nvs::GpsUdpAutoConnect = cbTCPAutoConnect->isChecked();
+    ApplyForwardGlobals();
+    SetDisplayGlobals();
+    nvs::CanvasGrid g;
+    g.visible = cbGridVisible->isChecked();
+    g.spacingX = cbAutoGrid->isChecked() ? 0.0 : SpacingOr100(edGridSpacingX->text());
+    g.spacingY = cbAutoGrid->isChecked() ? 0.0 : SpacingOr100(edGridSpacingY->text());
+    g.color = nvs::ColourChoice(cbGridColor);
+    SendGrid(g);
+    SetLockedPagesEnabled(false);
+}

@@ -1,11 +1,626 @@
 #include "gnss/TfrmNTRIPSettings.h"
 
+#include <QDateTime>
+#include <QTime>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QIcon>
+#include <QVBoxLayout>
+
+#include "foundation/DecimalText.h"
+#include "foundation/SettingsFile.h"
+#include "foundation/SharedGlobals.h"
+#include "gnss/CasterProfiles.h"
+#include "gnss/RtcmReport.h"
+#include "gnss/TfRTCMParsing.h"
+#include "platform/AppPaths.h"
+#include "platform/MessageSink.h"
+
 TfrmNTRIPSettings* frmNTRIPSettings = nullptr;
 
-TfrmNTRIPSettings::TfrmNTRIPSettings(QWidget* parent) : nvs::FormBase<QWidget>(parent, Qt::Window) {
-    setObjectName(QStringLiteral("frmNTRIPSettings"));
-    setWindowTitle(QStringLiteral("Norvik NTRIP Client"));
-    resize(400, 300);
+namespace {
+
+constexpr const char* kSection = "NTRIP";
+const char* const kBaudItems[] = {"4800", "9600", "19200", "38400", "57600", "115200"};
+
+std::string Str(const QString& s) { return s.toStdString(); }
+QString Q(const std::string& s) { return QString::fromStdString(s); }
+
+int PortNumber(const QString& text) {
+    bool ok = false;
+    const int port = text.trimmed().toInt(&ok);
+    return ok ? port : 2101;
 }
 
-void TfrmNTRIPSettings::FormCreate() {}
+double Degrees(const QString& text) {
+    double value = 0;
+    return nvs::IniFile::ParseFloat(text.trimmed().toStdString(), value) ? value : 0.0;
+}
+
+// "###,###,###,##0" with the program's thousands separator.
+QString GroupedCount(int64_t value) {
+    std::string digits = std::to_string(value < 0 ? -value : value);
+    std::string out;
+    for (size_t i = 0; i < digits.size(); ++i) {
+        if (i > 0 && (digits.size() - i) % 3 == 0) out.push_back(',');
+        out.push_back(digits[i]);
+    }
+    return Q((value < 0 ? "-" : "") + out);
+}
+
+bool SameTextIgnoringCase(const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
+
+}  // namespace
+
+TfrmNTRIPSettings::TfrmNTRIPSettings(QWidget* parent)
+    : nvs::FormBase<QWidget>(parent, Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint |
+                                         Qt::WindowTitleHint | Qt::WindowCloseButtonHint) {
+    setObjectName(QStringLiteral("frmNTRIPSettings"));
+    setWindowTitle(QStringLiteral("Norvik NTRIP Client"));
+    QFont f(QStringLiteral("Segoe UI"));
+    setFont(f);
+
+    auto label = [this](const char* name, const char* caption) {
+        auto* l = new QLabel(QLatin1String(caption), this);
+        l->setObjectName(QLatin1String(name));
+        return l;
+    };
+    auto edit = [this](const char* name, const char* text) {
+        auto* e = new QLineEdit(QLatin1String(text), this);
+        e->setObjectName(QLatin1String(name));
+        return e;
+    };
+    auto button = [this](const char* name, const char* caption) {
+        auto* b = new QPushButton(QLatin1String(caption), this);
+        b->setObjectName(QLatin1String(name));
+        return b;
+    };
+    auto combo = [this](const char* name) {
+        auto* c = new QComboBox(this);
+        c->setObjectName(QLatin1String(name));
+        return c;
+    };
+
+    lblProfile = label("lblProfile", "Profile");
+    lblServer = label("lblServer", "Server Address");
+    lblPort = label("lblPort", "Port");
+    lblUsername = label("lblUsername", "Username");
+    lblPassword = label("lblPassword", "Password");
+    lblOutputPosition = label("lblOutputPosition", "Output Position");
+    lblLatitude = label("lblLatitude", "Latitude (deg)");
+    lblLongitude = label("lblLongitude", "Longitude (deg)");
+    lblMountpoint = label("lblMountpoint", "Mountpoint");
+    lblOutputPort = label("lblOutputPort", "Output Port");
+    lblOutputBaud = label("lblOutputBaud", "Baud");
+    lblBytesReceived = label("lblBytesReceived", "Bytes Received");
+    lblBytesSent = label("lblBytesSent", "Bytes Sent");
+    lblBytesReceivedValue = label("lblBytesReceivedValue", "0");
+    lblBytesSentValue = label("lblBytesSentValue", "0");
+    for (QLabel* l : {lblBytesReceivedValue, lblBytesSentValue}) l->setStyleSheet(QStringLiteral("color: green"));
+
+    boxProfile = combo("boxProfile");
+    btnSaveProfile = button("btnSaveProfile", "+");
+    edtServer = edit("edtServer", kDefaultServer);
+    edtPort = edit("edtPort", "2101");
+    edtUsername = edit("edtUsername", "");
+    edtPassword = edit("edtPassword", "");
+    edtPassword->setEchoMode(QLineEdit::Password);
+    rbFromGPS = new QRadioButton(QStringLiteral("From GPS"), this);
+    rbFromGPS->setObjectName(QStringLiteral("rbFromGPS"));
+    rbManual = new QRadioButton(QStringLiteral("Manual"), this);
+    rbManual->setObjectName(QStringLiteral("rbManual"));
+    rbFromGPS->setChecked(true);
+    edtLatitude = edit("edtLatitude", "0.0");
+    edtLongitude = edit("edtLongitude", "0.0");
+    edtLatitude->setEnabled(false);
+    edtLongitude->setEnabled(false);
+    boxMountpoint = combo("boxMountpoint");
+    btnFetchSources = button("btnFetchSources", "Fetch Sources");
+    chkShowLog = new QCheckBox(QStringLiteral("Show Log"), this);
+    chkShowLog->setObjectName(QStringLiteral("chkShowLog"));
+    chkShowLog->setChecked(true);
+    pbProgress = new QProgressBar(this);
+    pbProgress->setObjectName(QStringLiteral("pbProgress"));
+    pbProgress->setRange(0, 100);
+    pbProgress->setValue(0);
+    pbProgress->setTextVisible(false);
+    memoLog = new QPlainTextEdit(this);
+    memoLog->setObjectName(QStringLiteral("memoLog"));
+    memoLog->setReadOnly(true);
+    memoLog->setFont(QFont(QStringLiteral("Consolas")));
+    memoLog->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    memoLog->setMaximumBlockCount(kMaxLogLines);
+    chkOutputPort = new QCheckBox(QStringLiteral("Enable"), this);
+    chkOutputPort->setObjectName(QStringLiteral("chkOutputPort"));
+    boxOutputPort = combo("boxOutputPort");
+    boxOutputBaud = combo("boxOutputBaud");
+    for (const char* b : kBaudItems) boxOutputBaud->addItem(QLatin1String(b));
+    boxOutputBaud->setCurrentIndex(5);
+    btnConnect = button("btnConnect", "Connect");
+    btnClose = button("btnClose", "Close");
+    Button1 = button("Button1", "RTCM Parsing");
+
+    auto* grid = new QGridLayout;
+    int row = 0;
+    auto* profileRow = new QHBoxLayout;
+    profileRow->addWidget(boxProfile, 1);
+    profileRow->addWidget(btnSaveProfile);
+    grid->addWidget(lblProfile, row, 0);
+    grid->addLayout(profileRow, row++, 1);
+    grid->addWidget(lblServer, row, 0);
+    grid->addWidget(edtServer, row++, 1);
+    grid->addWidget(lblPort, row, 0);
+    grid->addWidget(edtPort, row++, 1);
+    grid->addWidget(lblUsername, row, 0);
+    grid->addWidget(edtUsername, row++, 1);
+    grid->addWidget(lblPassword, row, 0);
+    grid->addWidget(edtPassword, row++, 1);
+    auto* positionRow = new QHBoxLayout;
+    positionRow->addWidget(rbFromGPS);
+    positionRow->addWidget(rbManual);
+    grid->addWidget(lblOutputPosition, row, 0);
+    grid->addLayout(positionRow, row++, 1);
+    grid->addWidget(lblLatitude, row, 0);
+    grid->addWidget(edtLatitude, row++, 1);
+    grid->addWidget(lblLongitude, row, 0);
+    grid->addWidget(edtLongitude, row++, 1);
+    auto* mountRow = new QHBoxLayout;
+    mountRow->addWidget(boxMountpoint, 1);
+    mountRow->addWidget(btnFetchSources);
+    grid->addWidget(lblMountpoint, row, 0);
+    grid->addLayout(mountRow, row++, 1);
+    auto* outputRow = new QHBoxLayout;
+    outputRow->addWidget(chkOutputPort);
+    outputRow->addWidget(boxOutputPort, 1);
+    grid->addWidget(lblOutputPort, row, 0);
+    grid->addLayout(outputRow, row++, 1);
+    grid->addWidget(lblOutputBaud, row, 0);
+    grid->addWidget(boxOutputBaud, row++, 1);
+    grid->addWidget(lblBytesReceived, row, 0);
+    grid->addWidget(lblBytesReceivedValue, row++, 1);
+    grid->addWidget(lblBytesSent, row, 0);
+    grid->addWidget(lblBytesSentValue, row++, 1);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(btnConnect);
+    buttons->addWidget(Button1);
+    buttons->addWidget(btnClose);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(grid);
+    layout->addWidget(chkShowLog);
+    layout->addWidget(pbProgress);
+    layout->addWidget(memoLog, 1);
+    layout->addLayout(buttons);
+    resize(320, 498);
+
+    connect(boxProfile, qOverload<int>(&QComboBox::activated), this, &TfrmNTRIPSettings::boxProfileChange);
+    connect(btnSaveProfile, &QPushButton::clicked, this, &TfrmNTRIPSettings::btnSaveProfileClick);
+    connect(btnFetchSources, &QPushButton::clicked, this, &TfrmNTRIPSettings::btnFetchSourcesClick);
+    connect(btnConnect, &QPushButton::clicked, this, &TfrmNTRIPSettings::btnConnectClick);
+    connect(btnClose, &QPushButton::clicked, this, &TfrmNTRIPSettings::btnCloseClick);
+    connect(Button1, &QPushButton::clicked, this, &TfrmNTRIPSettings::Button1Click);
+    // A radio button or check box set by program runs its handler like a click does.
+    connect(rbFromGPS, &QRadioButton::toggled, this, [this](bool on) {
+        if (on) rbFromGPSClick();
+    });
+    connect(rbManual, &QRadioButton::toggled, this, [this](bool on) {
+        if (on) rbManualClick();
+    });
+    connect(chkShowLog, &QCheckBox::toggled, this, &TfrmNTRIPSettings::chkShowLogClick);
+    connect(chkOutputPort, &QCheckBox::toggled, this, &TfrmNTRIPSettings::chkOutputPortClick);
+
+    // The paths are known before creation: the profiles live beside the settings file.
+    IniFileName = nvs::IniFilePath();
+    ProfilesFileName = Str(QFileInfo(Q(IniFileName)).absolutePath()) + "/profiles.txt";
+    nvs::CasterProfiles::Migrate(Str(nvs::ProgramFolder()) + "profiles.txt", ProfilesFileName);
+    LastDataTime.start();
+
+    tmrUpdate.setObjectName(QStringLiteral("tmrUpdate"));
+    tmrUpdate.setInterval(500);
+    connect(&tmrUpdate, &QTimer::timeout, this, &TfrmNTRIPSettings::tmrUpdateTimer);
+    tmrUpdate.start();
+}
+
+TfrmNTRIPSettings::~TfrmNTRIPSettings() {
+    FormDestroy();
+    if (frmNTRIPSettings == this) frmNTRIPSettings = nullptr;
+}
+
+void TfrmNTRIPSettings::FormCreate() {
+    LoadWindowIcon();
+    FillOutputPortList();
+    NtripClient = new TNorvikNTRIPClient(this);
+    using namespace std::placeholders;
+    NtripClient->OnStatusChange = [this](TNorvikNTRIPClient* s, int state, const std::string& t) {
+        OnNtripStatus(s, state, t);
+    };
+    NtripClient->OnDataReceived = [this](TNorvikNTRIPClient* s, const uint8_t* d, int n) { OnNtripData(s, d, n); };
+    NtripClient->OnSourceTable = [this](TNorvikNTRIPClient* s, const std::vector<std::string>* m) {
+        OnNtripSourceTable(s, m);
+    };
+    NtripClient->OnLog = [this](TNorvikNTRIPClient* s, const std::string& t) { OnNtripLog(s, t); };
+    LoadProfileList();
+    LoadSettings();
+    LogMessage("Norvik NTRIP Client initialized");
+}
+
+void TfrmNTRIPSettings::FormDestroy() {
+    if (destroyed_) return;
+    destroyed_ = true;
+    tmrUpdate.stop();
+    if (NtripClient) SaveSettings();
+    CloseOutputPort();
+    if (NtripClient) {
+        NtripClient->Disconnect();
+        // No event may reach this window while it is being taken apart.
+        NtripClient->OnStatusChange = nullptr;
+        NtripClient->OnDataReceived = nullptr;
+        NtripClient->OnSourceTable = nullptr;
+        NtripClient->OnLog = nullptr;
+        delete NtripClient;
+        NtripClient = nullptr;
+    }
+}
+
+void TfrmNTRIPSettings::LoadWindowIcon() {
+    const QString path = nvs::ProgramFolder() + QStringLiteral("Icons/ntrip.ico");
+    if (QFileInfo::exists(path)) setWindowIcon(QIcon(path));
+}
+
+void TfrmNTRIPSettings::FormShow() { UpdatePositionControls(); }
+
+void TfrmNTRIPSettings::LogMessage(const std::string& text) {
+    const QString line = QTime::currentTime().toString(QStringLiteral("hh:mm:ss")) + QLatin1Char(' ') + Q(text);
+    // The memo keeps at most kMaxLogLines lines: the oldest goes first.
+    memoLog->appendPlainText(line);
+    if (OnLogMessage && !destroyed_) OnLogMessage(this, text);
+}
+
+QStringList TfrmNTRIPSettings::LogLines() const {
+    if (memoLog->document()->isEmpty()) return {};
+    return memoLog->toPlainText().split(QLatin1Char('\n'));
+}
+
+void TfrmNTRIPSettings::LoadSettings() {
+    const nvs::IniFile& ini = nvs::SettingsFile::Main().Ini();
+    edtServer->setText(Q(ini.ReadString(kSection, "Server", kDefaultServer)));
+    edtPort->setText(Q(ini.ReadString(kSection, "Port", "2101")));
+    edtUsername->setText(Q(ini.ReadString(kSection, "Username", "")));
+    edtPassword->setText(Q(ini.ReadString(kSection, "Password", "")));
+    const QString mount = Q(ini.ReadString(kSection, "MountPoint", ""));
+    if (!mount.isEmpty()) {
+        boxMountpoint->addItem(mount);
+        boxMountpoint->setCurrentIndex(boxMountpoint->count() - 1);
+    }
+    if (ini.ReadBool(kSection, "UseManualPosition", false))
+        rbManual->setChecked(true);
+    else
+        rbFromGPS->setChecked(true);
+    edtLatitude->setText(Q(ini.ReadString(kSection, "Latitude", "0.0")));
+    edtLongitude->setText(Q(ini.ReadString(kSection, "Longitude", "0.0")));
+    const QString outputPort = Q(ini.ReadString(kSection, "OutputPort", ""));
+    if (!outputPort.isEmpty()) {
+        for (int i = 0; i < boxOutputPort->count(); ++i)
+            if (SameTextIgnoringCase(boxOutputPort->itemText(i), outputPort)) {
+                boxOutputPort->setCurrentIndex(i);
+                break;
+            }
+    }
+    boxOutputBaud->setCurrentIndex(ini.ReadInteger(kSection, "OutputBaud", 5));
+    // Checking the box runs its handler, which opens the port and saves.
+    chkOutputPort->setChecked(ini.ReadBool(kSection, "OutputEnabled", false));
+    AutoConnectEnabled = nvs::SettingsFile::Main().Ini().ReadBool(kSection, "AutoConnect", false);
+    UpdatePositionControls();
+    if (chkOutputPort->isChecked()) OpenOutputPort();
+    if (!boxMountpoint->currentText().isEmpty()) {
+        AutoConnectEnabled = true;
+        AutoConnectPending = true;
+        LogMessage("Auto-connect on startup - will connect to " + Str(boxMountpoint->currentText()));
+    }
+}
+
+void TfrmNTRIPSettings::SaveSettings() {
+    nvs::SettingsBatch batch;
+    nvs::IniFile& ini = batch.Ini();
+    ini.WriteString(kSection, "Server", Str(edtServer->text()));
+    ini.WriteString(kSection, "Port", Str(edtPort->text()));
+    ini.WriteString(kSection, "Username", Str(edtUsername->text()));
+    ini.WriteString(kSection, "Password", Str(edtPassword->text()));
+    ini.WriteString(kSection, "MountPoint", Str(boxMountpoint->currentText()));
+    ini.WriteBool(kSection, "UseManualPosition", rbManual->isChecked());
+    ini.WriteString(kSection, "Latitude", Str(edtLatitude->text()));
+    ini.WriteString(kSection, "Longitude", Str(edtLongitude->text()));
+    ini.WriteString(kSection, "OutputPort", Str(boxOutputPort->currentText()));
+    ini.WriteInteger(kSection, "OutputBaud", boxOutputBaud->currentIndex());
+    ini.WriteBool(kSection, "OutputEnabled", chkOutputPort->isChecked());
+    ini.WriteBool(kSection, "AutoConnect", AutoConnectEnabled);
+    ini.WriteString(kSection, "LastProfile", Str(boxProfile->currentText()));
+}
+
+void TfrmNTRIPSettings::UpdatePositionControls() {
+    const bool manual = rbManual->isChecked();
+    for (QLineEdit* e : {edtLatitude, edtLongitude}) {
+        e->setEnabled(manual);
+        e->setReadOnly(!manual);
+    }
+    if (NtripClient) NtripClient->UseManualPosition = manual;
+}
+
+void TfrmNTRIPSettings::rbFromGPSClick() { UpdatePositionControls(); }
+void TfrmNTRIPSettings::rbManualClick() { UpdatePositionControls(); }
+void TfrmNTRIPSettings::chkShowLogClick() { memoLog->setVisible(chkShowLog->isChecked()); }
+void TfrmNTRIPSettings::btnCloseClick() { close(); }
+
+void TfrmNTRIPSettings::SetGpsSerialPort(nvs::SharedPortHandle port, const std::string& portName) {
+    if (NtripClient) {
+        NtripClient->SetSerialHandle(std::move(port));
+        LogMessage("Serial port handle connected");
+    }
+    if (!portName.empty()) {
+        GpsPortName = portName;
+        if (boxOutputPort->count() > 0) boxOutputPort->setItemText(0, Q(portName + " This Port (GPS)"));
+    }
+}
+
+void TfrmNTRIPSettings::SetVesselPosition(double latitude, double longitude, double altitude) {
+    if (rbManual->isChecked()) return;
+    edtLatitude->setText(Q(nvs::FixedText(latitude, 8)));
+    edtLongitude->setText(Q(nvs::FixedText(longitude, 8)));
+    if (NtripClient) NtripClient->SetPosition(latitude, longitude, altitude);
+}
+
+void TfrmNTRIPSettings::ApplyEditsToClient() {
+    NtripClient->Server = Str(edtServer->text());
+    NtripClient->Port = PortNumber(edtPort->text());
+    NtripClient->Username = Str(edtUsername->text());
+    NtripClient->Password = Str(edtPassword->text());
+}
+
+void TfrmNTRIPSettings::btnFetchSourcesClick() {
+    if (!NtripClient) return;
+    ApplyEditsToClient();
+    LogMessage("Fetching source table...");
+    btnFetchSources->setEnabled(false);
+    NtripClient->FetchSourceTable();
+}
+
+void TfrmNTRIPSettings::OnNtripSourceTable(TNorvikNTRIPClient*, const std::vector<std::string>* mountPoints) {
+    btnFetchSources->setEnabled(true);
+    boxMountpoint->clear();
+    if (mountPoints)
+        for (const std::string& m : *mountPoints) boxMountpoint->addItem(Q(m));
+    if (boxMountpoint->count() > 0) boxMountpoint->setCurrentIndex(0);
+    LogMessage("Found " + std::to_string(mountPoints ? mountPoints->size() : 0) + " mount points");
+}
+
+void TfrmNTRIPSettings::btnConnectClick() {
+    if (!NtripClient) return;
+    if (NtripClient->Connected()) {
+        LogMessage("Disconnecting (manual)...");
+        AutoConnectEnabled = false;
+        SaveSettings();
+        NtripClient->AutoReconnect = false;
+        NtripClient->Disconnect();
+        btnConnect->setText(QStringLiteral("Connect"));
+        return;
+    }
+    if (boxMountpoint->currentText().isEmpty()) {
+        LogMessage("Please select a mountpoint first");
+        return;
+    }
+    SaveSettings();
+    ApplyEditsToClient();
+    NtripClient->MountPoint = Str(boxMountpoint->currentText());
+    NtripClient->UseManualPosition = rbManual->isChecked();
+    const double latitude = Degrees(edtLatitude->text());
+    const double longitude = Degrees(edtLongitude->text());
+    NtripClient->AssignPosition(latitude, longitude, NtripClient->CurrentPosition().altitude);
+    LogMessage("Position: " + Str(edtLatitude->text()) + ", " + Str(edtLongitude->text()));
+    LogMessage("Connecting to " + NtripClient->Server + ":" + std::to_string(NtripClient->Port) + "/" +
+               NtripClient->MountPoint);
+    NtripClient->AutoReconnect = true;
+    NtripClient->Connect();
+    btnConnect->setText(QStringLiteral("Disconnect"));
+}
+
+void TfrmNTRIPSettings::OnNtripStatus(TNorvikNTRIPClient*, int state, const std::string&) {
+    if (state == 0 || state == 4) {
+        btnFetchSources->setEnabled(true);
+        if (WasReceiving) {
+            WasReceiving = false;
+            if (isHidden() && OpenedFromMenu) {
+                show();
+                LogMessage("Connection lost - showing NTRIP settings");
+            }
+        }
+    }
+    static const char* const kButton[] = {"Connect", "Connecting...", "Disconnect", "Disconnect", "Connect"};
+    static const char* const kCaption[] = {"Disconnected", "Connecting...", "Connected", "Receiving Data", "Error"};
+    if (state < 0 || state > 4) return;
+    btnConnect->setText(QLatin1String(kButton[state]));
+    setWindowTitle(QStringLiteral("Norvik NTRIP Client - ") + QLatin1String(kCaption[state]));
+    if (state == 3) {
+        WasReceiving = true;
+        if (!AutoConnectEnabled) {
+            AutoConnectEnabled = true;
+            SaveSettings();
+            LogMessage("Auto-connect enabled for next startup");
+        }
+    }
+}
+
+void TfrmNTRIPSettings::OnNtripLog(TNorvikNTRIPClient*, const std::string& text) { LogMessage(text); }
+
+void TfrmNTRIPSettings::OnNtripData(TNorvikNTRIPClient*, const uint8_t* data, int length) {
+    LastDataTime.restart();
+    if (OutputActive && OutputHandle.IsOpen()) WriteOutputPort(data, length);
+    if (!data || length <= 0) return;
+    // Each noted station is appended to the day's Events log as one entry.
+    for (const nvs::BaseStationNote& note :
+         BaseDetector.ScanBlock(data, static_cast<size_t>(length), nvs::EventsLogPath()))
+        LogMessage(note.logText);
+}
+
+void TfrmNTRIPSettings::tmrUpdateTimer() {
+    if (!NtripClient) return;
+    if (AutoConnectPending) {
+        AutoConnectPending = false;
+        if (!NtripClient->Connected()) {
+            LogMessage("Auto-reconnecting...");
+            btnConnectClick();
+        }
+    }
+    if (WasReceiving && NtripClient->Connected() && LastDataTime.elapsed() > SilenceAlarmMs && isHidden() &&
+        OpenedFromMenu) {
+        show();
+        LogMessage("No data received for 30 seconds - showing NTRIP settings");
+    }
+    const int64_t received = NtripClient->BytesReceived();
+    lblBytesReceivedValue->setText(GroupedCount(received));
+    lblBytesSentValue->setText(GroupedCount(NtripClient->BytesSent()));
+    pbProgress->setValue(static_cast<int>((received % 5000) / 50));
+}
+
+// --- Correction output port ----------------------------------------------------------------
+
+void TfrmNTRIPSettings::FillOutputPortList() {
+    boxOutputPort->clear();
+    boxOutputPort->addItem(QStringLiteral("This port (GPS)"));
+    for (const std::string& name : nvs::CorrectionOutputPort::AvailablePorts())
+        boxOutputPort->addItem(Q(name));
+    boxOutputPort->setCurrentIndex(0);
+}
+
+void TfrmNTRIPSettings::chkOutputPortClick() {
+    if (chkOutputPort->isChecked())
+        OpenOutputPort();
+    else
+        CloseOutputPort();
+    SaveSettings();
+}
+
+void TfrmNTRIPSettings::OpenOutputPort() {
+    if (OutputActive) CloseOutputPort();
+    const int item = boxOutputPort->currentIndex();
+    if (item < 0) {
+        LogMessage("No output port selected");
+        chkOutputPort->setChecked(false);
+        return;
+    }
+    if (item == 0) {
+        OutputActive = true;
+        if (NtripClient) NtripClient->SetForwardToGpsPort(true);
+        LogMessage("Output enabled: Using GPS input port");
+        return;
+    }
+    if (NtripClient) NtripClient->SetForwardToGpsPort(false);
+    const std::string name = Str(boxOutputPort->itemText(item));
+    const int baud = nvs::CorrectionOutputPort::BaudForIndex(boxOutputBaud->currentIndex());
+    std::string error;
+    if (!OutputHandle.Open(name, baud, &error)) {
+        // The port opened but would not take its line settings, or it did not open at all.
+        const bool configure = error.find("refuses") != std::string::npos ||
+                               error.find("does not report") != std::string::npos ||
+                               error.find("cannot run") != std::string::npos;
+        LogMessage(configure ? std::string("Failed to configure output port") : "Failed to open output port: " + name);
+        chkOutputPort->setChecked(false);
+        return;
+    }
+    OutputActive = true;
+    LogMessage("Output port opened: " + name + " @ " + Str(boxOutputBaud->currentText()));
+}
+
+void TfrmNTRIPSettings::CloseOutputPort() {
+    if (OutputHandle.IsOpen()) {
+        OutputHandle.Close();
+        LogMessage("Output port closed");
+    }
+    OutputActive = false;
+    if (NtripClient) NtripClient->SetForwardToGpsPort(true);
+}
+
+void TfrmNTRIPSettings::WriteOutputPort(const uint8_t* data, int length) {
+    // Queued for the port's own writer thread: a slow port never holds up this thread.
+    if (!OutputActive || boxOutputPort->currentIndex() == 0 || !OutputHandle.IsOpen() || length <= 0) return;
+    OutputHandle.Write(data, static_cast<size_t>(length));
+}
+
+// --- Caster profiles -----------------------------------------------------------------------
+
+void TfrmNTRIPSettings::LoadProfileList() {
+    boxProfile->clear();
+    boxProfile->addItem(QStringLiteral("<New Profile>"));
+    const std::vector<std::string> names = nvs::CasterProfiles(ProfilesFileName).Names();
+    for (const std::string& n : names) boxProfile->addItem(Q(n));
+    const std::string last = nvs::SettingsFile::Main().Ini().ReadString(kSection, "LastProfile", "");
+    boxProfile->setCurrentIndex(nvs::CasterProfiles::SelectionIndex(names, last));
+}
+
+void TfrmNTRIPSettings::boxProfileChange(int index) {
+    if (index <= 0) return;
+    const std::optional<nvs::CasterProfile> p = nvs::CasterProfiles(ProfilesFileName).Entry(index);
+    if (!p || p->fieldCount < 5) return;
+    edtServer->setText(Q(p->server));
+    edtPort->setText(Q(p->port));
+    edtUsername->setText(Q(p->userName));
+    edtPassword->setText(Q(p->password));
+    if (p->fieldCount >= 7) {
+        edtLatitude->setText(Q(p->latitude));
+        edtLongitude->setText(Q(p->longitude));
+    }
+}
+
+void TfrmNTRIPSettings::btnSaveProfileClick() { SaveProfile(); }
+
+void TfrmNTRIPSettings::SaveProfile() {
+    nvs::CasterProfile p;
+    p.server = Str(edtServer->text());
+    p.port = Str(edtPort->text());
+    p.userName = Str(edtUsername->text());
+    p.password = Str(edtPassword->text());
+    p.latitude = Str(edtLatitude->text());
+    p.longitude = Str(edtLongitude->text());
+    p.name = nvs::CasterProfiles::ProfileName(p.server, p.port, p.userName);
+    p.fieldCount = 7;
+    std::string error;
+    const std::string saved = nvs::CasterProfiles(ProfilesFileName).Save(p, &error);
+    LogMessage(saved.empty() ? std::string("Error saving profile") : "Profile saved: " + saved);
+    LoadProfileList();
+    const int index = boxProfile->findText(Q(p.name), Qt::MatchExactly | Qt::MatchCaseSensitive);
+    if (index >= 0) boxProfile->setCurrentIndex(index);
+}
+
+// --- RTCM report ---------------------------------------------------------------------------
+
+void TfrmNTRIPSettings::Button1Click() {
+    nvs::RtcmReportInput input;
+    if (NtripClient) {
+        input.bytes = NtripClient->ReceivedData();
+        const TNorvikNTRIPClient::Position pos = NtripClient->CurrentPosition();
+        input.vesselLatitude = pos.latitude;
+        input.vesselLongitude = pos.longitude;
+        input.vesselAltitude = pos.altitude;
+        input.manualPosition = NtripClient->UseManualPosition;
+    }
+    input.standardBiasMinutes = nvs::LocalStandardBiasMinutes();
+    if (!NtripClient || input.bytes.size() <= 5) {
+        LogMessage("No RTCM data to parse");
+        return;
+    }
+    const nvs::RtcmReportResult report = nvs::BuildRtcmReport(input, BaseDetector.Memory());
+    if (!report.built) {
+        LogMessage("No RTCM data to parse");
+        return;
+    }
+    if (!fRTCMParsing) {
+        fRTCMParsing = new TfRTCMParsing(nullptr);
+        fRTCMParsing->setAttribute(Qt::WA_DeleteOnClose, false);
+        fRTCMParsing->FormCreate();
+    }
+    fRTCMParsing->ClearReport();
+    fRTCMParsing->show();
+    for (const std::string& line : report.lines) fRTCMParsing->AddLine(line);
+    if (!report.noteText.empty()) LogMessage(report.noteText);
+}

@@ -1,17 +1,134 @@
 #pragma once
-// NTRIP client window: caster profiles, connection and correction output.
-// Hidden until a menu, tool button or another window shows it.
-// Its controls arrive with the window's own work; until then it is an empty form. Convention: platform/FormBase.h.
+// NTRIP client window: caster address, credentials and mount point, the position reported
+// to the caster, stored caster profiles, the correction output port, a log and byte
+// counters. It owns the caster client and handles all of its events on the GUI thread.
+// Created hidden at start-up; it keeps working while hidden: it connects once shortly
+// after start-up when a mount point is stored, shows itself again (once the user has opened
+// it from the main menu) when a connection that was receiving data goes silent or is lost,
+// and refreshes its counters twice a second.
+//
+// The main window hands it the position receiver's port and the current position:
+//   SetGpsSerialPort(ZGPS1->PortHandle(), portName)   when the main menu opens the window
+//   SetVesselPosition(latitude, longitude, altitude)  on each map tick
+//   OpenedFromMenu = true                             before showing it from the menu
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QCheckBox>
+#include <QTimer>
 #include <QWidget>
+#include <functional>
+#include <memory>
+#include <string>
 
+#include "gnss/BaseStationDetector.h"
+#include "gnss/CorrectionOutputPort.h"
+#include "gnss/NorvikNTRIPClient.h"
 #include "platform/FormBase.h"
+#include "platform/SharedPort.h"
 
 class TfrmNTRIPSettings : public nvs::FormBase<QWidget> {
     Q_OBJECT
 public:
     explicit TfrmNTRIPSettings(QWidget* parent = nullptr);
+    ~TfrmNTRIPSettings() override;
     void FormCreate();
 
+    // Labels.
+    QLabel *lblProfile, *lblServer, *lblPort, *lblUsername, *lblPassword, *lblOutputPosition, *lblLatitude,
+        *lblLongitude, *lblMountpoint, *lblOutputPort, *lblOutputBaud, *lblBytesReceived, *lblBytesSent;
+    QLabel *lblBytesReceivedValue, *lblBytesSentValue;
+    QComboBox* boxProfile;
+    QPushButton* btnSaveProfile;
+    QLineEdit *edtServer, *edtPort, *edtUsername, *edtPassword;
+    QRadioButton *rbFromGPS, *rbManual;
+    QLineEdit *edtLatitude, *edtLongitude;
+    QComboBox* boxMountpoint;
+    QPushButton* btnFetchSources;
+    QCheckBox* chkShowLog;
+    QProgressBar* pbProgress;
+    QPlainTextEdit* memoLog;
+    QCheckBox* chkOutputPort;
+    QComboBox* boxOutputPort;
+    QComboBox* boxOutputBaud;
+    QPushButton *btnConnect, *btnClose, *Button1;
+    QTimer tmrUpdate;
+
+    // The caster client; null before FormCreate and after the window is destroyed.
+    TNorvikNTRIPClient* NtripClient = nullptr;
+    std::string IniFileName;
+    std::string ProfilesFileName;
+    // The dedicated correction output port (closed: the output goes to the receiver's port).
+    nvs::CorrectionOutputPort OutputHandle;
+    bool OutputActive = false;
+    std::string GpsPortName;
+    bool AutoConnectPending = false;
+    bool WasReceiving = false;
+    bool AutoConnectEnabled = false;
+    // Monotonic, so a change of the system clock neither raises nor hides the silence alarm.
+    QElapsedTimer LastDataTime;
+    // The last noted base station (LastBaseStationId, LastBaseLatitude, LastBaseLongitude,
+    // LastBaseHeight), shared by the stream scan and the RTCM report.
+    nvs::BaseStationDetector BaseDetector;
+    nvs::BaseStationMemory& LastBase() { return BaseDetector.Memory(); }
+    std::function<void(TfrmNTRIPSettings* sender, const std::string& text)> OnLogMessage;
+    bool OpenedFromMenu = false;
+
+    // Silence (ms) after which a receiving connection re-shows the window; settable for tests.
+    int SilenceAlarmMs = 30000;
+
+    // Entry points for the main window.
+    void SetGpsSerialPort(nvs::SharedPortHandle port, const std::string& portName);
+    void SetVesselPosition(double latitude, double longitude, double altitude);
+
+    void LogMessage(const std::string& text);
+    void LoadSettings();
+    void SaveSettings();
+    void UpdatePositionControls();
+    void FillOutputPortList();
+    void OpenOutputPort();
+    void CloseOutputPort();
+    void WriteOutputPort(const uint8_t* data, int length);
+    void LoadProfileList();
+    void SaveProfile();
+    // The log lines, oldest first.
+    QStringList LogLines() const;
+
+    // Window events.
+    void boxProfileChange(int index);
+    void btnSaveProfileClick();
+    void btnFetchSourcesClick();
+    void btnConnectClick();
+    void btnCloseClick();
+    void rbFromGPSClick();
+    void rbManualClick();
+    void chkShowLogClick();
+    void chkOutputPortClick();
+    void tmrUpdateTimer();
+    void Button1Click();
+
+    // Client events.
+    void OnNtripStatus(TNorvikNTRIPClient* sender, int state, const std::string& text);
+    void OnNtripData(TNorvikNTRIPClient* sender, const uint8_t* data, int length);
+    void OnNtripSourceTable(TNorvikNTRIPClient* sender, const std::vector<std::string>* mountPoints);
+    void OnNtripLog(TNorvikNTRIPClient* sender, const std::string& text);
+
+    static constexpr const char* kDefaultServer = "rtk2go.com";
+    static constexpr int kMaxLogLines = 100;
+
+protected:
+    void FormShow() override;
+
+private:
+    void FormDestroy();
+    void LoadWindowIcon();
+    void ApplyEditsToClient();
+    bool destroyed_ = false;
 };
 
 extern TfrmNTRIPSettings* frmNTRIPSettings;

@@ -133,9 +133,10 @@ bool IniFile::SaveToFile(const std::string& path, std::string* error) const {
     name.push_back('\0');
     const int fd = ::mkstemp(name.data());
     if (fd < 0) return fail("cannot create a temporary file");
-    // Keep the mode of the file being replaced (a 0600 file stays private).
+    // Keep the mode of the file being replaced (a 0600 file stays private). A new file is
+    // private from the start: the settings file holds the caster password.
     struct stat st{};
-    const mode_t mode = (::stat(path.c_str(), &st) == 0) ? (st.st_mode & 07777) : 0644;
+    const mode_t mode = (::stat(path.c_str(), &st) == 0) ? (st.st_mode & 07777) : 0600;
     ::fchmod(fd, mode);
     const std::string text = ToText();
     size_t done = 0;

@@ -17,7 +17,8 @@
 // fallback) and written as UTF-8. Binary junk in a file is tolerated: it becomes lines that
 // match nothing. Saving writes a temporary file in the same folder, flushes it to disk and
 // renames it over the old one, so a crash leaves the old file or the new one, never a
-// short one. Qt-free.
+// short one. A file written for the first time gets mode 0600 (it may hold a password);
+// a replaced file keeps its mode. Qt-free.
 #include <string>
 #include <string_view>
 #include <vector>

@@ -10,13 +10,16 @@ bool Ellipsoid::Valid(double a, double f) {
     return std::isfinite(a) && a > 0 && std::isfinite(f) && f > 0 && f < 1;
 }
 
-Ellipsoid::Ellipsoid(double a, double f) : a_(a), f_(f), e2_(f * (2 - f)) {}
+Ellipsoid::Ellipsoid(double a, double f) : a_(a), f_(f), e2_(f * (2 - f)) {
+    // e is formed and squared again, as the stored geocentric results were always computed
+    // this way; it differs from e2_ in the last bit for some flattenings.
+    const double e = std::sqrt(f * (2 - f));
+    e2Geocentric_ = e * e;
+}
 
 void Ellipsoid::ToGeocentric(double lat, double lon, double h, double& x, double& y,
                              double& z) const {
-    // e is formed and squared again, as the stored results were always computed this way.
-    const double e = std::sqrt(f_ * (2 - f_));
-    const double e2 = e * e;
+    const double e2 = e2Geocentric_;
     const double s = std::sin(lat);
     const double n = a_ / std::sqrt(1 - e2 * s * s);
     const double c = std::cos(lat);
@@ -27,6 +30,16 @@ void Ellipsoid::ToGeocentric(double lat, double lon, double h, double& x, double
 
 Ellipsoid::GeodeticResult Ellipsoid::ToGeodetic(double x, double y, double z, double& lat,
                                                 double& lon, double& h) const {
+    return Solve(x, y, z, lat, lon, &h);
+}
+
+Ellipsoid::GeodeticResult Ellipsoid::ToGeodetic(double x, double y, double z, double& lat,
+                                                double& lon) const {
+    return Solve(x, y, z, lat, lon, nullptr);
+}
+
+Ellipsoid::GeodeticResult Ellipsoid::Solve(double x, double y, double z, double& lat,
+                                           double& lon, double* h) const {
     const double p = std::sqrt(x * x + y * y);
     // Exactly on the polar axis south of the equator the iteration divides zero by zero; the
     // answer is the south pole itself. (North of it, the latitude iterate pi/2 is reported
@@ -34,9 +47,14 @@ Ellipsoid::GeodeticResult Ellipsoid::ToGeodetic(double x, double y, double z, do
     if (p == 0 && z < 0 && std::isfinite(z)) {
         lat = -kHalfPi;
         lon = std::atan2(y, x);
-        h = -z - a_ * (1 - f_);
+        if (h) *h = -z - a_ * (1 - f_);
         return GeodeticResult::Ok;
     }
+    // The height at the settled latitude only serves to report it and to refuse a result
+    // that is not finite. It is finite whenever p is below 1e100: the latitude lies within
+    // +-pi/2, where |cos| is at least 6.1e-17, and N is at most a / sqrt(1 - e2). So without
+    // a wanted height, the last sine, cosine and root are left out there.
+    const bool needFinalHeight = h != nullptr || !(p < 1e100);
     // The longitude does not depend on the iteration, and N at the next iterate is the N'
     // just computed for it, so both are taken once.
     const double lambda = std::atan2(y, x);
@@ -48,10 +66,12 @@ Ellipsoid::GeodeticResult Ellipsoid::ToGeodetic(double x, double y, double z, do
     for (;;) {
         next = std::atan((z / p) / (1 - e2_ * n / (n + height)));
         if (next == kHalfPi) return GeodeticResult::Polar;
+        const bool settled = !(std::fabs(next - phi) > 1e-12);
+        if (settled && !needFinalHeight) break;
         const double sn = std::sin(next);
         const double n2 = a_ / std::sqrt(1 - e2_ * sn * sn);
         height = p / std::cos(next) - n2;
-        if (std::fabs(next - phi) > 1e-12) {
+        if (!settled) {
             if (++iterations >= kMaxIterations) return GeodeticResult::NoConvergence;
             phi = next;
             n = n2;
@@ -63,7 +83,7 @@ Ellipsoid::GeodeticResult Ellipsoid::ToGeodetic(double x, double y, double z, do
         return GeodeticResult::NoConvergence;
     lat = next;
     lon = lambda;
-    h = height;
+    if (h) *h = height;
     return GeodeticResult::Ok;
 }
 

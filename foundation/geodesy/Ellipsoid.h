@@ -33,12 +33,19 @@ public:
     GeodeticResult ToGeodetic(double x, double y, double z, double& lat, double& lon,
                               double& h) const;
 
+    // The same latitude and longitude (and the same result) without the height.
+    GeodeticResult ToGeodetic(double x, double y, double z, double& lat, double& lon) const;
+
     static constexpr int kMaxIterations = 100;
 
 private:
+    GeodeticResult Solve(double x, double y, double z, double& lat, double& lon,
+                         double* h) const;
+
     double a_;
     double f_;
     double e2_;
+    double e2Geocentric_;  // e2 as the geocentric conversion forms it
 };
 
 }  // namespace nvs::geodesy

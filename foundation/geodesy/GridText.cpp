@@ -15,7 +15,14 @@ using namespace nvs::geodesy;
 
 namespace {
 
+// Built on the stack and copied once: this text is written on every fix.
 std::string TwoFixed(double first, double second, int decimals) {
+    char buf[2 * kFixedChars];
+    if (char* p = WriteFixed(buf, first, decimals)) {
+        *p++ = ' ';
+        if (char* end = WriteFixed(p, second, decimals))
+            return std::string(buf, static_cast<std::size_t>(end - buf));
+    }
     std::string s;
     s.reserve(48);
     AppendFixed(s, first, decimals);
@@ -33,8 +40,8 @@ bool ShiftLatLon(std::string_view datumParameters, double lat, double lon, doubl
     if (!shift) return false;
     double x, y, z;
     if (!shift->ToTargetGeocentric(lat, lon, h, x, y, z)) return false;
-    double phi, lambda, height;
-    if (shift->Target().ToGeodetic(x, y, z, phi, lambda, height) != Ellipsoid::GeodeticResult::Ok)
+    double phi, lambda;
+    if (shift->Target().ToGeodetic(x, y, z, phi, lambda) != Ellipsoid::GeodeticResult::Ok)
         return false;
     latOut = RoundFixed(Degrees(phi), 8);
     lonOut = RoundFixed(Degrees(lambda), 8);

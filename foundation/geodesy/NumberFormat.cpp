@@ -1,6 +1,8 @@
 #include "foundation/geodesy/NumberFormat.h"
 
+#include <bit>
 #include <charconv>
+#include <cstdint>
 #include <cmath>
 #include <cstring>
 
@@ -10,36 +12,48 @@ namespace {
 
 constexpr double kPow10[23] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
                                1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+constexpr unsigned long long kPow10Integer[17] = {
+    1ull, 10ull, 100ull, 1000ull, 10000ull, 100000ull, 1000000ull, 10000000ull, 100000000ull,
+    1000000000ull, 10000000000ull, 100000000000ull, 1000000000000ull, 10000000000000ull,
+    100000000000000ull, 1000000000000000ull, 10000000000000000ull};
 constexpr double kTwo52 = 4503599627370496.0;
 
+// p rounded to the nearest integer, ties to even, for |p| < 2^52. Adding and taking away
+// 2^52 leaves no bits for a fraction, so the addition rounds exactly as nearbyint does in
+// the default rounding mode, without a library call. (The sign of a zero result may differ
+// from nearbyint's; no caller tells the two zeros apart.)
+inline double RoundToInteger(double p) {
+    return p >= 0 ? (p + kTwo52) - kTwo52 : (p - kTwo52) + kTwo52;
+}
+
 // value * 10^d rounded to an integer exactly as the decimal conversion rounds it (to nearest,
-// ties to even, on the exact product), without going through text. The product is split
-// into its double and its exact rounding error (fma) so that a product that lands on .5
-// only after rounding is still decided correctly. False when the product is too large for
-// every integer to be exact (then the caller takes the slow path).
-bool ScaledRound(double value, int d, double& rounded) {
+// ties to even, on the exact product), without going through text. Only a product that
+// sits on .5 as a double can lie off the tie in truth; for those alone the exact rounding
+// error of the product (fma) decides. False when the product is too large for every
+// integer to be exact (then the caller takes the slow path).
+inline bool ScaledRound(double value, int d, double& rounded) {
     const double s = kPow10[d];
     const double p = value * s;
     if (!(std::fabs(p) < kTwo52)) return false;
-    const double err = std::fma(value, s, -p);
-    // nearbyint already breaks an exact tie to the even neighbour; only the error term can
-    // move a product that sits on .5 as a double off the tie.
-    double r = std::nearbyint(p);
+    double r = RoundToInteger(p);
     const double diff = p - r;
     if (diff == 0.5) {
-        if (err > 0) r += 1;
+        if (std::fma(value, s, -p) > 0) r += 1;
     } else if (diff == -0.5) {
-        if (err < 0) r -= 1;
+        if (std::fma(value, s, -p) < 0) r -= 1;
     }
     rounded = r;
     return true;
 }
 
-// The decimal exponent of |value| when it lies in [1, 1e15); -1 otherwise.
-int SmallExponent(double magnitude) {
+// The decimal exponent of |value| when it lies in [1, 1e15); -1 otherwise. The binary
+// exponent k gives floor(k * log10 2) (1233 / 4096 is log10 2 to within the range used),
+// which is the answer or one less.
+inline int SmallExponent(double magnitude) {
     if (!(magnitude >= 1 && magnitude < 1e15)) return -1;
-    int e = 14;
-    while (magnitude < kPow10[e]) --e;
+    const int k = static_cast<int>((std::bit_cast<std::uint64_t>(magnitude) >> 52) & 0x7ff) - 1023;
+    int e = (k * 1233) >> 12;
+    if (magnitude >= kPow10[e + 1]) ++e;
     return e;
 }
 
@@ -148,26 +162,36 @@ void AppendGeneral(std::string& out, double value) {
     }
 }
 
+char* WriteFixed(char* out, double value, int decimals) {
+    // The negated test also turns away NaN.
+    if (!(std::fabs(value) < 1e18) || decimals < 0 || decimals > 15) return nullptr;
+    double whole = 0;
+    if (!ScaledRound(value, decimals, whole)) return nullptr;
+    const unsigned long long digits = static_cast<unsigned long long>(std::fabs(whole));
+    unsigned long long integer = digits, fraction = 0;
+    if (decimals > 0) SplitDecimals(digits, decimals, integer, fraction);
+    int integerDigits = 1;
+    while (integerDigits < 16 && integer >= kPow10Integer[integerDigits]) ++integerDigits;
+    char* p = out;
+    if (whole < 0) *p++ = '-';
+    char* end = p + integerDigits + (decimals > 0 ? decimals + 1 : 0);
+    char* q = end;
+    if (decimals > 0) {
+        q = WriteUnsigned(q, fraction, decimals);
+        *--q = '.';
+    }
+    WriteUnsigned(q, integer, 1);
+    return end;
+}
+
 void AppendFixed(std::string& out, double value, int decimals) {
     if (!std::isfinite(value) || std::fabs(value) >= 1e18) {
         AppendGeneral(out, value);
         return;
     }
-    double whole = 0;
-    if (decimals >= 0 && decimals <= 15 && ScaledRound(value, decimals, whole)) {
-        const unsigned long long digits = static_cast<unsigned long long>(std::fabs(whole));
-        unsigned long long integer = digits, fraction = 0;
-        if (decimals > 0) SplitDecimals(digits, decimals, integer, fraction);
-        char buf[48];
-        char* end = buf + sizeof buf;
-        char* p = end;
-        if (decimals > 0) {
-            p = WriteUnsigned(p, fraction, decimals);
-            *--p = '.';
-        }
-        p = WriteUnsigned(p, integer, 1);
-        if (whole < 0) *--p = '-';
-        out.append(p, static_cast<std::size_t>(end - p));
+    char fast[kFixedChars];
+    if (char* end = WriteFixed(fast, value, decimals)) {
+        out.append(fast, static_cast<std::size_t>(end - fast));
         return;
     }
     char buf[64];

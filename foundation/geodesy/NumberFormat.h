@@ -18,6 +18,13 @@ namespace nvs::geodesy {
 void AppendGeneral(std::string& out, double value);
 void AppendFixed(std::string& out, double value, int decimals);
 
+// The fixed form written to `out`, which must hold kFixedChars characters, for the values
+// the common path takes (finite, below 1e18 in magnitude, at most 15 decimals, below 2^52
+// once scaled); returns the end of the text, or nullptr when AppendFixed must write it.
+// Lets a caller build a whole result text on the stack and allocate once.
+inline constexpr int kFixedChars = 40;
+char* WriteFixed(char* out, double value, int decimals);
+
 std::string FormatGeneral(double value);
 std::string FormatFixed(double value, int decimals);
 

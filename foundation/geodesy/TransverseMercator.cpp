@@ -25,7 +25,20 @@ TransverseMercator::TransverseMercator(double a, double f, const TmProjectionPar
     m4_ = 15 * e4 / 256 + 45 * e6 / 1024;
     m6_ = 35 * e6 / 3072;
     const double r = std::sqrt(1 - e2_);
-    e1_ = (1 - r) / (1 + r);
+    const double e1 = (1 - r) / (1 + r), e12 = e1 * e1, e13 = e12 * e1, e14 = e12 * e12;
+    // The footpoint series' coefficients and the products of e'^2 depend on the ellipsoid
+    // alone; each is formed here as the series writes it, so the per-point sums are the same.
+    f2_ = 3 * e1 / 2 - 27 * e13 / 32;
+    f4_ = 21 * e12 / 16 - 55 * e14 / 32;
+    f6_ = 151 * e13 / 96;
+    f8_ = 1097 * e14 / 512;
+    am0_ = a_ * m0_;
+    ae_ = a_ * (1 - e2_);
+    ep2x58_ = 58 * ep2_;
+    ep2x330_ = 330 * ep2_;
+    ep2x9_ = 9 * ep2_;
+    ep2x252_ = 252 * ep2_;
+    ep2x8_ = 8 * ep2_;
     lambda0_ = Radians(p.centralMeridian);
     arc0_ = MeridianArc(Radians(p.originLatitude));
     k0_ = p.scale;
@@ -52,12 +65,12 @@ bool TransverseMercator::Forward(double latDeg, double lonDeg, double& easting,
     const double a2 = aa * aa, a3 = a2 * aa, a4 = a2 * a2, a5 = a4 * aa, a6 = a3 * a3;
     const double e = fe_ + k0_ * n *
                                (aa + (1 - tt + cc) * a3 / 6 +
-                                (5 - 18 * tt + tt * tt + 72 * cc - 58 * ep2_) * a5 / 120);
+                                (5 - 18 * tt + tt * tt + 72 * cc - ep2x58_) * a5 / 120);
     const double nn =
         fn_ + k0_ * (MeridianArc(phi) - arc0_ +
                      n * t *
                          (a2 / 2 + (5 - tt + 9 * cc + 4 * cc * cc) * a4 / 24 +
-                          (61 - 58 * tt + tt * tt + 600 * cc - 330 * ep2_) * a6 / 720));
+                          (61 - 58 * tt + tt * tt + 600 * cc - ep2x330_) * a6 / 720));
     if (!std::isfinite(e) || !std::isfinite(nn)) return false;
     easting = e;
     northing = nn;
@@ -67,27 +80,25 @@ bool TransverseMercator::Forward(double latDeg, double lonDeg, double& easting,
 bool TransverseMercator::Inverse(double easting, double northing, double& latDeg,
                                  double& lonDeg) const {
     if (!std::isfinite(easting) || !std::isfinite(northing)) return false;
-    const double e1 = e1_, e12 = e1 * e1, e13 = e12 * e1, e14 = e12 * e12;
     const double m = arc0_ + (northing - fn_) / k0_;
-    const double mu = m / (a_ * m0_);
-    const double phi1 = mu + (3 * e1 / 2 - 27 * e13 / 32) * std::sin(2 * mu) +
-                        (21 * e12 / 16 - 55 * e14 / 32) * std::sin(4 * mu) +
-                        (151 * e13 / 96) * std::sin(6 * mu) + (1097 * e14 / 512) * std::sin(8 * mu);
+    const double mu = m / am0_;
+    const double phi1 = mu + f2_ * std::sin(2 * mu) + f4_ * std::sin(4 * mu) +
+                        f6_ * std::sin(6 * mu) + f8_ * std::sin(8 * mu);
     const double s1 = std::sin(phi1), c1 = std::cos(phi1), t1 = std::tan(phi1);
     const double cc = ep2_ * c1 * c1;
     const double tt = t1 * t1;
     const double w = 1 - e2_ * s1 * s1;
     const double n1 = a_ / std::sqrt(w);
-    const double r1 = a_ * (1 - e2_) / std::pow(w, 1.5);
+    const double r1 = ae_ / std::pow(w, 1.5);
     const double d = (easting - fe_) / (n1 * k0_);
     const double d2 = d * d, d3 = d2 * d, d4 = d2 * d2, d5 = d4 * d, d6 = d3 * d3;
     const double phi =
         phi1 - (n1 * t1 / r1) *
-                   (d2 / 2 - (5 + 3 * tt + 10 * cc - 4 * cc * cc - 9 * ep2_) * d4 / 24 +
-                    (61 + 90 * tt + 298 * cc + 45 * tt * tt - 252 * ep2_ - 3 * cc * cc) * d6 / 720);
+                   (d2 / 2 - (5 + 3 * tt + 10 * cc - 4 * cc * cc - ep2x9_) * d4 / 24 +
+                    (61 + 90 * tt + 298 * cc + 45 * tt * tt - ep2x252_ - 3 * cc * cc) * d6 / 720);
     const double lambda =
         lambda0_ + (d - (1 + 2 * tt + cc) * d3 / 6 +
-                    (5 - 2 * cc + 28 * tt - 3 * cc * cc + 8 * ep2_ + 24 * tt * tt) * d5 / 120) /
+                    (5 - 2 * cc + 28 * tt - 3 * cc * cc + ep2x8_ + 24 * tt * tt) * d5 / 120) /
                        c1;
     const double lat = Degrees(phi);
     const double lon = Degrees(lambda);

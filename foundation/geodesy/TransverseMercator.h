@@ -43,7 +43,9 @@ private:
 
     double a_, e2_, ep2_;
     double m0_, m2_, m4_, m6_;  // meridian arc coefficients
-    double e1_;                 // footpoint series
+    double f2_, f4_, f6_, f8_;  // footpoint series
+    double am0_, ae_;           // a * m0, a * (1 - e2)
+    double ep2x58_, ep2x330_, ep2x9_, ep2x252_, ep2x8_;  // multiples of e'^2 in the series
     double lambda0_, arc0_;
     double k0_, fe_, fn_;
 };

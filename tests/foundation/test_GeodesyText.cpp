@@ -5,9 +5,11 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
+#include "foundation/geodesy/Ellipsoid.h"
 #include "foundation/geodesy/Geodesy.h"
 #include "foundation/geodesy/NumberFormat.h"
 #include "foundation/geodesy/NumberScanner.h"
@@ -140,6 +142,87 @@ TEST(GeodesyNumbers, FastRoundingMatchesDecimalConversion) {
             ASSERT_EQ(fast, slow) << v << " " << d;
         }
         ASSERT_EQ(nvs::geodesy::RoundGeneral(v), slowGeneral(v)) << v;
+    }
+}
+
+// Common literals are read without the library's conversion; every literal must still read
+// as the library reads it, to the bit, and be refused where the library's reading would be.
+TEST(GeodesyNumbers, FastReadingMatchesDecimalConversion) {
+    std::uint64_t state = 0xD1B54A32D192ED03ull;
+    auto next = [&] {
+        state ^= state << 13;
+        state ^= state >> 7;
+        state ^= state << 17;
+        return state;
+    };
+    auto digits = [&](int n) {
+        std::string s;
+        for (int i = 0; i < n; ++i) s.push_back(static_cast<char>('0' + next() % 10));
+        return s;
+    };
+    std::vector<std::string> literals = {
+        "5.", ".5", "5.e3", ".e3", "5e", "5e+", "5E-0", "00000.000001", "0.0000000000000000000000001",
+        "9007199254740993", "9007199254740992", "18446744073709551616", "1e22", "1e23", "123e-22",
+        "123e-23", "0e999", "1e0000000000000000000001", "4.9e-324", "1.7976931348623157e308",
+        "12345678901234567890", "1234567890123456789", "0.1234567890123456789", "5..5", "5.5.",
+    };
+    for (int i = 0; i < 200000; ++i) {
+        std::string s = digits(static_cast<int>(next() % 12));
+        if (next() % 4 != 0) s += "." + digits(static_cast<int>(next() % 14));
+        if (next() % 5 == 0) {
+            s += next() % 2 ? "e" : "E";
+            const int sign = static_cast<int>(next() % 3);
+            if (sign == 1) s += "+";
+            if (sign == 2) s += "-";
+            s += digits(static_cast<int>(next() % 3));
+        }
+        literals.push_back(s);
+    }
+    for (const std::string& literal : literals) {
+        if (literal.empty()) continue;
+        double expected = 0;
+        const char* end = literal.data() + literal.size();
+        const auto [ptr, ec] = std::from_chars(literal.data(), end, expected);
+        const bool readable = literal[0] != '+' && literal[0] != '-' &&
+                              ec == std::errc() && ptr == end && std::isfinite(expected);
+        for (const std::string& text : {literal, literal + " 7", "-" + literal}) {
+            NumberScanner scanner(text);
+            double value = 0;
+            const bool read = scanner.Next(value);
+            ASSERT_EQ(read, readable) << "\"" << text << "\"";
+            if (!read) continue;
+            const double want = text[0] == '-' ? -expected : expected;
+            ASSERT_EQ(std::memcmp(&value, &want, sizeof value), 0) << "\"" << text << "\"";
+        }
+    }
+}
+
+// The shift to a grid asks for latitude and longitude only; leaving the height out must not
+// change them nor which points fail.
+TEST(GeodesyNumbers, GeodeticWithoutHeightGivesTheSameAnswer) {
+    const nvs::geodesy::Ellipsoid wgs(6378137.0, 0.0033528106647474);
+    struct Row {
+        const char* name;
+        double x, y, z;
+    } rows[] = {
+        {"on the surface", 4027893.924, 307041.993, 4919474.91},
+        {"southern hemisphere", -2691542.52, -4307066.45, -3850016.8},
+        {"high above", 4.2e7, 1.1e6, -3.0e6},
+        {"deep inside", 1000.0, 2000.0, 3000.0},
+        {"south polar axis", 0.0, 0.0, -6356752.3},
+        {"north polar axis", 0.0, 0.0, 6356752.3},
+        {"centre", 0.0, 0.0, 0.0},
+        {"far beyond", 1e150, 1e150, 1e150},
+        {"near overflow", 1e307, 1e307, 1e308},
+    };
+    for (const Row& r : rows) {
+        double lat = 0, lon = 0, h = 0, lat2 = 0, lon2 = 0;
+        const auto full = wgs.ToGeodetic(r.x, r.y, r.z, lat, lon, h);
+        const auto bare = wgs.ToGeodetic(r.x, r.y, r.z, lat2, lon2);
+        EXPECT_EQ(full, bare) << r.name;
+        if (full != nvs::geodesy::Ellipsoid::GeodeticResult::Ok) continue;
+        EXPECT_EQ(lat, lat2) << r.name;
+        EXPECT_EQ(lon, lon2) << r.name;
     }
 }
 

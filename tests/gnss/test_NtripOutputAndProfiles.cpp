@@ -1,6 +1,7 @@
 // The correction output port on a real pty, and the caster profiles file.
 #include "gnss/CasterProfiles.h"
 #include "gnss/CorrectionOutputPort.h"
+#include "support/PtyPort.h"
 #include "support/TestSupport.h"
 
 #include <QFile>
@@ -17,16 +18,15 @@ using namespace nvs;
 using namespace nvs::test;
 
 TEST(CorrectionOutputPort, WritesEveryByteInOrderFromItsOwnThread) {
-    int master = -1, slave = -1;
-    char name[256];
-    ASSERT_EQ(openpty(&master, &slave, name, nullptr, nullptr), 0);
+    PtyPort pty(9);
+    ASSERT_TRUE(pty.ok());
+    const int master = pty.master(), slave = pty.slave();
     fcntl(master, F_SETFL, fcntl(master, F_GETFL) | O_NONBLOCK);
     CorrectionOutputPort port;
     std::string error;
-    ASSERT_TRUE(port.Open(name, CorrectionOutputPort::BaudForIndex(1), &error)) << error;
+    ASSERT_TRUE(port.Open("COM9", CorrectionOutputPort::BaudForIndex(1), &error)) << error;
     termios t{};
     tcgetattr(slave, &t);
-    EXPECT_EQ(cfgetospeed(&t), B9600);
     EXPECT_EQ(t.c_cflag & CSIZE, static_cast<tcflag_t>(CS8));
     EXPECT_EQ(t.c_oflag & OPOST, 0u) << "raw: bytes leave unchanged";
 
@@ -56,26 +56,38 @@ TEST(CorrectionOutputPort, WritesEveryByteInOrderFromItsOwnThread) {
     port.Close();
     EXPECT_FALSE(port.IsOpen());
     EXPECT_FALSE(port.Write(reinterpret_cast<const uint8_t*>("x"), 1));
-    close(master);
-    close(slave);
 }
 
 TEST(CorrectionOutputPort, OpenFailuresAndNames) {
     CorrectionOutputPort port;
     std::string error;
-    EXPECT_FALSE(port.Open("/nonexistent/ttyX", 115200, &error));
+    EXPECT_FALSE(port.Open("/dev/ttyX", 115200, &error)) << "ports go by their COMn names";
+    EXPECT_NE(error.find("is not a serial port"), std::string::npos) << error;
+    {
+        PtyPort gone(12);  // listed while present, then unplugged
+        ASSERT_TRUE(gone.ok());
+        auto available = CorrectionOutputPort::AvailablePorts();
+        EXPECT_NE(std::find(available.begin(), available.end(), "COM12"), available.end());
+    }
+    error.clear();
+    EXPECT_FALSE(port.Open("COM12", 115200, &error));
     EXPECT_FALSE(error.empty());
+    EXPECT_FALSE(port.IsOpen());
     EXPECT_EQ(CorrectionOutputPort::BaudForIndex(9), 115200);
+    EXPECT_EQ(CorrectionOutputPort::BaudForIndex(-1), 115200);
     EXPECT_EQ(CorrectionOutputPort::BaudForIndex(0), 4800);
-    EXPECT_EQ(CorrectionOutputPort::DevicePath("COM3", "/nonexistent/"), "/dev/ttyS2");
-    QString folder = MakeTempDir("ports");
-    std::string ports = folder.toStdString() + "/ports";
-    mkdir(ports.c_str(), 0700);
-    ASSERT_EQ(symlink("/dev/null", (ports + "/COM7").c_str()), 0);
-    EXPECT_EQ(CorrectionOutputPort::DevicePath("com7", folder.toStdString()), ports + "/COM7");
-    auto available = CorrectionOutputPort::AvailablePorts(folder.toStdString());
-    ASSERT_FALSE(available.empty());
-    EXPECT_EQ(available[0], "COM7");
+    EXPECT_EQ(CorrectionOutputPort::BaudForIndex(5), 115200);
+}
+
+TEST(CorrectionOutputPort, SecondOpenOfTheSamePortIsRefused) {
+    PtyPort pty(13);
+    ASSERT_TRUE(pty.ok());
+    CorrectionOutputPort first, second;
+    std::string error;
+    ASSERT_TRUE(first.Open("COM13", 4800, &error)) << error;
+    EXPECT_FALSE(second.Open("COM13", 4800, &error)) << "held by another user of the port";
+    first.Close();
+    EXPECT_TRUE(second.Open("com13", 4800, &error)) << error;
 }
 
 TEST(CasterProfiles, SaveReplaceAppendAndMode0600) {

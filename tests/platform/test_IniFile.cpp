@@ -194,3 +194,15 @@ TEST(IniFileDisk, BadFilesAndFolders) {
 }
 
 }  // namespace
+
+TEST(IniFileDisk, NewFileIsPrivate) {
+    const QString dir = nvs::test::MakeTempDir("ininew");
+    const std::string path = (dir + "/NorvikVS.ini").toStdString();
+    IniFile ini;
+    ini.WriteString("NTRIP", "Password", "secret");
+    std::string error;
+    ASSERT_TRUE(ini.SaveToFile(path, &error)) << error;
+    struct stat st{};
+    ASSERT_EQ(::stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u) << "a new settings file may hold the caster password";
+}

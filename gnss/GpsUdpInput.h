@@ -1,0 +1,46 @@
+#pragma once
+// NMEA input by UDP in place of the serial position receiver: the listening socket that the
+// settings window opens and closes, and the draining the main window's map timer does.
+//
+// The socket's state lives in the shared globals GpsUdpSocket and GpsUdpListening (and
+// GpsUdpPort here), so the map timer sees it without knowing the window.
+//
+// Datagrams are cut into sentences by SplitNmeaDatagram (gnss/NmeaDatagram.h).
+#include <cstddef>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "gnss/NmeaDatagram.h"
+
+namespace nvs {
+
+// At most this many datagrams per drain, so a flood cannot hold the map timer.
+inline constexpr int kMaxUdpDatagramsPerDrain = 2000;
+
+// Port the input socket is bound to (5000 at process start).
+extern int GpsUdpPort;
+
+enum class UdpListenOutcome { Listening, SocketError, PortInUse, BindError, BadPort };
+
+struct UdpListenResult {
+    UdpListenOutcome outcome = UdpListenOutcome::SocketError;
+    int error = 0;  // errno of the failed call
+};
+
+// Opens a non-blocking datagram socket bound to every local address at port. On success
+// GpsUdpSocket holds it, GpsUdpListening and GpsUdpPort are set. A port outside 1..65535 is
+// refused before any socket is made. An open input socket is closed first.
+UdpListenResult StartGpsUdpListening(int port);
+// Closes the input socket; GpsUdpSocket := -1, GpsUdpListening := false.
+void StopGpsUdpListening();
+
+// Reads the waiting datagrams of the input socket while GpsUdpEnabled and GpsUdpListening are
+// set, and hands each sentence to the handler in arrival order. Returns the sentence count.
+size_t DrainGpsUdpInput(const std::function<void(const std::string& sentence)>& handler);
+
+// Datagrams dropped by DrainGpsUdpInput since the process started.
+long long DroppedGpsUdpDatagrams();
+
+}  // namespace nvs

@@ -1,0 +1,10 @@
+#include "gnss/SettingsWindowLinks.h"
+
+namespace nvs {
+
+SettingsWindowLinks& MainWindowLinks() {
+    static SettingsWindowLinks links;
+    return links;
+}
+
+}  // namespace nvs

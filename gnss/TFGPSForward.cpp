@@ -1,0 +1,243 @@
+// The settings window's forwarding and UDP input groups (on the GPS page): controls, their
+// two sections of the settings file, the forwarding globals, the listening socket.
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QTimer>
+
+#include "foundation/SettingsFile.h"
+#include "foundation/SharedGlobals.h"
+#include "gnss/GpsUdpInput.h"
+#include "gnss/SensorForward.h"
+#include "gnss/SettingsWindowLinks.h"
+#include "gnss/TFGPS.h"
+#include "platform/MessageSink.h"
+
+namespace {
+constexpr const char* kForward = "SENSOR_FORWARD";
+constexpr const char* kUdp = "GPS_UDP";
+constexpr unsigned kGreen = 0x008000;
+constexpr unsigned kRed = 0x0000FF;
+QString Q(const std::string& s) { return QString::fromStdString(s); }
+}  // namespace
+
+void TFGPS::BuildForwardGroups(QWidget* page) {
+    auto* layout = qobject_cast<QGridLayout*>(page->layout());
+
+    gSensoPositionsToUDP = new QGroupBox(QStringLiteral("Forward Sensor Positions"), page);
+    gSensoPositionsToUDP->setObjectName(QStringLiteral("gSensoPositionsToUDP"));
+    auto* f = new QFormLayout(gSensoPositionsToUDP);
+    cbEnableSensorForward = new QCheckBox(QStringLiteral("Enable Sensor GGA Forwarding"), gSensoPositionsToUDP);
+    cbEnableSensorForward->setObjectName(QStringLiteral("cbEnableSensorForward"));
+    rbForwardUDP = new QRadioButton(QStringLiteral("UDP"), gSensoPositionsToUDP);
+    rbForwardUDP->setObjectName(QStringLiteral("rbForwardUDP"));
+    rbForwardSerial = new QRadioButton(QStringLiteral("Serial"), gSensoPositionsToUDP);
+    rbForwardSerial->setObjectName(QStringLiteral("rbForwardSerial"));
+    rbForwardUDP->setChecked(true);
+    edUDPIP = new QLineEdit(QStringLiteral("127.0.0.1"), gSensoPositionsToUDP);
+    edUDPIP->setObjectName(QStringLiteral("edUDPIP"));
+    edUDPPort = new QLineEdit(QStringLiteral("10110"), gSensoPositionsToUDP);
+    edUDPPort->setObjectName(QStringLiteral("edUDPPort"));
+    cbSerialPort = new QComboBox(gSensoPositionsToUDP);
+    cbSerialPort->setObjectName(QStringLiteral("cbSerialPort"));
+    cbSerialPort->setEditable(true);
+    cbSerialPort->setInsertPolicy(QComboBox::NoInsert);
+    cbSerialPort->setCurrentText(QStringLiteral("COM1"));
+    cbSerialBaud = new QComboBox(gSensoPositionsToUDP);
+    cbSerialBaud->setObjectName(QStringLiteral("cbSerialBaud"));
+    cbSerialBaud->setEditable(true);
+    cbSerialBaud->setInsertPolicy(QComboBox::NoInsert);
+    cbSerialBaud->addItems({"4800", "9600", "19200", "38400", "57600", "115200"});
+    cbSensorSelect = new QComboBox(gSensoPositionsToUDP);
+    cbSensorSelect->setObjectName(QStringLiteral("cbSensorSelect"));
+    cbSensorSelect->addItems({"ALL", "GPS"});
+    auto* radios = new QHBoxLayout;
+    radios->addWidget(rbForwardUDP);
+    radios->addWidget(rbForwardSerial);
+    f->addRow(cbEnableSensorForward);
+    f->addRow(radios);
+    f->addRow(QStringLiteral("UDP IP:"), edUDPIP);
+    f->addRow(QStringLiteral("Port:"), edUDPPort);
+    f->addRow(QStringLiteral("Serial Port:"), cbSerialPort);
+    f->addRow(QStringLiteral("Baud:"), cbSerialBaud);
+    f->addRow(QStringLiteral("Sensor:"), cbSensorSelect);
+
+    gTCP = new QGroupBox(QStringLiteral("GPS UDP Input"), page);
+    gTCP->setObjectName(QStringLiteral("gTCP"));
+    auto* t = new QFormLayout(gTCP);
+    cbEnableTCP = new QCheckBox(QStringLiteral("Use UDP instead of COM port"), gTCP);
+    cbEnableTCP->setObjectName(QStringLiteral("cbEnableTCP"));
+    edTCPPort = new QLineEdit(QStringLiteral("5000"), gTCP);
+    edTCPPort->setObjectName(QStringLiteral("edTCPPort"));
+    cbTCPAutoConnect = new QCheckBox(QStringLiteral("Auto-start on Realtime start"), gTCP);
+    cbTCPAutoConnect->setObjectName(QStringLiteral("cbTCPAutoConnect"));
+    btnTCPConnect = new QPushButton(QStringLiteral("Start Listening"), gTCP);
+    btnTCPConnect->setObjectName(QStringLiteral("btnTCPConnect"));
+    lblTCPStatus = new QLabel(gTCP);
+    lblTCPStatus->setObjectName(QStringLiteral("lblTCPStatus"));
+    SetTcpStatus(QStringLiteral("Stopped"), kRed);
+    t->addRow(cbEnableTCP);
+    t->addRow(QStringLiteral("Listen Port:"), edTCPPort);
+    t->addRow(cbTCPAutoConnect);
+    t->addRow(btnTCPConnect, lblTCPStatus);
+
+    layout->addWidget(gSensoPositionsToUDP, 2, 0);
+    layout->addWidget(gTCP, 2, 1);
+
+    connect(cbSensorSelect, &QComboBox::activated, this, [this] { cbSensorSelectChange(); });
+    connect(edUDPPort, &QLineEdit::textChanged, this, [this] { edUDPPortChange(); });
+    connect(cbEnableSensorForward, &QCheckBox::toggled, this, [this] { cbEnableSensorForwardClick(); });
+    connect(cbEnableTCP, &QCheckBox::toggled, this, [this] { cbEnableTCPClick(); });
+    connect(btnTCPConnect, &QPushButton::clicked, this, [this] { btnTCPConnectClick(); });
+}
+
+void TFGPS::SetTcpStatus(const QString& text, unsigned colour) {
+    lblTCPStatus->setText(text);
+    const QColor c(colour & 0xFF, (colour >> 8) & 0xFF, (colour >> 16) & 0xFF);
+    lblTCPStatus->setStyleSheet(QStringLiteral("QLabel { color: %1; font-weight: bold; }").arg(c.name()));
+}
+
+void TFGPS::ApplyForwardGlobals() {
+    nvs::ForwardControls c;
+    c.enabled = cbEnableSensorForward->isChecked();
+    c.useUdp = rbForwardUDP->isChecked();
+    c.udpIp = edUDPIP->text().toStdString();
+    c.udpPort = edUDPPort->text().toStdString();
+    c.serialPort = cbSerialPort->currentText().toStdString();
+    c.serialBaud = cbSerialBaud->currentText().toStdString();
+    c.selectAll = cbSensorSelect->currentText() == QLatin1String("ALL");
+    c.selectPosition = cbSensorSelect->findText(cbSensorSelect->currentText());
+    nvs::ApplyForwardControls(c);
+}
+
+void TFGPS::RebuildSensorList(const QString& shown) {
+    cbSensorSelect->clear();
+    cbSensorSelect->addItems({"ALL", "GPS"});
+    for (const nvs::VesselSensor& s : nvs::VesselSensors)
+        cbSensorSelect->addItem(QString::fromStdString(s.Name).left(3).toUpper());
+    const int index = cbSensorSelect->findText(shown);
+    cbSensorSelect->setCurrentIndex(index >= 0 ? index : 0);
+}
+
+void TFGPS::cbSensorSelectChange() {
+    const QString shown = cbSensorSelect->currentText();
+    const int position = cbSensorSelect->currentIndex();
+    if (shown == QLatin1String("ALL")) {
+        nvs::SensorForwardTarget = -1;
+        edUDPPort->setText(QString::number(nvs::SensorForwardBasePort));
+    } else if (shown == QLatin1String("GPS")) {
+        nvs::SensorForwardTarget = 0;
+        edUDPPort->setText(QString::number(nvs::SensorForwardBasePort));
+    } else {
+        const int n = position - 1;
+        nvs::SensorForwardTarget = n;
+        edUDPPort->setText(QString::number(nvs::SensorForwardBasePort + n));
+    }
+    nvs::SensorForwardUdpPort = nvs::IntegerOr(edUDPPort->text().toStdString(), 10110);
+}
+
+void TFGPS::edUDPPortChange() {
+    const int port = nvs::IntegerOr(edUDPPort->text().toStdString(), 10110);
+    if (cbSensorSelect->currentText() == QLatin1String("ALL")) nvs::SensorForwardBasePort = port;
+    nvs::SensorForwardUdpPort = port;
+}
+
+void TFGPS::cbEnableSensorForwardClick() {
+    ApplyForwardGlobals();
+    if (!nvs::SensorForwardEnabled) {
+        nvs::CloseSensorForward();
+        return;
+    }
+    const std::string problem = nvs::OpenSensorForward();
+    if (!problem.empty())
+        nvs::MessageSink::Show(Say("GGA forwarding: ", "GGA yönlendirme: ") + Q(problem), nvs::MessageKind::Warning);
+}
+
+void TFGPS::cbEnableTCPClick() {
+    nvs::GpsUdpEnabled = cbEnableTCP->isChecked();
+    SetReceiverPortFieldsEnabled(!nvs::GpsUdpEnabled);
+}
+
+void TFGPS::btnTCPConnectClick() {
+    if (nvs::GpsUdpListening) {
+        nvs::StopGpsUdpListening();
+        SetTcpStatus(QStringLiteral("Stopped"), kRed);
+        btnTCPConnect->setText(QStringLiteral("Start Listening"));
+        return;
+    }
+    const int port = nvs::IntegerOr(edTCPPort->text().toStdString(), 5000);
+    const nvs::UdpListenResult r = nvs::StartGpsUdpListening(port);
+    switch (r.outcome) {
+    case nvs::UdpListenOutcome::Listening:
+        SetTcpStatus(QStringLiteral("Listening:") + QString::number(port), kGreen);
+        btnTCPConnect->setText(QStringLiteral("Stop"));
+        // Listening is how realtime starts its position loop with UDP input.
+        if (QTimer* map = nvs::MainWindowLinks().MapTimer) map->start();
+        return;
+    case nvs::UdpListenOutcome::SocketError:
+        SetTcpStatus(QStringLiteral("Socket Error"), kRed);
+        return;
+    case nvs::UdpListenOutcome::PortInUse:
+        SetTcpStatus(QStringLiteral("Port in use"), kRed);
+        nvs::MessageSink::Show(Say("UDP port %1 is already in use by another program.",
+                                   "UDP portu %1 başka bir program tarafından kullanılıyor.")
+                                   .arg(port),
+                               nvs::MessageKind::Warning);
+        return;
+    case nvs::UdpListenOutcome::BindError:
+        SetTcpStatus(QStringLiteral("Error ") + QString::number(r.error), kRed);
+        return;
+    case nvs::UdpListenOutcome::BadPort:
+        SetTcpStatus(QStringLiteral("Invalid port"), kRed);
+        nvs::MessageSink::Show(Say("The listen port must be a number from 1 to 65535.",
+                                   "Dinleme portu 1 ile 65535 arasında bir sayı olmalıdır."),
+                               nvs::MessageKind::Warning);
+        return;
+    }
+}
+
+void TFGPS::ReadForwardSection() {
+    nvs::IniFile& ini = nvs::SettingsFile::Main().Ini();
+    // Every key first, the enable box last: ticking it opens forwarding with the values it
+    // has just read, never with the ones the controls held before.
+    const bool enabled = ReadFlag(kForward, "Enabled", false);
+    const bool useUdp = ReadFlag(kForward, "UseUDP", true);
+    rbForwardUDP->setChecked(useUdp);
+    rbForwardSerial->setChecked(!useUdp);
+    edUDPIP->setText(Q(ini.ReadString(kForward, "UDPIP", "127.0.0.1")));
+    // The stored selection is shown before the port text, so that the port text counts as the
+    // base port only when "ALL" is the stored choice.
+    RebuildSensorList(Q(ini.ReadString(kForward, "SensorSelect", "ALL")));
+    edUDPPort->setText(Q(ini.ReadString(kForward, "UDPPort", "10110")));
+    edUDPPortChange();
+    cbSerialPort->setCurrentText(Q(ini.ReadString(kForward, "SerialPort", "COM1")));
+    cbSerialBaud->setCurrentText(Q(ini.ReadString(kForward, "SerialBaud", "4800")));
+    ApplyForwardGlobals();
+    cbEnableSensorForward->setChecked(enabled);
+}
+
+void TFGPS::ReadUdpInputSection() {
+    nvs::IniFile& ini = nvs::SettingsFile::Main().Ini();
+    cbEnableTCP->setChecked(ReadFlag(kUdp, "Enabled", false));
+    edTCPPort->setText(Q(ini.ReadString(kUdp, "Port", "5000")));
+    cbTCPAutoConnect->setChecked(ReadFlag(kUdp, "AutoConnect", false));
+    nvs::GpsUdpEnabled = cbEnableTCP->isChecked();
+    // While listening the socket stays on its port; the new text takes effect at the next start.
+    if (!nvs::GpsUdpListening) nvs::GpsUdpPort = nvs::IntegerOr(edTCPPort->text().toStdString(), 5000);
+    nvs::GpsUdpAutoConnect = cbTCPAutoConnect->isChecked();
+    SetReceiverPortFieldsEnabled(!nvs::GpsUdpEnabled);
+}
+
+void TFGPS::WriteForwardSections() {
+    nvs::IniFile& ini = nvs::SettingsFile::Main().Ini();
+    ini.WriteBool(kForward, "Enabled", cbEnableSensorForward->isChecked());
+    ini.WriteBool(kForward, "UseUDP", rbForwardUDP->isChecked());
+    ini.WriteString(kForward, "UDPIP", edUDPIP->text().toStdString());
+    ini.WriteString(kForward, "UDPPort", edUDPPort->text().toStdString());
+    ini.WriteString(kForward, "SerialPort", cbSerialPort->currentText().toStdString());
+    ini.WriteString(kForward, "SerialBaud", cbSerialBaud->currentText().toStdString());
+    ini.WriteString(kForward, "SensorSelect", cbSensorSelect->currentText().toStdString());
+    ini.WriteBool(kUdp, "Enabled", cbEnableTCP->isChecked());
+    ini.WriteString(kUdp, "Port", edTCPPort->text().toStdString());
+    ini.WriteBool(kUdp, "AutoConnect", cbTCPAutoConnect->isChecked());
+}

@@ -1,0 +1,200 @@
+// The settings window's receiver and sounder port pages: the controls, their sections of the
+// settings file, the sounder sentence formats and the port list.
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QVBoxLayout>
+
+#include "foundation/SettingsFile.h"
+#include "gnss/SettingsWindowLinks.h"
+#include "gnss/TFGPS.h"
+
+namespace {
+constexpr const char* kReceiver = "GPS1 COMUNICATION SETTINGS";
+constexpr const char* kSounder = "SENSOR COMUNICATION SETTINGS";
+
+// Every written key is its name padded to 15 characters; the sounder's port key has 16.
+// Stored files carry these padded names; the reader compares names without trailing blanks.
+constexpr const char* kKeys[11] = {"Port No        ", "Baud Rate      ", "Data Width     ", "Stop Bits      ",
+                                   "Parity         ", "Priority       ", "Delay          ", "NMEA LOG       ",
+                                   "Log Time       ", "Enable DTR     ", "Enable RTS     "};
+constexpr const char* kSounderPortKey = "Port No         ";
+// The receiver section is read with six unpadded names and five padded ones.
+constexpr const char* kReceiverReadKeys[11] = {"Port No", "Baud Rate", "Data Width", "Stop Bits", "Parity", "Priority",
+                                               "Delay          ", "NMEA LOG       ", "Log Time       ",
+                                               "Enable DTR     ", "Enable RTS     "};
+
+struct Format {
+    const char* item;
+    const char* pattern;
+    bool lowFrequencyRow;
+};
+constexpr Format kFormats[] = {
+    {"Norvik SMT", "%*8s,%lf,%lf", false},          {"NMEA DPT", "%*6s,%lf", false},
+    {"NMEA DBT", "%*6s,%*lf,%*1s,%lf", false},      {"Norvik XDR HI", "%*8s,%lf", false},
+    {"Norvik XDR LO", "%*8s,%*lf,%*8s,%lf", true},  {"Norvik XDR H/L", "%*8s,%lf,%*8s,%lf", true},
+    {"ODC HI", "%*42s,%lf", false},
+};
+
+QStringList Range(int from, int to, const char* prefix = "") {
+    QStringList l;
+    for (int i = from; i <= to; ++i) l << QString::fromLatin1(prefix) + QString::number(i);
+    return l;
+}
+}  // namespace
+
+void TFGPS::BuildPortPages() {
+    const QStringList bauds = {"110",   "300",   "600",   "1200",  "2400",   "4800",   "9600",  "14400",
+                               "19200", "38400", "56000", "57600", "115200", "128000", "256000"};
+    const QStringList truth = {"True", "False"};
+    struct Field {
+        const char* label;
+        QStringList items;
+        const char* chosen;
+    };
+    const Field fields[11] = {
+        {"Port No: ", Range(1, 256, "COM"), "COM1"},
+        {"Baud Rate", bauds, "9600"},
+        {"Data Width", {"5", "6", "7", "8"}, "8"},
+        {"Stop Bits", {"1", "1.5", "2"}, "1"},
+        {"Parity", {"Even", "Mark", "None", "Odd", "Space"}, "None"},
+        {"Priority", {"Higher", "Highest", "Idle", "Lower", "Lowest", "Normal", "TimeCritical"}, "Normal"},
+        {"Delay", {"1", "5", "10", "100", "200", "300", "400", "500", "600", "700", "800", "900", "1000", "2000",
+                   "3000", "5000", "10000", "20000", "50000", "100000"}, "5"},
+        {"NMEA Log", truth, "False"},
+        {"Log Time", truth, "False"},
+        {"Enable DTR", truth, "True"},
+        {"Enable RTS", truth, "True"},
+    };
+    static const char* names[11] = {"Port", "BaudRate", "DataWidth", "StopBits", "Parity", "Priority",
+                                    "Delay", "NMEALog", "LogTime", "EnableDTR", "EnableRTS"};
+    QComboBox** receiver[11] = {&Port, &BaudRate, &DataWidth, &StopBits, &Parity, &Priority,
+                                &Delay, &NMEALog, &LogTime, &EnableDTR, &EnableRTS};
+    QComboBox** sounder[11] = {&SPort, &SBaudRate, &SDataWidth, &SStopBits, &SParity, &SPriority,
+                               &SDelay, &SNMEALog, &SLogTime, &SEnableDTR, &SEnableRTS};
+
+    auto build = [&](QWidget* page, QComboBox** boxes[11], const char* prefix, const char* portGroup) {
+        auto* layout = new QGridLayout(page);
+        auto* gPort = new QGroupBox(QString::fromLatin1(portGroup), page);
+        auto* gOptional = new QGroupBox(QStringLiteral("Optional Settings"), page);
+        auto* fPort = new QFormLayout(gPort);
+        auto* fOptional = new QFormLayout(gOptional);
+        for (int i = 0; i < 11; ++i) {
+            QGroupBox* g = i < 5 ? gPort : gOptional;
+            auto* box = new QComboBox(g);
+            box->setObjectName(QString::fromLatin1(prefix) + QString::fromLatin1(names[i]));
+            box->setEditable(true);
+            box->setInsertPolicy(QComboBox::NoInsert);
+            box->addItems(fields[i].items);
+            box->setCurrentText(QString::fromLatin1(fields[i].chosen));
+            (i < 5 ? fPort : fOptional)->addRow(QString::fromLatin1(fields[i].label), box);
+            *boxes[i] = box;
+        }
+        layout->addWidget(gPort, 0, 0);
+        layout->addWidget(gOptional, 0, 1);
+        return layout;
+    };
+
+    QGridLayout* gps = build(GPSTabSheet, receiver, "", "GPS Port Settings");
+    GyroEnabled = new QCheckBox(QStringLiteral("Enable Gyro"), GPSTabSheet);
+    GyroEnabled->setObjectName(QStringLiteral("GyroEnabled"));
+    GyroEnabled->setChecked(true);
+    GPSSet = new QPushButton(QStringLiteral("GPS Set"), GPSTabSheet);
+    GPSSet->setObjectName(QStringLiteral("GPSSet"));
+    gps->addWidget(GyroEnabled, 1, 0);
+    gps->addWidget(GPSSet, 1, 1);
+    BuildForwardGroups(GPSTabSheet);
+
+    QGridLayout* snd = build(SensorTabSheet, sounder, "S", "NMEA Sensor Port Settings");
+    SensorEnabled = new QCheckBox(QStringLiteral("Sensor Enabled"), SensorTabSheet);
+    SensorEnabled->setObjectName(QStringLiteral("SensorEnabled"));
+    SensorEnabled->setChecked(true);
+    SensorSet = new QPushButton(QStringLiteral("SBES Set"), SensorTabSheet);
+    SensorSet->setObjectName(QStringLiteral("SensorSet"));
+    auto* gMessage = new QGroupBox(QStringLiteral("SBESMessage"), SensorTabSheet);
+    auto* vMessage = new QVBoxLayout(gMessage);
+    cSBESMessage = new QComboBox(gMessage);
+    cSBESMessage->setObjectName(QStringLiteral("cSBESMessage"));
+    cSBESMessage->setEditable(true);
+    cSBESMessage->setInsertPolicy(QComboBox::NoInsert);
+    for (const Format& f : kFormats) cSBESMessage->addItem(QString::fromLatin1(f.item));
+    cSBESMessage->addItem(QStringLiteral("OTHER"));
+    eSBESFormat = new QLineEdit(gMessage);
+    eSBESFormat->setObjectName(QStringLiteral("eSBESFormat"));
+    vMessage->addWidget(cSBESMessage);
+    vMessage->addWidget(eSBESFormat);
+    snd->addWidget(SensorEnabled, 1, 0);
+    snd->addWidget(SensorSet, 1, 1);
+    snd->addWidget(gMessage, 2, 0, 1, 2);
+
+    connect(GPSSet, &QPushButton::clicked, this, [this] { GPSSetClick(); });
+    connect(SensorSet, &QPushButton::clicked, this, [this] { SensorSetClick(); });
+    // A user's choice or typing applies the format; the text set while reading the settings does not.
+    connect(cSBESMessage, &QComboBox::activated, this, [this] { cSBESMessageChange(); });
+    connect(cSBESMessage->lineEdit(), &QLineEdit::textEdited, this, [this] { cSBESMessageChange(); });
+}
+
+void TFGPS::ReadPortSections() {
+    nvs::IniFile& ini = nvs::SettingsFile::Main().Ini();
+    QComboBox* receiver[11] = {Port, BaudRate, DataWidth, StopBits, Parity, Priority,
+                               Delay, NMEALog, LogTime, EnableDTR, EnableRTS};
+    QComboBox* sounder[11] = {SPort, SBaudRate, SDataWidth, SStopBits, SParity, SPriority,
+                              SDelay, SNMEALog, SLogTime, SEnableDTR, SEnableRTS};
+    for (int i = 0; i < 11; ++i)
+        receiver[i]->setCurrentText(QString::fromStdString(ini.ReadString(kReceiver, kReceiverReadKeys[i], "")));
+    for (int i = 0; i < 11; ++i)
+        sounder[i]->setCurrentText(
+            QString::fromStdString(ini.ReadString(kSounder, i == 0 ? kSounderPortKey : kKeys[i], "")));
+    SensorEnabled->setChecked(ReadFlag(kSounder, "Sensor Enabled     ", true));
+    cSBESMessage->setCurrentText(QString::fromStdString(ini.ReadString(kSounder, "cSBESMessage", "Norvik SMT")));
+    eSBESFormat->setText(QString::fromStdString(ini.ReadString(kSounder, "eSBESFormat", "%*8s,%lf")));
+    GyroEnabled->setChecked(ReadFlag("GYRO", "Gyro Enabled     ", true));
+}
+
+void TFGPS::WritePortSections() {
+    nvs::IniFile& ini = nvs::SettingsFile::Main().Ini();
+    QComboBox* receiver[11] = {Port, BaudRate, DataWidth, StopBits, Parity, Priority,
+                               Delay, NMEALog, LogTime, EnableDTR, EnableRTS};
+    QComboBox* sounder[11] = {SPort, SBaudRate, SDataWidth, SStopBits, SParity, SPriority,
+                              SDelay, SNMEALog, SLogTime, SEnableDTR, SEnableRTS};
+    for (int i = 0; i < 11; ++i) ini.WriteString(kReceiver, kKeys[i], receiver[i]->currentText().toStdString());
+    for (int i = 0; i < 11; ++i)
+        ini.WriteString(kSounder, i == 0 ? kSounderPortKey : kKeys[i], sounder[i]->currentText().toStdString());
+    ini.WriteBool(kSounder, "Sensor Enabled     ", SensorEnabled->isChecked());
+    ini.WriteString(kSounder, "cSBESMessage", cSBESMessage->currentText().toStdString());
+    ini.WriteString(kSounder, "eSBESFormat", eSBESFormat->text().toStdString());
+    ini.WriteBool("GYRO", "Gyro Enabled     ", GyroEnabled->isChecked());
+}
+
+void TFGPS::cSBESMessageChange() {
+    const QString text = cSBESMessage->currentText();
+    for (const Format& f : kFormats) {
+        if (text == QLatin1String(f.item)) {
+            eSBESFormat->setText(QString::fromLatin1(f.pattern));
+            if (nvs::MainWindowLinks().SetLowFrequencyDepthRow) nvs::MainWindowLinks().SetLowFrequencyDepthRow(f.lowFrequencyRow);
+            return;
+        }
+    }
+    if (text == QLatin1String("OTHER")) eSBESFormat->clear();
+}
+
+void TFGPS::RefillPortLists() {
+    const QStringList ports = ListComPorts();
+    for (QComboBox* box : {SPort, cbSerialPort}) {
+        const QString shown = box->currentText();
+        box->clear();
+        box->addItems(ports);
+        box->setCurrentText(shown);
+    }
+    for (QComboBox* box : {cbV1Pt, cbV2Pt, cbV3Pt}) {
+        const QString shown = box->currentText();
+        const bool was = box->blockSignals(true);
+        box->clear();
+        box->addItems(Range(1, 50, "COM"));
+        box->setCurrentText(shown);
+        box->blockSignals(was);
+    }
+}
+
+void TFGPS::SetReceiverPortFieldsEnabled(bool on) {
+    for (QComboBox* box : {Port, BaudRate, DataWidth, StopBits, Parity}) box->setEnabled(on);
+}

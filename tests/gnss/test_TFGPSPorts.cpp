@@ -1,0 +1,206 @@
+// The receiver and sounder port pages: read from the settings file at creation, applied to both
+// receivers before they open (exactly, or refused with a message), the sounder formats, the
+// probed port list.
+#include <QFile>
+#include <termios.h>
+
+#include "SettingsWindowFixture.h"
+#include "gnss/NorvikSerialGPS.h"
+#include "support/PtyPort.h"
+
+namespace nvs::test {
+long TerminalOutputRate(int fd);  // PtyLineSpeed.cpp
+}
+
+namespace {
+
+using nvs::test::SettingsWindowTest;
+using PortPages = SettingsWindowTest;
+
+QByteArray Section(const char* name, const QStringList& values, bool sounder) {
+    static const char* keys[11] = {"Port No", "Baud Rate", "Data Width", "Stop Bits", "Parity", "Priority",
+                                   "Delay", "NMEA LOG", "Log Time", "Enable DTR", "Enable RTS"};
+    QByteArray out = QByteArray("[") + name + "]\n";
+    for (int i = 0; i < 11; ++i) {
+        QByteArray key = keys[i];
+        // Stored files carry the names padded with blanks; the reader must not mind.
+        key = key.leftJustified(i == 0 && sounder ? 16 : 15, ' ');
+        out += key + "=" + values[i].toUtf8() + "\n";
+    }
+    return out;
+}
+
+TEST_F(PortPages, WithoutSettingsEveryPortFieldIsEmptyAndNothingIsApplied) {
+    TNorvikSerialGPS gps;
+    TNorvikSerialGPS* slot = &gps;
+    nvs::MainWindowLinks().PositionReceiver = &slot;
+    TFGPS& w = Create();
+    for (QComboBox* c : {w.Port, w.BaudRate, w.DataWidth, w.StopBits, w.Parity, w.Priority, w.Delay, w.NMEALog,
+                         w.LogTime, w.EnableDTR, w.EnableRTS, w.SPort, w.SBaudRate, w.SDataWidth, w.SStopBits,
+                         w.SParity, w.SPriority, w.SDelay, w.SNMEALog, w.SLogTime, w.SEnableDTR, w.SEnableRTS})
+        EXPECT_EQ(c->currentText(), "") << c->objectName().toStdString();
+    EXPECT_TRUE(w.SensorEnabled->isChecked());
+    EXPECT_TRUE(w.GyroEnabled->isChecked());
+    EXPECT_EQ(w.cSBESMessage->currentText(), "Norvik SMT");
+    EXPECT_EQ(w.eSBESFormat->text(), "%*8s,%lf");
+    gps.BaudRate = 4800;
+    EXPECT_FALSE(w.GPSSetClick());
+    EXPECT_EQ(gps.BaudRate, 4800);  // nothing reached the receiver
+    ASSERT_EQ(nvs::MessageSink::RecordedTexts().size(), 1);
+    EXPECT_TRUE(nvs::MessageSink::RecordedTexts()[0].startsWith("GPS port settings: Port"));
+}
+
+TEST_F(PortPages, FieldsReachTheReceiversExactlyOrAreRefused) {
+    struct Case {
+        const char* name;
+        QStringList values;
+        bool applied;
+        int port, baud, dataBits, stopBits, parity, poll;
+        bool log, dtr;
+        const char* refusal;
+    };
+    const Case cases[] = {
+        {"56000 baud, odd parity, 1.5 stop bits, COM25",
+         {"COM25", "56000", "7", "1.5", "Odd", "Normal", "100", "True", "False", "False", "True"},
+         true, 25, 56000, 3, 2, 1, 100, true, false, ""},
+        {"256000 baud, space parity, COM256",
+         {"COM256", "256000", "8", "2", "Space", "Idle", "5", "False", "True", "True", "True"},
+         true, 256, 256000, 4, 3, 4, 5, false, true, ""},
+        {"COM257 refused", {"COM257", "9600", "8", "1", "None", "Normal", "5", "False", "False", "True", "True"},
+         false, 0, 0, 0, 0, 0, 0, false, false, "Port"},
+        {"COM0 refused", {"COM0", "9600", "8", "1", "None", "Normal", "5", "False", "False", "True", "True"},
+         false, 0, 0, 0, 0, 0, 0, false, false, "Port"},
+        {"baud not a number", {"COM2", "fast", "8", "1", "None", "Normal", "5", "False", "False", "True", "True"},
+         false, 0, 0, 0, 0, 0, 0, false, false, "Baud Rate"},
+        {"parity unknown", {"COM2", "9600", "8", "1", "Sometimes", "Normal", "5", "False", "False", "True", "True"},
+         false, 0, 0, 0, 0, 0, 0, false, false, "Parity"},
+        {"empty log field", {"COM2", "9600", "8", "1", "None", "Normal", "5", "", "False", "True", "True"},
+         false, 0, 0, 0, 0, 0, 0, false, false, "NMEA Log"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        nvs::MessageSink::ClearRecorded();
+        WriteSettings(Section("GPS1 COMUNICATION SETTINGS", c.values, false) +
+                      Section("SENSOR COMUNICATION SETTINGS", c.values, true));
+        TNorvikSerialGPS gps, sounder;
+        TNorvikSerialGPS* g = &gps;
+        TNorvikSerialGPS* s = &sounder;
+        nvs::MainWindowLinks().PositionReceiver = &g;
+        nvs::MainWindowLinks().SounderReceiver = &s;
+        TFGPS& w = Create();
+        EXPECT_EQ(w.GPSSetClick(), c.applied);
+        EXPECT_EQ(w.SensorSetClick(), c.applied);
+        if (c.applied) {
+            for (TNorvikSerialGPS* r : {&gps, &sounder}) {
+                EXPECT_EQ(r->Port, c.port);
+                EXPECT_EQ(r->BaudRate, c.baud);
+                EXPECT_EQ(r->DataBits, c.dataBits);
+                EXPECT_EQ(r->StopBits, c.stopBits);
+                EXPECT_EQ(r->Parity, c.parity);
+                EXPECT_EQ(r->PollInterval, c.poll);
+                EXPECT_EQ(r->LogEnabled, c.log);
+                EXPECT_EQ(r->EnableDTR, c.dtr);
+            }
+            EXPECT_EQ(gps.LogFileName, nvs::LogFolder + nvs::DateFolderName() + " NVS_GNSS_V3.log");
+            EXPECT_EQ(sounder.LogFileName, nvs::LogFolder + nvs::DateFolderName() + " NVS_SBES_V3.log");
+            EXPECT_TRUE(nvs::MessageSink::RecordedTexts().isEmpty());
+        } else {
+            EXPECT_EQ(gps.BaudRate, 9600);  // untouched
+            const QStringList m = nvs::MessageSink::RecordedTexts();
+            ASSERT_EQ(m.size(), 2);
+            EXPECT_TRUE(m[0].startsWith(QString("GPS port settings: ") + c.refusal)) << m[0].toStdString();
+            EXPECT_TRUE(m[1].startsWith(QString("Sounder port settings: ") + c.refusal)) << m[1].toStdString();
+        }
+        DropWindow();
+    }
+}
+
+TEST_F(PortPages, BothReceiversOpenRealPortsWithTheAppliedSettings) {
+    nvs::test::PtyPort gpsPty(211), sounderPty(212);
+    ASSERT_TRUE(gpsPty.ok() && sounderPty.ok());
+    WriteSettings(
+        Section("GPS1 COMUNICATION SETTINGS",
+                {"COM211", "57600", "8", "1", "Even", "Normal", "10", "False", "False", "True", "True"}, false) +
+        Section("SENSOR COMUNICATION SETTINGS",
+                {"COM212", "128000", "8", "1", "None", "Normal", "10", "False", "False", "True", "True"}, true));
+    TNorvikSerialGPS gps, sounder;
+    TNorvikSerialGPS* g = &gps;
+    TNorvikSerialGPS* s = &sounder;
+    nvs::MainWindowLinks().PositionReceiver = &g;
+    nvs::MainWindowLinks().SounderReceiver = &s;
+    TFGPS& w = Create();
+    ASSERT_TRUE(w.GPSSetClick());
+    ASSERT_TRUE(w.SensorSetClick());
+    // A pseudo-terminal runs 8 bits without parity only: the even parity chosen is refused
+    // with a reason, never run as something else.
+    gps.Open();
+    EXPECT_FALSE(gps.Active());
+    EXPECT_TRUE(gps.LastError().contains("parity")) << gps.LastError().toStdString();
+    w.Parity->setCurrentText("None");
+    ASSERT_TRUE(w.GPSSetClick());
+    gps.Open();
+    sounder.Open();
+    ASSERT_TRUE(gps.Active()) << gps.LastError().toStdString();
+    ASSERT_TRUE(sounder.Active()) << sounder.LastError().toStdString();
+    termios t{};
+    ASSERT_EQ(tcgetattr(gpsPty.slave(), &t), 0);
+    EXPECT_EQ(nvs::test::TerminalOutputRate(gpsPty.slave()), 57600);
+    EXPECT_EQ(t.c_cflag & CSIZE, static_cast<tcflag_t>(CS8));
+    EXPECT_EQ(nvs::test::TerminalOutputRate(sounderPty.slave()), 128000);
+    // A port that is open is missing from the probed list; the sounder field keeps its name.
+    w.show();
+    EXPECT_FALSE(w.ListComPorts().contains("COM212"));
+    EXPECT_EQ(w.SPort->currentText(), "COM212");
+    EXPECT_EQ(w.SPort->findText("COM212"), -1);
+    gps.Close();
+    sounder.Close();
+    w.hide();
+    w.show();
+    EXPECT_GE(w.SPort->findText("COM212"), 0);
+    EXPECT_GE(w.cbSerialPort->findText("COM211"), 0);
+    EXPECT_EQ(w.Port->count(), 256);  // the receiver's own list is never probed
+}
+
+TEST_F(PortPages, SounderFormats) {
+    std::vector<bool> rows;
+    nvs::MainWindowLinks().SetLowFrequencyDepthRow = [&](bool shown) { rows.push_back(shown); };
+    TFGPS& w = Create();
+    struct Case {
+        const char* item;
+        const char* pattern;
+        int row;  // -1: the realtime panel is not touched
+    };
+    const Case cases[] = {
+        {"Norvik XDR H/L", "%*8s,%lf,%*8s,%lf", 1}, {"ODC HI", "%*42s,%lf", 0},
+        {"Norvik XDR LO", "%*8s,%*lf,%*8s,%lf", 1}, {"NMEA DBT", "%*6s,%*lf,%*1s,%lf", 0},
+        {"Norvik SMT", "%*8s,%lf,%lf", 0},          {"NMEA DPT", "%*6s,%lf", 0},
+        {"Norvik XDR HI", "%*8s,%lf", 0},           {"OTHER", "", -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.item);
+        rows.clear();
+        const int index = w.cSBESMessage->findText(c.item);
+        ASSERT_GE(index, 0);
+        w.cSBESMessage->setCurrentIndex(index);
+        emit w.cSBESMessage->activated(index);
+        EXPECT_EQ(w.eSBESFormat->text(), c.pattern);
+        if (c.row < 0)
+            EXPECT_TRUE(rows.empty());
+        else
+            EXPECT_EQ(rows, std::vector<bool>{c.row == 1});
+    }
+    // A typed text that is no item changes nothing.
+    w.eSBESFormat->setText("%lf");
+    w.cSBESMessage->setEditText("Echo 9000");
+    w.cSBESMessageChange();
+    EXPECT_EQ(w.eSBESFormat->text(), "%lf");
+    // Reading the stored format at creation keeps the stored pattern.
+    WriteSettings("[SENSOR COMUNICATION SETTINGS]\ncSBESMessage=Norvik XDR LO\neSBESFormat=%*8s,%lf\n");
+    rows.clear();
+    TFGPS& again = Create();
+    EXPECT_EQ(again.cSBESMessage->currentText(), "Norvik XDR LO");
+    EXPECT_EQ(again.eSBESFormat->text(), "%*8s,%lf");
+    EXPECT_TRUE(rows.empty());
+}
+
+}  // namespace
