@@ -15,12 +15,16 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "canvas/NorvikCanvas.h"
 #include "foundation/FormPlacement.h"
 #include "foundation/SettingsFile.h"
 #include "foundation/SharedGlobals.h"
 #include "foundation/TranslationDictionary.h"
 #include "platform/AppPaths.h"
+#include "gnss/EventLog.h"
+#include "gnss/NorvikSerialGPS.h"
 #include "platform/MessageSink.h"
+#include "tools/TFMsg.h"
 #include "tools/TNavset.h"
 #include "tools/TOffsets.h"
 #include "tools/TfJoystick.h"
@@ -42,6 +46,11 @@ TFNav::TFNav(QWidget* parent) : nvs::FormBase<QMainWindow>(parent) {
     QMenu* file = menu->addMenu(QStringLiteral("File"));
     Exit1 = file->addAction(QStringLiteral("Exit"));
     Exit1->setObjectName(QStringLiteral("Exit1"));
+    QMenu* window = menu->addMenu(QStringLiteral("Window"));
+    mRealtimeWindow1 = window->addAction(QStringLiteral("Realtime Window..."));
+    mRealtimeWindow1->setObjectName(QStringLiteral("mRealtimeWindow1"));
+    Echogram1 = window->addAction(QStringLiteral("Echogram..."));
+    Echogram1->setObjectName(QStringLiteral("Echogram1"));
     QMenu* help = menu->addMenu(QStringLiteral("Help"));
     About1 = help->addAction(QStringLiteral("About"));
     About1->setObjectName(QStringLiteral("About1"));
@@ -52,6 +61,10 @@ TFNav::TFNav(QWidget* parent) : nvs::FormBase<QMainWindow>(parent) {
     bRealtime->setObjectName(QStringLiteral("bRealtime"));
     bRealtime->setCheckable(true);
     tRealtime->addWidget(bRealtime);
+    ConnectIcon = new QToolButton(tRealtime);
+    ConnectIcon->setObjectName(QStringLiteral("ConnectIcon"));
+    ConnectIcon->setText(QStringLiteral("Settings"));
+    tRealtime->addWidget(ConnectIcon);
     tDraw = addToolBar(QStringLiteral("Draw"));
     tDraw->setObjectName(QStringLiteral("tDraw"));
     tShape = addToolBar(QStringLiteral("Shape"));
@@ -84,6 +97,28 @@ TFNav::TFNav(QWidget* parent) : nvs::FormBase<QMainWindow>(parent) {
     tEchogram.setInterval(200);
     tScreenshot.setObjectName(QStringLiteral("tScreenshot"));
     tScreenshot.setInterval(30000);
+    tEchogram.start();  // runs from creation until the first Stop, as built
+}
+
+TFNav::~TFNav() {
+    // Receivers first: closing them raises their disconnect events into this window.
+    for (TNorvikSerialGPS* r : ExtraGPS)
+        if (r) {
+            r->OnDisconnect = nullptr;
+            r->Close();
+        }
+    for (TNorvikSerialGPS* r : {ZGPS1, ZSENSOR})
+        if (r) {
+            r->OnDisconnect = nullptr;
+            r->OnConnect = nullptr;
+            r->Close();
+        }
+    for (std::FILE*& f : nvs::SensorLogFiles)
+        if (f) std::fclose(f);
+    nvs::SensorLogFiles.clear();
+    for (std::FILE* f : extraFiles_)
+        if (f) std::fclose(f);
+    if (FNav == this) FNav = nullptr;
 }
 
 QLabel* TFNav::StatusPanel(int index) const {
@@ -144,6 +179,12 @@ void TFNav::FormCreate() {
     // 6. Menu commands of this window.
     connect(Exit1, &QAction::triggered, this, &TFNav::Exit1Click);
     connect(About1, &QAction::triggered, this, &TFNav::About1Click);
+    connect(bRealtime, &QToolButton::clicked, this, [this] { bRealtimeClick(); });
+    connect(ConnectIcon, &QToolButton::clicked, this, &TFNav::ConnectIconClick);
+    connect(mRealtimeWindow1, &QAction::triggered, this, &TFNav::mRealtimeWindow1Click);
+    connect(Echogram1, &QAction::triggered, this, &TFNav::Echogram1Click);
+    connect(&tMap, &QTimer::timeout, this, &TFNav::tMapTimer);
+    connect(&tEchogram, &QTimer::timeout, this, &TFNav::tEchogramTimer);
 
     // 7. Status bar: seven panels; panel 4 the language code.
     for (int i = 0; i < kStatusPanelCount; ++i) {
@@ -156,19 +197,29 @@ void TFNav::FormCreate() {
     SetStatusPanelText(4, QString::fromStdString(nvs::Translator->CurrentLanguage()).toUpper());
     StatusPanel(4)->setFixedWidth(QFontMetrics(sStatusBar->font()).horizontalAdvance(QStringLiteral("EN")) + 16);
 
-    // 8. ZGPS1 and ZSENSOR are created and bound here once the receiver unit is in.
+    // 8. The two receivers. Their port settings are applied at each Start.
+    ZGPS1 = new TNorvikSerialGPS(this);
+    ZGPS1->setObjectName(QStringLiteral("ZGPS1"));
+    BindReceiver(ZGPS1);
+    ZSENSOR = new TNorvikSerialGPS(this);
+    ZSENSOR->setObjectName(QStringLiteral("ZSENSOR"));
+    ZSENSOR->OnNewCommand = [this](QObject* s, const std::string& l) { ZSENSORNewCommand(s, l); };
+    // Its connection events are bound too: a sounder unplugged mid-survey must be heard of.
+    ZSENSOR->OnConnect = [this](QObject* s, int p) { ZSENSORConnect(s, p); };
+    ZSENSOR->OnDisconnect = [this](QObject* s, int p) { ZSENSORDisconnect(s, p); };
 
     // 9. Extra boats from [MULTI_VESSEL] and "GPS2" onwards; one receiver slot each.
     nvs::ExtraVessels = nvs::ReadExtraVessels(ini);
     ExtraGPS.assign(nvs::ExtraVessels.size(), nullptr);
 
-    // 10-13. fcad is created into Panel4 and bound here once the canvas unit is in; until
-    // then the panel shows the stored background.
+    // 10-11. The map fills Panel4, on the stored background.
+    fcad = new TNorvikCanvas(Panel4);
+    fcad->setObjectName(QStringLiteral("fcad"));
+    Panel4->layout()->addWidget(fcad);
     MapBackgroundColor = static_cast<unsigned>(ini.ReadInteger("NAVIGATION_SETTINGS", "BackgroundColor", 16777215));
-    QPalette pal = Panel4->palette();
-    pal.setColor(QPalette::Window, QColor(MapBackgroundColor & 0xFF, (MapBackgroundColor >> 8) & 0xFF,
-                                          (MapBackgroundColor >> 16) & 0xFF));
-    Panel4->setPalette(pal);
+    fcad->SetBackgroundColor(MapBackgroundColor);
+    fcad->RightButtonMeasure = false;
+    fcad->OverlayFontSize = nvs::OverlayFontSize;
     SetStatusPanelText(6, SatelliteMapVisible ? QStringLiteral("MAP: ON") : QStringLiteral("MAP: OFF"));
     StatusPanel(6)->setFixedWidth(80);
 
@@ -179,6 +230,8 @@ void TFNav::FormCreate() {
     MonitorLive = true;
     bRealtime->setText(nvs::Translator->Translate(QStringLiteral("Start")));
     bRealtime->setFixedWidth(70);
+
+    BindWindows();
 
     // 18. A project file named first on the command line is opened at the first showing.
     const QStringList args = QCoreApplication::arguments();
@@ -198,19 +251,138 @@ void TFNav::About1Click() {
     formAbout->show();
 }
 
+void TFNav::BindReceiver(TNorvikSerialGPS* r) {
+    r->OnConnect = [this](QObject* s, int p) { ZGPS1Connect(s, p); };
+    r->OnDisconnect = [this](QObject* s, int p) { ZGPS1Disconnect(s, p); };
+    r->OnIdle = [this](QObject* s) { ZGPS1Idle(s); };
+    r->OnTimeout = [this](QObject* s) { ZGPS1Timeout(s); };
+    r->OnNewCommand = [this](QObject* s, const std::string& l) { ZGPS1NewCommand(s, l); };
+    r->OnPosition3DChange = [this](QObject* s, double la, double lo, double al) { ZGPS1Position3DChange(s, la, lo, al); };
+    r->OnSpeedChange = [this](QObject* s, double v) { ZGPS1SpeedChange(s, v); };
+    r->OnSend = [this](QObject* s, const std::string& t) { ZGPS1Send(s, t); };
+}
+
+void TFNav::EnsureCanvasLayers() {
+    if (fcad == nullptr) return;
+    vesselShapes_ = {};  // shape numbers of an earlier drawing mean nothing now
+    static const char* const names[] = {"Norvik Grid",      "track_fix",        "track_nofix",  "track_float",
+                                        "norvik_tempshape", "norvik_usershape", "event_number", "~~Norvik Vessel"};
+    for (const char* name : names) {
+        int id = fcad->FindLayer(name);
+        if (id < 0) id = fcad->AddLayer(name);
+        const std::string n = name;
+        if (n == "Norvik Grid") nvs::GridLayerId = id;
+        if (n == "norvik_usershape") nvs::UserShapeLayerId = id;
+        if (n == "~~Norvik Vessel") MainVesselLayerId = id;
+    }
+}
+
+void TFNav::LogEvent(const std::string& text) { nvs::AppendEventLog(text, nvs::EventsLogPath()); }
+
+// The message window's memo (its lines land here until that window is wired in).
+void TFNav::AddMessage(const QString& text, bool showWindow) {
+    if (FMsg != nullptr) FMsg->AddLine(text, showWindow);
+    MessageLines.append(text);
+    while (MessageLines.size() > 500) MessageLines.removeFirst();
+}
+
+// A condition the user must hear of once, not at sentence rate: shown the first time, then
+// kept quiet until ClearProblem says it went away.
+void TFNav::ReportProblem(const QString& key, const QString& text) {
+    if (ReportedProblems.contains(key)) return;
+    ReportedProblems.append(key);
+    nvs::LastEventMessage = text.toStdString();
+    AddMessage(text, true);
+    LogEvent(text.toStdString());
+    nvs::MessageSink::Show(text, nvs::MessageKind::Warning);
+}
+
+void TFNav::ClearProblem(const QString& key) { ReportedProblems.removeAll(key); }
+
+double TFNav::Checked(nvs::LastGoodNumber& number, const std::string& text, const char* what) {
+    if (number.Update(text)) {
+        ClearProblem(QString::fromLatin1(what));
+    } else {
+        ReportProblem(QString::fromLatin1(what),
+                      QStringLiteral("%1 \"%2\" is not a number; %3 is used until it is corrected.")
+                          .arg(QString::fromLatin1(what), QString::fromStdString(text))
+                          .arg(number.Value()));
+    }
+    return number.Value();
+}
+
 void TFNav::FormShow() {
+    // 1, 9. The standard layers (the vessel and grid layers start empty: the map timer draws
+    // the boat afresh).
+    EnsureCanvasLayers();
+    const nvs::IniFile& ini = nvs::SettingsFile::Main().Ini();
+    // 4-5. The project named on the command line (once), else the last one saved.
+    std::string project;
+    if (!nvs::StartupProjectFile.empty() && QFileInfo::exists(QString::fromStdString(nvs::StartupProjectFile))) {
+        project = nvs::StartupProjectFile;
+        nvs::StartupProjectFile.clear();
+    } else {
+        project = ini.ReadString("FILE", "Last File Saved", "");
+    }
+    if (fcad) {
+        if (!project.empty() && QFileInfo::exists(QString::fromStdString(project)) && fcad->LoadDrawing(project, false))
+            nvs::CurrentProjectFile = project;
+        // Loading renumbers the layers: the kept ids are fetched again.
+        EnsureCanvasLayers();
+        fcad->DeleteLayerShapesByName("~~Norvik Vessel");
+        fcad->DeleteLayerShapesByName("Norvik Grid");
+    }
+    setWindowTitle(QStringLiteral("Norvik Vesta Sonda - ") + QString::fromStdString(project));
+    if (fcad) {
+        double l = 0, r = 1000, t = 1000, b = 0;
+        const std::string keys[] = {"PlanWorldLeft", "PlanWorldRight", "PlanWorldTop", "PlanWorldBottom"};
+        double* out[] = {&l, &r, &t, &b};
+        const double def[] = {0, 1000, 1000, 0};
+        for (int i = 0; i < 4; ++i) *out[i] = ini.ReadFloat("CANVAS", keys[i], def[i]);
+        fcad->SetWorldWindow(l, t, r, b);
+        fcad->GridAutoScale = ini.ReadBool("CANVAS", "GridAutoScale", true);
+        fcad->DepthOverlayCorner = ini.ReadInteger("CANVAS", "DepthSpeedDisplayMode", 0) & 3;
+        fcad->StatusBoxCorner = ini.ReadInteger("CANVAS", "GGAOverlayPosition", 0) & 3;
+    }
+    const int shots = ini.ReadInteger("SCREENSHOT", "Interval", 60);
+    if (shots > 0) {
+        tScreenshot.setInterval(shots * 1000);
+        tScreenshot.start();
+    } else {
+        tScreenshot.stop();
+    }
     nvs::RestoreFormPlacement(this, true);
     // The offsets are checked before every survey, so they come up with the main window.
     if (Offsets != nullptr) Offsets->show();
+    if (fJoystick != nullptr && ZSENSOR != nullptr && ZSENSOR->Active()) fJoystick->show();
 }
 
 void TFNav::FormCloseQuery(bool& canClose) {
     (void)canClose;
-    // One batch: the eight placements reach the file in one write.
+    bRealtime->setEnabled(false);
+    // A running survey is stopped properly: receivers, sensor logs, forwarding, extra boats
+    // and survey files are all closed, so nothing is left half-written.
+    if (realtimeRunning_) {
+        StopRealtime();
+    } else {
+        for (TNorvikSerialGPS* r : {ZGPS1, ZSENSOR})
+            if (r) r->Close();
+    }
+    // One batch: the eight placements and the map view reach the file in one write.
     nvs::SettingsBatch batch;
     QWidget* const windows[] = {Offsets, Navset, FNav, fRealtime, fSVP, fRunline1, fWaterfal, fJoystick};
     for (QWidget* w : windows)
         if (w != nullptr) nvs::SaveFormPlacement(w);
+    if (fcad) {
+        nvs::IniFile& out = batch.Ini();
+        out.WriteFloat("CANVAS", "PlanWorldLeft", fcad->ViewLeft);
+        out.WriteFloat("CANVAS", "PlanWorldRight", fcad->ViewRight);
+        out.WriteFloat("CANVAS", "PlanWorldTop", fcad->ViewTop);
+        out.WriteFloat("CANVAS", "PlanWorldBottom", fcad->ViewBottom);
+        out.WriteBool("CANVAS", "GridAutoScale", fcad->GridAutoScale);
+        out.WriteInteger("CANVAS", "DepthSpeedDisplayMode", fcad->DepthOverlayCorner);
+        out.WriteInteger("CANVAS", "GGAOverlayPosition", fcad->StatusBoxCorner);
+    }
     batch.Commit();
 }
 

@@ -3,24 +3,44 @@
 // position receiver ZGPS1, the echo-sounder receiver ZSENSOR, one receiver per extra boat and
 // the map canvas fcad. Created first at start-up, so its creation handler runs while every
 // other window's pointer is still empty. Closing it ends the program.
+//
+// The realtime loop hangs off the events bound in FormCreate: bRealtimeClick starts and
+// stops (TFNavRealtime.cpp), the receiver's handlers and the map timer turn sentences into
+// positions, logs, forwarded sentences and the boat on the map (TFNavPosition.cpp), the
+// sounder's handler and the echogram timer turn depth lines into survey rows
+// (TFNavDepth.cpp). The per-sentence work itself lives in plain units (PositionPipeline,
+// GridProjector, TrackRecorder, MapDrawing, DepthSentenceParser, DepthCorrection,
+// SurveyFileWriter) that tests and benchmarks call without the window.
 // Convention: platform/FormBase.h.
+#include <QColor>
 #include <QMainWindow>
 #include <QString>
+#include <QStringList>
 #include <QTimer>
+#include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "navigation/DepthSentenceParser.h"
+#include "navigation/LastGoodNumber.h"
+#include "navigation/MapDrawing.h"
+#include "navigation/PositionPipeline.h"
+#include "navigation/RealtimeInputs.h"
+#include "navigation/SurveyFileWriter.h"
+#include "navigation/TrackRecorder.h"
 #include "platform/FormBase.h"
 
 class QAction;
 class QLabel;
 class QMenu;
+class QObject;
 class QStatusBar;
 class QToolBar;
 class QToolButton;
 class QWidget;
-class TNorvikSerialGPS;  // the receiver component
-class TNorvikCanvas;     // the map control
+class TNorvikSerialGPS;
+class TNorvikCanvas;
 
 class TFNav : public nvs::FormBase<QMainWindow> {
     Q_OBJECT
@@ -28,32 +48,26 @@ public:
     static constexpr int kStatusPanelCount = 7;
 
     explicit TFNav(QWidget* parent = nullptr);
+    ~TFNav() override;
     void FormCreate();
 
     void Exit1Click();
     void About1Click();
 
-    // Receivers and canvas. They are made by the creation handler once their units are part
-    // of the program; until then they stay null and every user tests them first.
     TNorvikSerialGPS* ZGPS1 = nullptr;
     TNorvikSerialGPS* ZSENSOR = nullptr;
     TNorvikCanvas* fcad = nullptr;
-    // One receiver per entry of ExtraVessels, same index (null until the receiver unit is in).
+    // One receiver per entry of ExtraVessels, same index.
     std::vector<TNorvikSerialGPS*> ExtraGPS;
 
-    // Received sentences are echoed into the settings window's monitors only while true.
     bool MonitorLive = false;
-    // The datum parameter text the map timer captures on its first tick.
     std::string DatumParameters;
-    // Settings read by the creation handler for the map, applied to fcad when it exists.
     bool SatelliteMapVisible = false;
     unsigned MapBackgroundColor = 0xFFFFFF;  // 0x00BBGGRR
-    // [SETTINGS] Language as read at creation ("en" when missing).
     std::string LanguageCode = "en";
 
-    // Designed components later work hangs off.
-    QWidget* Panel4 = nullptr;      // hosts the map
-    QWidget* pRealtime = nullptr;   // bottom panel with the status bar
+    QWidget* Panel4 = nullptr;
+    QWidget* pRealtime = nullptr;
     QStatusBar* sStatusBar = nullptr;
     QToolBar* tRealtime = nullptr;
     QToolBar* tDraw = nullptr;
@@ -61,14 +75,91 @@ public:
     QToolButton* bRealtime = nullptr;
     QAction* Exit1 = nullptr;
     QAction* About1 = nullptr;
-    QTimer tMap;         // 200 ms, disabled until realtime
+    QAction* mRealtimeWindow1 = nullptr;
+    QAction* Echogram1 = nullptr;
+    QToolButton* ConnectIcon = nullptr;
+    QTimer tMap;         // 200 ms, disabled until the first sentence after Start
     QTimer tEchogram;    // 200 ms
     QTimer tScreenshot;  // 30000 ms until the first showing sets it
 
-    // The text of a status bar panel (0 to 6).
     QString StatusPanelText(int index) const;
     void SetStatusPanelText(int index, const QString& text);
     QLabel* StatusPanel(int index) const;
+
+    // ---- Realtime start and stop ----
+    void bRealtimeClick();
+    bool RealtimeRunning() const { return realtimeRunning_; }
+    void OpenExtraVessels();
+    void CloseExtraVessels();
+    std::uint64_t GpsOpenTick = 0;
+    std::uint64_t SounderOpenTick = 0;
+    std::uint64_t LastDepthTick = 0;
+    bool SounderTimeoutReported = false;
+    bool DepthDataSeen = false;
+
+    // ---- Position receiver ----
+    void ZGPS1NewCommand(QObject* Sender, const std::string& line);
+    void ZGPS1Position3DChange(QObject* Sender, double latitude, double longitude, double altitude);
+    void ZGPS1SpeedChange(QObject* Sender, double kmh);
+    void ZGPS1Send(QObject* Sender, const std::string& text);
+    void ZGPS1Connect(QObject* Sender, int port);
+    void ZGPS1Disconnect(QObject* Sender, int port);
+    void ZGPS1Idle(QObject* Sender);
+    void ZGPS1Timeout(QObject* Sender);
+    void tMapTimer();
+
+    nvs::PositionPipeline Position;
+    nvs::TrackRecorder Track;
+    double FixLatitude = 0, FixLongitude = 0, FixAltitude = 0;
+    double GridConvergence = 1e-9;
+    double GridHeading = 1e-9;
+    int PanelFixQuality = 0;
+    bool UdpSendLogged = false;
+    int MainVesselLayerId = -1;
+    bool FollowVessel = true;
+    int CenterTarget = 0;
+    bool MainTracklining = false;
+    bool TrackRestart = false;
+    // Copies of the offsets window's values, kept for the depth road; SoundVelocity starts
+    // from the stored value at Start, so a survey started with that window open has one.
+    double TransducerDraft = 0, SoundVelocity = 1500, AntennaHeight = 0, TideHeight = 0;
+
+    // ---- Echo sounder ----
+    void ZSENSORNewCommand(QObject* Sender, const std::string& line);
+    void ZSENSORTimeout(QObject* Sender);
+    void ZSENSORIdle(QObject* Sender);
+    void ZSENSORConnect(QObject* Sender, int port);
+    void ZSENSORDisconnect(QObject* Sender, int port);
+    void tEchogramTimer();
+    void ConnectIconClick();
+    void mRealtimeWindow1Click();
+    void Echogram1Click();
+    double TrueDepthHigh = 0, TrueDepthLow = 0, DepthAlertLevel = 1;
+    bool NewDepthReady = false;
+    std::unique_ptr<nvs::SurveyFileWriter> Survey;
+    // Echogram history, oldest first; kept across Stop and Start.
+    static constexpr int kEchogramHistory = 200;
+    double EchogramDepths[kEchogramHistory] = {};
+    int EchogramColumns = 50;
+    long long EchogramDraws = 0;
+
+    // ---- Values of windows that are not wired in yet (see ReadRealtimeInputs) ----
+    // The realtime panel's texts and the message window's lines, as this window last set them.
+    struct PanelTexts {
+        QString fix, speed, satellites, antenna, tide, depthHigh = QStringLiteral("--.--"),
+                                                       depthLow = QStringLiteral("--.--");
+        QColor gpsColor, depthColor;
+        bool depthFramesVisible = false;
+    } Panel;
+    QStringList MessageLines;  // every line given to the message window, also without it
+    QStringList ReportedProblems;  // each problem reported once until it goes away
+
+    // Reads every value the loop takes from the other windows (one place to re-point).
+    const nvs::RealtimeInputs& ReadRealtimeInputs();
+    const nvs::RealtimeInputs& Inputs() const { return inputs_; }
+
+    // Standard layers of the main map, found or added (ids kept in the shared variables).
+    void EnsureCanvasLayers();
 
 protected:
     void FormShow() override;
@@ -77,7 +168,42 @@ protected:
 
 private:
     void CreateDataFolders();
+    // Fills the links and hooks through which the settings, tool and depth windows reach this
+    // window, its map and its timers.
+    void BindWindows();
+    // Puts the realtime panel's values into that window's labels.
+    void ShowPanel();
+    void BindReceiver(TNorvikSerialGPS* r);
+    // Start and stop, with everything opened by a failed start closed again.
+    bool StartRealtime();
+    void StopRealtime();
+    void RollBack();
+    void StopUdpInput();
+    void ReportProblem(const QString& key, const QString& text);
+    void ClearProblem(const QString& key);
+    void AddMessage(const QString& text, bool showWindow);
+    void LogEvent(const std::string& text);
+    double Checked(nvs::LastGoodNumber& number, const std::string& text, const char* what);
+    void RefreshOffsetCopies(bool offsetsHidden);
+    void WriteSensorSentences();
+    void SendForwarded(int point, std::string_view text);
+    void SetGpsPanelColour(int quality);
+    void ApplyGeodeticTexts();
+    void DrawEchogramColumn(double depth);
+
     std::vector<QLabel*> panels_;
+    bool realtimeRunning_ = false;
+    nvs::RealtimeInputs inputs_;
+    nvs::LineResult line_;
+    std::string scratch_;
+    std::vector<bool> sensorWanted_;
+    nvs::LastGoodNumber vesselWidth_{3}, trackWidth_{3}, trackDistance_{20}, depthAlert_{1};
+    nvs::LastGoodNumber draft_{0}, soundVelocity_{1500}, antennaHeight_{0}, tide_{0};
+    nvs::LastGoodNumber circles_{2}, radius_{10}, interval_{10}, side_{10}, bow_{100};
+    nvs::DepthSentenceParser depthParser_;
+    std::vector<std::FILE*> extraFiles_;
+    nvs::VesselShapes vesselShapes_;
+    bool udpStartedHere_ = false;
 };
 
 extern TFNav* FNav;

@@ -13,6 +13,8 @@
 #include "foundation/SharedGlobals.h"
 #include "foundation/Startup.h"
 #include "foundation/TranslationDictionary.h"
+#include "canvas/NorvikCanvas.h"
+#include "gnss/NorvikSerialGPS.h"
 #include "navigation/TFNav.h"
 #include "platform/MessageSink.h"
 #include "support/TestSupport.h"
@@ -67,7 +69,10 @@ TEST_F(MainWindow, CreationReadsItsSettings) {
         ASSERT_NE(nvs::Translator, nullptr);
         EXPECT_EQ(window.bRealtime->text(), nvs::Translator->Translate(QStringLiteral("Start")));
         if (c.language == "EN") EXPECT_EQ(window.bRealtime->text(), "Start");
-        EXPECT_EQ(window.ZGPS1, nullptr);
+        ASSERT_NE(window.ZGPS1, nullptr);
+        EXPECT_FALSE(window.ZGPS1->Active());
+        ASSERT_NE(window.fcad, nullptr);
+        EXPECT_EQ(window.fcad->parentWidget(), window.Panel4);
         EXPECT_FALSE(window.tMap.isActive());
         EXPECT_EQ(window.tMap.interval(), 200);
         FNav = nullptr;

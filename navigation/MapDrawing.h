@@ -1,0 +1,62 @@
+#pragma once
+// The map timer's drawing steps on the main map, on the canvas model alone (no widget), so
+// the benchmark and the tests run them on a map of any size.
+//
+// Own vessel: the vessel layer is emptied and the symbol drawn around the tracked point T
+// (lines T-bow, T-starboard, T-port, bow-starboard, bow-port, then the range circles), in the
+// vessel colour and width. When a sensor point is tracked the antenna gets a small marker
+// ("GPS"); every other visible sensor point gets its own marker in its own colour (the
+// marker shapes carry their colour, so later restyling of the layer by the vessel colour
+// does not take it away).
+//
+// Track: TrackRecorder decides; a segment (or a point, with points chosen) goes on the layer
+// of its fix class in the class's colour and the track width. A missing layer draws nothing.
+// Plain C++, no Qt.
+#include <string>
+#include <vector>
+
+#include "canvas/CanvasModel.h"
+#include "foundation/VesselSensor.h"
+#include "navigation/TrackRecorder.h"
+#include "tools/VesselGeometry.h"
+
+namespace nvs {
+
+// The boat's geometry (sensor points, symbol, markers) is tools/VesselGeometry's; this unit
+// puts it on the map.
+using GridXY = GridPoint;
+
+struct VesselStyle {
+    unsigned color = 0;
+    int width = 3;
+    VesselSymbolSizes size;
+    bool showLabels = true;
+};
+
+// The shapes the symbol was drawn with last time. When the next symbol has the same pieces
+// they are moved in place: emptying the layer would walk every shape of a map that holds a
+// million track points, at every tick.
+struct VesselShapes {
+    int layerId = -1;
+    std::vector<int> numbers;
+    std::vector<int> kinds;
+};
+
+void DrawOwnVessel(CanvasModel& map, int vesselLayerId, GridXY antenna, double headingRadians,
+                   const std::vector<VesselSensor>& sensors, int activeSensor, const VesselStyle& style,
+                   VesselShapes* reuse = nullptr);
+
+struct TrackStyle {
+    double distance = 20;
+    int width = 3;
+    unsigned colorFix = 0, colorFloat = 0;
+    bool lines = true;
+    bool recording = true;  // the map's tracklining switch
+};
+
+// One tick of the track: returns what the recorder decided; draws a segment only for
+// Step::Segment while recording.
+TrackRecorder::Step ExtendTrack(CanvasModel& map, TrackRecorder& recorder, GridXY tracked, int activeSensor,
+                                int fixQuality, const TrackStyle& style);
+
+}  // namespace nvs

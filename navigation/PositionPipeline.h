@@ -1,0 +1,107 @@
+#pragma once
+// The position road of one received line, whether it came from the serial receiver or by
+// UDP: heading (HDT), speed and course (RMC, VTG), and for a GGA its time, fix class, RTK
+// heights, its own grid position and one GGA sentence per sensor point of the vessel.
+//
+//   $GPGGA,123519.00,4807.038,N,01131.000,E,4,08,0.9,545.4,M,46.9,M,,*47
+//
+// One epoch throughout: a sensor point's sentence carries this GGA's time and is placed from
+// this GGA's own position (projected to the grid, offset by the point's boat-frame offsets
+// along the grid heading, inverted back through the local ellipsoid and the inverse datum
+// shift). Nothing of an older sentence is mixed in.
+//
+// A GGA is a valid fix only when its checksum (if any) matches, its time is a real time of
+// day, latitude and longitude are present and possible, and its fix quality is 1 or more.
+// Only a valid fix moves the position, is forwarded, makes sensor-point sentences or is
+// projected; an invalid one marks the fix invalid until the next valid GGA. Impossible
+// values elsewhere (a negative speed, a heading outside 0..360) leave the old value.
+// Plain C++, no Qt; GUI thread only.
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "foundation/VesselSensor.h"
+#include "navigation/GridProjector.h"
+
+namespace nvs {
+
+// What the sentences have told so far.
+struct PositionState {
+    double heading = 1e-9;      // HDT, degrees
+    double speedKnots = 0;      // RMC/VTG
+    double course = 0;          // RMC/VTG course over ground, degrees
+    bool hasCourse = false;
+    std::string ggaTimeText = "00:00:00";
+    bool fixValid = false;      // the last GGA was a usable fix
+    int fixQuality = 0;         // of the last GGA that carried one
+    int satellites = 0;
+    double latitude = 0, longitude = 0, altitude = 0;  // of the last valid fix (WGS-84)
+    double rtkAntennaElevation = 0;
+    double rtkTide = 0;
+    // Grid position of the last valid fix; empty when it could not be projected.
+    std::optional<GridPosition> grid;
+    unsigned gridGeneration = 0;  // the projector's generation the grid was made with
+    long long validFixes = 0;
+};
+
+struct PipelineSettings {
+    double antennaHeight = 0;   // offsets window's antenna height (C), for the RTK tide
+    bool useGyro = false;       // grid heading from HDT instead of the course
+    bool forwardEnabled = false;
+    int forwardTarget = -1;     // -1 all, 0 the receiver's own GGA, i + 1 sensor point i
+    const std::vector<VesselSensor>* sensors = nullptr;
+    // Sensor points to make sentences for (their log is open, or they are forwarded); null:
+    // all of them.
+    const std::vector<bool>* sensorWanted = nullptr;
+};
+
+struct SensorSentence {
+    size_t index = 0;
+    std::string sentence;  // "$..GGA,...*hh" without line end
+    bool forward = false;
+};
+
+struct LineResult {
+    enum class Kind { Other, Heading, Speed, Fix, NoFix };
+    Kind kind = Kind::Other;
+    bool forwardLine = false;  // the receiver's own GGA goes out as it came
+    size_t sensorCount = 0;    // entries of sensorSentences used for this line
+    std::vector<SensorSentence> sensorSentences;  // reused from line to line
+};
+
+class PositionPipeline {
+public:
+    GridProjector& Projector() { return projector_; }
+    const GridProjector& Projector() const { return projector_; }
+    PositionState& State() { return state_; }
+    const PositionState& State() const { return state_; }
+
+    void HandleLine(std::string_view line, const PipelineSettings& settings, LineResult& out);
+
+    // The grid position of the current fix, projected again when the parameters changed
+    // since; empty without a valid fix or when the projection fails.
+    const std::optional<GridPosition>& CurrentGrid();
+
+    // Grid heading in degrees for the current values: heading or course plus convergence.
+    double GridHeading(bool useGyro, double convergence) const;
+
+    // The sensor point's talker: the first two letters of its name upper-cased, "GP" when
+    // the name does not start with two ASCII letters or digits.
+    static std::string Talker(const std::string& name);
+    // "ddmm.mmmmmm" (two degree digits, or three with longitude) rounded to six decimals of
+    // a minute before the carry, so 59.9999999' becomes the next whole degree, never 60'.
+    static void AppendDegreesMinutes(std::string& out, double absoluteDegrees, bool longitude);
+    // The whole sensor-point sentence.
+    static void BuildSensorGga(std::string& out, std::string_view talker, std::string_view hhmmss, double latitude,
+                               double longitude, int fixQuality);
+
+private:
+    void HandleGga(std::string_view line, const PipelineSettings& settings, LineResult& out);
+
+    GridProjector projector_;
+    PositionState state_;
+    std::string talkerScratch_;
+};
+
+}  // namespace nvs

@@ -1,0 +1,395 @@
+// The position road of the main window: the receiver's sentence and connection handlers, and
+// the map timer that projects, draws and writes the status line.
+//
+// Serial lines and UDP lines run through the same handler, ZGPS1NewCommand, and through the
+// same PositionPipeline. Without a valid fix nothing is projected, forwarded, drawn or handed
+// to the caster; the status line says so.
+#include <QFontMetrics>
+#include <QLabel>
+#include <QStatusBar>
+#include <QToolButton>
+#include <chrono>
+#include <cmath>
+#include <ctime>
+
+#include "canvas/NorvikCanvas.h"
+#include "foundation/DecimalText.h"
+#include "foundation/SharedGlobals.h"
+#include "gnss/NorvikSerialGPS.h"
+#include "navigation/TFNav.h"
+#include "platform/TickCount.h"
+#include "gnss/GpsUdpInput.h"
+#include "gnss/SensorForward.h"
+#include "gnss/TFGPS.h"
+#include "gnss/TfrmNTRIPSettings.h"
+#include "tools/TOffsets.h"
+#include "tools/TfLatency.h"
+#include "tools/VesselGeometry.h"
+
+namespace {
+
+// Local time "yyyy-mm-dd hh:nn:ss.zzz", the sensor-point logs' stamp.
+std::string LogStamp() {
+    const auto now = std::chrono::system_clock::now();
+    const std::time_t t = std::chrono::system_clock::to_time_t(now);
+    const int ms = static_cast<int>(
+        std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000);
+    std::tm tm{};
+    localtime_r(&t, &tm);
+    char buf[40];
+    std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d.%03d", tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday,
+                  tm.tm_hour, tm.tm_min, tm.tm_sec, ms);
+    return buf;
+}
+
+QString FixText(int q) {
+    switch (q) {
+    case 0: return QStringLiteral("No Fix");
+    case 1: return QStringLiteral("GPS");
+    case 2: return QStringLiteral("DGPS");
+    case 4: return QStringLiteral("RTK Fix");
+    case 5: return QStringLiteral("RTK Float");
+    default: return QStringLiteral("Fix:%1").arg(q);
+    }
+}
+
+// Degrees, minutes and seconds with three decimals; the seconds are rounded first and
+// carried, so 59.9995" never shows as 60.000".
+QString Dms(double value, bool longitude) {
+    const char hemisphere = longitude ? (value >= 0 ? 'E' : 'W') : (value >= 0 ? 'N' : 'S');
+    long long milli = std::llround(std::fabs(value) * 3600.0 * 1000.0);
+    const long long degrees = milli / 3600000;
+    milli %= 3600000;
+    const long long minutes = milli / 60000;
+    milli %= 60000;
+    return QStringLiteral("%1\u00B0%2'%3.%4\"%5")
+        .arg(degrees)
+        .arg(minutes)
+        .arg(milli / 1000)
+        .arg(milli % 1000, 3, 10, QLatin1Char('0'))
+        .arg(QLatin1Char(hemisphere));
+}
+
+QColor Bgr(unsigned c) { return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF); }
+
+}  // namespace
+
+void TFNav::RefreshOffsetCopies(bool offsetsHidden) {
+    // Edits made while the offsets window is open take effect when it closes.
+    if (!offsetsHidden) return;
+    TransducerDraft = Checked(draft_, inputs_.draft, "Transducer draft");
+    SoundVelocity = Checked(soundVelocity_, inputs_.soundVelocity, "Sound velocity");
+    AntennaHeight = Checked(antennaHeight_, inputs_.antennaHeight, "Antenna height");
+    TideHeight = Checked(tide_, inputs_.tideHeight, "Tide height");
+}
+
+void TFNav::ApplyGeodeticTexts() {
+    const std::string& reason = Position.Projector().Setup(inputs_.geodetic);
+    if (!reason.empty())
+        ReportProblem(QStringLiteral("projection"),
+                      QStringLiteral("Positions are not projected: %1").arg(QString::fromStdString(reason)));
+    else
+        ClearProblem(QStringLiteral("projection"));
+    DatumParameters = inputs_.geodetic.DatumParameterText();
+    nvs::EllipsoidPair = inputs_.geodetic.EllipsoidPairText();
+    nvs::TmParameters = inputs_.geodetic.TmParameterText();
+}
+
+void TFNav::SetGpsPanelColour(int q) {
+    Panel.gpsColor = q == 4 ? Bgr(0x00FF00) : (q == 0 || q == 1) ? Bgr(0x0000FF) : q == 2 ? Bgr(0xFFFF00) : Bgr(0x00FFFF);
+}
+
+void TFNav::SendForwarded(int point, std::string_view text) {
+    const bool sent = nvs::ForwardSentence(point, text);
+    if (nvs::SensorForwardUseUdp && point > 0 && !UdpSendLogged) {
+        // The first sensor-point datagram of the process tells where forwarding goes.
+        UdpSendLogged = true;
+        LogEvent("UDP send to " + nvs::SensorForwardUdpIp + ":" + std::to_string(nvs::ForwardDestinationPort(point)) +
+                 " result=" + (sent ? std::to_string(text.size()) : std::string("-1")));
+    }
+}
+
+void TFNav::ZGPS1NewCommand(QObject* Sender, const std::string& line) {
+    (void)Sender;
+    // 1. The first sentence after Start (or after an outage) starts the map timer again.
+    if (!tMap.isActive() && GpsOpenTick != 0) {
+        tMap.start();
+        Panel.gpsColor = Bgr(0x00FF00);
+    }
+    // 2. Monitor.
+    if (FGPS != nullptr && FGPS->isVisible() && MonitorLive) FGPS->MemoGPS->appendPlainText(QString::fromStdString(line));
+    // 6. Offsets copies (only while the offsets window is hidden).
+    RefreshOffsetCopies(Offsets == nullptr || !Offsets->isVisible());
+
+    // 3-7. The sentence itself.
+    nvs::PipelineSettings settings;
+    settings.antennaHeight = AntennaHeight;
+    settings.useGyro = inputs_.gyroEnabled;
+    settings.forwardEnabled = nvs::SensorForwardEnabled && (nvs::SensorForwardSocket >= 0 || nvs::SensorForwardPort >= 0);
+    settings.forwardTarget = nvs::SensorForwardTarget;
+    settings.sensors = &nvs::VesselSensors;
+    sensorWanted_.assign(nvs::VesselSensors.size(), false);
+    bool any = false;
+    for (size_t i = 0; i < sensorWanted_.size(); ++i) {
+        const bool logged = i < nvs::SensorLogFiles.size() && nvs::SensorLogFiles[i] != nullptr;
+        const bool forwarded = settings.forwardEnabled &&
+                               (settings.forwardTarget == -1 || settings.forwardTarget == static_cast<int>(i) + 1);
+        sensorWanted_[i] = logged || forwarded;
+        any = any || sensorWanted_[i];
+    }
+    if (!any) settings.sensors = nullptr;
+    settings.sensorWanted = &sensorWanted_;
+    Position.HandleLine(line, settings, line_);
+
+    const nvs::PositionState& st = Position.State();
+    nvs::SpeedKnots = st.speedKnots;
+    nvs::GgaTimeText = st.ggaTimeText;
+    nvs::FixInvalid = !st.fixValid;
+    if (line_.kind == nvs::LineResult::Kind::Fix) {
+        FixLatitude = st.latitude;
+        FixLongitude = st.longitude;
+        FixAltitude = st.altitude;
+        nvs::CanvasFixLatitude = st.latitude;
+        nvs::CanvasFixLongitude = st.longitude;
+    }
+    if (line_.forwardLine) {
+        scratch_.assign(line);
+        scratch_.append("\r\n");
+        SendForwarded(0, scratch_);
+    }
+    WriteSensorSentences();
+
+    // 8. Panel colour by fix class.
+    const int q = st.fixQuality;
+    if (q != PanelFixQuality) {
+        SetGpsPanelColour(q);
+        PanelFixQuality = q;
+        ShowPanel();
+    }
+}
+
+void TFNav::WriteSensorSentences() {
+    if (line_.sensorCount == 0) return;
+    const std::string stamp = LogStamp();
+    for (size_t k = 0; k < line_.sensorCount; ++k) {
+        const nvs::SensorSentence& s = line_.sensorSentences[k];
+        if (s.index < nvs::SensorLogFiles.size() && nvs::SensorLogFiles[s.index] != nullptr) {
+            std::FILE* f = nvs::SensorLogFiles[s.index];
+            std::fprintf(f, "%s %s\r\n", stamp.c_str(), s.sentence.c_str());
+            std::fflush(f);
+        }
+        if (s.forward) {
+            scratch_ = s.sentence;
+            scratch_.append("\r\n");
+            SendForwarded(static_cast<int>(s.index) + 1, scratch_);
+        }
+    }
+}
+
+void TFNav::ZGPS1Position3DChange(QObject* Sender, double latitude, double longitude, double altitude) {
+    // The pipeline has already taken this GGA's position when it was a valid fix (it sees
+    // UDP sentences too); a GGA without a fix must not move the boat.
+    (void)Sender;
+    (void)latitude;
+    (void)longitude;
+    (void)altitude;
+}
+
+void TFNav::ZGPS1SpeedChange(QObject* Sender, double kmh) {
+    (void)Sender;
+    if (kmh >= 0) Panel.speed = QString::fromStdString(nvs::FixedText(kmh / 1.852, 1));
+}
+
+void TFNav::ZGPS1Send(QObject* Sender, const std::string& text) {
+    (void)Sender;
+    const std::string message = "Command sent to device: " + text;
+    nvs::LastEventMessage = message;
+    AddMessage(QString::fromStdString(message), true);
+    LogEvent(message);
+}
+
+void TFNav::ZGPS1Connect(QObject* Sender, int port) {
+    (void)Sender;
+    const std::string message = "Connected to GPS on " + TNorvikSerialGPS::PortNameFromNumber(port);
+    nvs::LastEventMessage = message;
+    AddMessage(QString::fromStdString(message), false);
+    LogEvent(message);
+    bRealtime->setChecked(true);
+    if (fcad) MainVesselLayerId = fcad->FindLayer("~~Norvik Vessel");
+}
+
+void TFNav::ZGPS1Disconnect(QObject* Sender, int port) {
+    (void)Sender;
+    tMap.stop();
+    const std::string message = "Disconnected from GPS on " + TNorvikSerialGPS::PortNameFromNumber(port);
+    nvs::LastEventMessage = message;
+    AddMessage(QString::fromStdString(message), true);
+    LogEvent(message);
+    bRealtime->setChecked(false);
+    // A receiver that went away (unplugged) mid-survey is reported; a Stop is not a fault.
+    if (realtimeRunning_ && ZGPS1 && !ZGPS1->LastError().isEmpty())
+        ReportProblem(QStringLiteral("gps-lost"), QStringLiteral("The position receiver was lost: %1").arg(ZGPS1->LastError()));
+}
+
+void TFNav::ZGPS1Idle(QObject* Sender) {
+    (void)Sender;
+    tMap.stop();
+    FixLatitude = 0;
+    FixLongitude = 0;
+    // Silence is no fix: nothing is projected or passed on until a valid GGA comes back.
+    Position.State().fixValid = false;
+    nvs::FixInvalid = true;
+    const std::string message = "GPS is idle!";
+    nvs::LastEventMessage = message;
+    AddMessage(QString::fromStdString(message), true);
+    LogEvent(message);
+    Panel.gpsColor = Bgr(0x0000FF);
+    ShowPanel();
+    // Unplugged rather than quiet: say why, once.
+    if (ZGPS1 && !ZGPS1->LastError().isEmpty())
+        ReportProblem(QStringLiteral("gps-lost"), QStringLiteral("The position receiver was lost: %1").arg(ZGPS1->LastError()));
+}
+
+void TFNav::ZGPS1Timeout(QObject* Sender) {
+    (void)Sender;
+    const std::string message = "GPS Timeout!";
+    nvs::LastEventMessage = message;
+    AddMessage(QString::fromStdString(message), true);
+    LogEvent(message);
+    if (FGPS != nullptr) {
+        QPalette p = FGPS->MemoGPS->palette();
+        p.setColor(QPalette::Base, QColor(255, 0, 0));
+        FGPS->MemoGPS->setPalette(p);
+    }
+}
+
+void TFNav::tMapTimer() {
+    // 1. NMEA by UDP: the same handler as serial lines.
+    nvs::DrainGpsUdpInput([this](const std::string& l) { ZGPS1NewCommand(nullptr, l); });
+    const std::uint64_t tickStart = nvs::TickCount();
+
+    const nvs::RealtimeInputs& in = ReadRealtimeInputs();
+    const nvs::PositionState& st = Position.State();
+
+    // 3. The caster gets a position only while there is a fix: a report of 0, 0 after an
+    // outage would put the boat at the null island in the caster's eyes.
+    if (frmNTRIPSettings != nullptr && st.fixValid) frmNTRIPSettings->SetVesselPosition(st.latitude, st.longitude, st.altitude);
+
+    // 4. Realtime panel.
+    const bool offsetsShown = Offsets != nullptr && Offsets->isVisible();
+    Panel.fix = QString::number(st.fixQuality);
+    Panel.antenna = QString::fromStdString(nvs::FixedText(st.rtkAntennaElevation, 2));
+    Panel.tide = offsetsShown ? QStringLiteral("-") : QString::fromStdString(nvs::FixedText(st.rtkTide, 2));
+    Panel.satellites = QString::number(st.satellites);
+    Panel.speed = QString::fromStdString(nvs::FixedText(st.speedKnots, 1));
+    ShowPanel();
+
+    // 5. Status line.
+    nvs::FixQuality = st.fixQuality;
+    std::string status = FixText(st.fixQuality).toStdString() + " | Spd: " + nvs::FixedText(st.speedKnots, 1) +
+                         " kn | SV: " + std::to_string(st.satellites) + " | Ant: " +
+                         nvs::FixedText(st.rtkAntennaElevation, 2) + " m | Tide: " + Panel.tide.toStdString() + " m";
+    if (in.sounderEnabled && TrueDepthHigh > 0) {
+        char buf[96];
+        if (in.sounderFormat == "Norvik XDR H/L" && TrueDepthLow > 0)
+            std::snprintf(buf, sizeof buf, " | HDepth: %.2f m | LDepth: %.2f m", TrueDepthHigh, TrueDepthLow);
+        else
+            std::snprintf(buf, sizeof buf, " | Depth: %.2f m", TrueDepthHigh);
+        status += buf;
+    }
+    if (!nvs::VesselSensors.empty()) {
+        if (nvs::ActiveTrackingSensor == -1)
+            status += " | Trk: GPS";
+        else if (nvs::ActiveTrackingSensor >= 0 && nvs::ActiveTrackingSensor < static_cast<int>(nvs::VesselSensors.size()))
+            status += " | Trk: " + nvs::SensorShortLabel(nvs::VesselSensors[static_cast<size_t>(nvs::ActiveTrackingSensor)].Name);
+    }
+    if (!st.fixValid) status = "*** EMPTY GGA - NO POSITION ***";
+    nvs::StatusLineText = status;
+    if (fcad) {
+        fcad->StatusLineText = status;
+        fcad->FixInvalid = !st.fixValid;
+        fcad->FixQuality = st.fixQuality;
+    }
+
+    // 6. Datum and projection, set again whenever their texts change.
+    ApplyGeodeticTexts();
+
+    // 7. Vessel symbol sizes, last good values.
+    nvs::VesselStyle vessel;
+    vessel.size.CircleCount = static_cast<int>(Checked(circles_, in.circleCount, "Number of circles"));
+    vessel.size.FirstRadius = Checked(radius_, in.circleRadius, "Radius of first circle");
+    vessel.size.CircleInterval = Checked(interval_, in.circleInterval, "Circle interval");
+    vessel.size.SideArrow = Checked(side_, in.sideArrow, "Side arrow length");
+    vessel.size.BowArrow = Checked(bow_, in.bowArrow, "Bow arrow length");
+    vessel.color = in.vesselColor;
+    vessel.width = static_cast<int>(Checked(vesselWidth_, in.vesselWidth, "Vessel width"));
+    vessel.showLabels = nvs::ShowSensorLabels;
+
+    // 8. Grid position of the current fix; none (no fix, failed conversion) skips the rest
+    // of the tick rather than drawing an old or a zero position.
+    const std::optional<nvs::GridPosition>& grid = Position.CurrentGrid();
+    if (!grid) return;
+    nvs::FixEasting = grid->easting;
+    nvs::FixNorthing = grid->northing;
+    GridConvergence = grid->convergence;
+
+    // 9. Heading.
+    GridHeading = Position.GridHeading(in.gyroEnabled, GridConvergence);
+    const double g = GridHeading * M_PI / 180.0;
+    const nvs::GridPoint antenna{nvs::FixEasting, nvs::FixNorthing};
+    const nvs::GridPoint tracked = nvs::TrackedPoint(antenna, g, nvs::VesselSensors, nvs::ActiveTrackingSensor);
+
+    // 10. Following and the own vessel.
+    if (fcad) {
+        if (FollowVessel && CenterTarget <= 0)
+            fcad->CenterOn(tracked.Easting, tracked.Northing);
+        else
+            fcad->Redraw();
+        // A project loaded meanwhile renumbers the layers: the kept id must still name the
+        // vessel layer, or it is fetched again (never drawing onto another layer).
+        const nvs::TNLayer* layer = fcad->LayerById(MainVesselLayerId);
+        if (layer == nullptr || layer->Name != "~~Norvik Vessel") EnsureCanvasLayers();
+        nvs::DrawOwnVessel(*fcad, MainVesselLayerId, antenna, g, nvs::VesselSensors, nvs::ActiveTrackingSensor, vessel,
+                           &vesselShapes_);
+    }
+
+    // 11. Status bar.
+    if (panels_.size() >= 3) {
+        const QString p0 = Dms(st.latitude, false) + QStringLiteral(", ") + Dms(st.longitude, true);
+        const QString p1 = QStringLiteral("E") + QString::fromStdString(nvs::FixedText(nvs::FixEasting, 2)) +
+                           QStringLiteral(", N") + QString::fromStdString(nvs::FixedText(nvs::FixNorthing, 2));
+        const QFontMetrics fm(sStatusBar->font());
+        SetStatusPanelText(0, p0);
+        StatusPanel(0)->setFixedWidth(fm.horizontalAdvance(p0) + 20);
+        SetStatusPanelText(1, p1);
+        StatusPanel(1)->setFixedWidth(fm.horizontalAdvance(p1) + 20);
+    }
+
+    // 12. Track by fix class.
+    if (TrackRestart) {
+        TrackRestart = false;
+        Track.Restart();
+    }
+    if (fcad) {
+        nvs::TrackStyle track;
+        track.distance = Checked(trackDistance_, in.trackDistance, "Track distance");
+        track.width = static_cast<int>(Checked(trackWidth_, in.trackWidth, "Track width"));
+        track.colorFix = in.trackColorFix;
+        track.colorFloat = in.trackColorFloat;
+        track.lines = in.trackLines;
+        track.recording = MainTracklining;
+        nvs::ExtendTrack(*fcad, Track, tracked, nvs::ActiveTrackingSensor, st.fixQuality, track);
+
+        // 13. Depth labels and overlays.
+        if (nvs::ShowDepthLabels && TrueDepthHigh > 0) {
+            fcad->SetValueLabelStyle(true, nvs::DepthLabelSpacing, nvs::DepthLabelFontName, nvs::DepthLabelFontSize,
+                                     nvs::DepthLabelTextColor);
+            fcad->AddValueLabel(nvs::FixEasting, nvs::FixNorthing, TrueDepthHigh);
+        }
+        if (in.sounderEnabled) fcad->SetDepths(TrueDepthHigh, Panel.depthFramesVisible ? TrueDepthLow : 0, true);
+        fcad->SetSpeed(st.speedKnots, true);
+    }
+
+    // 15. Latency of this tick.
+    if (fLatency != nullptr && fLatency->isVisible()) fLatency->ShowTickTime(static_cast<long>(nvs::TickCount() - tickStart));
+}

@@ -1,0 +1,297 @@
+// Realtime start and stop of the main window.
+//
+// Start opens, in order, the position receiver (unless NMEA comes by UDP), the sounder (when
+// in use), one GNSS log per sensor point, the forwarding socket or port, the UDP input and the
+// extra boats. Every open is checked: the first that fails is reported with its reason and
+// everything opened before it is closed again, so realtime is either running with all its
+// parts or stopped with none. Stop closes everything and leaves every handle at -1 / null.
+#include <algorithm>
+#include <QFontMetrics>
+#include <QStatusBar>
+#include <QToolBar>
+#include <QToolButton>
+#include <cstdio>
+#include <stdexcept>
+
+#include "canvas/NorvikCanvas.h"
+#include "foundation/SharedGlobals.h"
+#include "foundation/TranslationDictionary.h"
+#include "gnss/NorvikSerialGPS.h"
+#include "gnss/GpsUdpInput.h"
+#include "gnss/SensorForward.h"
+#include "gnss/TFGPS.h"
+#include "tools/SensorLogNames.h"
+#include "navigation/MapDrawing.h"
+#include "navigation/TFNav.h"
+#include "platform/MessageSink.h"
+#include "platform/TickCount.h"
+#include "tools/TfWaterfal.h"
+
+namespace {
+
+QString Tr(const char* text) {
+    return nvs::Translator ? nvs::Translator->Translate(QString::fromLatin1(text)) : QString::fromLatin1(text);
+}
+
+int IntOr(const std::string& text, int fallback) {
+    const std::optional<double> v = nvs::LastGoodNumber::Parse(text);
+    if (!v || *v != static_cast<int>(*v)) return fallback;
+    return static_cast<int>(*v);
+}
+
+// Nonzero: a zero tick means "not opened" to the handlers.
+// Never 0 (0 means not open) and never ahead of the clock.
+std::uint64_t OpenTick() { return std::max<std::uint64_t>(nvs::TickCount(), 1); }
+
+struct StartFailure : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+}  // namespace
+
+void TFNav::bRealtimeClick() {
+    if (!realtimeRunning_)
+        StartRealtime();
+    else
+        StopRealtime();
+    // The button's held-down state belongs to the position receiver's port, not to the click.
+    bRealtime->setChecked(ZGPS1 != nullptr && ZGPS1->Active());
+}
+
+bool TFNav::StartRealtime() {
+    const nvs::RealtimeInputs& in = ReadRealtimeInputs();
+    RefreshOffsetCopies(true);
+    // The first sentence after Start is projected with the parameters in force now.
+    ApplyGeodeticTexts();
+    try {
+        // The settings window applies its port pages (each field checked; a refusal has
+        // already named the field to the user). Without that window, the stored texts.
+        const std::string day = nvs::LogFolder + nvs::DateFolderName();
+        if (FGPS != nullptr) {
+            if (!FGPS->GPSSetClick()) throw StartFailure("the position receiver's port settings were refused");
+            if (in.sounderEnabled && !FGPS->SensorSetClick()) throw StartFailure("the sounder's port settings were refused");
+        } else {
+            QString why = in.positionPort.ApplyTo(*ZGPS1, day + " NVS_GNSS_V3.log");
+            if (!why.isEmpty()) throw StartFailure("Position receiver settings: " + why.toStdString());
+            if (in.sounderEnabled) {
+                why = in.sounderPort.ApplyTo(*ZSENSOR, day + " NVS_SBES_V3.log");
+                if (!why.isEmpty()) throw StartFailure("Sounder settings: " + why.toStdString());
+            }
+        }
+        nvs::GpsUdpEnabled = in.udpInputEnabled;
+        nvs::GpsUdpAutoConnect = in.udpInputAutoConnect;
+
+        if (!nvs::GpsUdpEnabled) {
+            ZGPS1->Open();
+            const std::string port = TNorvikSerialGPS::PortNameFromNumber(ZGPS1->Port);
+            if (!ZGPS1->Active())
+                throw StartFailure("ZGPS1 could not be opened on " + port + ": " + ZGPS1->LastError().toStdString());
+            GpsOpenTick = OpenTick();
+            AddMessage(QStringLiteral("ZGPS1 opened on port: %1").arg(QString::fromStdString(port)), false);
+        }
+
+        Panel.depthFramesVisible = false;
+        if (in.sounderEnabled) {
+            ZSENSOR->Open();
+            const std::string port = TNorvikSerialGPS::PortNameFromNumber(ZSENSOR->Port);
+            if (!ZSENSOR->Active())
+                throw StartFailure("ZSENSOR Open failed on " + port + ": " + ZSENSOR->LastError().toStdString());
+            AddMessage(QStringLiteral("ZSENSOR Open called on port: %1").arg(QString::fromStdString(port)), false);
+            tEchogram.start();
+            SounderOpenTick = OpenTick();
+            SounderTimeoutReported = false;
+        }
+
+        // One GNSS log per sensor point, each its own file.
+        for (std::FILE* f : nvs::SensorLogFiles)
+            if (f) std::fclose(f);
+        nvs::SensorLogFiles.clear();
+        const std::vector<std::string> logs =
+            nvs::SensorLogPaths(nvs::VesselSensors, nvs::LogFolder, nvs::DateFolderName());
+        for (const std::string& path : logs) {
+            std::FILE* f = std::fopen(path.c_str(), "ab");
+            if (f == nullptr) throw StartFailure("The sensor point log " + path + " could not be opened");
+            nvs::SensorLogFiles.push_back(f);
+        }
+
+        // Forwarding, as the settings window shows it now.
+        nvs::ForwardControls fc;
+        fc.enabled = in.forwardEnabled;
+        fc.useUdp = in.forwardUseUdp;
+        fc.udpIp = in.forwardUdpIp;
+        fc.udpPort = in.forwardUdpPort;
+        fc.serialPort = in.forwardSerialPort;
+        fc.serialBaud = in.forwardSerialBaud;
+        fc.selectAll = in.forwardSensorSelect == "ALL";
+        fc.selectPosition = fc.selectAll ? 0 : in.forwardSensorSelect == "GPS" ? 1 : -1;
+        for (size_t i = 0; fc.selectPosition == -1 && i < nvs::VesselSensors.size(); ++i)
+            if (nvs::SensorShortLabel(nvs::VesselSensors[i].Name) == in.forwardSensorSelect)
+                fc.selectPosition = static_cast<int>(i) + 2;
+        if (FGPS != nullptr) fc.selectPosition = FGPS->cbSensorSelect->currentIndex();
+        if (fc.selectPosition < 0) fc.selectPosition = 0, fc.selectAll = true;
+        nvs::ApplyForwardControls(fc);
+        nvs::CloseSensorForward();
+        if (nvs::SensorForwardEnabled) {
+            const std::string why = nvs::OpenSensorForward();
+            if (!why.empty()) throw StartFailure((nvs::SensorForwardUseUdp ? "UDP forwarding: " : "Serial forwarding: ") + why);
+            if (nvs::SensorForwardUseUdp)
+                LogEvent("UDP forwarding started: " + nvs::SensorForwardUdpIp + ":" + std::to_string(nvs::SensorForwardUdpPort));
+            else
+                LogEvent("Serial forwarding started: " + nvs::SensorForwardSerialPort + " @ " +
+                         std::to_string(nvs::SensorForwardSerialBaud));
+        }
+
+        // NMEA by UDP: listening starts the map timer, as the first serial sentence does.
+        if (nvs::GpsUdpEnabled && nvs::GpsUdpAutoConnect && !nvs::GpsUdpListening) {
+            if (FGPS != nullptr) {
+                FGPS->btnTCPConnectClick();
+            } else {
+                nvs::StartGpsUdpListening(IntOr(in.udpInputPort, 5000));
+                tMap.start();
+            }
+            if (!nvs::GpsUdpListening)
+                throw StartFailure("NMEA by UDP: cannot listen on port " + in.udpInputPort);
+            udpStartedHere_ = true;
+        }
+
+        Survey = std::make_unique<nvs::SurveyFileWriter>(nvs::SurveyCsvPath,
+                                                         nvs::XyzFolder + nvs::StartDateText + " Simple XYZ.csv");
+        OpenExtraVessels();
+    } catch (const std::exception& e) {
+        RollBack();
+        const QString text = QStringLiteral("Realtime not started: %1").arg(QString::fromStdString(e.what()));
+        nvs::LastEventMessage = text.toStdString();
+        AddMessage(text, true);
+        LogEvent(text.toStdString());
+        nvs::MessageSink::Show(text, nvs::MessageKind::Warning);
+        return false;
+    }
+
+    bRealtime->setText(Tr("Stop"));
+    tRealtime->setStyleSheet(QStringLiteral("QToolBar { background: #008000; }"));
+    LogEvent("Realtime STARTED");
+    ReportedProblems.clear();
+    realtimeRunning_ = true;
+    return true;
+}
+
+void TFNav::RollBack() {
+    CloseExtraVessels();
+    if (ZSENSOR) ZSENSOR->Close();
+    if (ZGPS1) ZGPS1->Close();
+    for (std::FILE* f : nvs::SensorLogFiles)
+        if (f) std::fclose(f);
+    nvs::SensorLogFiles.clear();
+    nvs::CloseSensorForward();
+    StopUdpInput();
+    if (Survey) Survey->Close();
+    Survey.reset();
+    tMap.stop();
+    tEchogram.stop();
+    GpsOpenTick = SounderOpenTick = LastDepthTick = 0;
+    SounderTimeoutReported = false;
+    DepthDataSeen = false;
+}
+
+void TFNav::StopRealtime() {
+    // The receivers first: their disconnect handlers report and stop the map timer.
+    if (ZGPS1) ZGPS1->Close();
+    if (ZSENSOR) ZSENSOR->Close();
+    CloseExtraVessels();
+    tMap.stop();
+    tEchogram.stop();
+    DepthDataSeen = false;
+    LastDepthTick = 0;
+    SounderOpenTick = 0;
+    SounderTimeoutReported = false;
+    GpsOpenTick = 0;
+    if (fWaterfal) fWaterfal->hide();
+    bRealtime->setText(Tr("Start"));
+    tRealtime->setStyleSheet(QString());
+    LogEvent("Realtime STOPPED");
+    for (std::FILE* f : nvs::SensorLogFiles)
+        if (f) std::fclose(f);
+    nvs::SensorLogFiles.clear();
+    nvs::CloseSensorForward();
+    StopUdpInput();
+    if (Survey) Survey->Close();
+    Survey.reset();
+    realtimeRunning_ = false;
+}
+
+void TFNav::StopUdpInput() {
+    if (!nvs::GpsUdpListening) return;
+    if (FGPS != nullptr)
+        FGPS->btnTCPConnectClick();
+    else
+        nvs::StopGpsUdpListening();
+}
+
+void TFNav::OpenExtraVessels() {
+    // Every record gets a receiver slot; only enabled boats with a port are opened.
+    while (ExtraGPS.size() < nvs::ExtraVessels.size()) ExtraGPS.push_back(nullptr);
+    for (size_t i = 0; i < nvs::ExtraVessels.size(); ++i) {
+        nvs::ExtraVessel& v = nvs::ExtraVessels[i];
+        if (!v.Enabled || v.Port.empty()) continue;
+        if (ExtraGPS[i] == nullptr) ExtraGPS[i] = new TNorvikSerialGPS(this);
+        TNorvikSerialGPS* r = ExtraGPS[i];
+        v.Receiver = r;
+        QString reason;
+        const int port = TNorvikSerialGPS::PortNumberFromName(v.Port, &reason);
+        const std::string n = std::to_string(i + 2);
+        if (port == 0) {
+            LogEvent("ExtraGPS " + v.Name + ": failed to open " + v.Port + ": " + reason.toStdString());
+            continue;
+        }
+        r->Port = port;
+        const int baud = TNorvikSerialGPS::ValidBaudRate(IntOr(v.BaudRate, 9600));
+        r->BaudRate = baud != 0 ? baud : 9600;
+        r->DataBits = 4;
+        r->StopBits = 1;
+        r->Parity = 0;
+        r->PollInterval = 10;
+        const std::string base = nvs::LogFolder + nvs::DateFolderName() + " " + v.Name;
+        r->LogFileName = base + "_GNSS.log";
+        r->LogEnabled = false;
+        v.CsvFile = std::fopen((base + " Coordinates.csv").c_str(), "a+b");
+        if (v.CsvFile) {
+            std::fseek(v.CsvFile, 0, SEEK_END);
+            if (std::ftell(v.CsvFile) == 0) {
+                std::fputs("DateTime,Latitude,Longitude,Easting,Northing,FixStatus\r\n", v.CsvFile);
+                std::fflush(v.CsvFile);
+            }
+        }
+        v.GnssLogFile = std::fopen(r->LogFileName.c_str(), "ab");
+        if (fcad) {
+            v.VesselLayerId = fcad->FindLayer("~~Vessel" + n);
+            if (v.VesselLayerId < 0) v.VesselLayerId = fcad->AddLayer("~~Vessel" + n);
+            v.TrackLayerId = fcad->FindLayer("track_vessel" + n);
+            if (v.TrackLayerId < 0) v.TrackLayerId = fcad->AddLayer("track_vessel" + n);
+            fcad->SetLayerColor(v.VesselLayerId, v.Color);
+            fcad->SetLayerPenWidth(v.VesselLayerId, static_cast<int>(vesselWidth_.Value()));
+            fcad->SetLayerColor(v.TrackLayerId, v.TrackColor);
+            fcad->SetLayerPenWidth(v.TrackLayerId, v.PenWidth);
+        }
+        r->Close();
+        r->Open();
+        if (r->Active())
+            LogEvent("ExtraGPS " + v.Name + " opened on " + v.Port);
+        else
+            LogEvent("ExtraGPS " + v.Name + ": failed to open " + v.Port + ": " + r->LastError().toStdString());
+    }
+}
+
+void TFNav::CloseExtraVessels() {
+    for (TNorvikSerialGPS* r : ExtraGPS)
+        if (r) r->Close();
+    for (nvs::ExtraVessel& v : nvs::ExtraVessels) {
+        if (v.CsvFile) std::fclose(v.CsvFile);
+        if (v.GnssLogFile) std::fclose(v.GnssLogFile);
+        v.CsvFile = nullptr;
+        v.GnssLogFile = nullptr;
+        v.HasLastTrackPoint = false;
+        v.HasPosition = false;
+        v.Easting = 0;
+        v.Northing = 0;
+    }
+}

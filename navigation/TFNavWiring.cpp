@@ -1,0 +1,224 @@
+// How the main window meets the other windows: the links and hooks it fills at creation, the
+// one place where the realtime loop reads their controls, and the realtime panel's labels.
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QToolButton>
+#include <QToolBar>
+#include <QMenuBar>
+
+#include "canvas/NorvikCanvas.h"
+#include "foundation/SettingsFile.h"
+#include "foundation/SharedGlobals.h"
+#include "gnss/NorvikSerialGPS.h"
+#include "gnss/SettingsWindowLinks.h"
+#include "gnss/TFGPS.h"
+#include "gnss/TfrmNTRIPSettings.h"
+#include "navigation/TFNav.h"
+#include "platform/IniFile.h"
+#include "tools/ColorBox.h"
+#include "tools/NavigationHooks.h"
+#include "tools/RealtimeHooks.h"
+#include "tools/TFShape.h"
+#include "tools/TNavset.h"
+#include "tools/TOffsets.h"
+#include "tools/TfRealtime.h"
+
+namespace {
+
+std::string Number(double v) { return nvs::IniFile::FormatFloat(v); }
+
+}  // namespace
+
+void TFNav::BindWindows() {
+    nvs::SettingsWindowLinks& links = nvs::MainWindowLinks();
+    links.MapTimer = &tMap;
+    links.ScreenshotTimer = &tScreenshot;
+    links.MonitorLive = &MonitorLive;
+    links.PositionReceiver = &ZGPS1;
+    links.SounderReceiver = &ZSENSOR;
+    links.SetCanvasGrid = [this](const nvs::CanvasGrid& g) {
+        if (!fcad) return;
+        fcad->ShowGrid = g.visible;
+        fcad->GridAutoScale = g.spacingX == 0 && g.spacingY == 0 ? true : fcad->GridAutoScale;
+        fcad->GridSpacingX = g.spacingX;
+        fcad->GridSpacingY = g.spacingY;
+        fcad->GridColor = g.color;
+        fcad->Invalidate();
+    };
+    links.InvalidateCanvas = [this] {
+        if (fcad) fcad->Invalidate();
+    };
+    links.FindLayer = [this](const std::string& name) { return fcad ? fcad->FindLayer(name) : -1; };
+    links.SetLayerColor = [this](int id, unsigned c) {
+        if (fcad) fcad->SetLayerColor(id, c);
+    };
+    links.SetLayerPenWidth = [this](int id, int w) {
+        if (fcad) fcad->SetLayerPenWidth(id, w);
+    };
+    links.RedrawCanvas = [this] {
+        if (fcad) fcad->Redraw();
+    };
+    links.SetLowFrequencyDepthRow = [](bool shown) {
+        if (fRealtime == nullptr) return;
+        if (shown)
+            fRealtime->ShowLowFrequencyDepth();
+        else
+            fRealtime->HideLowFrequencyDepth();
+    };
+    links.ReadVesselShapeDefaults = [](nvs::VesselShapeDefaults& d) {
+        if (FShape == nullptr) return false;
+        const nvs::VesselSymbolSizes s = FShape->SymbolSizes();
+        d.BArrow = s.BowArrow;
+        d.LArrow = s.SideArrow;
+        d.Radious = s.FirstRadius;
+        d.Interval = s.CircleInterval;
+        d.Amount = s.CircleCount;
+        return true;
+    };
+
+    using H = nvs::NavigationHooks;
+    H::SetMapTimerInterval = [this](int ms) { tMap.setInterval(ms); };
+    H::SetMapBackground = [this](unsigned c) {
+        if (fcad) fcad->SetBackgroundColor(c);
+    };
+    H::SetMainLayerColor = [this](const std::string& layer, unsigned c) {
+        const int id = fcad ? fcad->FindLayer(layer) : -1;
+        if (id < 0) return false;
+        fcad->SetLayerColor(id, c);
+        return true;
+    };
+    H::SetMainLayerPenWidth = [this](const std::string& layer, int w) {
+        const int id = fcad ? fcad->FindLayer(layer) : -1;
+        if (id < 0) return false;
+        fcad->SetLayerPenWidth(id, w);
+        return true;
+    };
+    H::RepaintMainMap = [this] {
+        if (fcad) fcad->Repaint();
+    };
+    H::SetBareMapMode = [this](bool bare) {
+        for (QWidget* w : {static_cast<QWidget*>(tRealtime), static_cast<QWidget*>(tDraw),
+                           static_cast<QWidget*>(tShape), pRealtime})
+            w->setVisible(!bare);
+        menuBar()->setVisible(!bare);
+    };
+    H::PositionLogFileName = [this] { return ZGPS1 && ZGPS1->LogEnabled ? ZGPS1->LogFileName : std::string(); };
+    H::EchogramRunning = [this] { return ZSENSOR && ZSENSOR->Active() && tEchogram.isActive(); };
+    H::SounderFormat = [this] { return ReadRealtimeInputs().sounderFormat; };
+
+    using R = nvs::RealtimeHooks;
+    R::RealtimeRunning = [this] { return realtimeRunning_; };
+    R::PressStart = [this] { bRealtimeClick(); };
+    R::SounderFormat = [this] { return ReadRealtimeInputs().sounderFormat; };
+    R::SounderPortOpen = [this] { return ZSENSOR != nullptr && ZSENSOR->Active(); };
+    R::MapBackgroundColor = [this] { return ReadRealtimeInputs().mapColor; };
+    R::ShowNtripClient = [this] {
+        if (frmNTRIPSettings == nullptr) return;
+        // The client writes corrections to the position receiver's open port.
+        frmNTRIPSettings->SetGpsSerialPort(ZGPS1 ? ZGPS1->PortHandle() : nullptr,
+                                           ZGPS1 ? TNorvikSerialGPS::PortNameFromNumber(ZGPS1->Port) : std::string());
+        if (Position.State().fixValid)
+            frmNTRIPSettings->SetVesselPosition(Position.State().latitude, Position.State().longitude,
+                                                Position.State().altitude);
+        frmNTRIPSettings->OpenedFromMenu = true;
+        frmNTRIPSettings->setWindowModality(Qt::ApplicationModal);
+        frmNTRIPSettings->show();
+    };
+}
+
+const nvs::RealtimeInputs& TFNav::ReadRealtimeInputs() {
+    // What is stored first, then every window that exists overrides with its live controls.
+    inputs_ = nvs::RealtimeInputs::FromSettings(nvs::SettingsFile::Main().Ini());
+    nvs::RealtimeInputs& in = inputs_;
+    if (FGPS != nullptr) {
+        in.sounderEnabled = FGPS->SensorEnabled->isChecked();
+        in.gyroEnabled = FGPS->GyroEnabled->isChecked();
+        in.sounderFormat = FGPS->cSBESMessage->currentText().toStdString();
+        in.sounderPattern = FGPS->eSBESFormat->text().toStdString();
+        const nvs::GeodeticParameters p = FGPS->GeodeticParametersFromControls();
+        nvs::GeodeticTexts& t = in.geodetic;
+        t.semiMajorAxis = p.semiMajorAxis;
+        t.flattening = p.flattening;
+        t.scalePpm = p.scalePpm;
+        t.rotationX = p.rotationX;
+        t.rotationY = p.rotationY;
+        t.rotationZ = p.rotationZ;
+        t.shiftX = p.shiftX;
+        t.shiftY = p.shiftY;
+        t.shiftZ = p.shiftZ;
+        t.centralMeridian = p.centralMeridian;
+        t.referenceLatitude = p.referenceLatitude;
+        t.scaleFactor = p.scaleFactor;
+        t.falseEasting = p.falseEasting;
+        t.falseNorthing = p.falseNorthing;
+        t.useLambert = p.useLcc;
+        t.lambertOneParallel = p.lambert1;
+        t.lccParallel1 = p.lccParallel1;
+        t.lccParallel2 = p.lccParallel2;
+        t.lccScale = p.lccScale;
+        t.lccOriginLatitude = p.lccOriginLatitude;
+        t.lccCentralMeridian = p.lccCentralMeridian;
+        t.lccFalseEasting = p.lccFalseEasting;
+        t.lccFalseNorthing = p.lccFalseNorthing;
+        in.forwardEnabled = FGPS->cbEnableSensorForward->isChecked();
+        in.forwardUseUdp = FGPS->rbForwardUDP->isChecked();
+        in.forwardUdpIp = FGPS->edUDPIP->text().toStdString();
+        in.forwardUdpPort = FGPS->edUDPPort->text().toStdString();
+        in.forwardSerialPort = FGPS->cbSerialPort->currentText().toStdString();
+        in.forwardSerialBaud = FGPS->cbSerialBaud->currentText().toStdString();
+        in.forwardSensorSelect = FGPS->cbSensorSelect->currentText().toStdString();
+        in.udpInputEnabled = FGPS->cbEnableTCP->isChecked();
+        in.udpInputPort = FGPS->edTCPPort->text().toStdString();
+        in.udpInputAutoConnect = FGPS->cbTCPAutoConnect->isChecked();
+    }
+    if (Navset != nullptr) {
+        in.vesselWidth = std::to_string(Navset->VesselWidthValue());
+        in.trackWidth = std::to_string(Navset->TrackWidthValue());
+        in.trackDistance = Number(Navset->TrackDistanceValue());
+        in.depthAlert = Number(Navset->DepthAlertValue());
+        in.vesselColor = Navset->VesselColor->Selected();
+        in.trackColorFix = Navset->ColorTracklines1->Selected();
+        in.trackColorFloat = Navset->ColorTracklines0->Selected();
+        in.mapColor = Navset->fcadColor->Selected();
+        in.trackLines = Navset->cLineOrDot->isChecked();
+    }
+    if (Offsets != nullptr) {
+        const TOffsets::OffsetValues v = Offsets->Values();
+        in.draft = Number(v.draft);
+        in.soundVelocity = Number(v.soundVelocity);
+        in.antennaHeight = Number(v.antennaHeight);
+        in.tideHeight = Number(v.tideHeight);
+    }
+    if (FShape != nullptr) {
+        const nvs::VesselSymbolSizes s = FShape->SymbolSizes();
+        in.circleCount = std::to_string(s.CircleCount);
+        in.circleRadius = Number(s.FirstRadius);
+        in.circleInterval = Number(s.CircleInterval);
+        in.sideArrow = Number(s.SideArrow);
+        in.bowArrow = Number(s.BowArrow);
+    }
+    return inputs_;
+}
+
+void TFNav::ShowPanel() {
+    if (fRealtime == nullptr) return;
+    fRealtime->Fixed->setText(Panel.fix);
+    fRealtime->Speed->setText(Panel.speed);
+    fRealtime->SatelliteLabel->setText(Panel.satellites);
+    fRealtime->LAntennaH->setText(Panel.antenna);
+    fRealtime->LTideHt->setText(Panel.tide);
+    fRealtime->lDepthHi->setText(Panel.depthHigh);
+    fRealtime->lDepthLo->setText(Panel.depthLow);
+    const auto bgr = [](const QColor& c) {
+        return static_cast<unsigned>(c.red()) | static_cast<unsigned>(c.green()) << 8 | static_cast<unsigned>(c.blue()) << 16;
+    };
+    if (Panel.gpsColor.isValid()) TfRealtime::SetGroupColor(fRealtime->GPSGroupBox, bgr(Panel.gpsColor));
+    if (Panel.depthColor.isValid()) {
+        TfRealtime::SetGroupColor(fRealtime->DepthFrameHi, bgr(Panel.depthColor));
+        TfRealtime::SetGroupColor(fRealtime->DepthFrameLo, bgr(Panel.depthColor));
+    }
+}

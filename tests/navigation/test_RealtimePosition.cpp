@@ -1,0 +1,564 @@
+// The realtime loop end to end: the program started offscreen in a temporary home, the
+// position receiver's COM7 a pseudo-terminal, Realtime pressed, a scripted run of sentences
+// written, and everything the surveyor relies on read back: sensor-point logs, forwarded
+// sentences on real UDP sockets, the grid position against PROJ, the boat and the tracks on
+// the map, the silence and disconnection messages, the Events log and closed files.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTest>
+#include <QToolButton>
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <filesystem>
+#include <random>
+
+#include "app/WindowTable.h"
+#include "canvas/NorvikCanvas.h"
+#include "foundation/DecimalText.h"
+#include "foundation/GeodesyPeer.h"
+#include "foundation/SettingsFile.h"
+#include "foundation/SharedGlobals.h"
+#include "foundation/Startup.h"
+#include "gnss/NorvikSerialGPS.h"
+#include "gnss/TFGPS.h"
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QRadioButton>
+#include "navigation/TFNav.h"
+#include "tools/TNavset.h"
+#include "platform/MessageSink.h"
+#include "support/PtyPort.h"
+#include "support/TestSupport.h"
+
+namespace {
+
+// Three UDP sockets on consecutive ports: the receiver's own GGA and two sensor points.
+struct UdpSinks {
+    int base = 0;
+    int fd[3] = {-1, -1, -1};
+    UdpSinks() {
+        std::mt19937 rng(std::random_device{}());
+        for (int attempt = 0; attempt < 50 && base == 0; ++attempt) {
+            const int b = 20000 + static_cast<int>(rng() % 30000);
+            bool ok = true;
+            for (int i = 0; i < 3 && ok; ++i) {
+                fd[i] = ::socket(AF_INET, SOCK_DGRAM | SOCK_NONBLOCK, 0);
+                sockaddr_in a{};
+                a.sin_family = AF_INET;
+                a.sin_port = htons(static_cast<uint16_t>(b + i));
+                a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+                ok = ::bind(fd[i], reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
+            }
+            if (ok) {
+                base = b;
+            } else {
+                Close();
+            }
+        }
+    }
+    ~UdpSinks() { Close(); }
+    void Close() {
+        for (int& f : fd)
+            if (f >= 0) {
+                ::close(f);
+                f = -1;
+            }
+    }
+    std::vector<std::string> Read(int i) {
+        std::vector<std::string> out;
+        char buf[4096];
+        for (;;) {
+            const ssize_t n = ::recv(fd[i], buf, sizeof buf, MSG_DONTWAIT);
+            if (n < 0) break;
+            out.emplace_back(buf, static_cast<size_t>(n));
+        }
+        return out;
+    }
+};
+
+std::string Minutes(double v, bool longitude) {
+    const double a = std::fabs(v);
+    const int d = static_cast<int>(a);
+    char buf[32];
+    std::snprintf(buf, sizeof buf, longitude ? "%03d%09.6f" : "%02d%09.6f", d, (a - d) * 60.0);
+    return buf;
+}
+
+std::string Gga(int second, double lat, double lon, int quality) {
+    char time[16];
+    std::snprintf(time, sizeof time, "1000%02d.00", second);
+    return nvs::test::WithChecksum(std::string("GNGGA,") + time + "," + Minutes(lat, false) + ",N," + Minutes(lon, true) +
+                                   ",E," + std::to_string(quality) + ",14,0.7,31.250,M,36.800,M,1.0,0001");
+}
+
+class RealtimeProgram : public ::testing::Test {
+protected:
+    void SetUp() override {
+        root_ = nvs::test::MakeTempDir("rt");
+        qputenv("XDG_CONFIG_HOME", (root_ + "/config").toUtf8());
+        qputenv("NVS_DATA_ROOT", (root_ + "/data").toUtf8());
+        nvs::MessageSink::ClearRecorded();
+        nvs::InitSharedDefaults();
+    }
+    void TearDown() override {
+        if (FNav) {
+            FNav->close();
+            nvs::DestroyWindows(table_);
+        }
+        nvs::VesselSensors.clear();
+        const QString home = nvs::test::TempHome();
+        qputenv("XDG_CONFIG_HOME", (home + "/.config").toUtf8());
+        qputenv("NVS_DATA_ROOT", (home + "/NVP").toUtf8());
+    }
+    void Start(const QByteArray& settings) {
+        nvs::test::WriteAll(root_ + "/config/Norvik/NVS/NorvikVS.ini", settings);
+        nvs::SettingsFile::Main().Reload();
+        table_ = nvs::ProgramWindows();
+        ASSERT_EQ(nvs::RunStartup(*qApp, table_, nvs::StartupMode::CreateOnly), 0);
+        ASSERT_NE(FNav, nullptr);
+        FNav->show();
+        // The surveyor opens the settings window once: it reads its forwarding and UDP
+        // sections when shown.
+        FGPS->show();
+        FGPS->hide();
+    }
+    QByteArray EventsLog() const { return nvs::test::ReadAll(QString::fromStdString(nvs::EventsLogPath())); }
+    QString root_;
+    std::vector<nvs::WindowCreator> table_;
+};
+
+// The port page's other fields, as the settings window stores them.
+#define kLine                                                                                         \
+    "Data Width     =8\nStop Bits      =1\nParity         =None\nPriority       =Normal\n"          \
+    "Delay          =5\nNMEA LOG       =False\nLog Time       =False\nEnable DTR     =True\n" \
+    "Enable RTS     =True\n"
+
+QByteArray Settings(int udpBase, const char* extra = "") {
+    // The extra sections come first: the first of two equal keys is the one read.
+    return QByteArray(extra) + QByteArray("[GPS1 COMUNICATION SETTINGS]\nPort No        =COM7\nBaud Rate      =115200\n" kLine
+                      "[SENSOR COMUNICATION SETTINGS]\nSensor Enabled     =0\nPort No         =COM8\n"
+                      "Baud Rate      =9600\n" kLine
+                      "[GYRO]\nGyro Enabled     =1\n"
+                      "[GEODETIC_PARAMETERS]\nSemiMajorAxis=6378388.0\nInverseFlattening=0.0033670033670034\n"
+                      "Scale_PPM=1.2\nX_Rotation=0.5\nY_Rotation=-0.3\nZ_Rotation=0.8\nX_Shift=-87.0\nY_Shift=-98.0\n"
+                      "Z_Shift=-121.0\nCentral_Meridian=27\nReference_Latitude=0\nScale_Factor=0.9996\n"
+                      "False_Easting=500000\nFalse_Northing=0\n"
+                      "[SENSOR_FORWARD]\nEnabled=1\nUseUDP=1\nUDPIP=127.0.0.1\nUDPPort=") +
+           QByteArray::number(udpBase) +
+           "\nSensorSelect=ALL\n"
+           "[NAVIGATION_SETTINGS]\nTrackDistance=5\nTrackWidth=2\nVesselColor=255\nColorTracklines1=65280\n"
+           "ColorTracklines0=16711680\n";
+}
+
+bool FileOpenInThisProcess(const std::string& path) {
+    std::error_code ec;
+    const auto wanted = std::filesystem::canonical(path, ec);
+    for (const auto& e : std::filesystem::directory_iterator("/proc/self/fd", ec)) {
+        std::error_code ec2;
+        if (std::filesystem::read_symlink(e.path(), ec2) == wanted) return true;
+    }
+    return false;
+}
+
+TEST_F(RealtimeProgram, ScriptedRunFromPressToClose) {
+    UdpSinks sinks;
+    ASSERT_NE(sinks.base, 0);
+    nvs::test::PtyPort pty(7);
+    ASSERT_TRUE(pty.ok());
+    Start(Settings(sinks.base));
+    nvs::VesselSensors.resize(2);
+    nvs::VesselSensors[0].Name = "Transducer";
+    nvs::VesselSensors[0].OffsetY = -3.0;
+    nvs::VesselSensors[1].Name = "transom";
+    nvs::VesselSensors[1].OffsetX = 1.5;
+    FNav->ZGPS1->IdleInterval = 400;  // a short silence is enough to be heard
+
+    QTest::mouseClick(FNav->bRealtime, Qt::LeftButton);
+    ASSERT_TRUE(FNav->RealtimeRunning()) << nvs::MessageSink::RecordedTexts().join("\n").toStdString()
+                                         << FNav->MessageLines.join("\n").toStdString();
+    EXPECT_TRUE(FNav->ZGPS1->Active());
+    EXPECT_TRUE(FNav->bRealtime->isChecked());
+    EXPECT_EQ(FNav->bRealtime->text(), "Stop");
+    FNav->MainTracklining = true;
+    const std::string log0 = nvs::LogFolder + nvs::DateFolderName() + ".TRA.log";
+    const std::string log1 = nvs::LogFolder + nvs::DateFolderName() + ".TRA-1.log";
+    EXPECT_TRUE(FileOpenInThisProcess(log0));
+    EXPECT_TRUE(FileOpenInThisProcess(log1));
+
+    // The run: a boat going north-east at about 8 m per second, fix classes changing.
+    struct Epoch {
+        int quality;
+        bool valid;
+    };
+    const Epoch epochs[] = {{1, true}, {1, true}, {2, true}, {5, true}, {5, true}, {4, true},
+                            {4, true}, {0, false}, {4, true}, {4, true}, {4, true}};
+    double lat = 41.0123456, lon = 28.9876543;
+    std::vector<std::string> sentGga;
+    int second = 0, valid = 0;
+    for (const Epoch& e : epochs) {
+        lat += 0.00005;
+        lon += 0.00005;
+        const std::string gga = Gga(second, lat, lon, e.quality);
+        std::string burst = gga + "\r\n" + nvs::test::WithChecksum("HEHDT,45.0,T") + "\r\n" +
+                            nvs::test::WithChecksum("GNVTG,45.0,T,,M,15.5,N,28.7,K,A") + "\r\n";
+        ASSERT_TRUE(pty.Write(burst));
+        ASSERT_TRUE(nvs::test::WaitFor([&] { return FNav->Position.State().ggaTimeText.substr(6) == (second < 10 ? "0" : "") + std::to_string(second) && nvs::SpeedKnots == 15.5; }));
+        ASSERT_TRUE(nvs::test::WaitFor([&] { return FNav->Position.State().heading == 45.0; }));
+        if (e.valid) {
+            sentGga.push_back(gga);
+            ++valid;
+        }
+        EXPECT_EQ(FNav->Position.State().fixValid, e.valid);
+        EXPECT_TRUE(FNav->tMap.isActive());
+        FNav->tMapTimer();
+        if (!e.valid) EXPECT_EQ(nvs::StatusLineText, "*** EMPTY GGA - NO POSITION ***");
+        ++second;
+    }
+    EXPECT_EQ(nvs::StatusLineText.rfind("RTK Fix | Spd: 15.5 kn | SV: 14 | Ant: 68.05 m", 0), 0u) << nvs::StatusLineText;
+    EXPECT_NE(nvs::StatusLineText.find(" | Trk: GPS"), std::string::npos);
+
+    // The grid position of the last fix against PROJ.
+    char in[96];
+    std::snprintf(in, sizeof in, "%.10f %.10f 0 0\n", nvs::CanvasFixLongitude, nvs::CanvasFixLatitude);
+    const auto peer = nvs::test::RunCct(
+        QStringLiteral("+proj=pipeline +step +proj=unitconvert +xy_in=deg +xy_out=rad +step +proj=cart +ellps=WGS84 "
+                       "+step +inv +proj=helmert +x=-87 +y=-98 +z=-121 +rx=0.5 +ry=-0.3 +rz=0.8 +s=1.2 "
+                       "+convention=coordinate_frame +exact +step +inv +proj=cart +a=6378388 +rf=297 "
+                       "+step +proj=tmerc +lat_0=0 +lon_0=27 +k=0.9996 +x_0=500000 +y_0=0 +a=6378388 +rf=297"),
+        in, 6);
+    ASSERT_TRUE(peer.ok) << peer.error.toStdString();
+    EXPECT_NEAR(std::fabs(nvs::CanvasFixLatitude - lat), 0, 2e-8);
+    EXPECT_NEAR(nvs::FixEasting, peer.rows[0][0], 0.001);
+    EXPECT_NEAR(nvs::FixNorthing, peer.rows[0][1], 0.001);
+    EXPECT_EQ(FNav->StatusPanelText(1).toStdString(),
+              "E" + nvs::FixedText(nvs::FixEasting, 2) + ", N" + nvs::FixedText(nvs::FixNorthing, 2));
+    EXPECT_TRUE(FNav->StatusPanelText(0).endsWith("\"E")) << FNav->StatusPanelText(0).toStdString();
+
+    // The boat and its tracks on the map.
+    TNorvikCanvas* map = FNav->fcad;
+    EXPECT_GE(map->GetLayerShapeNumbers(FNav->MainVesselLayerId).size(), 5u + 2u);
+    const auto count = [&](const char* layer) { return map->GetLayerShapeNumbers(map->FindLayer(layer)).size(); };
+    EXPECT_GE(count("track_nofix"), 1u);
+    EXPECT_GE(count("track_float"), 1u);
+    EXPECT_GE(count("track_fix"), 2u);
+    EXPECT_EQ(map->GetLayerColor(map->FindLayer("track_fix")), 65280u);
+    EXPECT_NEAR(map->Speed, 15.5, 1e-9);
+
+    // Silence: the idle report, the map timer stopped; the next sentence brings it back.
+    ASSERT_TRUE(nvs::test::WaitFor([&] { return FNav->MessageLines.contains("GPS is idle!"); }, 3000));
+    EXPECT_FALSE(FNav->tMap.isActive());
+    EXPECT_TRUE(nvs::FixInvalid);
+    lat += 0.00005;
+    const std::string last = Gga(second, lat, lon, 4);
+    sentGga.push_back(last);
+    ++valid;
+    ASSERT_TRUE(pty.Write(last + "\r\n"));
+    ASSERT_TRUE(nvs::test::WaitFor([&] { return FNav->tMap.isActive(); }));
+
+    // Stop: every file and socket closed, the disconnection heard of.
+    QTest::mouseClick(FNav->bRealtime, Qt::LeftButton);
+    EXPECT_FALSE(FNav->RealtimeRunning());
+    EXPECT_FALSE(FNav->bRealtime->isChecked());
+    EXPECT_EQ(FNav->bRealtime->text(), "Start");
+    EXPECT_TRUE(nvs::SensorLogFiles.empty());
+    EXPECT_EQ(nvs::SensorForwardSocket, -1);
+    EXPECT_FALSE(FileOpenInThisProcess(log0));
+    EXPECT_FALSE(FileOpenInThisProcess(log1));
+    EXPECT_TRUE(FNav->MessageLines.contains("Disconnected from GPS on COM7"));
+
+    // Forwarded: the receiver's own valid GGA as received, each sensor point's on its port.
+    const std::vector<std::string> own = sinks.Read(0);
+    ASSERT_EQ(own.size(), sentGga.size());
+    for (size_t i = 0; i < own.size(); ++i) EXPECT_EQ(own[i], sentGga[i] + "\r\n");
+    const std::vector<std::string> first = sinks.Read(1), second2 = sinks.Read(2);
+    EXPECT_EQ(first.size(), static_cast<size_t>(valid));
+    EXPECT_EQ(second2.size(), static_cast<size_t>(valid));
+    for (const std::string& d : first) EXPECT_EQ(d.rfind("$TRGGA,", 0), 0u) << d;
+
+    // Sensor-point logs: one line per valid fix, stamped, each point in its own file.
+    for (const std::string& path : {log0, log1}) {
+        const QList<QByteArray> lines = nvs::test::ReadAll(QString::fromStdString(path)).split('\n');
+        ASSERT_EQ(lines.size(), valid + 1) << path;  // the last line end leaves an empty piece
+        for (int i = 0; i < valid; ++i) {
+            EXPECT_TRUE(lines[i].endsWith("\r")) << path;
+            EXPECT_EQ(lines[i].mid(23, 2), " $") << lines[i].toStdString();
+            EXPECT_TRUE(lines[i].contains("GGA,1000")) << lines[i].toStdString();
+        }
+        // The first point's sentences equal the forwarded ones.
+        if (path == log0)
+            for (int i = 0; i < valid; ++i) EXPECT_EQ(lines[i].mid(24).toStdString() + "\n", first[static_cast<size_t>(i)]);
+    }
+
+    const QByteArray events = EventsLog();
+    for (const char* line : {"Realtime STARTED", "Realtime STOPPED", "Connected to GPS on COM7",
+                             "Disconnected from GPS on COM7", "GPS is idle!", "UDP forwarding started: 127.0.0.1:"})
+        EXPECT_TRUE(events.contains(line)) << line;
+    EXPECT_LT(events.indexOf("Realtime STARTED"), events.indexOf("Realtime STOPPED"));
+}
+
+TEST_F(RealtimeProgram, UnpluggedReceiverGarbageAndImpossibleValues) {
+    nvs::test::PtyPort pty(7);
+    ASSERT_TRUE(pty.ok());
+    Start(Settings(9, "[SENSOR_FORWARD]\nEnabled=0\n"));
+    nvs::VesselSensors.resize(1);
+    nvs::VesselSensors[0].Name = "Transducer";
+    FNav->ZGPS1->IdleInterval = 300;
+    FNav->bRealtime->click();
+    ASSERT_TRUE(FNav->RealtimeRunning());
+    const std::string log = nvs::LogFolder + nvs::DateFolderName() + ".TRA.log";
+
+    // Two good fixes, logged.
+    ASSERT_TRUE(pty.Write(Gga(1, 41.01, 28.99, 4) + "\r\n" + Gga(2, 41.0101, 28.99, 4) + "\r\n"));
+    ASSERT_TRUE(nvs::test::WaitFor([&] { return FNav->Position.State().validFixes == 2; }));
+    // A flood of garbage: binary noise, endless lines, broken checksums, impossible values.
+    std::string flood;
+    std::mt19937 rng(7);
+    for (int i = 0; i < 100000; ++i) flood.push_back(static_cast<char>(rng() & 0xFF));
+    flood += "\r\n$GPGGA," + std::string(10000, '9') + "\r\n";
+    flood += "$GPGGA,100003.00,4100.000,N,02900.000,E,4,12,0.8,1.0,M,1.0,M,,*00\r\n";  // wrong checksum
+    flood += Gga(4, 95.0, 28.99, 4) + "\r\n";                                          // latitude 95
+    flood += nvs::test::WithChecksum("GPGGA,256100.00,4100.000,N,02900.000,E,4,12,0.8,1.0,M,1.0,M,,") + "\r\n";
+    flood += nvs::test::WithChecksum("GPRMC,100005.00,A,4100.000,N,02900.000,E,-3,45.0,121226,,,A") + "\r\n";
+    // In pieces, letting the receiver read in between (the test and the receiver share the
+    // GUI thread, and a pty holds only a few kilobytes).
+    for (size_t at = 0; at < flood.size(); at += 2048) {
+        ASSERT_TRUE(pty.Write(flood.substr(at, 2048)));
+        QTest::qWait(8);
+    }
+    ASSERT_TRUE(nvs::test::WaitFor([&] { return FNav->ZGPS1->ReceiveBuffer().empty() && nvs::GgaTimeText == "10:00:04"; }));
+    FNav->tMapTimer();
+    EXPECT_FALSE(FNav->Position.State().fixValid);
+    EXPECT_EQ(nvs::StatusLineText, "*** EMPTY GGA - NO POSITION ***");
+    EXPECT_GE(nvs::SpeedKnots, 0.0);
+    EXPECT_NEAR(nvs::CanvasFixLatitude, 41.0101, 1e-9);  // the last real fix, not 95 or 0
+
+    // Unplugged: the idle report and the reason, once; the window stays live.
+    pty.CloseMaster();
+    ASSERT_TRUE(nvs::test::WaitFor([&] { return FNav->MessageLines.contains("GPS is idle!"); }, 3000));
+    int lost = 0;
+    for (const auto& m : nvs::MessageSink::Recorded())
+        if (m.text.startsWith("The position receiver was lost")) ++lost;
+    EXPECT_EQ(lost, 1);
+    FNav->tMapTimer();
+    EXPECT_TRUE(FNav->isVisible());
+
+    FNav->bRealtime->click();
+    EXPECT_FALSE(FNav->RealtimeRunning());
+    // Every sentence logged before the fault is still there.
+    const QList<QByteArray> lines = nvs::test::ReadAll(QString::fromStdString(log)).split('\n');
+    ASSERT_EQ(lines.size(), 3);
+    EXPECT_TRUE(lines[0].contains("$TRGGA,100001.00,"));
+    EXPECT_TRUE(lines[1].contains("$TRGGA,100002.00,"));
+}
+
+TEST_F(RealtimeProgram, AFailedStartSaysWhyAndLeavesNothingOpen) {
+    // A regular file linked as COM12: it exists and opens, but is no serial device.
+    const QString fake = root_ + "/not-a-port";
+    nvs::test::WriteAll(fake, "x");
+    QDir().mkpath(root_ + "/config/Norvik/NVS/ports");
+    QFile::link(fake, root_ + "/config/Norvik/NVS/ports/COM12");
+    nvs::test::PtyPort pty(7);
+    ASSERT_TRUE(pty.ok());
+    Start(Settings(9, "[SENSOR_FORWARD]\nEnabled=0\n"));
+    struct Case {
+        const char* name;
+        std::function<void()> set;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"receiver port missing", [] { FGPS->Port->setCurrentText("COM200"); }, "ZGPS1 could not be opened on COM200"},
+        {"half-typed baud rate", [] { FGPS->BaudRate->setCurrentText("96OO"); }, "Baud"},
+        {"forwarding to a file name",
+         [] {
+             FGPS->cbEnableSensorForward->setChecked(true);
+             FGPS->rbForwardSerial->setChecked(true);
+             FGPS->cbSerialPort->setCurrentText("/tmp/anything");
+         },
+         "Serial forwarding: Forwarding port"},
+        {"forwarding to a port that is no terminal",
+         [] {
+             FGPS->cbEnableSensorForward->setChecked(true);
+             FGPS->rbForwardSerial->setChecked(true);
+             FGPS->cbSerialPort->setCurrentText("COM12");
+         },
+         "Serial forwarding:"},
+        {"forwarding to no address",
+         [] {
+             FGPS->cbEnableSensorForward->setChecked(true);
+             FGPS->rbForwardUDP->setChecked(true);
+             FGPS->edUDPIP->setText("no.such.host.invalid");
+         },
+         "UDP forwarding:"},
+        {"sounder port missing",
+         [] {
+             FGPS->SensorEnabled->setChecked(true);
+             FGPS->SPort->setCurrentText("COM201");
+         },
+         "ZSENSOR Open failed on COM201"},
+    };
+    const auto reset = [] {
+        FGPS->Port->setCurrentText("COM7");
+        FGPS->BaudRate->setCurrentText("115200");
+        FGPS->cbEnableSensorForward->setChecked(false);
+        FGPS->edUDPIP->setText("127.0.0.1");
+        FGPS->SensorEnabled->setChecked(false);
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        reset();
+        c.set();
+        nvs::VesselSensors.assign(1, nvs::VesselSensor{"Transducer"});
+        nvs::MessageSink::ClearRecorded();
+        FNav->bRealtime->click();
+        EXPECT_FALSE(FNav->RealtimeRunning());
+        ASSERT_GE(nvs::MessageSink::Recorded().size(), 1);
+        bool named = false;
+        for (const auto& m : nvs::MessageSink::Recorded()) named = named || m.text.contains(c.reason);
+        EXPECT_TRUE(named) << nvs::MessageSink::RecordedTexts().join(" | ").toStdString();
+        EXPECT_FALSE(FNav->ZGPS1->Active());
+        EXPECT_FALSE(FNav->ZSENSOR->Active());
+        EXPECT_TRUE(nvs::SensorLogFiles.empty());
+        EXPECT_EQ(nvs::SensorForwardSocket, -1);
+        EXPECT_EQ(nvs::SensorForwardPort, -1);
+        EXPECT_EQ(FNav->bRealtime->text(), "Start");
+        EXPECT_FALSE(EventsLog().contains("Realtime STARTED"));
+        EXPECT_FALSE(EventsLog().contains("Connected to GPS on COM200"));
+    }
+    // And a good start after the failures.
+    reset();
+    FNav->bRealtime->click();
+    EXPECT_TRUE(FNav->RealtimeRunning());
+    FNav->bRealtime->click();
+}
+
+TEST_F(RealtimeProgram, NmeaByUdpTakesTheSameRoadAsSerialLines) {
+    // A free port for the listener.
+    int port = 0;
+    {
+        const int probe = ::socket(AF_INET, SOCK_DGRAM, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ::bind(probe, reinterpret_cast<sockaddr*>(&a), sizeof a);
+        socklen_t len = sizeof a;
+        ::getsockname(probe, reinterpret_cast<sockaddr*>(&a), &len);
+        port = ntohs(a.sin_port);
+        ::close(probe);
+    }
+    Start(Settings(9, ("[SENSOR_FORWARD]\nEnabled=0\n[GPS_UDP]\nEnabled=1\nAutoConnect=1\nPort=" + std::to_string(port) + "\n").c_str()));
+    nvs::VesselSensors.assign(1, nvs::VesselSensor{"Transducer"});
+    FNav->bRealtime->click();
+    ASSERT_TRUE(FNav->RealtimeRunning());
+    EXPECT_FALSE(FNav->ZGPS1->Active());
+    EXPECT_TRUE(nvs::GpsUdpListening);
+    EXPECT_TRUE(FNav->tMap.isActive());
+
+    const int out = ::socket(AF_INET, SOCK_DGRAM, 0);
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(static_cast<uint16_t>(port));
+    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    auto send = [&](const std::string& d) {
+        ::sendto(out, d.data(), d.size(), 0, reinterpret_cast<sockaddr*>(&to), sizeof to);
+    };
+    // Two sentences in one datagram with CR LF ends, LF-only ends in the next, and a datagram
+    // of binary noise between them (dropped whole).
+    const std::string a = Gga(1, 41.01, 28.99, 4), b = Gga(2, 41.0101, 28.99, 5), c = Gga(3, 41.0102, 28.99, 4);
+    send(a + "\r\n" + b + "\r\n");
+    send(std::string("\x01\x02\xff$GPGGA\x00", 9));
+    send(c + "\n" + nvs::test::WithChecksum("GPVTG,10.0,T,,M,3.5,N,6.5,K,A") + "\n");
+    ASSERT_TRUE(nvs::test::WaitFor([&] { return FNav->Position.State().validFixes == 3; }));
+    EXPECT_NEAR(nvs::SpeedKnots, 3.5, 1e-12);
+    FNav->tMapTimer();
+    EXPECT_NE(nvs::FixEasting, 0.0);
+    EXPECT_EQ(nvs::StatusLineText.rfind("RTK Fix", 0), 0u);
+    ::close(out);
+
+    FNav->bRealtime->click();
+    EXPECT_FALSE(nvs::GpsUdpListening);
+    EXPECT_EQ(nvs::GpsUdpSocket, -1);
+    const QList<QByteArray> lines =
+        nvs::test::ReadAll(QString::fromStdString(nvs::LogFolder + nvs::DateFolderName() + ".TRA.log")).split('\n');
+    EXPECT_EQ(lines.size(), 4);
+}
+
+TEST_F(RealtimeProgram, HalfTypedNumbersAreReportedOnceAndTheLastGoodValueKept) {
+    nvs::test::PtyPort pty(7);
+    ASSERT_TRUE(pty.ok());
+    Start(Settings(9, "[SENSOR_FORWARD]\nEnabled=0\n[NAVIGATION_SETTINGS]\nTrackDistance=5\n"));
+    FNav->bRealtime->click();
+    ASSERT_TRUE(FNav->RealtimeRunning());
+    ASSERT_TRUE(pty.Write(Gga(1, 41.01, 28.99, 4) + "\r\n"));
+    ASSERT_TRUE(nvs::test::WaitFor([&] { return FNav->Position.State().validFixes == 1; }));
+    FNav->tMapTimer();
+    // Half-typed fields of the navigation settings: that window keeps their last good values,
+    // so the map goes on with them.
+    Navset->VesselWidth->setText("-");
+    Navset->TrackDistance->setText("5.");
+    nvs::MessageSink::ClearRecorded();
+    for (int i = 0; i < 20; ++i) FNav->tMapTimer();
+    EXPECT_TRUE(nvs::MessageSink::Recorded().isEmpty()) << nvs::MessageSink::RecordedTexts().join("|").toStdString();
+    EXPECT_EQ(FNav->fcad->GetLayerPenWidth(FNav->MainVesselLayerId), Navset->VesselWidthValue());
+    // A half-typed central meridian: reported once, and the tick is skipped rather than
+    // showing a position made with a wrong or an old parameter.
+    // The field goes bad before the next fix arrives, so the map timer's own ticks that run
+    // while the test waits for that fix meet the bad field too.
+    const double before = nvs::FixEasting;
+    FGPS->edCM->setText("2x");
+    ASSERT_TRUE(pty.Write(Gga(2, 41.02, 28.99, 4) + "\r\n"));
+    ASSERT_TRUE(nvs::test::WaitFor([&] { return FNav->Position.State().validFixes == 2; }));
+    for (int i = 0; i < 5; ++i) FNav->tMapTimer();
+    ASSERT_EQ(nvs::MessageSink::Recorded().size(), 1);
+    EXPECT_TRUE(nvs::MessageSink::Recorded()[0].text.startsWith("Positions are not projected: Central meridian"));
+    EXPECT_EQ(nvs::FixEasting, before);
+    // Corrected: the new meridian takes effect at once.
+    FGPS->edCM->setText("29");
+    FNav->tMapTimer();
+    EXPECT_NE(nvs::FixEasting, before);
+    EXPECT_NEAR(nvs::FixEasting, 500000 + (28.99 - 29) * 84000, 200);
+    FNav->bRealtime->click();
+}
+
+TEST_F(RealtimeProgram, ALoadedProjectRenumberingLayersDoesNotMisdirectTheBoat) {
+    nvs::test::PtyPort pty(7);
+    ASSERT_TRUE(pty.ok());
+    // A saved project holding a boat symbol, its layers in another order.
+    {
+        TNorvikCanvas other;
+        other.AddLayer("survey lines");
+        const int v = other.AddLayer("~~Norvik Vessel");
+        other.AddLine(0, 0, 10, 10, v);
+        other.AddLine(5, 5, 6, 6, other.AddLayer("track_fix"));
+        ASSERT_TRUE(other.SaveDrawing((root_ + "/job.nvpx").toStdString(), false));
+    }
+    Start(Settings(9, ("[SENSOR_FORWARD]\nEnabled=0\n[FILE]\nLast File Saved=" + (root_ + "/job.nvpx").toStdString() + "\n").c_str()));
+    TNorvikCanvas* map = FNav->fcad;
+    ASSERT_EQ(nvs::CurrentProjectFile, (root_ + "/job.nvpx").toStdString());
+    ASSERT_EQ(map->LayerById(FNav->MainVesselLayerId)->Name, "~~Norvik Vessel");
+    EXPECT_TRUE(map->GetLayerShapeNumbers(FNav->MainVesselLayerId).empty());  // the saved boat is gone
+    EXPECT_EQ(map->GetLayerShapeNumbers(map->FindLayer("track_fix")).size(), 1u);
+    FNav->bRealtime->click();
+    ASSERT_TRUE(pty.Write(Gga(1, 41.01, 28.99, 4) + "\r\n"));
+    ASSERT_TRUE(nvs::test::WaitFor([&] { return FNav->Position.State().validFixes == 1; }));
+    FNav->tMapTimer();
+    EXPECT_GE(map->GetLayerShapeNumbers(FNav->MainVesselLayerId).size(), 5u);
+    // The project loaded again mid-survey: every layer id changes.
+    ASSERT_TRUE(map->LoadDrawing((root_ + "/job.nvpx").toStdString(), false));
+    const int lines = map->FindLayer("survey lines");
+    FNav->tMapTimer();
+    EXPECT_TRUE(map->GetLayerShapeNumbers(lines).empty());
+    EXPECT_EQ(map->LayerById(FNav->MainVesselLayerId)->Name, "~~Norvik Vessel");
+    EXPECT_GE(map->GetLayerShapeNumbers(FNav->MainVesselLayerId).size(), 5u);
+    FNav->bRealtime->click();
+}
+
+}  // namespace
