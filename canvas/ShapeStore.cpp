@@ -161,7 +161,9 @@ void ShapeStore::Reserve(std::size_t more) {
     const std::size_t want = order_.size() + more;
     order_.reserve(want);
     keys_.reserve(want);
-    byNumber_.reserve(want);
+    // Pages of slots by number come as numbers reach them and never move; only their
+    // table is sized here.
+    pages_.reserve((DenseSize() + more) / PageSize + 1);
 }
 
 bool ShapeStore::BringToFront(int number) {
