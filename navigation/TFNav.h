@@ -137,11 +137,7 @@ public:
     double TrueDepthHigh = 0, TrueDepthLow = 0, DepthAlertLevel = 1;
     bool NewDepthReady = false;
     std::unique_ptr<nvs::SurveyFileWriter> Survey;
-    // Echogram history, oldest first; kept across Stop and Start.
-    static constexpr int kEchogramHistory = 200;
-    double EchogramDepths[kEchogramHistory] = {};
-    int EchogramColumns = 50;
-    long long EchogramDraws = 0;
+    long long EchogramDraws = 0;  // depths handed to the echogram
 
     // ---- Values of windows that are not wired in yet (see ReadRealtimeInputs) ----
     // The realtime panel's texts and the message window's lines, as this window last set them.

@@ -22,6 +22,7 @@
 #include "tools/TfJoystick.h"
 #include "tools/TfSVP.h"
 #include <QPlainTextEdit>
+#include <QGroupBox>
 
 namespace {
 
@@ -39,6 +40,11 @@ void TFNav::ZSENSORNewCommand(QObject* Sender, const std::string& line) {
     if (!DepthDataSeen) {
         if (fWaterfal) fWaterfal->show();
         Panel.depthFramesVisible = true;
+        if (fRealtime) {
+            fRealtime->DepthFrameHi->show();
+            const std::string format = FGPS ? FGPS->cSBESMessage->currentText().toStdString() : inputs_.sounderFormat;
+            if (nvs::DepthSentenceParser::HasLowDepth(format)) fRealtime->DepthFrameLo->show();
+        }
         DepthDataSeen = true;
     }
     // 3. Monitor.
@@ -205,14 +211,10 @@ void TFNav::tEchogramTimer() {
 }
 
 void TFNav::DrawEchogramColumn(double depth) {
-    // The column count is kept within the history (a stored width outside 1..200 would read
-    // and write past it). The echogram window paints the history.
-    if (fWaterfal != nullptr) EchogramColumns = fWaterfal->DataWidth;
-    const int n = std::clamp(EchogramColumns, 1, kEchogramHistory);
-    if (n >= 2) std::move(EchogramDepths + 1, EchogramDepths + n, EchogramDepths);
-    EchogramDepths[n - 1] = depth;
+    // The echogram window keeps the history (held to 1..200 columns whatever its stored
+    // width says) and paints it.
     ++EchogramDraws;
-    if (fWaterfal != nullptr) fWaterfal->DrawEchogram(depth, 0.0, 50.0, n);
+    if (fWaterfal != nullptr) fWaterfal->DrawEchogram(depth, 0.0, 50.0, fWaterfal->DataWidth);
 }
 
 void TFNav::ConnectIconClick() {

@@ -115,6 +115,8 @@ void TFNav::ZGPS1NewCommand(QObject* Sender, const std::string& line) {
     if (!tMap.isActive() && GpsOpenTick != 0) {
         tMap.start();
         Panel.gpsColor = Bgr(0x00FF00);
+        ShowPanel();
+        if (FGPS != nullptr) FGPS->MemoGPS->setPalette(QPalette());
     }
     // 2. Monitor.
     if (FGPS != nullptr && FGPS->isVisible() && MonitorLive) FGPS->MemoGPS->appendPlainText(QString::fromStdString(line));

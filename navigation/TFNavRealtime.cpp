@@ -25,6 +25,8 @@
 #include "platform/MessageSink.h"
 #include "platform/TickCount.h"
 #include "tools/TfWaterfal.h"
+#include "tools/TfRealtime.h"
+#include <QGroupBox>
 
 namespace {
 
@@ -88,7 +90,12 @@ bool TFNav::StartRealtime() {
             AddMessage(QStringLiteral("ZGPS1 opened on port: %1").arg(QString::fromStdString(port)), false);
         }
 
+        // The depth frames come up with the first depth.
         Panel.depthFramesVisible = false;
+        if (fRealtime) {
+            fRealtime->DepthFrameHi->hide();
+            fRealtime->DepthFrameLo->hide();
+        }
         if (in.sounderEnabled) {
             ZSENSOR->Open();
             const std::string port = TNorvikSerialGPS::PortNameFromNumber(ZSENSOR->Port);

@@ -30,6 +30,9 @@
 #include "support/TestSupport.h"
 #include "tools/TOffsets.h"
 #include "tools/TfWaterfal.h"
+#include "tools/TfRealtime.h"
+#include <QGroupBox>
+#include <QLabel>
 
 namespace {
 
@@ -147,6 +150,8 @@ TEST_F(RealtimeDepth, EveryDepthIsOneRowWithItsCorrections) {
             expected.push_back(&l);
             const double expectHigh = l.rawHigh * sv / 1500 + draft;
             EXPECT_NEAR(FNav->TrueDepthHigh, expectHigh, 1e-9);
+            EXPECT_EQ(fRealtime->lDepthHi->text().toStdString(), nvs::FixedText(expectHigh, 2));
+            EXPECT_FALSE(fRealtime->DepthFrameHi->isHidden());
             FNav->tEchogramTimer();
             if (expectHigh <= 3.0) {
                 EXPECT_EQ(FNav->fcad->BackgroundColor, 0x0000FFu);  // the alert colours the map
@@ -170,6 +175,7 @@ TEST_F(RealtimeDepth, EveryDepthIsOneRowWithItsCorrections) {
         8000));
     EXPECT_EQ(FNav->TrueDepthHigh, 0.0);
     EXPECT_FALSE(fWaterfal->isVisible());
+    EXPECT_EQ(fRealtime->lDepthHi->text(), "--.--");
     FNav->bRealtime->click();
     EXPECT_FALSE(FNav->RealtimeRunning());
 
