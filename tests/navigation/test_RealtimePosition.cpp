@@ -516,9 +516,10 @@ TEST_F(RealtimeProgram, HalfTypedNumbersAreReportedOnceAndTheLastGoodValueKept) 
     EXPECT_EQ(FNav->fcad->GetLayerPenWidth(FNav->MainVesselLayerId), Navset->VesselWidthValue());
     // A half-typed central meridian: reported once, and the tick is skipped rather than
     // showing a position made with a wrong or an old parameter.
-    const double before = nvs::FixEasting;
     ASSERT_TRUE(pty.Write(Gga(2, 41.02, 28.99, 4) + "\r\n"));
     ASSERT_TRUE(nvs::test::WaitFor([&] { return FNav->Position.State().validFixes == 2; }));
+    FNav->tMapTimer();
+    const double before = nvs::FixEasting;
     FGPS->edCM->setText("2x");
     for (int i = 0; i < 5; ++i) FNav->tMapTimer();
     ASSERT_EQ(nvs::MessageSink::Recorded().size(), 1);
