@@ -138,6 +138,7 @@ public:
     bool NewDepthReady = false;
     std::unique_ptr<nvs::SurveyFileWriter> Survey;
     long long EchogramDraws = 0;  // depths handed to the echogram
+    long long SounderLines = 0;   // lines received from the sounder
 
     // ---- Values of windows that are not wired in yet (see ReadRealtimeInputs) ----
     // The realtime panel's texts and the message window's lines, as this window last set them.

@@ -35,6 +35,7 @@ void TFNav::ZSENSORNewCommand(QObject* Sender, const std::string& line) {
     (void)Sender;
     // 1. Any line, whatever it holds, is a sign of life.
     LastDepthTick = nvs::TickCount() | 1u;
+    ++SounderLines;
     SounderTimeoutReported = false;
     // 2. The first line after Start or after a silence brings the depth displays up.
     if (!DepthDataSeen) {

@@ -142,9 +142,9 @@ TEST_F(RealtimeDepth, EveryDepthIsOneRowWithItsCorrections) {
         SCOPED_TRACE(l.text);
         FGPS->cSBESMessage->setCurrentText(QString::fromLatin1(l.format));
         FGPS->cSBESMessageChange();
-        const std::uint64_t before = FNav->LastDepthTick;
+        const long long before = FNav->SounderLines;
         ASSERT_TRUE(sounder.Write(l.text + "\r\n"));
-        ASSERT_TRUE(nvs::test::WaitFor([&] { return FNav->LastDepthTick != before; }));
+        ASSERT_TRUE(nvs::test::WaitFor([&] { return FNav->SounderLines == before + 1; }));
         if (l.rawHigh > 0) {
             ++rows;
             expected.push_back(&l);
@@ -167,10 +167,11 @@ TEST_F(RealtimeDepth, EveryDepthIsOneRowWithItsCorrections) {
     EXPECT_EQ(FNav->StatusPanelText(5).left(10), "$SDDPT,9.7");
 
     // Silence of the sounder: reported once, depths cleared, the echogram window hidden.
+    const qsizetype earlier = FNav->MessageLines.count("Sensor TimeOut.");
     ASSERT_TRUE(nvs::test::WaitFor(
-        [] {
+        [&] {
             FNav->tEchogramTimer();
-            return FNav->MessageLines.contains("Sensor TimeOut.");
+            return FNav->MessageLines.count("Sensor TimeOut.") > earlier;
         },
         8000));
     EXPECT_EQ(FNav->TrueDepthHigh, 0.0);
