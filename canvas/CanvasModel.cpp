@@ -253,14 +253,14 @@ void CanvasModel::ResetDrawing() {
 
 // ---------------------------------------------------------------- text styles, colours
 
-int CanvasModel::AddTextStyle(const std::string& spec) {
+int CanvasModel::AddTextStyle(const std::string& styleText) {
     TNTextStyle st;
-    st.FontName = spec;
+    st.FontName = styleText;
     st.Size = 10;
-    const size_t c1 = spec.find(',');
+    const size_t c1 = styleText.find(',');
     if (c1 != std::string::npos) {
-        st.FontName = spec.substr(0, c1);
-        const std::string rest = spec.substr(c1 + 1);
+        st.FontName = styleText.substr(0, c1);
+        const std::string rest = styleText.substr(c1 + 1);
         const size_t c2 = rest.find(',');
         if (c2 == std::string::npos) {
             st.Size = StrToIntDef(rest, 10);

@@ -138,7 +138,7 @@ public:
     void ResetDrawing();
 
     // ---- Text styles ----
-    int AddTextStyle(const std::string& spec);
+    int AddTextStyle(const std::string& styleText);
     void ResetTextAlignment();
     const std::vector<TNTextStyle>& TextStyles() const { return textStyles_; }
 
@@ -161,6 +161,9 @@ public:
     // Takes a shape built elsewhere (drawing file, DXF): numbers it, puts it on "Default"
     // when its layer id names no layer, appends it, repaints. Styles are left as given.
     int TakeShape(std::unique_ptr<TNShape> shape);
+    // Makes room for that many more shapes, so a file reader adding a whole drawing does
+    // not regrow the store's indexes on the way. Changes nothing visible.
+    void ReserveShapes(std::size_t more) { store_.Reserve(more); }
 
     void DeleteLayerShapes(int layerId);
     void DeleteLayerShapesByName(const std::string& layerName);

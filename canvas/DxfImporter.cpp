@@ -4,6 +4,7 @@
 #include <QLoggingCategory>
 
 #include <cmath>
+#include <deque>
 
 #include "canvas/CanvasModel.h"
 #include "platform/MessageSink.h"
@@ -74,6 +75,7 @@ void Convert(const DxfEntity& e, const std::vector<std::unique_ptr<TNDxfBlock>>&
             break;
         case DxfEntityKind::Polyline: {
             auto p = std::make_unique<TNPolyline>(0, e.closed ? 1 : 0);
+            p->Vertices.reserve(e.vertices.size());
             for (const DxfPoint& v : e.vertices) p->Vertices.push_back({v.x, v.y});
             p->UpdateBounds();
             m.shape = std::move(p);
@@ -137,10 +139,26 @@ bool DxfImporter::ImportDXF(CanvasModel& canvas, const std::string& fileName) {
     std::vector<std::unique_ptr<TNDxfBlock>> blocks;
     int fileLayerColour = -1;
     try {
-        std::string bytes;
-        if (!QFile::exists(QString::fromUtf8(fileName)) || !ReadAllBytes(fileName, bytes)) return false;
-        const DxfDrawing drawing = DxfReader::Read(bytes);
-        bytes = std::string();
+        const QString name = QString::fromUtf8(fileName);
+        if (!QFile::exists(name)) return false;
+        DxfDrawing drawing;
+        {
+            // Mapped, the file's pages are read where the page cache holds them: no copy and
+            // no zeroed buffer of the file's size. Files that cannot be mapped are read.
+            QFile f(name);
+            if (!f.open(QIODevice::ReadOnly)) return false;
+            const qint64 size = f.size();
+            uchar* mapped = size > 0 ? f.map(0, size) : nullptr;
+            if (mapped) {
+                drawing = DxfReader::Read(std::string_view(reinterpret_cast<const char*>(mapped), static_cast<size_t>(size)));
+                f.unmap(mapped);
+            } else {
+                f.close();
+                std::string bytes;
+                if (!ReadAllBytes(fileName, bytes)) return false;
+                drawing = DxfReader::Read(bytes);
+            }
+        }
         if (!drawing.hasEntities) {
             MessageSink::Show(QString::fromLatin1(NoEntitiesMessage), MessageKind::Error);
             return false;
@@ -148,7 +166,11 @@ bool DxfImporter::ImportDXF(CanvasModel& canvas, const std::string& fileName) {
         blocks = MakeBlocks(drawing.blocks);
         made.reserve(drawing.entities.size());
         int diagnostics = 0;
-        for (const DxfEntity& e : drawing.entities) {
+        // Each record is let go once converted, so the shapes reuse its memory and the
+        // import never holds the whole drawing twice.
+        std::deque<DxfEntity>& entities = drawing.entities;
+        for (; !entities.empty(); entities.pop_front()) {
+            DxfEntity& e = entities.front();
             if (e.kind == DxfEntityKind::Line && made.size() < 5 && diagnostics++ < 5)
                 qCDebug(lcDxf).noquote() << "DXF LINE: layer='" + QString::fromStdString(e.layer) + "'";
             Convert(e, blocks, made);
@@ -170,6 +192,7 @@ bool DxfImporter::ImportDXF(CanvasModel& canvas, const std::string& fileName) {
     DxfBlocks = std::move(blocks);
     const TColor layerColour = canvas.GetLayerColor(layer);
     const int layerWidth = canvas.GetLayerPenWidth(layer);
+    canvas.ReserveShapes(made.size());
     for (Made& m : made) {
         if (m.point) {
             canvas.AddPoint(static_cast<TNPoint*>(m.shape.get())->X, static_cast<TNPoint*>(m.shape.get())->Y, layer);

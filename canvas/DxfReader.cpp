@@ -1,6 +1,7 @@
 #include "canvas/DxfReader.h"
 
 #include <charconv>
+#include <cstdint>
 #include <cstring>
 #include <cmath>
 #include <optional>
@@ -20,7 +21,7 @@ struct Pair {
 
 // atof: the leading number of the value, 0 when none (and 0 for infinities and NaN, which
 // no drawing holds and which would poison every extent computed from them).
-double Real(std::string_view v) {
+double RealSlow(std::string_view v) {
     if (!v.empty() && v.front() == '+') v.remove_prefix(1);
     double d = 0;
     const auto r = std::from_chars(v.data(), v.data() + v.size(), d);
@@ -28,8 +29,42 @@ double Real(std::string_view v) {
     return d;
 }
 
+constexpr double kPow10[23] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                               1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
+// Almost every number in a drawing is a plain decimal ("-4512345.678") of at most 15 or 16
+// digits. When its digits form an integer a double holds exactly and at most 22 of them
+// follow the point, one division by an exact power of ten gives the correctly rounded value,
+// the same double from_chars gives; everything else takes the general path.
+inline double Real(std::string_view v) {
+    const char* p = v.data();
+    const char* const end = p + v.size();
+    bool negative = false;
+    if (p != end && (*p == '-' || *p == '+')) negative = *p++ == '-';
+    std::uint64_t m = 0;
+    int digits = 0, fraction = 0;
+    const char* const intStart = p;
+    while (p != end && static_cast<unsigned>(*p - '0') < 10) {
+        m = m * 10 + static_cast<unsigned>(*p++ - '0');
+        ++digits;
+    }
+    if (p == intStart || digits > 19) return RealSlow(v);
+    if (p != end && *p == '.') {
+        const char* const fracStart = ++p;
+        while (p != end && static_cast<unsigned>(*p - '0') < 10) {
+            m = m * 10 + static_cast<unsigned>(*p++ - '0');
+            if (++digits > 19) return RealSlow(v);
+        }
+        fraction = static_cast<int>(p - fracStart);
+        if (fraction == 0) return RealSlow(v);
+    }
+    if (p != end || fraction > 22 || m > (std::uint64_t{1} << 53)) return RealSlow(v);
+    const double d = static_cast<double>(m) / kPow10[fraction];
+    return negative ? -d : d;
+}
+
 // atoi: the leading integer, 0 when none or out of range.
-int Integer(std::string_view v) {
+int IntegerSlow(std::string_view v) {
     if (!v.empty() && v.front() == '+') v.remove_prefix(1);
     int n = 0;
     const auto r = std::from_chars(v.data(), v.data() + v.size(), n);
@@ -37,33 +72,110 @@ int Integer(std::string_view v) {
     return n;
 }
 
+// Group codes and flags are short runs of digits.
+inline int Integer(std::string_view v) {
+    if (v.empty() || v.size() > 9) return IntegerSlow(v);
+    int n = 0;
+    for (const char c : v) {
+        const unsigned d = static_cast<unsigned>(c - '0');
+        if (d >= 10) return IntegerSlow(v);
+        n = n * 10 + static_cast<int>(d);
+    }
+    return n;
+}
+
+inline bool Blank(char c) { return c == ' ' || c == '\t' || c == '\r'; }
+
+inline std::string_view Trim(std::string_view s) {
+    size_t b = 0, e = s.size();
+    while (b < e && Blank(s[b])) ++b;
+    while (e > b && Blank(s[e - 1])) --e;
+    return s.substr(b, e - b);
+}
+
 class PairReader {
 public:
-    explicit PairReader(std::string_view text) : text_(text) {
-        if (text_.size() >= 3 && text_.compare(0, 3, "\xEF\xBB\xBF") == 0) text_.remove_prefix(3);
+    explicit PairReader(std::string_view text) {
+        if (text.size() >= 3 && text.compare(0, 3, "\xEF\xBB\xBF") == 0) text.remove_prefix(3);
+        p_ = text.data();
+        end_ = text.data() + text.size();
     }
 
-    bool Next(Pair& p) {
-        std::string_view code, value;
-        if (!Line(code) || !Line(value)) return false;
-        p.code = Integer(TrimDxfLine(code));
-        p.value = TrimDxfLine(value);
+    bool Next(Pair& pair) {
+        if (p_ == end_) return false;
+        int code = 0;
+        if (end_ - p_ >= 4 && p_[3] == '\n' && Code3(p_, code)) {
+            // Most writers put codes right-aligned in three columns: "  0", " 10", "330".
+            p_ += 4;
+            if (p_ == end_) return false;
+            pair.code = code;
+            pair.value = Trim(Line());
+            return true;
+        }
+        // Otherwise: blanks, digits, blanks, a line end; read in one sweep.
+        const char* q = p_;
+        while (q != end_ && (*q == ' ' || *q == '\t')) ++q;
+        const char* const digits = q;
+        while (q != end_ && static_cast<unsigned>(*q - '0') < 10 && q - digits < 9)
+            code = code * 10 + (*q++ - '0');
+        const char* const after = q;
+        while (q != end_ && Blank(*q)) ++q;
+        if (after != digits && q != end_ && *q == '\n') {
+            p_ = q + 1;
+        } else {
+            code = Integer(Trim(Line()));
+        }
+        if (p_ == end_) return false;
+        pair.code = code;
+        pair.value = Trim(Line());
         return true;
     }
 
 private:
-    bool Line(std::string_view& line) {
-        if (pos_ >= text_.size()) return false;
-        const char* start = text_.data() + pos_;
-        const void* nl = std::memchr(start, '\n', text_.size() - pos_);
-        const size_t end = nl ? static_cast<size_t>(static_cast<const char*>(nl) - text_.data()) : text_.size();
-        line = text_.substr(pos_, end - pos_);
-        pos_ = nl ? end + 1 : text_.size();
+    static bool Digit(char c) { return static_cast<unsigned>(c - '0') < 10; }
+
+    // Three columns of blanks then digits, at least one digit.
+    static bool Code3(const char* c, int& code) {
+        if (!Digit(c[2])) return false;
+        if (Digit(c[1])) {
+            if (Digit(c[0])) {
+                code = (c[0] - '0') * 100 + (c[1] - '0') * 10 + (c[2] - '0');
+                return true;
+            }
+            if (c[0] != ' ') return false;
+            code = (c[1] - '0') * 10 + (c[2] - '0');
+            return true;
+        }
+        if (c[1] != ' ' || c[0] != ' ') return false;
+        code = c[2] - '0';
         return true;
     }
 
-    std::string_view text_;
-    size_t pos_ = 0;
+    // The line at p_ without its line feed; p_ moves past it.
+    std::string_view Line() {
+        const char* const start = p_;
+        const char* q = p_;
+        // Eight bytes at a time: a byte equal to '\n' becomes zero, and the lowest flagged
+        // zero byte is the first one in the file (x86 is little-endian).
+        while (end_ - q >= 8) {
+            std::uint64_t w;
+            std::memcpy(&w, q, 8);
+            const std::uint64_t x = w ^ 0x0A0A0A0A0A0A0A0Aull;
+            const std::uint64_t t = (x - 0x0101010101010101ull) & ~x & 0x8080808080808080ull;
+            if (t) {
+                q += __builtin_ctzll(t) >> 3;
+                p_ = q + 1;
+                return {start, static_cast<size_t>(q - start)};
+            }
+            q += 8;
+        }
+        while (q != end_ && *q != '\n') ++q;
+        p_ = q == end_ ? q : q + 1;
+        return {start, static_cast<size_t>(q - start)};
+    }
+
+    const char* p_ = nullptr;
+    const char* end_ = nullptr;
 };
 
 // Groups records: the pair with code 0 and the pairs up to the next code 0.
@@ -139,6 +251,7 @@ void ReadEntity(std::string_view type, const std::vector<Pair>& body, std::deque
         const double start = RealOf(body, 50, 0), end = RealOf(body, 51, 360);
         double sweep = end - start;
         if (sweep < 0) sweep += 360;
+        e.vertices.reserve(21);
         for (int i = 0; i <= 20; ++i) {
             const double a = (start + sweep * i / 20) * kPi / 180;
             e.vertices.push_back({cx + r * std::cos(a), cy + r * std::sin(a)});
@@ -153,6 +266,7 @@ void ReadEntity(std::string_view type, const std::vector<Pair>& body, std::deque
         const double a = std::hypot(mx, my), b = ratio * a, theta = std::atan2(my, mx);
         const double d = end - start;
         const double ct = std::cos(theta), st = std::sin(theta);
+        e.vertices.reserve(37);
         for (int i = 0; i <= 36; ++i) {
             const double t = start + d * i / 36;
             e.vertices.push_back({cx + a * std::cos(t) * ct - b * std::sin(t) * st,
@@ -186,6 +300,9 @@ void ReadEntity(std::string_view type, const std::vector<Pair>& body, std::deque
         out.push_back(std::move(e));
     } else if (type == "LWPOLYLINE") {
         DxfEntity e = Base(DxfEntityKind::Polyline, body);
+        size_t xs = 0;
+        for (const Pair& p : body) xs += p.code == 10;
+        e.vertices.reserve(xs);
         bool haveX = false;
         double x = 0;
         for (const Pair& p : body) {
@@ -372,7 +489,12 @@ DxfDrawing DxfReader::Read(std::string_view bytes) {
     // Texts are decoded once the header has named the code page.
     TextCodePage page = TextCodePage::Utf8;
     if (d.version < "AC1021" && !d.codePage.empty()) page = CodePage::FromDxfName(d.codePage, TextCodePage::Windows1254);
-    auto decode = [page](std::string& s) { s = CodePage::DecodeDxfEscapes(CodePage::ToUtf8(s, page)); };
+    auto decode = [page](std::string& s) {
+        // Plain ASCII without escapes reads the same in every code page.
+        bool plain = true;
+        for (const char c : s) plain &= static_cast<unsigned char>(c) < 0x80 && c != '\\';
+        if (!plain) s = CodePage::DecodeDxfEscapes(CodePage::ToUtf8(s, page));
+    };
     for (DxfBlockDef& b : d.blocks) decode(b.name);
     for (DxfEntity& e : d.entities) {
         decode(e.layer);

@@ -122,6 +122,13 @@ void ShapeStore::Clear() {
     ++generation_;
 }
 
+void ShapeStore::Reserve(std::size_t more) {
+    const std::size_t want = order_.size() + more;
+    order_.reserve(want);
+    keys_.reserve(want);
+    byNumber_.reserve(want);
+}
+
 bool ShapeStore::BringToFront(int number) {
     auto it = byNumber_.find(number);
     if (it == byNumber_.end()) return false;

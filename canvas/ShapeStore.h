@@ -44,6 +44,8 @@ public:
     int RemoveIf(const std::function<bool(const TNShape&)>& pred,
                  const std::function<void(const TNShape&)>& onRemove = {});
     void Clear();
+    // Room for that many more shapes without regrowing the indexes.
+    void Reserve(std::size_t more);
 
     bool BringToFront(int number);
     bool SendToBack(int number);

@@ -19,30 +19,31 @@ void SurveyFileWriter::Close() {
     xyz_.Close();
 }
 
-bool SurveyFileWriter::EnsureCsv(std::string& failure) {
-    if (csv_.IsOpen() && csv_.Path() == csvPath_ && csv_.StillAtPath()) return true;
+bool SurveyFileWriter::EnsureCsv(std::string& failure, long long& size) {
+    if (csv_.IsOpen() && csv_.Path() == csvPath_ && csv_.StillAtPath(&size)) return true;
     // The main name first, at every line; an alternative only while the main one fails.
-    if (csv_.Open(csvPath_)) return true;
+    if (csv_.Open(csvPath_)) return (size = csv_.Size()), true;
     const std::string mainError = csv_.Error();
     for (int n = 1; n <= 99; ++n)
-        if (csv_.Open(AlternativeName(csvPath_, n))) return true;
+        if (csv_.Open(AlternativeName(csvPath_, n))) return (size = csv_.Size()), true;
     failure = mainError + " Neither could any of its 99 alternative names.";
     return false;
 }
 
-bool SurveyFileWriter::EnsureXyz(std::string& failure) {
-    if (xyz_.IsOpen() && xyz_.StillAtPath()) return true;
-    if (xyz_.Open(xyzPath_)) return true;
+bool SurveyFileWriter::EnsureXyz(std::string& failure, long long& size) {
+    if (xyz_.IsOpen() && xyz_.StillAtPath(&size)) return true;
+    if (xyz_.Open(xyzPath_)) return (size = xyz_.Size()), true;
     failure = xyz_.Error();
     return false;
 }
 
-SurveyFileWriter::Outcome SurveyFileWriter::WriteLine(const SurveyRow* row) {
+SurveyFileWriter::Outcome SurveyFileWriter::WriteLine(const SurveyRow* row, bool withXyz) {
     Outcome out;
     std::string failure;
     buffer_.clear();
-    bool csvOpen = EnsureCsv(failure);
-    if (csvOpen && csv_.Size() == 0) buffer_ += SurveyRow::CsvHeader();
+    long long size = -1;
+    bool csvOpen = EnsureCsv(failure, size);
+    if (csvOpen && size == 0) buffer_ += SurveyRow::CsvHeader();
     if (csvOpen && row) row->AppendCsv(buffer_);
     if (csvOpen && !buffer_.empty()) {
         if (csv_.Append(buffer_)) {
@@ -54,11 +55,11 @@ SurveyFileWriter::Outcome SurveyFileWriter::WriteLine(const SurveyRow* row) {
     }
     // The XYZ row does not depend on the CSV: a depth that reached one file is not held
     // back from the other.
-    if (row) {
+    if (row && withXyz) {
         std::string xyzFailure;
-        if (EnsureXyz(xyzFailure)) {
+        if (EnsureXyz(xyzFailure, size)) {
             buffer_.clear();
-            if (xyz_.Size() == 0) buffer_ += SurveyRow::XyzHeader();
+            if (size == 0) buffer_ += SurveyRow::XyzHeader();
             row->AppendXyz(buffer_);
             if (xyz_.Append(buffer_)) {
                 out.xyzWritten = true;

@@ -33,8 +33,10 @@ public:
 
     // One sounder line that carried its format's marker, parsed or corrupt. The CSV is
     // opened (and given its header) for every such line; row is nullptr when the raw
-    // high-frequency depth is 0, and then nothing else is written.
-    Outcome WriteLine(const SurveyRow* row);
+    // high-frequency depth is 0, and then nothing else is written. withXyz false: the row
+    // goes to the CSV only (a line with a raw depth but no corrected depth is recorded, but
+    // is no sounding for the XYZ file).
+    Outcome WriteLine(const SurveyRow* row, bool withXyz = true);
     // Realtime stopped or the program closes.
     void Close();
 
@@ -45,8 +47,9 @@ public:
     static std::string AlternativeName(const std::string& path, int n);
 
 private:
-    bool EnsureCsv(std::string& failure);
-    bool EnsureXyz(std::string& failure);
+    // Open at the path, with the file's size (for the header) from the same look-up.
+    bool EnsureCsv(std::string& failure, long long& size);
+    bool EnsureXyz(std::string& failure, long long& size);
 
     std::string csvPath_;
     std::string xyzPath_;

@@ -34,7 +34,8 @@ const QString kNoDepth = QStringLiteral("--.--");
 void TFNav::ZSENSORNewCommand(QObject* Sender, const std::string& line) {
     (void)Sender;
     // 1. Any line, whatever it holds, is a sign of life.
-    LastDepthTick = nvs::TickCount() | 1u;
+    // Never 0 (0 means no line yet) and never ahead of the clock.
+    LastDepthTick = std::max<std::uint64_t>(nvs::TickCount(), 1);
     ++SounderLines;
     SounderTimeoutReported = false;
     // 2. The first line after Start or after a silence brings the depth displays up.
@@ -183,7 +184,8 @@ void TFNav::tEchogramTimer() {
     // 1. Silence rule: reported once per silence of more than 5000 ms.
     if (!SounderTimeoutReported && SounderOpenTick != 0) {
         const std::uint64_t reference = LastDepthTick != 0 ? LastDepthTick : SounderOpenTick;
-        if (nvs::TickCount() - reference > 5000) {
+        const std::uint64_t now = nvs::TickCount();
+        if (now > reference && now - reference > 5000) {
             SounderTimeoutReported = true;
             if (fWaterfal) fWaterfal->hide();
             Panel.depthHigh = kNoDepth;

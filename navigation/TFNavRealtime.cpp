@@ -5,6 +5,7 @@
 // extra boats. Every open is checked: the first that fails is reported with its reason and
 // everything opened before it is closed again, so realtime is either running with all its
 // parts or stopped with none. Stop closes everything and leaves every handle at -1 / null.
+#include <algorithm>
 #include <QFontMetrics>
 #include <QStatusBar>
 #include <QToolBar>
@@ -41,7 +42,8 @@ int IntOr(const std::string& text, int fallback) {
 }
 
 // Nonzero: a zero tick means "not opened" to the handlers.
-std::uint64_t OpenTick() { return nvs::TickCount() | 1u; }
+// Never 0 (0 means not open) and never ahead of the clock.
+std::uint64_t OpenTick() { return std::max<std::uint64_t>(nvs::TickCount(), 1); }
 
 struct StartFailure : std::runtime_error {
     using std::runtime_error::runtime_error;

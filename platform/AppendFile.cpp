@@ -51,10 +51,11 @@ bool AppendFile::Open(const std::string& path) {
     return true;
 }
 
-bool AppendFile::StillAtPath() const {
+bool AppendFile::StillAtPath(long long* size) const {
     if (fd_ < 0) return false;
     struct stat st {};
     if (::stat(path_.c_str(), &st) != 0) return false;
+    if (size != nullptr) *size = static_cast<long long>(st.st_size);
     return st.st_dev == device_ && st.st_ino == inode_;
 }
 

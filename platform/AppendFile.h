@@ -26,7 +26,8 @@ public:
 
     // True while the path still names the open file (it was not deleted, moved or replaced
     // by another program since it was opened).
-    bool StillAtPath() const;
+    // size, when given, receives the file's size from the same look-up (one call per line).
+    bool StillAtPath(long long* size = nullptr) const;
     // The file's size now, or -1 when it cannot be told.
     long long Size() const;
     // Appends all of text; false (and Error()) when any byte could not be written.

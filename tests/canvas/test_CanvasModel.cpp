@@ -52,7 +52,7 @@ TEST(CanvasLayers, SetLayerColorRestylesShapesBrushDoesNot) {
 
 struct TextStyleCase {
     const char* name;
-    const char* spec;
+    const char* styleText;
     const char* font;
     int size;
     bool bold, italic;
@@ -68,7 +68,7 @@ TEST(CanvasLayers, TextStyleSpecs) {
     };
     for (const auto& tc : cases) {
         CanvasModel c;
-        const int i = c.AddTextStyle(tc.spec);
+        const int i = c.AddTextStyle(tc.styleText);
         ASSERT_EQ(i, 1) << tc.name;
         const TNTextStyle& st = c.TextStyles()[1];
         EXPECT_EQ(st.FontName, tc.font) << tc.name;

@@ -1,219 +1,570 @@
-// The depth road end to end: the program offscreen in a temporary home, the position receiver
-// on COM7 and the sounder on COM8 (both pseudo-terminals), offsets typed into the offsets
-// window, Realtime pressed, position sentences and sounder lines of each format written with a
-// corrupt line, a depth beyond the alert and a silence in between. Read back: one survey CSV
-// row and one XYZ line per depth, in order, with the position, corrections and corrected
-// depth computed here from the formulas' inputs; the echogram drawn; the silence message; the
-// alert colour.
+// The depth side of realtime end to end: an echo sounder on a pseudo-terminal (COM7) read by a
+// real receiver, the settings, offsets, sound-velocity, realtime, echogram, battery, message
+// and navigation settings windows made as start-up makes them, and a scripted survey through
+// every sounder format with a silence, bad lines and a depth above the alert. The survey
+// files are read back and every row checked against corrections computed here from the
+// formulas' inputs. A killed process keeps every row it finished.
 #include <gtest/gtest.h>
 
-#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QLineEdit>
-#include <QTest>
-#include <QToolButton>
-
-#include <cmath>
-
-#include "app/WindowTable.h"
-#include "canvas/NorvikCanvas.h"
-#include "foundation/DecimalText.h"
-#include "foundation/SettingsFile.h"
-#include "foundation/SharedGlobals.h"
-#include "foundation/Startup.h"
-#include "gnss/NorvikSerialGPS.h"
-#include "gnss/TFGPS.h"
-#include "navigation/TFNav.h"
-#include "platform/MessageSink.h"
-#include "support/PtyPort.h"
-#include "support/TestSupport.h"
-#include "tools/TOffsets.h"
-#include "tools/TfWaterfal.h"
-#include "tools/TfRealtime.h"
 #include <QGroupBox>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QStringList>
+#include <QTimer>
+#include <cmath>
+#include <csignal>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "foundation/DecimalText.h"
+#include "foundation/SharedGlobals.h"
+#include "gnss/NorvikSerialGPS.h"
+#include "gnss/TFGPS.h"
+#include "navigation/DepthSentenceParser.h"
+#include "navigation/RealtimeDepth.h"
+#include "support/PtyPort.h"
+#include "tools/NavigationHooks.h"
+#include "tools/TFMsg.h"
+#include "tools/TNavset.h"
+#include "tools/TOffsets.h"
+#include "tools/TfJoystick.h"
+#include "tools/TfRealtime.h"
+#include "tools/TfSVP.h"
+#include "tools/TfWaterfal.h"
+#include "tools/ToolWindowFixture.h"
 
 namespace {
 
-#define kPortFields                                                                                   \
-    "Data Width     =8\nStop Bits      =1\nParity         =None\nPriority       =Normal\n"          \
-    "Delay          =5\nNMEA LOG       =False\nLog Time       =False\nEnable DTR     =True\n" \
-    "Enable RTS     =True\n"
+using nvs::RealtimeDepth;
+using nvs::test::PtyPort;
+using nvs::test::WaitFor;
 
-const char* kSettings =
-    "[GPS1 COMUNICATION SETTINGS]\nPort No        =COM7\nBaud Rate      =115200\n" kPortFields
-    "[SENSOR COMUNICATION SETTINGS]\nSensor Enabled     =1\nPort No         =COM8\nBaud Rate      =9600\n" kPortFields
-    "cSBESMessage=NMEA DPT\neSBESFormat=%*6s,%lf\n"
-    "[GEODETIC_PARAMETERS]\nSemiMajorAxis=6378137.0\nInverseFlattening=0.0033528106647474\nScale_PPM=0\n"
-    "X_Rotation=0\nY_Rotation=0\nZ_Rotation=0\nX_Shift=0\nY_Shift=0\nZ_Shift=0\nCentral_Meridian=27\n"
-    "Reference_Latitude=0\nScale_Factor=0.9996\nFalse_Easting=500000\nFalse_Northing=0\n"
-    "[NAVIGATION_SETTINGS]\nedDepthAlert=3\nBackgroundColor=16777215\n"
-    "[ECHOGRAM]\nDataWidth=500\nInterval=0\n";
+// 23-character time tokens, then SV,depth: the sound-velocity window's default layout.
+const char kCast[] =
+    "Time                    SV,Depth\r\n"
+    "2026-12-12T10:15:00.000 1500.0,0.2\r\n"
+    "2026-12-12T10:15:01.000 1502.0,0.9\r\n"
+    "2026-12-12T10:15:02.000 1504.0,1.2\r\n"
+    "2026-12-12T10:15:03.000 1506.0,2.0\r\n";
+constexpr int kProfileDepth = 40;
 
-std::string Gga(int second, double lat, double lon) {
-    char body[160];
-    const double la = std::fabs(lat), lo = std::fabs(lon);
-    std::snprintf(body, sizeof body, "GPGGA,1100%02d.00,%02d%09.6f,N,%03d%09.6f,E,4,12,0.8,10.0,M,30.0,M,,", second,
-                  static_cast<int>(la), (la - static_cast<int>(la)) * 60, static_cast<int>(lo),
-                  (lo - static_cast<int>(lo)) * 60);
-    return nvs::test::WithChecksum(body);
+// The profile column from the cast's numbers: metre means 1500, 1503, 1506, the deepest
+// repeated below; line d is the mean of metres 0..d, kept with two decimals.
+std::vector<double> ExpectedColumn() {
+    std::vector<double> metre = {1500.0, (1502.0 + 1504.0) / 2, 1506.0};
+    while (int(metre.size()) <= kProfileDepth) metre.push_back(1506.0);
+    std::vector<double> column;
+    double sum = 0;
+    for (size_t d = 0; d < metre.size(); ++d) {
+        sum += metre[d];
+        column.push_back(std::round(sum / double(d + 1) * 100.0) / 100.0);
+    }
+    return column;
 }
 
-std::vector<std::string> Fields(const std::string& row) {
-    std::vector<std::string> f;
-    size_t start = 0;
-    for (;;) {
-        const size_t c = row.find(',', start);
-        f.push_back(row.substr(start, c - start));
-        if (c == std::string::npos) break;
-        start = c + 1;
-    }
-    return f;
+QStringList Lines(const QString& path) {
+    QString text = QString::fromUtf8(nvs::test::ReadAll(path));
+    EXPECT_TRUE(text.isEmpty() || text.endsWith("\r\n")) << "a line is cut short";
+    QStringList lines = text.split("\r\n");
+    if (!lines.isEmpty() && lines.back().isEmpty()) lines.pop_back();
+    return lines;
 }
 
-class RealtimeDepth : public ::testing::Test {
-protected:
-    void SetUp() override {
-        root_ = nvs::test::MakeTempDir("depth");
-        qputenv("XDG_CONFIG_HOME", (root_ + "/config").toUtf8());
-        qputenv("NVS_DATA_ROOT", (root_ + "/data").toUtf8());
-        nvs::MessageSink::ClearRecorded();
-        nvs::InitSharedDefaults();
-    }
-    void TearDown() override {
-        if (FNav) {
-            FNav->close();
-            nvs::DestroyWindows(table_);
-        }
-        const QString home = nvs::test::TempHome();
-        qputenv("XDG_CONFIG_HOME", (home + "/.config").toUtf8());
-        qputenv("NVS_DATA_ROOT", (home + "/NVP").toUtf8());
-    }
-    QString root_;
-    std::vector<nvs::WindowCreator> table_;
+// What one scripted line should leave in the files (nothing when raw high is 0).
+struct ExpectedRow {
+    std::string format;
+    double rawHigh = 0.0, rawLow = 0.0;
+    double trueHigh = 0.0, trueLow = 0.0;
+    double velocity = 0.0;
+    bool xyz = true;
+    double latitude = 0.0, longitude = 0.0, easting = 0.0, northing = 0.0;
+    int fix = 0;
 };
 
-TEST_F(RealtimeDepth, EveryDepthIsOneRowWithItsCorrections) {
-    nvs::test::PtyPort gps(7), sounder(8);
-    ASSERT_TRUE(gps.ok() && sounder.ok());
-    nvs::test::WriteAll(root_ + "/config/Norvik/NVS/NorvikVS.ini", kSettings);
-    nvs::SettingsFile::Main().Reload();
-    table_ = nvs::ProgramWindows();
-    ASSERT_EQ(nvs::RunStartup(*qApp, table_, nvs::StartupMode::CreateOnly), 0);
-    FNav->show();  // shows the offsets window too
-    ASSERT_TRUE(Offsets->isVisible());
-    // Offsets typed while the window is open: the sound velocity counts from Start on.
-    Offsets->OffsetA->setText("0.45");
-    Offsets->OffsetC->setText("2.0");
-    Offsets->SV->setText("1462");
-    Offsets->TideHt->setText("0.30");
-    const double draft = 0.45, sv = 1462, tide = 0.30;
+class RealtimeDepthSurvey : public ToolWindowTest {
+protected:
+    void SetUp() override {
+        ToolWindowTest::SetUp();
+        nvs::EnsureDataFolders();
+        // Start-up order: construct, pointer, creation handler.
+        gps_ = new TFGPS;
+        FGPS = gps_;
+        gps_->FormCreate();
+        offsets_ = new TOffsets;
+        Offsets = offsets_;
+        offsets_->FormCreate();
+        navset_ = new TNavset;
+        Navset = navset_;
+        navset_->FormCreate();
+        realtime_ = new TfRealtime;
+        fRealtime = realtime_;
+        realtime_->FormCreate();
+        waterfal_ = new TfWaterfal;
+        fWaterfal = waterfal_;
+        waterfal_->FormCreate();
+        joystick_ = new TfJoystick;
+        fJoystick = joystick_;
+        joystick_->FormCreate();
+        msg_ = new TFMsg;
+        FMsg = msg_;
+        msg_->FormCreate();
+        svp_ = new TfSVP;
+        fSVP = svp_;
+        svp_->ProgramFolderPath = nvs::test::MakeTempDir("program").toStdString();
+        svp_->FormCreate();
 
-    FNav->bRealtime->click();
-    ASSERT_TRUE(FNav->RealtimeRunning()) << nvs::MessageSink::RecordedTexts().join("|").toStdString();
-    ASSERT_TRUE(FNav->ZSENSOR->Active());
-    ASSERT_TRUE(gps.Write(Gga(1, 41.0, 28.99) + "\r\n"));
-    ASSERT_TRUE(nvs::test::WaitFor([] { return FNav->Position.State().validFixes == 1; }));
-    FNav->tMapTimer();
-    ASSERT_NE(nvs::FixEasting, 0.0);
-    EXPECT_TRUE(FNav->bRealtime->isChecked());
+        nvs::NavigationHooks::SetMapBackground = [this](unsigned c) { backgrounds_.push_back(c); };
+        nvs::NavigationHooks::RepaintMainMap = [this] { ++repaints_; };
+        nvs::RealtimeHooks::MapBackgroundColor = [] { return 0xC0FFC0u; };
+    }
+    void TearDown() override {
+        FGPS = nullptr;
+        Offsets = nullptr;
+        Navset = nullptr;
+        fRealtime = nullptr;
+        fWaterfal = nullptr;
+        fJoystick = nullptr;
+        FMsg = nullptr;
+        fSVP = nullptr;
+        delete svp_;
+        delete msg_;
+        delete joystick_;
+        delete waterfal_;
+        delete realtime_;
+        delete navset_;
+        delete offsets_;
+        delete gps_;
+        ToolWindowTest::TearDown();
+    }
+    void BuildProfile() {
+        const QString cast = root_ + "/casts/cast.txt";
+        nvs::test::WriteAll(cast, kCast);
+        svp_->eMaxDepth->setText(QString::number(kProfileDepth));
+        svp_->ChooseSourceFile = [cast] { return cast; };
+        svp_->BitBtn1Click();
+        svp_->bRawToSVVClick();
+        svp_->bSVVtoAveragedSVClick();
+        svp_->bAveragedSVtoSVPClick();
+    }
+    void ChooseFormat(const std::string& name, const std::string& pattern) {
+        gps_->cSBESMessage->setCurrentText(QString::fromStdString(name));
+        gps_->eSBESFormat->setText(QString::fromStdString(pattern));
+    }
 
-    struct Line {
-        const char* format;
-        std::string text;
-        double rawHigh;  // 0: no row expected
-        double rawLow;
+    TFGPS* gps_ = nullptr;
+    TOffsets* offsets_ = nullptr;
+    TNavset* navset_ = nullptr;
+    TfRealtime* realtime_ = nullptr;
+    TfWaterfal* waterfal_ = nullptr;
+    TfJoystick* joystick_ = nullptr;
+    TFMsg* msg_ = nullptr;
+    TfSVP* svp_ = nullptr;
+    std::vector<unsigned> backgrounds_;
+    int repaints_ = 0;
+};
+
+TEST_F(RealtimeDepthSurvey, ScriptedSurveyThroughEveryFormatWritesOneRowPerDepth) {
+    // Offsets, tide and the alert, typed into their windows.
+    const double draft = 0.5, velocity = 1450.0, tide = 0.35, alert = 3.0;
+    offsets_->OffsetA->setText("0.5");
+    offsets_->SV->setText("1450");
+    offsets_->TideHt->setText("0.35");
+    navset_->edDepthAlert1->setText("3");
+    BuildProfile();
+    ASSERT_TRUE(svp_->bSaveClose->isEnabled());
+    const std::vector<double> column = ExpectedColumn();
+
+    PtyPort pty(7);
+    ASSERT_TRUE(pty.ok());
+    TNorvikSerialGPS sounder;
+    sounder.Port = 7;
+    sounder.BaudRate = 115200;
+    sounder.PollInterval = 10;
+
+    nvs::PositionSnapshot position;
+    RealtimeDepth depth;
+    int handled = 0;
+    depth.Position = [&] { return position; };
+    depth.StartHeldDown = [] { return true; };
+    depth.SounderPortOpen = [&] { return sounder.Active(); };
+    QString statusText;
+    depth.ShowSounderLine = [&](const QString& t) { statusText = t; };
+    sounder.OnNewCommand = [&](QObject*, const std::string& line) {
+        depth.OnSounderLine(line);
+        ++handled;
     };
-    const Line lines[] = {
-        {"NMEA DPT", nvs::test::WithChecksum("SDDPT,7.25,0.5"), 7.25, 0},
-        {"NMEA DPT", nvs::test::WithChecksum("SDDPT,12.5,0.5"), 12.5, 0},
-        {"NMEA DPT", "$SDDPT,abc*00", 0, 0},                     // corrupt: no row
-        {"NMEA DPT", nvs::test::WithChecksum("GPGGA,x"), 0, 0},  // another sentence: ignored
-        {"NMEA DBT", nvs::test::WithChecksum("SDDBT,27.4,f,8.35,M,4.5,F"), 8.35, 0},
-        {"Norvik SMT", "$SMT0001,2.10,87.5", 2.10, 0},  // shallower than the alert
-        {"Norvik XDR H/L", "$XDHI001,10.5,$XDLO001,11.25", 10.5, 11.25},
-        {"NMEA DPT", nvs::test::WithChecksum("SDDPT,9.75,0.5"), 9.75, 0},
+    // The main window's echogram timer, at the echogram window's interval.
+    QTimer tEchogram;
+    tEchogram.setInterval(RealtimeDepth::EchogramInterval(0));
+    EXPECT_EQ(tEchogram.interval(), 50);
+    QObject::connect(&tEchogram, &QTimer::timeout, &depth, [&] { depth.OnEchogramTick(); });
+
+    sounder.Open();
+    ASSERT_TRUE(sounder.Active()) << sounder.LastError().toStdString();
+    tEchogram.start();
+    depth.Start(true);
+    waterfal_->resize(300, 150);
+
+    std::vector<ExpectedRow> expected;
+    int step = 0;
+    // Writes one line, waits until it is handled and returns its expected row, when it has one.
+    auto send = [&](const std::string& line) {
+        ++step;
+        position.latitude = 41.0 + step * 1.0e-5;
+        position.longitude = 28.9 + step * 2.0e-5;
+        position.easting = 665000.0 + step;
+        position.northing = 4542000.0 + 2 * step;
+        position.fixQuality = step % 2 ? 4 : 5;
+        position.rtkAntennaElevation = 1.25;
+        position.rtkTide = 0.15;
+        const int before = handled;
+        ASSERT_TRUE(pty.Write(line + "\r\n"));
+        ASSERT_TRUE(WaitFor([&] { return handled == before + 1; })) << line;
     };
-    int rows = 0;
-    std::vector<const Line*> expected;
-    bool alertSeen = false;
-    for (const Line& l : lines) {
-        SCOPED_TRACE(l.text);
-        FGPS->cSBESMessage->setCurrentText(QString::fromLatin1(l.format));
-        FGPS->cSBESMessageChange();
-        const long long before = FNav->SounderLines;
-        ASSERT_TRUE(sounder.Write(l.text + "\r\n"));
-        ASSERT_TRUE(nvs::test::WaitFor([&] { return FNav->SounderLines == before + 1; }));
-        if (l.rawHigh > 0) {
-            ++rows;
-            expected.push_back(&l);
-            const double expectHigh = l.rawHigh * sv / 1500 + draft;
-            EXPECT_NEAR(FNav->TrueDepthHigh, expectHigh, 1e-9);
-            EXPECT_EQ(fRealtime->lDepthHi->text().toStdString(), nvs::FixedText(expectHigh, 2));
-            EXPECT_FALSE(fRealtime->DepthFrameHi->isHidden());
-            FNav->tEchogramTimer();
-            if (expectHigh <= 3.0) {
-                EXPECT_EQ(FNav->fcad->BackgroundColor, 0x0000FFu);  // the alert colours the map
-                alertSeen = true;
-            } else {
-                EXPECT_EQ(FNav->fcad->BackgroundColor, 0xFFFFFFu);
-            }
+    auto correct = [&](double raw, bool profile, double* sv) {
+        if (raw <= 0.0001) return 0.0;
+        *sv = profile ? column[size_t(std::trunc(raw + 0.5))] : velocity;
+        return raw * *sv / 1500.0 + draft;
+    };
+    auto expect = [&](const std::string& format, double rawHigh, double rawLow, bool profile) {
+        ExpectedRow r;
+        r.format = format;
+        r.rawHigh = rawHigh;
+        r.rawLow = rawLow;
+        double svHigh = velocity, svLow = 0.0;
+        r.trueHigh = correct(rawHigh, profile, &svHigh);
+        r.trueLow = correct(rawLow, profile, &svLow);
+        r.velocity = profile && r.trueLow > 0 ? svLow : svHigh;
+        r.latitude = position.latitude;
+        r.longitude = position.longitude;
+        r.easting = position.easting;
+        r.northing = position.northing;
+        r.fix = position.fixQuality;
+        if (rawHigh != 0.0) expected.push_back(r);
+    };
+
+    // --- The single sound velocity -------------------------------------------------------
+    ChooseFormat("Norvik SMT", "%*8s,%lf,%lf");
+    send("$SMT0001,12.34,87.5");
+    expect("Norvik SMT", 12.34, 0.0, false);
+    EXPECT_EQ(joystick_->pBattery->text(), "87.50");
+    EXPECT_EQ(statusText, "$SMT0001,12.34,87.5");
+    EXPECT_EQ(realtime_->lDepthHi->text(),
+              QString::fromStdString(nvs::FixedText(12.34 * velocity / 1500.0 + draft, 2)));
+    EXPECT_TRUE(waterfal_->isVisible());
+    // A depth below the alert: the map keeps its own colour.
+    ASSERT_FALSE(backgrounds_.empty());
+    EXPECT_EQ(backgrounds_.back(), 0xC0FFC0u);
+
+    ChooseFormat("NMEA DPT", "%*6s,%lf");
+    send("$SDDPT,7.25,0.5*4C");
+    expect("NMEA DPT", 7.25, 0.0, false);
+    // A bad sentence: corrupt, no depth, no row (no depth was read before the failure).
+    send("$SDDPT,abc,0.5*4C");
+    EXPECT_EQ(statusText, "[CORRUPT] $SDDPT,abc,0.5*4C");
+    EXPECT_EQ(realtime_->lDepthHi->text(), "--.--");
+    EXPECT_EQ(depth.TrueDepthHigh(), 0.0);
+    // A GGA line on the sounder port has no marker: nothing changes.
+    send(nvs::test::WithChecksum("GPGGA,101500.00,4100.0000,N,02854.0000,E,4,12,0.8,10.0,M,36.0,M,,"));
+    EXPECT_EQ(statusText, "[CORRUPT] $SDDPT,abc,0.5*4C");
+
+    ChooseFormat("NMEA DBT", "%*6s,%*lf,%*1s,%lf");
+    send("$SDDBT,27.4,f,8.35,M,4.5,F*0B");
+    expect("NMEA DBT", 8.35, 0.0, false);
+    // Above the alert depth: the map turns red at once.
+    send("$SDDBT,6.6,f,2.01,M,1.1,F*0B");
+    expect("NMEA DBT", 2.01, 0.0, false);
+    ASSERT_LE(depth.TrueDepthHigh(), alert);
+    EXPECT_EQ(backgrounds_.back(), RealtimeDepth::kAlertBackground);
+    send("$SDDBT,27.4,f,8.40,M,4.5,F*0B");
+    expect("NMEA DBT", 8.40, 0.0, false);
+    EXPECT_EQ(backgrounds_.back(), 0xC0FFC0u);
+    EXPECT_GE(repaints_, 3);
+
+    // The echogram draws the depths it was given (water colour in its image).
+    ASSERT_TRUE(WaitFor([&] { return !waterfal_->EchogramImage().isNull(); }, 2000));
+    const QImage image = waterfal_->EchogramImage();
+    bool water = false;
+    for (int y = 0; y < image.height() && !water; ++y)
+        for (int x = 0; x < image.width() && !water; ++x) water = image.pixel(x, y) == qRgb(0x64, 0xB4, 0xFF);
+    EXPECT_TRUE(water);
+
+    // --- Sounder silence ---------------------------------------------------------------------
+    ASSERT_TRUE(WaitFor([&] { return depth.SounderTimeoutReported(); }, 7000));
+    EXPECT_FALSE(waterfal_->isVisible());
+    EXPECT_EQ(realtime_->lDepthHi->text(), "--.--");
+    EXPECT_EQ(depth.TrueDepthHigh(), 0.0);
+    EXPECT_TRUE(msg_->Msg->toPlainText().contains("Sensor TimeOut."));
+    EXPECT_EQ(nvs::LastEventMessage, "Sensor TimeOut.");
+    EXPECT_TRUE(nvs::test::ReadAll(QString::fromStdString(nvs::EventsLogPath())).contains("Sensor TimeOut."));
+    QTest::qWait(300);
+    EXPECT_EQ(msg_->Msg->toPlainText().count("Sensor TimeOut."), 1) << "reported once per silence";
+
+    // --- The profile in use -----------------------------------------------------------------
+    svp_->cUseSVP->setChecked(true);
+    ASSERT_NE(svp_->ProfileInUse(), nullptr);
+    ChooseFormat("Norvik XDR HI", "%*8s,%lf");
+    send("$XDHI000,15.20");
+    expect("Norvik XDR HI", 15.20, 0.0, true);
+    EXPECT_FALSE(depth.SounderTimeoutReported());
+    ASSERT_TRUE(WaitFor([&] { return waterfal_->isVisible(); }, 2000)) << "the next depth brings it back";
+
+    ChooseFormat("Norvik XDR LO", "%*8s,%*lf,%*8s,%lf");
+    send("$XDHI000,15.20,$XDLO000,16.10");  // no high-frequency depth: no row
+    EXPECT_EQ(realtime_->lDepthHi->text(), "--.--");
+    EXPECT_EQ(realtime_->lDepthLo->text(),
+              QString::fromStdString(nvs::FixedText(16.10 * column[16] / 1500.0 + draft, 2)));
+
+    ChooseFormat("Norvik XDR H/L", "%*8s,%lf,%*8s,%lf");
+    send("$XDHI000,12.49,$XDLO000,12.50");  // lines 12 and 13 of the column
+    expect("Norvik XDR H/L", 12.49, 12.50, true);
+
+    ChooseFormat("ODC HI", "%*42s,%lf");
+    std::string odc = "$ODC,B,20261212,101500";
+    odc.resize(42, 'x');
+    send(odc + ",9.87");
+    expect("ODC HI", 9.87, 0.0, true);
+
+    ChooseFormat("OTHER", "#DEP,%lf");
+    send("#DEP,11.11");
+    expect("OTHER", 11.11, 0.0, true);
+
+    // A corrupt line whose depth was read before the failure: the row records the raw depth
+    // with no true depth; the XYZ file gets no false sounding at the tide height.
+    ChooseFormat("Norvik SMT", "%*8s,%lf,%lf");
+    send("$SMT0001,12.00");
+    {
+        ExpectedRow r;
+        r.format = "Norvik SMT";
+        r.rawHigh = 12.0;
+        r.velocity = velocity;  // the offsets window's velocity: the line was not corrected
+        r.xyz = false;
+        r.latitude = position.latitude;
+        r.longitude = position.longitude;
+        r.easting = position.easting;
+        r.northing = position.northing;
+        r.fix = position.fixQuality;
+        expected.push_back(r);
+    }
+    tEchogram.stop();
+    depth.Stop();
+    sounder.Close();
+
+    // --- The files, read back --------------------------------------------------------------
+    const QStringList csv = Lines(QString::fromStdString(nvs::SurveyCsvPath));
+    const QStringList xyz = Lines(QString::fromStdString(nvs::XyzFolder + nvs::StartDateText + " Simple XYZ.csv"));
+    ASSERT_EQ(csv.size(), int(expected.size()) + 1);
+    EXPECT_EQ(csv[0] + "\r\n", QString::fromStdString(nvs::SurveyRow::CsvHeader()));
+    EXPECT_EQ(xyz[0], "Easting,Northing,Elevation");
+    int xyzLine = 1;
+    QString lastTime;
+    for (size_t i = 0; i < expected.size(); ++i) {
+        const ExpectedRow& e = expected[i];
+        SCOPED_TRACE(testing::Message() << "row " << i << " " << e.format << " " << e.rawHigh);
+        const QStringList c = csv[int(i) + 1].split(',');
+        ASSERT_EQ(c.size(), 18);
+        EXPECT_TRUE(c[0].startsWith(QString::fromStdString(nvs::DateFolderName())));
+        EXPECT_GE(c[0], lastTime) << "in order";
+        lastTime = c[0];
+        EXPECT_EQ(c[1].toStdString(), nvs::FixedText(e.latitude, 10));
+        EXPECT_EQ(c[2].toStdString(), nvs::FixedText(e.longitude, 10));
+        EXPECT_EQ(c[3].toDouble(), e.easting);
+        EXPECT_EQ(c[4].toDouble(), e.northing);
+        EXPECT_NEAR(c[5].toDouble(), tide - e.trueHigh, 0.0051);
+        EXPECT_NEAR(c[6].toDouble(), tide - e.trueLow, 0.0051);
+        EXPECT_NEAR(c[7].toDouble(), e.trueHigh, 0.0051);
+        EXPECT_NEAR(c[8].toDouble(), e.trueLow, 0.0051);
+        EXPECT_EQ(c[9].toDouble(), e.rawHigh);
+        EXPECT_EQ(c[10].toDouble(), e.rawLow);
+        EXPECT_EQ(c[11].toStdString(), e.format);
+        EXPECT_NEAR(c[12].toDouble(), e.velocity, 0.0051);
+        EXPECT_EQ(c[13], "0.50");
+        EXPECT_EQ(c[14].toInt(), e.fix);
+        EXPECT_EQ(c[15], "1.25");
+        EXPECT_EQ(c[16], "0.35");
+        EXPECT_EQ(c[17], "0.15");
+        if (!e.xyz) continue;
+        ASSERT_LT(xyzLine, xyz.size());
+        const QStringList z = xyz[xyzLine++].split(',');
+        ASSERT_EQ(z.size(), 3);
+        EXPECT_EQ(z[0].toDouble(), e.easting);
+        EXPECT_EQ(z[1].toDouble(), e.northing);
+        EXPECT_NEAR(z[2].toDouble(), tide - e.trueHigh, 0.0051);
+    }
+    EXPECT_EQ(xyzLine, xyz.size()) << "no XYZ line beyond the depths";
+    EXPECT_EQ(depth.CsvRowsWritten(), int64_t(expected.size()));
+    EXPECT_TRUE(nvs::MessageSink::RecordedTexts().isEmpty()) << nvs::MessageSink::RecordedTexts().join("|").toStdString();
+}
+
+// The silence rule on its own clock: a sounder that never sends is reported once 5000 ms after
+// Start, one that stops once 5000 ms after its last line; a line clears the report.
+TEST_F(RealtimeDepthSurvey, SilenceIsReportedOncePerSilence) {
+    std::int64_t now = 1000;
+    RealtimeDepth depth;
+    depth.MonotonicMs = [&] { return now; };
+    depth.SounderPortOpen = [] { return true; };
+    depth.FormatName = [] { return std::string("NMEA DPT"); };
+    depth.Pattern = [] { return std::string("%*6s,%lf"); };
+    depth.Start(true);
+    now += 5000;
+    depth.OnEchogramTick();
+    EXPECT_FALSE(depth.SounderTimeoutReported());
+    now += 1;
+    depth.OnEchogramTick();
+    EXPECT_TRUE(depth.SounderTimeoutReported());
+    now += 20000;
+    depth.OnEchogramTick();
+    EXPECT_EQ(msg_->Msg->toPlainText().count("Sensor TimeOut."), 1);
+
+    depth.OnSounderLine("$SDDPT,7.25,0.5*4C");
+    EXPECT_FALSE(depth.SounderTimeoutReported());
+    EXPECT_TRUE(depth.DepthDataSeen());
+    now += 5000;
+    depth.OnEchogramTick();
+    EXPECT_FALSE(depth.SounderTimeoutReported());
+    now += 1;
+    depth.OnEchogramTick();
+    EXPECT_TRUE(depth.SounderTimeoutReported());
+    EXPECT_FALSE(depth.DepthDataSeen());
+    EXPECT_EQ(msg_->Msg->toPlainText().count("Sensor TimeOut."), 2);
+
+    // Stopped: nothing is watched.
+    depth.Stop();
+    now += 100000;
+    depth.OnEchogramTick();
+    EXPECT_EQ(msg_->Msg->toPlainText().count("Sensor TimeOut."), 2);
+}
+
+// A survey folder that cannot be made: the rows are refused visibly, once, and the next good
+// line after the folder is mended is written again.
+TEST_F(RealtimeDepthSurvey, FailingSurveyFileIsWarnedOnce) {
+    RealtimeDepth depth;
+    depth.FormatName = [] { return std::string("NMEA DPT"); };
+    depth.Pattern = [] { return std::string("%*6s,%lf"); };
+    const std::string csvPath = nvs::SurveyCsvPath;
+    nvs::test::WriteAll(root_ + "/blocker", "a file where a folder must be");
+    nvs::SurveyCsvPath = (root_ + "/blocker/LOG/survey.csv").toStdString();
+    depth.Start(true);
+    for (int i = 0; i < 5; ++i) depth.OnSounderLine("$SDDPT,7.25,0.5*4C");
+    QTest::qWait(20);
+    ASSERT_EQ(nvs::MessageSink::Recorded().size(), 1);
+    EXPECT_EQ(nvs::MessageSink::Recorded()[0].kind, nvs::MessageKind::Warning);
+    EXPECT_TRUE(nvs::MessageSink::Recorded()[0].text.startsWith("Survey rows cannot be written"));
+    EXPECT_EQ(depth.CsvRowsWritten(), 0);
+    depth.Stop();
+    nvs::SurveyCsvPath = csvPath;
+}
+
+// Lines that must not become soundings, and values typed halfway: each case is one line
+// through the unit with the offsets window open; checked are the row count, the XYZ count and
+// the true depth.
+TEST_F(RealtimeDepthSurvey, BadDepthsAndHalfTypedFieldsNeverCostOrFakeARow) {
+    offsets_->OffsetA->setText("0.5");
+    offsets_->SV->setText("1450");
+    offsets_->TideHt->setText("0.35");
+    RealtimeDepth depth;
+    depth.FormatName = [] { return std::string("NMEA DPT"); };
+    depth.Pattern = [] { return std::string("%*6s,%lf"); };
+    depth.Start(true);
+    struct Case {
+        const char* name;
+        const char* line;
+        const char* svText;  // typed into the offsets window before the line (null: as it is)
+        int csvRows, xyzRows;
+        double trueHigh;
+    } cases[] = {
+        {"good depth", "$SDDPT,10.00,0.5*4C", nullptr, 1, 1, 10.0 * 1450 / 1500 + 0.5},
+        {"nan is no number", "$SDDPT,nan,0.5*4C", nullptr, 0, 0, 0.0},
+        {"inf is no number", "$SDDPT,inf,0.5*4C", nullptr, 0, 0, 0.0},
+        {"beyond double range", "$SDDPT,1e999,0.5*4C", nullptr, 0, 0, 0.0},
+        {"negative depth: recorded, no sounding", "$SDDPT,-1.5,0.5*4C", nullptr, 1, 0, 0.0},
+        {"no depth limit", "$SDDPT,0.0001,0.5*4C", nullptr, 1, 0, 0.0},
+        {"velocity half typed", "$SDDPT,10.00,0.5*4C", "14", 1, 1, 10.0 * 1450 / 1500 + 0.5},
+        {"velocity emptied", "$SDDPT,10.00,0.5*4C", "", 1, 1, 10.0 * 1450 / 1500 + 0.5},
+        {"velocity typed wrong", "$SDDPT,10.00,0.5*4C", "1450x", 1, 1, 10.0 * 1450 / 1500 + 0.5},
+        {"velocity mended", "$SDDPT,10.00,0.5*4C", "1500", 1, 1, 10.5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.svText != nullptr) offsets_->SV->setText(c.svText);
+        const auto csv = depth.CsvRowsWritten(), xyz = depth.XyzRowsWritten();
+        depth.OnSounderLine(c.line);
+        EXPECT_EQ(depth.CsvRowsWritten() - csv, c.csvRows);
+        EXPECT_EQ(depth.XyzRowsWritten() - xyz, c.xyzRows);
+        EXPECT_NEAR(depth.TrueDepthHigh(), c.trueHigh, 1e-9);
+    }
+    depth.Stop();
+}
+
+// The velocity stored in the settings corrects the first line after Start, before the offsets
+// window exists and before any position sentence arrived.
+TEST_F(RealtimeDepthSurvey, StoredSoundVelocityCorrectsFromTheFirstLine) {
+    StoreSettings("[ECHOSOUNDER_OFFSETS]\r\nOffset A=0.25\r\nSV=1470\r\nTide Height=0.1\r\n");
+    Offsets = nullptr;
+    RealtimeDepth depth;
+    depth.FormatName = [] { return std::string("NMEA DPT"); };
+    depth.Pattern = [] { return std::string("%*6s,%lf"); };
+    depth.Start(true);
+    depth.OnSounderLine("$SDDPT,20.00,0.5*4C");
+    EXPECT_NEAR(depth.TrueDepthHigh(), 20.0 * 1470 / 1500 + 0.25, 1e-9);
+    depth.Stop();
+    Offsets = offsets_;
+}
+
+// A process killed in the middle of a survey keeps every row it finished, in order, none
+// doubled, and no row cut short.
+TEST_F(RealtimeDepthSurvey, KilledProcessKeepsEveryFinishedRow) {
+    const std::string csvPath = nvs::SurveyCsvPath;
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // No windows in the child: the unit alone, as fast as it can.
+        fRealtime = nullptr;
+        fWaterfal = nullptr;
+        fJoystick = nullptr;
+        FMsg = nullptr;
+        fSVP = nullptr;
+        Offsets = nullptr;
+        Navset = nullptr;
+        FGPS = nullptr;
+        nvs::NavigationHooks::Clear();
+        nvs::RealtimeHooks::Clear();
+        RealtimeDepth depth;
+        depth.FormatName = [] { return std::string("NMEA DPT"); };
+        depth.Pattern = [] { return std::string("%*6s,%lf"); };
+        depth.Start(true);
+        for (long i = 1;; ++i) {
+            char line[64];
+            std::snprintf(line, sizeof line, "$SDDPT,%ld.%02ld,0.5*4C", i / 100, i % 100);
+            depth.OnSounderLine(line);
         }
     }
-    EXPECT_TRUE(alertSeen);
-    EXPECT_GT(FNav->EchogramDraws, 0);
-    EXPECT_TRUE(fWaterfal->isVisible());
-    EXPECT_EQ(FNav->StatusPanelText(5).left(10), "$SDDPT,9.7");
+    const QString path = QString::fromStdString(csvPath);
+    ASSERT_TRUE(WaitFor([&] { return nvs::test::ReadAll(path).count('\n') > 2000; }, 10000));
+    ASSERT_EQ(kill(child, SIGKILL), 0);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status));
 
-    // Silence of the sounder: reported once, depths cleared, the echogram window hidden.
-    const qsizetype earlier = FNav->MessageLines.count("Sensor TimeOut.");
-    ASSERT_TRUE(nvs::test::WaitFor(
-        [&] {
-            FNav->tEchogramTimer();
-            return FNav->MessageLines.count("Sensor TimeOut.") > earlier;
-        },
-        8000));
-    EXPECT_EQ(FNav->TrueDepthHigh, 0.0);
-    EXPECT_FALSE(fWaterfal->isVisible());
-    EXPECT_EQ(fRealtime->lDepthHi->text(), "--.--");
-    FNav->bRealtime->click();
-    EXPECT_FALSE(FNav->RealtimeRunning());
-
-    // The survey CSV: header, then one row per depth, in order.
-    const QList<QByteArray> csv = nvs::test::ReadAll(QString::fromStdString(nvs::SurveyCsvPath)).split('\n');
-    ASSERT_EQ(csv.size(), rows + 2);
-    EXPECT_TRUE(csv[0].startsWith("Date,Lat,Lon,Easting,Northing,Elevation (Hi)"));
+    const QByteArray bytes = nvs::test::ReadAll(path);
+    ASSERT_TRUE(bytes.endsWith("\r\n")) << "no row is cut short";
+    QList<QByteArray> rows = bytes.split('\n');
+    rows.pop_back();
+    ASSERT_GT(rows.size(), 2000);
+    for (qsizetype i = 1; i < rows.size(); ++i) {
+        const QList<QByteArray> c = rows[i].trimmed().split(',');
+        ASSERT_EQ(c.size(), 18) << i;
+        ASSERT_EQ(std::lround(c[9].toDouble() * 100), long(i)) << "row " << i << " lost or doubled";
+    }
     const QList<QByteArray> xyz =
         nvs::test::ReadAll(QString::fromStdString(nvs::XyzFolder + nvs::StartDateText + " Simple XYZ.csv")).split('\n');
-    ASSERT_EQ(xyz.size(), rows + 2);
-    EXPECT_EQ(xyz[0], "Easting,Northing,Elevation\r");
-    for (int i = 0; i < rows; ++i) {
-        SCOPED_TRACE(i);
-        const Line& l = *expected[static_cast<size_t>(i)];
-        std::string row = csv[i + 1].toStdString();
-        ASSERT_EQ(row.back(), '\r');
-        row.pop_back();
-        const std::vector<std::string> f = Fields(row);
-        ASSERT_EQ(f.size(), 18u);
-        const double high = l.rawHigh * sv / 1500 + draft;
-        const double low = l.rawLow > 0 ? l.rawLow * sv / 1500 + draft : 0;
-        EXPECT_EQ(f[3], nvs::FixedText(nvs::FixEasting, 2));
-        EXPECT_EQ(f[4], nvs::FixedText(nvs::FixNorthing, 2));
-        EXPECT_EQ(f[5], nvs::FixedText(tide - high, 2));
-        EXPECT_EQ(f[7], nvs::FixedText(high, 2));
-        EXPECT_EQ(f[8], nvs::FixedText(low, 2));
-        EXPECT_EQ(std::stod(f[9]), l.rawHigh);
-        EXPECT_EQ(f[11], l.format);
-        EXPECT_EQ(f[12], nvs::FixedText(sv, 2));
-        EXPECT_EQ(f[13], nvs::FixedText(draft, 2));
-        EXPECT_EQ(f[14], "4");
-        EXPECT_EQ(f[15], "40.00");  // RTK antenna elevation: 10.0 + 30.0
-        EXPECT_EQ(f[16], nvs::FixedText(tide, 2));
-        EXPECT_EQ(f[17], "38.00");  // RTK tide: 40.0 - 2.0
-        EXPECT_EQ(xyz[i + 1].toStdString(), nvs::FixedText(nvs::FixEasting, 2) + "," + nvs::FixedText(nvs::FixNorthing, 2) +
-                                                "," + nvs::FixedText(tide - high, 2) + "\r");
-    }
+    // Header and the empty piece after the last line feed; the XYZ row follows its CSV row.
+    const qsizetype csvRows = rows.size() - 1, xyzRows = xyz.size() - 2;
+    EXPECT_LE(xyzRows, csvRows);
+    EXPECT_GE(xyzRows, csvRows - 1);
 }
 
 }  // namespace

@@ -516,11 +516,12 @@ TEST_F(RealtimeProgram, HalfTypedNumbersAreReportedOnceAndTheLastGoodValueKept) 
     EXPECT_EQ(FNav->fcad->GetLayerPenWidth(FNav->MainVesselLayerId), Navset->VesselWidthValue());
     // A half-typed central meridian: reported once, and the tick is skipped rather than
     // showing a position made with a wrong or an old parameter.
-    ASSERT_TRUE(pty.Write(Gga(2, 41.02, 28.99, 4) + "\r\n"));
-    ASSERT_TRUE(nvs::test::WaitFor([&] { return FNav->Position.State().validFixes == 2; }));
-    FNav->tMapTimer();
+    // The field goes bad before the next fix arrives, so the map timer's own ticks that run
+    // while the test waits for that fix meet the bad field too.
     const double before = nvs::FixEasting;
     FGPS->edCM->setText("2x");
+    ASSERT_TRUE(pty.Write(Gga(2, 41.02, 28.99, 4) + "\r\n"));
+    ASSERT_TRUE(nvs::test::WaitFor([&] { return FNav->Position.State().validFixes == 2; }));
     for (int i = 0; i < 5; ++i) FNav->tMapTimer();
     ASSERT_EQ(nvs::MessageSink::Recorded().size(), 1);
     EXPECT_TRUE(nvs::MessageSink::Recorded()[0].text.startsWith("Positions are not projected: Central meridian"));

@@ -1,0 +1,310 @@
+#include "navigation/RealtimeDepth.h"
+
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTimer>
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+
+#include "foundation/DecimalText.h"
+#include "foundation/SharedGlobals.h"
+#include "gnss/EventLog.h"
+#include "gnss/NorvikSerialGPS.h"
+#include "gnss/TFGPS.h"
+#include "platform/MessageSink.h"
+#include "tools/NavigationHooks.h"
+#include "tools/RealtimeHooks.h"
+#include "tools/TFMsg.h"
+#include "tools/TNavset.h"
+#include "tools/TfJoystick.h"
+#include "tools/TfRealtime.h"
+#include "tools/TfSVP.h"
+#include "tools/TfWaterfal.h"
+
+namespace nvs {
+
+namespace {
+
+std::string XyzPath() { return XyzFolder + StartDateText + " Simple XYZ.csv"; }
+
+}  // namespace
+
+RealtimeDepth::RealtimeDepth(QObject* parent) : QObject(parent), storedOffsets_(TOffsets::StoredValues()) {
+    Offsets();  // the stored velocity becomes the last plausible one
+}
+
+RealtimeDepth::~RealtimeDepth() {
+    if (writer_) writer_->Close();
+}
+
+std::int64_t RealtimeDepth::Now() const {
+    if (MonotonicMs) return MonotonicMs();
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+int RealtimeDepth::EchogramInterval(int requested) { return std::max(kMinimumEchogramInterval, requested); }
+
+std::string RealtimeDepth::CurrentFormat() const {
+    if (FormatName) return FormatName();
+    if (FGPS != nullptr && FGPS->cSBESMessage != nullptr) return FGPS->cSBESMessage->currentText().toStdString();
+    return {};
+}
+
+std::string RealtimeDepth::CurrentPattern() const {
+    if (Pattern) return Pattern();
+    if (FGPS != nullptr && FGPS->eSBESFormat != nullptr) return FGPS->eSBESFormat->text().toStdString();
+    return {};
+}
+
+bool RealtimeDepth::PortOpen() const {
+    if (SounderPortOpen) return SounderPortOpen();
+    return RealtimeHooks::SounderPortOpen && RealtimeHooks::SounderPortOpen();
+}
+
+TOffsets::OffsetValues RealtimeDepth::Offsets() {
+    // The window's last good numbers: a half-typed field never costs a row. Before the
+    // window exists, the values stored in the settings.
+    TOffsets::OffsetValues v = ::Offsets != nullptr ? ::Offsets->Values() : storedOffsets_;
+    if (v.soundVelocity >= kLowestVelocity && v.soundVelocity <= kHighestVelocity)
+        lastPlausibleVelocity_ = v.soundVelocity;
+    else
+        v.soundVelocity = lastPlausibleVelocity_;
+    return v;
+}
+
+void RealtimeDepth::Start(bool sounderEnabled) {
+    storedOffsets_ = TOffsets::StoredValues();
+    Offsets();
+    if (!writer_) writer_ = std::make_unique<SurveyFileWriter>(SurveyCsvPath, XyzPath());
+    if (sounderEnabled) {
+        watchdogArmed_ = true;
+        sounderOpenTick_ = Now();
+        timeoutReported_ = false;
+    }
+    if (fRealtime != nullptr) {
+        fRealtime->DepthFrameHi->hide();
+        fRealtime->DepthFrameLo->hide();
+    }
+    beyondProfileWarned_ = false;
+    running_ = true;
+}
+
+void RealtimeDepth::Stop() {
+    depthDataSeen_ = false;
+    lineSinceStart_ = false;
+    lastDepthTick_ = 0;
+    watchdogArmed_ = false;
+    sounderOpenTick_ = 0;
+    timeoutReported_ = false;
+    if (fWaterfal != nullptr) fWaterfal->hide();
+    if (writer_) writer_->Close();
+    running_ = false;
+}
+
+void RealtimeDepth::ShowDepthLabels(const QString& high, const QString& low) {
+    if (fRealtime == nullptr) return;
+    if (!high.isNull()) fRealtime->lDepthHi->setText(high);
+    if (!low.isNull()) fRealtime->lDepthLo->setText(low);
+}
+
+void RealtimeDepth::SetMapBackground(unsigned color) {
+    if (!mapBackground_ || *mapBackground_ != color) {
+        mapBackground_ = color;
+        if (NavigationHooks::SetMapBackground) NavigationHooks::SetMapBackground(color);
+    }
+    if (NavigationHooks::RepaintMainMap) NavigationHooks::RepaintMainMap();
+}
+
+void RealtimeDepth::WarnLater(const QString& text) {
+    // Shown once the line is handled: a message box's own loop must not run inside the
+    // handler while further sounder lines arrive.
+    QTimer::singleShot(0, this, [text] { MessageSink::Show(text, MessageKind::Warning); });
+}
+
+void RealtimeDepth::OnSounderLine(const std::string& line) {
+    // 1. Sounder activity, whatever the line holds. The position is taken now: the row
+    // carries the fix in force when its depth arrived.
+    lastDepthTick_ = Now();
+    lineSinceStart_ = true;
+    timeoutReported_ = false;
+    const PositionSnapshot position = Position ? Position() : PositionSnapshot{};
+    const std::string format = CurrentFormat();
+
+    // 2. First line after Start or a silence.
+    if (!depthDataSeen_) {
+        if (fWaterfal != nullptr) fWaterfal->show();
+        if (fRealtime != nullptr) {
+            fRealtime->DepthFrameHi->show();
+            if (DepthSentenceParser::HasLowDepth(format)) fRealtime->DepthFrameLo->show();
+        }
+        depthDataSeen_ = true;
+    }
+    // 3. Monitor echo.
+    if (EchoToMonitor) EchoToMonitor(line);
+    // 4. Frames lime.
+    if (fRealtime != nullptr) {
+        TfRealtime::SetGroupColor(fRealtime->DepthFrameHi, kFrameLive);
+        TfRealtime::SetGroupColor(fRealtime->DepthFrameLo, kFrameLive);
+    }
+    // 5, 6. Values checked when they were typed; the last good ones are used.
+    if (Navset != nullptr) depthAlertLevel_ = Navset->DepthAlertValue();
+    const TOffsets::OffsetValues offsets = Offsets();
+    const std::vector<double>* column = fSVP != nullptr ? fSVP->ProfileInUse() : nullptr;
+
+    // 7, 8.
+    const DepthSentenceParser::Result parsed = parser_.Parse(format, CurrentPattern(), line);
+    if (parsed.outcome == DepthSentenceParser::Outcome::Ignored) return;
+
+    double rowVelocity = offsets.soundVelocity;
+    if (parsed.outcome == DepthSentenceParser::Outcome::Parsed) {
+        // 9. Battery.
+        if (parsed.hasBattery && fJoystick != nullptr) fJoystick->ShowBatteryValue(parsed.battery);
+        // 10. Status bar.
+        if (ShowSounderLine) ShowSounderLine(QString::fromLatin1(line.data(), int(line.size())));
+        // 11, 12. Corrections.
+        const DepthCorrection::Result c =
+            DepthCorrection::Correct(parsed.rawHigh, parsed.rawLow, offsets.soundVelocity, offsets.draft, column);
+        trueDepthHigh_ = c.high.corrected ? c.high.trueDepth : 0.0;
+        trueDepthLow_ = c.low.corrected ? c.low.trueDepth : 0.0;
+        rowVelocity = c.rowVelocity;
+        ShowDepthLabels(c.high.corrected ? QString::fromStdString(FixedText(trueDepthHigh_, 2))
+                                         : QString::fromLatin1(kNoDepthText),
+                        c.low.corrected ? QString::fromStdString(FixedText(trueDepthLow_, 2))
+                                        : QString::fromLatin1(kNoDepthText));
+        if ((c.high.beyondProfile || c.low.beyondProfile) && !beyondProfileWarned_) {
+            beyondProfileWarned_ = true;
+            WarnLater(QStringLiteral("The depth lies below the sound-velocity profile; the profile's deepest "
+                                     "value is used. Extend the profile to the survey's depth."));
+        }
+        // 13. Alert.
+        newDepthReady_ = true;
+        switch (DepthAlert::Decide(StartHeldDown && StartHeldDown(), trueDepthHigh_, depthAlertLevel_)) {
+            case MapBackground::Alert:
+                SetMapBackground(kAlertBackground);
+                break;
+            case MapBackground::Normal:
+                SetMapBackground(NormalMapBackground                  ? NormalMapBackground()
+                                 : RealtimeHooks::MapBackgroundColor ? RealtimeHooks::MapBackgroundColor()
+                                                                     : kDefaultMapBackground);
+                break;
+            case MapBackground::Unchanged:
+                break;
+        }
+    } else {
+        // 14. Corrupt.
+        trueDepthHigh_ = 0.0;
+        trueDepthLow_ = 0.0;
+        ShowDepthLabels(QString::fromLatin1(kNoDepthText), QString::fromLatin1(kNoDepthText));
+        if (ShowSounderLine)
+            ShowSounderLine(QStringLiteral("[CORRUPT] ") + QString::fromLatin1(line.data(), int(line.size())));
+    }
+    // 15. Survey files.
+    WriteSurvey(parsed, format, rowVelocity, offsets, position);
+}
+
+void RealtimeDepth::WriteSurvey(const DepthSentenceParser::Result& parsed, const std::string& format,
+                                double rowVelocity, const TOffsets::OffsetValues& offsets,
+                                const PositionSnapshot& position) {
+    if (!writer_) writer_ = std::make_unique<SurveyFileWriter>(SurveyCsvPath, XyzPath());
+    const bool hasRow = parsed.rawHigh != 0.0 && std::isfinite(parsed.rawHigh) && std::isfinite(parsed.rawLow);
+    SurveyRow row;
+    if (hasRow) {
+        row.time = SurveyTime::Now();
+        row.latitude = position.latitude;
+        row.longitude = position.longitude;
+        row.easting = position.easting;
+        row.northing = position.northing;
+        row.trueDepthHigh = trueDepthHigh_;
+        row.trueDepthLow = trueDepthLow_;
+        row.rawDepthHigh = parsed.rawHigh;
+        row.rawDepthLow = parsed.rawLow;
+        row.formatName = format;
+        row.soundVelocity = rowVelocity;
+        row.transducerDraft = offsets.draft;
+        row.fixQuality = position.fixQuality;
+        row.rtkAntennaHeight = position.rtkAntennaElevation;
+        row.manualTide = offsets.tideHeight;
+        row.rtkTide = position.rtkTide;
+    }
+    // A row whose depth was not corrected (a corrupt line, a negative raw depth) keeps its raw
+    // depth in the CSV, but an XYZ line would be a false sounding at the tide height.
+    const bool sounding = trueDepthHigh_ > DepthCorrection::kNoDepthLimit;
+    const SurveyFileWriter::Outcome out = writer_->WriteLine(hasRow ? &row : nullptr, sounding);
+    if (out.csvWritten) {
+        ++csvRows_;
+        newDepthReady_ = true;
+    }
+    if (out.xyzWritten) ++xyzRows_;
+    if (out.firstFailure)
+        WarnLater(QStringLiteral("Survey rows cannot be written: %1\nDepths are not being saved until this is "
+                                 "mended.")
+                      .arg(QString::fromStdString(out.failure)));
+}
+
+void RealtimeDepth::OnEchogramTick() {
+    // 1. Silence.
+    if (!timeoutReported_ && watchdogArmed_) {
+        const std::int64_t reference = lineSinceStart_ ? lastDepthTick_ : sounderOpenTick_;
+        if (Now() - reference > kSilenceMs) {
+            timeoutReported_ = true;
+            if (fWaterfal != nullptr) fWaterfal->hide();
+            ShowDepthLabels(QString::fromLatin1(kNoDepthText), QString::fromLatin1(kNoDepthText));
+            trueDepthHigh_ = 0.0;
+            trueDepthLow_ = 0.0;
+            depthDataSeen_ = false;
+            ReportSounderTimeout();
+        }
+    }
+    const bool open = PortOpen();
+    // 2. The echogram window is up exactly while high-frequency depths arrive.
+    if (open && fWaterfal != nullptr) {
+        if (trueDepthHigh_ <= DepthCorrection::kNoDepthLimit) {
+            if (fWaterfal->isVisible()) fWaterfal->hide();
+            ShowDepthLabels(QString::fromLatin1(kNoDepthText), QString::fromLatin1(kNoDepthText));
+        } else if (fWaterfal->isHidden() && depthDataSeen_) {
+            fWaterfal->show();
+        }
+    }
+    // 3. One column per tick at most: the last line's depth.
+    if (fWaterfal != nullptr && fWaterfal->isVisible() && newDepthReady_ && open)
+        fWaterfal->DrawEchogram(trueDepthHigh_, 0.0, 50.0, fWaterfal->DataWidth);
+    // 4.
+    newDepthReady_ = false;
+}
+
+void RealtimeDepth::Report(const std::string& message) {
+    if (FMsg != nullptr) FMsg->AddLine(QString::fromStdString(message), true);
+    LastEventMessage = message;
+    AppendEventLog(message, EventsLogPath());
+}
+
+void RealtimeDepth::ReportSounderTimeout() {
+    Report("Sensor TimeOut.");
+    if (fRealtime != nullptr) {
+        TfRealtime::SetGroupColor(fRealtime->DepthFrameHi, kFrameSilent);
+        TfRealtime::SetGroupColor(fRealtime->DepthFrameLo, kFrameSilent);
+    }
+}
+
+void RealtimeDepth::ReportSounderIdle() {
+    Report("Sensor timeout! Check your connection to the Sensor.");
+    if (fRealtime != nullptr) {
+        TfRealtime::SetGroupColor(fRealtime->DepthFrameHi, kFrameSilent);
+        TfRealtime::SetGroupColor(fRealtime->DepthFrameLo, kFrameSilent);
+    }
+}
+
+void RealtimeDepth::ReportSounderConnect(int port) {
+    Report("Connected to NMEA Sensor on " + TNorvikSerialGPS::PortNameFromNumber(port));
+}
+
+void RealtimeDepth::ReportSounderDisconnect(int port) {
+    Report("Disconnected from NMEA Sensor on " + TNorvikSerialGPS::PortNameFromNumber(port));
+}
+
+}  // namespace nvs

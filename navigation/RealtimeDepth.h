@@ -1,0 +1,162 @@
+#pragma once
+// The main window's depth side: every sounder line from the echo-sounder receiver, the
+// echogram timer and the survey files, as one unit the main window owns and calls.
+//
+// A sounder line (OnSounderLine) marks sounder activity, brings up the echogram and the depth
+// frames after Start or a silence, is parsed with the settings window's format and pattern
+// (never sscanf), corrected with the offsets window's last good values (or the stored ones
+// before that window exists) and the sound-velocity profile in use, shown in the realtime
+// panel, decides the depth alert and is written to the survey CSV and XYZ file. The row's
+// position, fix and heights are one snapshot taken when the line arrives, so a row never
+// mixes two epochs. Every row goes straight to the kernel: a killed process loses at most
+// the row being written. A write that fails is warned once per failure, not once per row,
+// and the warning is shown after the line is handled, never from inside it.
+//
+// The echogram timer (OnEchogramTick) reports a sounder that stays silent for more than
+// 5000 ms (monotonic clock, so wall-clock changes do no harm), keeps the echogram window
+// up only while high-frequency depths arrive and draws at most one new depth per tick.
+//
+// The windows it reaches through their pointers (fRealtime, fWaterfal, fJoystick, FMsg,
+// Offsets, fSVP, Navset, FGPS) may be missing; each is tested first. GUI thread only.
+#include <QObject>
+#include <QString>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "navigation/DepthAlert.h"
+#include "navigation/DepthCorrection.h"
+#include "navigation/DepthSentenceParser.h"
+#include "navigation/SurveyFileWriter.h"
+#include "tools/TOffsets.h"
+
+namespace nvs {
+
+// The position side's state at one moment, as the main window keeps it.
+struct PositionSnapshot {
+    double latitude = 0.0, longitude = 0.0;  // signed degrees
+    double easting = 0.0, northing = 0.0;    // grid metres
+    double altitude = 0.0;
+    int fixQuality = 0;
+    std::string ggaTime;  // "hh:mm:ss" of the last GGA
+    double heading = 0.0, speedKnots = 0.0;
+    bool fixValid = false;
+    double rtkAntennaElevation = 0.0;  // metres
+    double rtkTide = 0.0;              // metres
+};
+
+class RealtimeDepth : public QObject {
+    Q_OBJECT
+public:
+    static constexpr std::int64_t kSilenceMs = 5000;
+    static constexpr int kMinimumEchogramInterval = 50;  // ms
+    static constexpr unsigned kAlertBackground = 0x0000FF;  // red, 0x00BBGGRR
+    static constexpr unsigned kFrameLive = 0x00FF00;        // lime
+    static constexpr unsigned kFrameSilent = 0x0000FF;      // red
+    static constexpr unsigned kDefaultMapBackground = 0xFFFFFF;
+    static constexpr const char* kNoDepthText = "--.--";
+    // Sound velocities of real water. A number outside (a velocity of "14" half typed on the
+    // way to 1450) is never applied: the last velocity within is kept.
+    static constexpr double kLowestVelocity = 1300.0, kHighestVelocity = 1800.0;  // m/s
+
+    explicit RealtimeDepth(QObject* parent = nullptr);
+    ~RealtimeDepth() override;
+
+    // --- Filled by the main window (an empty slot has the stated fallback) -------------------
+    // The position side's values when a sounder line arrives. Empty: all zero.
+    std::function<PositionSnapshot()> Position;
+    // The sounder format name and pattern. Empty: the settings window's cSBESMessage and
+    // eSBESFormat when it exists, else nothing is parsed.
+    std::function<std::string()> FormatName;
+    std::function<std::string()> Pattern;
+    // The Start button shown held down (position receiver connected). Empty: false.
+    std::function<bool()> StartHeldDown;
+    // The sounder receiver exists with its port open. Empty: RealtimeHooks::SounderPortOpen.
+    std::function<bool()> SounderPortOpen;
+    // Status bar panel 5: the last sounder line, or "[CORRUPT] " and the line.
+    std::function<void(const QString&)> ShowSounderLine;
+    // Echo into the settings window's sounder monitor (the main window tests MonitorLive).
+    std::function<void(const std::string&)> EchoToMonitor;
+    // The normal map colour. Empty: RealtimeHooks::MapBackgroundColor, else white.
+    std::function<unsigned()> NormalMapBackground;
+    // Milliseconds of a monotonic clock. Empty: std::chrono::steady_clock.
+    std::function<std::int64_t()> MonotonicMs;
+
+    // --- Realtime -------------------------------------------------------------------------
+    // Start, after the sounder port was (tried to be) opened. sounderEnabled: the settings
+    // window's SensorEnabled. Loads the stored offsets (so the first line is corrected with
+    // the stored sound velocity whatever window is open), arms the silence watchdog and
+    // opens the survey writer.
+    void Start(bool sounderEnabled);
+    // Stop: closes the survey files, disarms the watchdog, hides the echogram window.
+    void Stop();
+    bool Running() const { return running_; }
+
+    // --- Events -----------------------------------------------------------------------------
+    // ZSENSOR's OnNewCommand: one trimmed sounder line.
+    void OnSounderLine(const std::string& line);
+    // tEchogram's OnTimer.
+    void OnEchogramTick();
+    // The echogram timer period for an asked interval: at least 50 ms.
+    static int EchogramInterval(int requested);
+
+    // The sounder report handlers (message window, LastEventMessage, Events log).
+    void ReportSounderTimeout();  // "Sensor TimeOut.", frames red
+    void ReportSounderIdle();     // "Sensor timeout! Check your connection to the Sensor."
+    void ReportSounderConnect(int port);
+    void ReportSounderDisconnect(int port);
+
+    // --- State the map timer, the tests and the main window read ---------------------------
+    double TrueDepthHigh() const { return trueDepthHigh_; }
+    double TrueDepthLow() const { return trueDepthLow_; }
+    bool NewDepthReady() const { return newDepthReady_; }
+    bool DepthDataSeen() const { return depthDataSeen_; }
+    bool SounderTimeoutReported() const { return timeoutReported_; }
+    double DepthAlertLevel() const { return depthAlertLevel_; }
+    // The map colour this unit last set (none before the first alert decision).
+    std::optional<unsigned> MapBackgroundSet() const { return mapBackground_; }
+    // Rows written since the process started (both files), for the status of a survey.
+    std::int64_t CsvRowsWritten() const { return csvRows_; }
+    std::int64_t XyzRowsWritten() const { return xyzRows_; }
+    // The survey writer (paths, the alternative name in use); null before the first row.
+    const SurveyFileWriter* Writer() const { return writer_.get(); }
+
+private:
+    std::int64_t Now() const;
+    std::string CurrentFormat() const;
+    std::string CurrentPattern() const;
+    bool PortOpen() const;
+    TOffsets::OffsetValues Offsets();
+    void ShowDepthLabels(const QString& high, const QString& low);
+    void SetMapBackground(unsigned color);
+    void Report(const std::string& message);
+    void WriteSurvey(const DepthSentenceParser::Result& parsed, const std::string& format,
+                     double rowVelocity, const TOffsets::OffsetValues& offsets,
+                     const PositionSnapshot& position);
+    void WarnLater(const QString& text);
+
+    DepthSentenceParser parser_;
+    std::unique_ptr<SurveyFileWriter> writer_;
+    TOffsets::OffsetValues storedOffsets_;
+    double lastPlausibleVelocity_ = TOffsets::kStartSoundVelocity;
+
+    bool running_ = false;
+    bool watchdogArmed_ = false;       // SounderOpenTick != 0
+    std::int64_t sounderOpenTick_ = 0;
+    bool lineSinceStart_ = false;      // LastDepthTick != 0
+    std::int64_t lastDepthTick_ = 0;
+    bool timeoutReported_ = false;
+    bool depthDataSeen_ = false;
+    bool newDepthReady_ = false;
+    double trueDepthHigh_ = 0.0;
+    double trueDepthLow_ = 0.0;
+    double depthAlertLevel_ = 0.5;
+    std::optional<unsigned> mapBackground_;
+    bool beyondProfileWarned_ = false;
+    std::int64_t csvRows_ = 0;
+    std::int64_t xyzRows_ = 0;
+};
+
+}  // namespace nvs
