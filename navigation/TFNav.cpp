@@ -232,6 +232,7 @@ void TFNav::FormCreate() {
     bRealtime->setFixedWidth(70);
 
     BindWindows();
+    BindDepthRoad();
 
     // 18. A project file named first on the command line is opened at the first showing.
     const QStringList args = QCoreApplication::arguments();

@@ -30,6 +30,8 @@
 #include "support/TestSupport.h"
 #include "tools/TOffsets.h"
 #include "tools/TfWaterfal.h"
+#include "tools/TFMsg.h"
+#include <QPlainTextEdit>
 #include "tools/TfRealtime.h"
 #include <QGroupBox>
 #include <QLabel>
@@ -162,16 +164,19 @@ TEST_F(TFNavDepthRoad, EveryDepthIsOneRowWithItsCorrections) {
         }
     }
     EXPECT_TRUE(alertSeen);
-    EXPECT_GT(FNav->EchogramDraws, 0);
+    bool drawn = false;
+    for (double d : fWaterfal->Echogram.Depths()) drawn = drawn || d > 0;
+    EXPECT_TRUE(drawn);
     EXPECT_TRUE(fWaterfal->isVisible());
     EXPECT_EQ(FNav->StatusPanelText(5).left(10), "$SDDPT,9.7");
 
     // Silence of the sounder: reported once, depths cleared, the echogram window hidden.
-    const qsizetype earlier = FNav->MessageLines.count("Sensor TimeOut.");
+    const auto timeouts = [] { return FMsg->Msg->toPlainText().count("Sensor TimeOut."); };
+    const qsizetype earlier = timeouts();
     ASSERT_TRUE(nvs::test::WaitFor(
         [&] {
             FNav->tEchogramTimer();
-            return FNav->MessageLines.count("Sensor TimeOut.") > earlier;
+            return timeouts() > earlier;
         },
         8000));
     EXPECT_EQ(FNav->TrueDepthHigh, 0.0);
