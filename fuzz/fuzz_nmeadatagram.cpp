@@ -8,12 +8,16 @@
 #include <vector>
 
 #include "foundation/GridStep.h"
-#include "gnss/NmeaDatagram.h"
+#include "gnss/NmeaDatagramReader.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string bytes(reinterpret_cast<const char*>(data), size);
     std::vector<std::string> sentences;
-    if (nvs::SplitNmeaDatagram(bytes, sentences)) {
+    // The same bytes fed as two datagrams, then as one: the reader must hold up either way.
+    nvs::NmeaDatagramReader reader;
+    reader.Feed(std::string_view(bytes).substr(0, bytes.size() / 2), sentences);
+    sentences.clear();
+    if (reader.Feed(bytes, sentences)) {
         for (const std::string& s : sentences) {
             if (s.empty() || (s[0] != '$' && s[0] != '!')) __builtin_trap();
             if (s.size() > nvs::kMaxUdpSentence) __builtin_trap();
@@ -22,6 +26,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     } else if (!sentences.empty()) {
         __builtin_trap();
     }
+    if (reader.Pending().size() > nvs::NmeaLineFramer::kMaxPending) __builtin_trap();
     if (size >= 16) {
         double spacing = 0, extent = 0;
         std::memcpy(&spacing, data, 8);

@@ -14,6 +14,11 @@ UdpSocket& InputSocket() {
     static UdpSocket socket;
     return socket;
 }
+// One reader for the socket's life: a sentence cut across datagrams is joined again.
+NmeaDatagramReader& Reader() {
+    static NmeaDatagramReader reader;
+    return reader;
+}
 long long g_dropped = 0;
 }  // namespace
 
@@ -35,6 +40,7 @@ UdpListenResult StartGpsUdpListening(int port) {
 
 void StopGpsUdpListening() {
     InputSocket().Close();
+    Reader().Clear();
     GpsUdpSocket = -1;
     GpsUdpListening = false;
 }
@@ -49,7 +55,7 @@ size_t DrainGpsUdpInput(const std::function<void(const std::string& sentence)>& 
         const long size = s.Receive(datagram, kMaxUdpDatagram + 1);
         if (size < 0) break;
         sentences.clear();
-        if (static_cast<size_t>(size) > kMaxUdpDatagram || !SplitNmeaDatagram(datagram, sentences)) {
+        if (static_cast<size_t>(size) > kMaxUdpDatagram || !Reader().Feed(datagram, sentences)) {
             ++g_dropped;
             continue;
         }

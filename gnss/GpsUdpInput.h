@@ -5,14 +5,15 @@
 // The socket's state lives in the shared globals GpsUdpSocket and GpsUdpListening (and
 // GpsUdpPort here), so the map timer sees it without knowing the window.
 //
-// Datagrams are cut into sentences by SplitNmeaDatagram (gnss/NmeaDatagram.h).
+// Datagrams are cut into sentences by one NmeaDatagramReader, so a sentence cut across two
+// datagrams is joined again.
 #include <cstddef>
 #include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "gnss/NmeaDatagram.h"
+#include "gnss/NmeaDatagramReader.h"
 
 namespace nvs {
 

@@ -13,7 +13,7 @@
 
 namespace {
 
-TEST(NmeaDatagram, CutsIntoSentencesAndDropsWhatIsNotNmea) {
+TEST(NmeaDatagramReader, CutsIntoSentencesAndDropsWhatIsNotNmea) {
     struct Case {
         const char* name;
         std::string datagram;
@@ -34,9 +34,38 @@ TEST(NmeaDatagram, CutsIntoSentencesAndDropsWhatIsNotNmea) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         std::vector<std::string> out;
-        EXPECT_EQ(nvs::SplitNmeaDatagram(c.datagram, out), c.kept);
+        nvs::NmeaDatagramReader reader;
+        EXPECT_EQ(reader.Feed(c.datagram, out), c.kept);
         EXPECT_EQ(out, c.sentences);
     }
+}
+
+// A sentence cut across datagrams is completed by the next one; garbage in between drops only
+// the garbage datagram; an endless line stays bounded.
+TEST(NmeaDatagramReader, JoinsASentenceCutAcrossDatagrams) {
+    nvs::NmeaDatagramReader reader;
+    std::vector<std::string> out;
+    ASSERT_TRUE(reader.Feed("$A,1*00\r\n$B,2*00\r\n$GPGGA,12", out));
+    EXPECT_EQ(out, (std::vector<std::string>{"$A,1*00", "$B,2*00"}));
+    EXPECT_EQ(reader.Pending(), "$GPGGA,12");
+    EXPECT_FALSE(reader.Feed(std::string("\x01\xff", 2), out));
+    ASSERT_TRUE(reader.Feed("3456*4", out));
+    EXPECT_EQ(out.size(), 2u) << "a checksum cut in half is not yet a sentence";
+    ASSERT_TRUE(reader.Feed("7\r\n", out));
+    EXPECT_EQ(out.back(), "$GPGGA,123456*47");
+    EXPECT_EQ(reader.Pending(), "");
+
+    // One sentence per datagram without line ends: each taken at once.
+    out.clear();
+    ASSERT_TRUE(reader.Feed("$C*01", out));
+    ASSERT_TRUE(reader.Feed("$D*02", out));
+    EXPECT_EQ(out, (std::vector<std::string>{"$C*01", "$D*02"}));
+
+    // A sender that never ends its line: the waiting text stays bounded.
+    out.clear();
+    for (int i = 0; i < 100; ++i) ASSERT_TRUE(reader.Feed(std::string(1000, 'x'), out));
+    EXPECT_LE(reader.Pending().size(), nvs::NmeaLineFramer::kMaxPending);
+    EXPECT_TRUE(out.empty());
 }
 
 TEST(ForwardPorts, BasePlusNWhicheverWayThePointWasChosen) {

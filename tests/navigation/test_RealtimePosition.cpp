@@ -476,12 +476,13 @@ TEST_F(RealtimeProgram, NmeaByUdpTakesTheSameRoadAsSerialLines) {
     auto send = [&](const std::string& d) {
         ::sendto(out, d.data(), d.size(), 0, reinterpret_cast<sockaddr*>(&to), sizeof to);
     };
-    // Two sentences in one datagram with CR LF ends, LF-only ends in the next, and a datagram
-    // of binary noise between them (dropped whole).
+    // Two sentences in one datagram with CR LF ends and the start of a third, which the next
+    // datagram completes (with LF-only ends); a datagram of binary noise between them is
+    // dropped whole without costing the waiting start.
     const std::string a = Gga(1, 41.01, 28.99, 4), b = Gga(2, 41.0101, 28.99, 5), c = Gga(3, 41.0102, 28.99, 4);
-    send(a + "\r\n" + b + "\r\n");
+    send(a + "\r\n" + b + "\r\n" + c.substr(0, 20));
     send(std::string("\x01\x02\xff$GPGGA\x00", 9));
-    send(c + "\n" + nvs::test::WithChecksum("GPVTG,10.0,T,,M,3.5,N,6.5,K,A") + "\n");
+    send(c.substr(20) + "\n" + nvs::test::WithChecksum("GPVTG,10.0,T,,M,3.5,N,6.5,K,A") + "\n");
     ASSERT_TRUE(nvs::test::WaitFor([&] { return FNav->Position.State().validFixes == 3; }));
     EXPECT_NEAR(nvs::SpeedKnots, 3.5, 1e-12);
     FNav->tMapTimer();
