@@ -81,6 +81,7 @@ TNShape* ShapeStore::Append(std::unique_ptr<TNShape> shape) {
     e.shape = std::move(shape);
     const std::int64_t key = e.key;
     const WorldBox box = e.box;
+    BeforeAppendOrder();
     order_.push_back(raw);
     keys_.push_back(key);
     ++layerCounts_[raw->LayerId];
@@ -109,6 +110,7 @@ std::unique_ptr<TNShape> ShapeStore::Remove(int number) {
     DropEntry(number);
     const size_t pos = PositionOf(e.key);
     if (pos < keys_.size() && keys_[pos] == e.key) {
+        OrderChanged(pos);
         order_.erase(order_.begin() + static_cast<long>(pos));
         keys_.erase(keys_.begin() + static_cast<long>(pos));
     }
@@ -125,6 +127,7 @@ int ShapeStore::RemoveIf(const std::function<bool(const TNShape&)>& pred,
     for (size_t r = 0; r < order_.size(); ++r) {
         TNShape* s = order_[r];
         if (pred(*s)) {
+            if (removed == 0) OrderChanged(r);
             if (onRemove) onRemove(*s);
             if (indexBuilt_) index_.Remove(s, EntryOf(s->ShapeNumber)->box);
             if (--layerCounts_[s->LayerId] <= 0) layerCounts_.erase(s->LayerId);
@@ -147,6 +150,8 @@ int ShapeStore::RemoveIf(const std::function<bool(const TNShape&)>& pred,
 void ShapeStore::Clear() {
     order_.clear();
     keys_.clear();
+    orderGrowth_.Release();
+    keysGrowth_.Release();
     pages_.clear();
     sparse_.clear();
     layerCounts_.clear();
@@ -161,6 +166,9 @@ void ShapeStore::Reserve(std::size_t more) {
     const std::size_t want = order_.size() + more;
     order_.reserve(want);
     keys_.reserve(want);
+    // Room made here needs no copy ahead for a while.
+    orderGrowth_.Release();
+    keysGrowth_.Release();
     // Pages of slots by number come as numbers reach them and never move; only their
     // table is sized here.
     pages_.reserve((DenseSize() + more) / PageSize + 1);
@@ -171,9 +179,11 @@ bool ShapeStore::BringToFront(int number) {
     if (!it) return false;
     const size_t pos = PositionOf(it->key);
     TNShape* s = order_[pos];
+    OrderChanged(pos);
     order_.erase(order_.begin() + static_cast<long>(pos));
     keys_.erase(keys_.begin() + static_cast<long>(pos));
     const std::int64_t key = nextKey_++;
+    BeforeAppendOrder();
     order_.push_back(s);
     keys_.push_back(key);
     if (indexBuilt_) index_.Remove(s, it->box);
@@ -188,6 +198,7 @@ bool ShapeStore::SendToBack(int number) {
     if (!it) return false;
     const size_t pos = PositionOf(it->key);
     TNShape* s = order_[pos];
+    OrderChanged(0);
     order_.erase(order_.begin() + static_cast<long>(pos));
     keys_.erase(keys_.begin() + static_cast<long>(pos));
     const std::int64_t key = (keys_.empty() ? firstKey_ : std::min(firstKey_, keys_.front())) - 1;

@@ -12,6 +12,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "canvas/IncrementalGrowth.h"
 #include "canvas/NShape.h"
 #include "canvas/SpatialIndex.h"
 
@@ -90,6 +91,18 @@ private:
 
     std::vector<TNShape*> order_;
     std::vector<std::int64_t> keys_;  // parallel to order_, strictly increasing
+    // A track of a million points would otherwise copy both in one append past each power
+    // of two.
+    IncrementalGrowth<TNShape*> orderGrowth_;
+    IncrementalGrowth<std::int64_t> keysGrowth_;
+    void BeforeAppendOrder() {
+        orderGrowth_.BeforeAppend(order_);
+        keysGrowth_.BeforeAppend(keys_);
+    }
+    void OrderChanged(std::size_t from) {
+        orderGrowth_.Changed(from);
+        keysGrowth_.Changed(from);
+    }
     // Shapes by number. Numbers are handed out one by one from 1, so nearly all live in
     // pages of slots indexed by number (an empty slot has no shape): adding a fix to a track
     // of a million then costs no hash node, no rehash of a million nodes and no move of a
