@@ -8,7 +8,7 @@
 // it grows; when the vector is full the two are swapped, which moves no element. The vector
 // stays a plain std::vector, so callers holding a reference to it still do; only its element
 // addresses change, as they would when it reallocates itself. Any change other than an
-// append must be reported with Changed(from), so a copy made before it is not trusted.
+// append must be reported (Erased, Changed), so a copy made before it is not trusted.
 #include <algorithm>
 #include <cstddef>
 #include <vector>
@@ -42,7 +42,12 @@ public:
             std::vector<T>().swap(next_);
         }
     }
-    // Call after v changed at position from or later by anything but an append.
+    // Call along with v.erase at position pos: the copy drops the same element, so a
+    // shape removed deep in the order (the boat redrawn) does not throw the copy away.
+    void Erased(std::size_t pos) {
+        if (pos < next_.size()) next_.erase(next_.begin() + static_cast<std::ptrdiff_t>(pos));
+    }
+    // Call after v changed at position from or later by anything else but an append.
     void Changed(std::size_t from) {
         if (next_.size() > from) next_.resize(from);
     }

@@ -110,7 +110,7 @@ std::unique_ptr<TNShape> ShapeStore::Remove(int number) {
     DropEntry(number);
     const size_t pos = PositionOf(e.key);
     if (pos < keys_.size() && keys_[pos] == e.key) {
-        OrderChanged(pos);
+        OrderErased(pos);
         order_.erase(order_.begin() + static_cast<long>(pos));
         keys_.erase(keys_.begin() + static_cast<long>(pos));
     }
@@ -179,7 +179,7 @@ bool ShapeStore::BringToFront(int number) {
     if (!it) return false;
     const size_t pos = PositionOf(it->key);
     TNShape* s = order_[pos];
-    OrderChanged(pos);
+    OrderErased(pos);
     order_.erase(order_.begin() + static_cast<long>(pos));
     keys_.erase(keys_.begin() + static_cast<long>(pos));
     const std::int64_t key = nextKey_++;

@@ -99,6 +99,10 @@ private:
         orderGrowth_.BeforeAppend(order_);
         keysGrowth_.BeforeAppend(keys_);
     }
+    void OrderErased(std::size_t pos) {
+        orderGrowth_.Erased(pos);
+        keysGrowth_.Erased(pos);
+    }
     void OrderChanged(std::size_t from) {
         orderGrowth_.Changed(from);
         keysGrowth_.Changed(from);
