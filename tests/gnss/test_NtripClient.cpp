@@ -340,3 +340,79 @@ TEST(NtripClient, RevokedPortReceivesNothingAndReusedDescriptorIsSafe) {
     close(reused);
     c.Disconnect();
 }
+
+TEST(NtripClient, SourceTableOverManySegmentsAndOverTheCap) {
+    struct Case {
+        const char* name;
+        std::function<void(TestCaster&, int)> script;
+        std::pair<int, std::string> lastStatus;
+        std::vector<std::string> mountPoints;  // empty: the table is never parsed
+    };
+    const std::vector<Case> cases = {
+        {"end marker split across segments",
+         [](TestCaster& k, int fd) {
+             k.ReadRequest(fd);
+             std::string table = "SOURCETABLE 200 OK\r\nContent-Type: text/plain\r\n\r\n";
+             for (int i = 0; i < 300; ++i)
+                 table += "STR;M" + std::to_string(i) + ";x;RTCM 3.2;;2;GPS;N;DEU;52.0;13.0;" +
+                          std::to_string(i % 2) + ";0;sNTRIP;none;B;N;9600;\r\n";
+             table += "ENDSOURCETABLE\r\n";
+             // Small pieces, each sent on its own, so "ENDSOURCETABLE" arrives in two reads.
+             const size_t cut = table.size() - 10;
+             for (size_t at = 0; at < cut; at += 700) {
+                 TestCaster::SendAll(fd, table.substr(at, std::min<size_t>(700, cut - at)));
+                 usleep(2000);
+             }
+             TestCaster::SendAll(fd, table.substr(cut));
+             k.Drain(fd, 500);
+         },
+         {0, "Disconnected"},
+         {"M0", "M1", "M2"}},
+        {"table beyond 4 MB without an end",
+         [](TestCaster& k, int fd) {
+             k.ReadRequest(fd);
+             TestCaster::SendAll(fd, "SOURCETABLE 200 OK\r\n\r\n");
+             const std::string line = "STR;BIG;x;RTCM 3.2;;2;GPS;N;DEU;52.0;13.0;0;0;sNTRIP;none;B;N;9600;\r\n";
+             std::string chunk;
+             while (chunk.size() < 65536) chunk += line;
+             for (int i = 0; i < 100 && !k.Stopping(); ++i)
+                 if (!TestCaster::SendAll(fd, chunk)) break;
+         },
+         {4, "Source table too large"},
+         {}},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        TestCaster caster([&](TestCaster& c, int fd, int) { k.script(c, fd); });
+        Recorder r;
+        TNorvikNTRIPClient c;
+        r.Attach(c);
+        Configure(c, caster.Port());
+        c.AutoReconnect = true;
+        QElapsedTimer sinceTick;
+        sinceTick.start();
+        qint64 longestGap = 0;
+        QTimer tick;
+        QObject::connect(&tick, &QTimer::timeout, [&] { longestGap = std::max(longestGap, sinceTick.restart()); });
+        tick.start(10);
+        c.FetchSourceTable();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return r.HasStatus(k.lastStatus.first, k.lastStatus.second); }, 10000));
+        QTest::qWait(200);
+        EXPECT_LT(longestGap, 400);
+        EXPECT_EQ(c.State(), 0);
+        EXPECT_FALSE(c.ReconnectPending()) << "a source-table request is never repeated";
+        EXPECT_EQ(caster.Connections(), 1);
+        EXPECT_EQ(caster.Received().rfind("GET / HTTP/1.0\r\n", 0), 0u);
+        if (k.mountPoints.empty()) {
+            EXPECT_EQ(r.mountPoints.size(), 0u);
+            EXPECT_EQ(r.CountLog("Source table parsed: 0 mount points"), 0);
+        } else {
+            ASSERT_EQ(r.mountPoints.size(), 300u);
+            EXPECT_EQ(std::vector<std::string>(r.mountPoints.begin(), r.mountPoints.begin() + 3), k.mountPoints);
+            EXPECT_EQ(r.mountPoints.back(), "M299");
+            EXPECT_EQ(c.MountPointNmea[1], "1");
+            EXPECT_EQ(r.CountLog("Source table parsed: 300 mount points"), 1);
+        }
+        c.Disconnect();
+    }
+}
