@@ -12,6 +12,10 @@
 #include <QSignalSpy>
 #include <sys/stat.h>
 
+namespace nvs::test {
+long TerminalOutputRate(int fd);  // PtyLineSpeed.cpp
+}
+
 using namespace nvs;
 using namespace nvs::test;
 
@@ -313,6 +317,7 @@ TEST_F(NtripWindowTest, StoredOutputPortOpensAtCreation) {
     EXPECT_EQ(w->boxOutputPort->currentText(), "COM6") << "matched without regard to case";
     EXPECT_TRUE(w->chkOutputPort->isChecked());
     EXPECT_TRUE(w->OutputHandle.IsOpen());
+    EXPECT_EQ(nvs::test::TerminalOutputRate(radio.slave()), 115200) << "a baud index beyond the list";
     // The check box's own handler opens it, then the load opens it once more: the first
     // handle is closed in between.
     const int first = IndexOfLog(w, "Output port opened: COM6 @ ");
