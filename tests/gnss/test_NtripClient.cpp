@@ -416,3 +416,104 @@ TEST(NtripClient, SourceTableOverManySegmentsAndOverTheCap) {
         c.Disconnect();
     }
 }
+
+TEST(NtripClient, HostsThatCannotBeReachedEndInErrorWithoutReconnecting) {
+    // A port nobody listens on: bound, then closed again.
+    int probe = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::bind(probe, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+    socklen_t len = sizeof a;
+    getsockname(probe, reinterpret_cast<sockaddr*>(&a), &len);
+    const int closedPort = ntohs(a.sin_port);
+    ::close(probe);
+    struct Case {
+        const char* name;
+        std::string server;
+        std::string status;
+    };
+    const Case cases[] = {
+        {"name that does not resolve", "no-such-caster.invalid", "Failed to resolve host: no-such-caster.invalid"},
+        {"nobody listening", "127.0.0.1", "Failed to connect to 127.0.0.1"},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        Recorder r;
+        TNorvikNTRIPClient c;
+        r.Attach(c);
+        Configure(c, closedPort);
+        c.Server = k.server;
+        c.Connect();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return r.HasStatus(4, k.status); }, 15000));
+        QTest::qWait(200);  // well beyond the 30 ms reconnect interval
+        ASSERT_EQ(r.statuses.size(), 2u);
+        EXPECT_EQ(r.statuses[0].first, 1);
+        EXPECT_EQ(c.State(), 4);
+        EXPECT_FALSE(c.ReconnectPending());
+        EXPECT_EQ(r.CountLog("Reconnect attempt 1/10"), 0);
+        c.Disconnect();
+    }
+}
+
+TEST(NtripClient, StreamWithoutAWritablePortIsStillCountedKeptAndRaised) {
+    const std::string stream = SampleStream();
+    TestCaster caster([&](TestCaster& k, int fd, int) {
+        k.ReadRequest(fd);
+        TestCaster::SendAll(fd, "ICY 200 OK\r\n" + stream);
+        k.Drain(fd, 3000);
+    });
+    struct Case {
+        const char* name;
+        bool forward;
+        bool handle;
+    };
+    const Case cases[] = {{"forwarding switched off", false, true}, {"handle taken away", true, false}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        Pty pty;
+        Recorder r;
+        TNorvikNTRIPClient c;
+        r.Attach(c);
+        Configure(c, caster.Port());
+        c.SetSerialHandle(std::make_shared<SharedPort>(pty.slave));
+        if (!k.handle) c.SetSerialHandle(nullptr);
+        c.SetForwardToGpsPort(k.forward);
+        c.Connect();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return r.data.size() >= stream.size(); }, 8000));
+        EXPECT_EQ(r.data, stream);
+        EXPECT_EQ(c.BytesReceived(), static_cast<int64_t>(stream.size()));
+        EXPECT_EQ(c.ReceivedData(), stream.substr(stream.size() - std::min<size_t>(stream.size(), 8192)));
+        QTest::qWait(50);
+        EXPECT_EQ(pty.ReadMaster(), "") << "nothing reached the receiver's port";
+        c.Disconnect();
+    }
+}
+
+TEST(NtripClient, ConnectTwiceReplacesTheWorkerAndDestroyingEndsIt) {
+    TestCaster caster([](TestCaster& k, int fd, int) {
+        k.ReadRequest(fd);
+        TestCaster::SendAll(fd, "ICY 200 OK\r\n" + FillerFrame(1074, 300));
+        k.Drain(fd, 3000);
+    });
+    Recorder r;
+    {
+        TNorvikNTRIPClient c;
+        r.Attach(c);
+        Configure(c, caster.Port());
+        c.AutoReconnect = false;
+        c.Connect();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return c.State() == 3; }, 5000));
+        EXPECT_GT(c.BytesReceived(), 0);
+        const size_t logsBefore = r.logs.size();
+        c.Connect();
+        ASSERT_GT(r.logs.size(), logsBefore);
+        EXPECT_EQ(r.logs[logsBefore], "Disconnected") << "the first worker is ended first";
+        EXPECT_EQ(c.BytesReceived(), 0) << "counters start again";
+        EXPECT_FALSE(c.AutoReconnect) << "the owner's choice stays";
+        EXPECT_TRUE(c.HasWorker());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return caster.Connections() == 2 && c.State() == 3; }, 5000));
+        r.logs.clear();
+    }  // destroyed while streaming
+    EXPECT_EQ(r.CountLog("Disconnected"), 1) << "the log handler sees the end";
+}
