@@ -5,12 +5,20 @@
 // step, follow) on a map holding 1,000,000 track points: target <= 5 ms.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <clocale>
 #include <cstdio>
 #include <string>
 #include <vector>
 
+#include <QApplication>
+#include <QTemporaryDir>
+
 #include "canvas/CanvasModel.h"
+#include "canvas/NorvikCanvas.h"
+#include "foundation/SharedGlobals.h"
+#include "navigation/TFNav.h"
 #include "navigation/MapDrawing.h"
 #include "navigation/PositionPipeline.h"
 
@@ -112,18 +120,78 @@ void BM_MapTickWithMillionTrackPoints(benchmark::State& state) {
     trackStyle.distance = 0.4;
     TrackRecorder recorder;
     VesselShapes shapes;
+    // The first tick draws the boat afresh and builds the map's spatial index once.
+    DrawOwnVessel(map, vessel, GridPoint{x, y}, 0.7, sensors, -1, style, &shapes);
+    // And the first segment gives the track layer its colour (one walk over its shapes).
+    ExtendTrack(map, recorder, GridPoint{x, y}, -1, 4, trackStyle);
+    x += 0.5;
+    y += 0.5;
+    ExtendTrack(map, recorder, GridPoint{x, y}, -1, 4, trackStyle);
+    double slowest = 0;
     for (auto _ : state) {
+        const auto t0 = std::chrono::steady_clock::now();
         x += 0.5;
         y += 0.5;
         map.CenterOn(x, y);
         DrawOwnVessel(map, vessel, GridPoint{x, y}, 0.7, sensors, -1, style, &shapes);
         ExtendTrack(map, recorder, GridPoint{x, y}, -1, 4, trackStyle);
         map.SetSpeed(5.5, true);
+        slowest = std::max(slowest, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
     }
     state.counters["shapes"] = map.ShapeCount();
+    // The slowest single tick: the map's own occasional work (its spatial index growing with
+    // the track) lands on one tick.
+    state.counters["slowest_ms"] = slowest;
 }
 BENCHMARK(BM_MapTickWithMillionTrackPoints)->Unit(benchmark::kMillisecond);
 
+// The whole map-timer tick of the main window (status line, inputs, projection of a moving
+// fix, boat, track, status bar, overlays) on a map holding a million track points.
+void BM_MainWindowMapTick(benchmark::State& state) {
+    TFNav window;
+    FNav = &window;
+    window.FormCreate();
+    window.EnsureCanvasLayers();
+    TNorvikCanvas& map = *window.fcad;
+    const int track = map.FindLayer("track_fix");
+    double x = 500000, y = 4500000;
+    for (int i = 0; i < 1000000; ++i) {
+        map.AddLine(x, y, x + 0.5, y + 0.5, track);
+        x += 0.5;
+        y += 0.5;
+    }
+    window.MainTracklining = true;
+    window.ReadRealtimeInputs();
+    window.Position.Projector().Setup(window.Inputs().geodetic);
+    const std::vector<std::string> lines = Lines(4096);
+    PipelineSettings settings;
+    LineResult out;
+    size_t i = 0;
+    window.Position.HandleLine(lines[i++], settings, out);
+    window.tMapTimer();  // the first tick draws the boat afresh
+    for (auto _ : state) {
+        window.Position.HandleLine(lines[i++ & 4095], settings, out);
+        window.tMapTimer();
+    }
+    state.counters["shapes"] = map.ShapeCount();
+    FNav = nullptr;
+}
+BENCHMARK(BM_MainWindowMapTick)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    // Offscreen, in a home of its own: the main window makes its day folders on creation.
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QTemporaryDir home;
+    qputenv("XDG_CONFIG_HOME", (home.path() + "/config").toUtf8());
+    qputenv("NVS_DATA_ROOT", (home.path() + "/data").toUtf8());
+    QApplication app(argc, argv);
+    std::setlocale(LC_NUMERIC, "C");
+    nvs::InitSharedDefaults();
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -101,6 +101,8 @@ CanvasRenderer::PassView CanvasRenderer::MakeView(const CanvasModel& m) const {
         v.cullL = cx - r; v.cullR = cx + r; v.cullB = cy - r; v.cullT = cy + r;
     }
     v.f = w / v.w;
+    v.kx = v.w / (v.right - v.left);
+    v.ky = v.h / (v.top - v.bottom);
     return v;
 }
 
@@ -173,28 +175,57 @@ bool CanvasRenderer::FirstPassAccepts(const TNShape& s, const PassView& v) {
     if (type == ShapeLine) {
         // typeid is a pointer comparison; a dynamic_cast per segment of a long track is not.
         if (typeid(s) != typeid(TNLine)) return true;
-        const auto* ln = static_cast<const TNLine*>(&s);
-        const double kx = v.w / (v.right - v.left), ky = v.h / (v.top - v.bottom);
-        const double ax = std::floor((ln->X1 - v.left) * kx + 0.5), ay = std::floor((v.top - ln->Y1) * ky + 0.5);
-        const double bx = std::floor((ln->X2 - v.left) * kx + 0.5), by = std::floor((v.top - ln->Y2) * ky + 0.5);
-        if (ax == bx && ay == by) return false;
-        const auto in16 = [](double c) { return c >= -32768 && c <= 32767; };
-        if (in16(ax) && in16(ay) && in16(bx) && in16(by)) {
-            int xa = static_cast<int>(ax), ya = static_cast<int>(ay), xb = static_cast<int>(bx), yb = static_cast<int>(by);
-            if (xb < xa || (xb == xa && yb < ya)) {
-                std::swap(xa, xb);
-                std::swap(ya, yb);
-            }
-            const std::uint64_t key = (static_cast<std::uint64_t>(static_cast<std::uint16_t>(xa))) |
-                                      (static_cast<std::uint64_t>(static_cast<std::uint16_t>(ya)) << 16) |
-                                      (static_cast<std::uint64_t>(static_cast<std::uint16_t>(xb)) << 32) |
-                                      (static_cast<std::uint64_t>(static_cast<std::uint16_t>(yb)) << 48);
-            const std::uint32_t value = ((s.Selected ? SelectedColor : s.PenColor) & 0xFFFFFFu) |
-                                        (static_cast<std::uint32_t>(s.PenWidth) << 24);
-            if (lineKeys_.SeenElseStore(key, value)) return false;
+        std::uint64_t key;
+        switch (LineKey(static_cast<const TNLine&>(s), v, key)) {
+        case LineKeyResult::OnePixel: return false;
+        case LineKeyResult::OutOfRange: return true;
+        case LineKeyResult::Key: break;
         }
+        const std::uint32_t value = ((s.Selected ? SelectedColor : s.PenColor) & 0xFFFFFFu) |
+                                    (static_cast<std::uint32_t>(s.PenWidth) << 24);
+        if (lineKeys_.SeenElseStore(key, value)) return false;
     }
     return true;
+}
+
+CanvasRenderer::LineKeyResult CanvasRenderer::LineKey(const TNLine& ln, const PassView& v, std::uint64_t& key) {
+    const double ax = FloorExact((ln.X1 - v.left) * v.kx + 0.5), ay = FloorExact((v.top - ln.Y1) * v.ky + 0.5);
+    const double bx = FloorExact((ln.X2 - v.left) * v.kx + 0.5), by = FloorExact((v.top - ln.Y2) * v.ky + 0.5);
+    if (ax == bx && ay == by) return LineKeyResult::OnePixel;
+    const auto in16 = [](double c) { return c >= -32768 && c <= 32767; };
+    if (!(in16(ax) && in16(ay) && in16(bx) && in16(by))) return LineKeyResult::OutOfRange;
+    int xa = static_cast<int>(ax), ya = static_cast<int>(ay), xb = static_cast<int>(bx), yb = static_cast<int>(by);
+    if (xb < xa || (xb == xa && yb < ya)) {
+        std::swap(xa, xb);
+        std::swap(ya, yb);
+    }
+    key = (static_cast<std::uint64_t>(static_cast<std::uint16_t>(xa))) |
+          (static_cast<std::uint64_t>(static_cast<std::uint16_t>(ya)) << 16) |
+          (static_cast<std::uint64_t>(static_cast<std::uint16_t>(xb)) << 32) |
+          (static_cast<std::uint64_t>(static_cast<std::uint16_t>(yb)) << 48);
+    return LineKeyResult::Key;
+}
+
+void CanvasRenderer::LookAhead(const std::vector<TNShape*>& order, size_t i, const PassView& v) const {
+    // Two stages: the shape object a little further on is fetched first, so that by the
+    // time its line key is computed (nearer on) its fields are in the cache, and the key's
+    // table slot is fetched in turn before the shape's own turn comes.
+    constexpr size_t ObjectAhead = 24, KeyAhead = 12;
+    if (i + ObjectAhead < order.size()) {
+        const TNShape* s = order[i + ObjectAhead];
+        const char* o = reinterpret_cast<const char*>(s);
+        // The type and flags at the start, the bounds and a line's ends at the end.
+        __builtin_prefetch(o);
+        __builtin_prefetch(&s->MinX);
+        __builtin_prefetch(o + sizeof(TNLine) - 1);
+    }
+    if (i + KeyAhead < order.size()) {
+        const TNShape& s = *order[i + KeyAhead];
+        if (s.ShapeType != ShapeLine || typeid(s) != typeid(TNLine)) return;
+        if (v.cullL > s.MaxX || s.MinX > v.cullR || v.cullB > s.MaxY || s.MinY > v.cullT) return;
+        std::uint64_t key;
+        if (LineKey(static_cast<const TNLine&>(s), v, key) == LineKeyResult::Key) lineKeys_.Prefetch(key);
+    }
 }
 
 bool CanvasRenderer::TextAccepts(const TNText& t, const PassView& v, int& cell) const {
@@ -235,8 +266,11 @@ void CanvasRenderer::DrawShapes(QPainter& p, CanvasModel& m, int width, int heig
 
     const int margin = width + height + 2000;
     QtShapePainter sp(p, QRect(-margin, -margin, width + 2 * margin, height + 2 * margin));
-    for (TNShape* s : m.Shapes().Order()) {
+    const std::vector<TNShape*>& order = m.Shapes().Order();
+    for (size_t i = 0; i < order.size(); ++i) {
         if (draws_ >= MaxDrawsPerPicture) break;
+        LookAhead(order, i, v);
+        TNShape* s = order[i];
         if (s->ShapeType == ShapeText) {
             if (auto* t = dynamic_cast<TNText*>(s)) textScratch_.push_back(t);
             continue;

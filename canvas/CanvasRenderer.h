@@ -63,6 +63,7 @@ private:
         double left, right, top, bottom;  // view window
         double cullL, cullR, cullB, cullT;
         double f;  // world units per pixel
+        double kx, ky;  // pixels per world unit as WorldToScreen rounds them (W', H')
         int w, h;  // W', H'
     };
 
@@ -71,6 +72,11 @@ private:
     void DrawGrid(QPainter& p, const CanvasModel& m, int width, int height);
     // First-pass rule: whether a non-text shape is drawn; updates the thinning state.
     bool FirstPassAccepts(const TNShape& s, const PassView& v);
+    enum class LineKeyResult { Key, OnePixel, OutOfRange };
+    // The duplicate-line key of a segment: its two end pixels, ordered and packed.
+    static LineKeyResult LineKey(const TNLine& line, const PassView& v, std::uint64_t& key);
+    // Fetches what the shapes a few places further on will need from memory.
+    void LookAhead(const std::vector<TNShape*>& order, size_t i, const PassView& v) const;
     bool TextAccepts(const TNText& t, const PassView& v, int& cell) const;
     void DrawOne(TNShape& s, QtShapePainter& sp, const CanvasModel& m, const PassView& v);
     void DrawShapes(QPainter& p, CanvasModel& m, int width, int height);

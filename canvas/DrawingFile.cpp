@@ -1,7 +1,8 @@
 #include "canvas/DrawingFile.h"
 
+#include "platform/WholeFile.h"
+
 #include <QFile>
-#include <QSaveFile>
 
 #include <memory>
 #include <unordered_map>
@@ -300,13 +301,7 @@ bool DrawingFile::SaveDrawing(const CanvasModel& canvas, const std::string& file
     } catch (const std::bad_alloc&) {
         return false;
     }
-    QSaveFile f(QString::fromUtf8(fileName));
-    if (!f.open(QIODevice::WriteOnly)) return false;
-    if (f.write(bytes.data(), static_cast<qint64>(bytes.size())) != static_cast<qint64>(bytes.size())) {
-        f.cancelWriting();
-        return false;
-    }
-    return f.commit();
+    return WriteWholeFile(fileName, bytes);
 }
 
 bool DrawingFile::LoadDrawing(CanvasModel& canvas, const std::string& fileName, bool merge) {

@@ -1,6 +1,7 @@
 #include "canvas/DxfExporter.h"
 
-#include <QSaveFile>
+#include "platform/WholeFile.h"
+
 
 #include <cmath>
 #include <set>
@@ -268,13 +269,7 @@ bool DxfExporter::ExportDXF(const CanvasModel& canvas, const std::string& fileNa
     } catch (const std::bad_alloc&) {
         return false;
     }
-    QSaveFile f(QString::fromUtf8(fileName));
-    if (!f.open(QIODevice::WriteOnly)) return false;
-    if (f.write(bytes.data(), static_cast<qint64>(bytes.size())) != static_cast<qint64>(bytes.size())) {
-        f.cancelWriting();
-        return false;
-    }
-    return f.commit();
+    return WriteWholeFile(fileName, bytes);
 }
 
 }  // namespace nvs

@@ -2,15 +2,6 @@
 
 namespace nvs {
 
-namespace {
-inline std::size_t Mix(std::uint64_t k) {
-    k ^= k >> 33;
-    k *= 0xff51afd7ed558ccdull;
-    k ^= k >> 33;
-    return static_cast<std::size_t>(k);
-}
-}  // namespace
-
 void LineKeyTable::Reset(std::size_t capacity) {
     std::size_t cap = 16;
     while (cap < capacity * 2) cap <<= 1;
@@ -32,14 +23,14 @@ void LineKeyTable::Grow() {
     mask_ = cap - 1;
     for (const Slot& o : old) {
         if (o.epoch != epoch_) continue;
-        std::size_t j = Mix(o.key) & mask_;
+        std::size_t j = Home(o.key);
         while (slots_[j].epoch == epoch_) j = (j + 1) & mask_;
         slots_[j] = o;
     }
 }
 
 bool LineKeyTable::SeenElseStore(std::uint64_t key, std::uint32_t value) {
-    std::size_t j = Mix(key) & mask_;
+    std::size_t j = Home(key);
     while (slots_[j].epoch == epoch_) {
         Slot& s = slots_[j];
         if (s.key == key) {

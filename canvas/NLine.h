@@ -17,6 +17,12 @@ public:
     void Scale(double sx, double sy, double cx, double cy) override;
     void Rotate(double degrees, double cx, double cy) override;
     std::unique_ptr<TNShape> Clone() const override { return std::make_unique<TNLine>(*this); }
+
+    // Lines come by the million (a track is one line per fix) and live for hours: they are
+    // carved from large blocks and their memory is kept for the next lines, instead of a
+    // trip through the general heap per fix.
+    static void* operator new(std::size_t size);
+    static void operator delete(void* p, std::size_t size) noexcept;
 };
 
 }  // namespace nvs

@@ -3,6 +3,7 @@
 // metres, X (easting) to the right and Y (northing) upwards; pixels grow right and down.
 // Every kind keeps its world bounding box (MinX..MaxY) up to date after construction, Move,
 // Scale and Rotate. Nothing here throws or reports: out-of-range input does nothing.
+#include <cmath>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -28,6 +29,25 @@ enum TNShapeType : int {
 
 inline constexpr TColor SelectedColor = 255;  // selected shapes are drawn pure red
 
+// Converts a double to int with the value first clamped to +-1e9 (NaN gives 0).
+inline int ClampToInt(double v) {
+    if (!(v == v)) return 0;
+    if (v > 1e9) return 1000000000;
+    if (v < -1e9) return -1000000000;
+    return static_cast<int>(v);
+}
+
+// std::floor without the library call: the map converts millions of track points to pixels
+// per picture. Exact wherever a double holds an integer exactly; beyond that (and for NaN
+// and infinities) it is std::floor itself.
+inline double FloorExact(double v) {
+    if (v > -4.5e15 && v < 4.5e15) {
+        const double t = static_cast<double>(static_cast<long long>(v));
+        return t > v ? t - 1.0 : t;
+    }
+    return std::floor(v);
+}
+
 // World window and pixel size of one Draw; converts world points to pixels.
 // px = floor((x - left) * sx + 0.5), py = floor((top - y) * sy + 0.5), clamped to a range
 // an int holds (a huge double cast to int is undefined behaviour).
@@ -35,14 +55,19 @@ struct TNPixelMap {
     double left = 0, top = 0, sx = 1, sy = 1;
     bool valid = false;  // false for a window or pixel size of zero: nothing is drawn
 
-    TNPixelMap(double left, double right, double top, double bottom, int width, int height);
-    int Px(double x) const;
-    int Py(double y) const;
+    TNPixelMap(double l, double right, double t, double bottom, int width, int height) : left(l), top(t) {
+        const double w = right - l, h = t - bottom;
+        valid = w != 0 && h != 0 && width > 0 && height > 0 && std::isfinite(w) && std::isfinite(h);
+        if (valid) {
+            sx = width / w;
+            sy = height / h;
+            valid = std::isfinite(sx) && std::isfinite(sy);
+        }
+    }
+    int Px(double x) const { return ClampToInt(FloorExact((x - left) * sx + 0.5)); }
+    int Py(double y) const { return ClampToInt(FloorExact((top - y) * sy + 0.5)); }
     TNPixel At(double x, double y) const { return {Px(x), Py(y)}; }
 };
-
-// Converts a double to int with the value first clamped to +-1e9 (NaN gives 0).
-int ClampToInt(double v);
 
 // Distance from (px, py) to the segment (x1, y1)-(x2, y2); for a zero-length segment the
 // distance to (x1, y1).

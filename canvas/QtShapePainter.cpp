@@ -31,15 +31,23 @@ QFont MakeCanvasFont(const std::string& name, int pointSize, bool bold, bool ita
 
 QtShapePainter::QtShapePainter(QPainter& painter, const QRect& guard) : p_(painter), guard_(guard) {
     batch_.reserve(1024);
+    points_.reserve(1024);
 }
 
 QtShapePainter::~QtShapePainter() { Flush(); }
 
 void QtShapePainter::Flush() {
-    if (batch_.empty()) return;
-    ApplyPen();
-    p_.drawLines(batch_.data(), static_cast<int>(batch_.size()));
-    batch_.clear();
+    if (!batch_.empty()) {
+        ApplyPen();
+        p_.drawLines(batch_.data(), static_cast<int>(batch_.size()));
+        batch_.clear();
+    }
+    if (!points_.empty()) {
+        p_.setPen(QPen(ToQColor(pointColor_), 0));
+        p_.drawPoints(points_.data(), static_cast<int>(points_.size()));
+        points_.clear();
+        penDirty_ = true;
+    }
 }
 
 void QtShapePainter::ApplyPen() {
@@ -125,11 +133,12 @@ int QtShapePainter::Clamp(int v, bool horizontal) const {
 }
 
 void QtShapePainter::SetPixel(int x, int y, TColor color) {
-    Flush();
+    // Sounding points come by the ten thousand, four pixels each: pixels of one colour in a
+    // row are drawn as one batch, in their order, like the segments.
+    if (!batch_.empty() || (!points_.empty() && color != pointColor_)) Flush();
     if (!guard_.contains(x, y)) return;
-    p_.setPen(QPen(ToQColor(color), 0));
-    p_.drawPoint(x, y);
-    penDirty_ = true;
+    pointColor_ = color;
+    points_.emplace_back(x, y);
 }
 
 void QtShapePainter::FillRect(int l, int t, int r, int b) {
@@ -204,6 +213,7 @@ void QtShapePainter::MoveTo(int x, int y) {
 }
 
 void QtShapePainter::LineTo(int x, int y) {
+    if (!points_.empty()) Flush();
     if (guard_.contains(curX_, curY_) && guard_.contains(x, y)) {
         batch_.emplace_back(curX_, curY_, x, y);
         curX_ = x;

@@ -9,6 +9,7 @@
 #include <QPainter>
 #include <QPen>
 #include <QLine>
+#include <QPoint>
 #include <optional>
 #include <vector>
 
@@ -28,8 +29,9 @@ public:
     // margin for rotation).
     QtShapePainter(QPainter& painter, const QRect& guard);
     ~QtShapePainter() override;
-    // Draws the lines collected so far. Consecutive segments in one pen are drawn as one
-    // batch, in their order; every other call flushes first, so the result is unchanged.
+    // Draws the lines and pixels collected so far. Consecutive segments in one pen, and
+    // consecutive pixels of one colour, are drawn as one batch in their order; every other
+    // call flushes first, so the result is unchanged.
     void Flush();
 
     void SetPen(TColor color, int width) override;
@@ -76,6 +78,8 @@ private:
     int orientation_ = 0;
     int curX_ = 0, curY_ = 0;
     std::vector<QLine> batch_;
+    std::vector<QPoint> points_;  // pending pixels, all of pointColor_
+    TColor pointColor_ = 0;
 };
 
 }  // namespace nvs

@@ -7,15 +7,50 @@
 
 namespace nvs {
 
+ShapeStore::Entry* ShapeStore::EntryOf(int number) {
+    if (number >= 0 && static_cast<std::size_t>(number) < DenseSize()) {
+        Entry& e = DenseAt(static_cast<std::size_t>(number));
+        if (e.shape) return &e;
+        // The vector may have grown over a number that was far beyond it when it came.
+    }
+    if (sparse_.empty()) return nullptr;
+    auto it = sparse_.find(number);
+    return it == sparse_.end() ? nullptr : &it->second;
+}
+
+const ShapeStore::Entry* ShapeStore::EntryOf(int number) const {
+    return const_cast<ShapeStore*>(this)->EntryOf(number);
+}
+
+ShapeStore::Entry& ShapeStore::NewEntry(int number) {
+    if (Dense(number)) {
+        const auto n = static_cast<std::size_t>(number);
+        while (n >= DenseSize()) pages_.push_back(std::make_unique<Entry[]>(PageSize));
+        return DenseAt(n);
+    }
+    return sparse_[number];
+}
+
+void ShapeStore::DropEntry(int number) {
+    if (number >= 0 && static_cast<std::size_t>(number) < DenseSize()) {
+        Entry& e = DenseAt(static_cast<std::size_t>(number));
+        if (e.shape) {
+            e = Entry{};
+            return;
+        }
+    }
+    sparse_.erase(number);
+}
+
 TNShape* ShapeStore::Find(int number) const {
-    auto it = byNumber_.find(number);
-    return it == byNumber_.end() ? nullptr : it->second.shape.get();
+    const Entry* e = EntryOf(number);
+    return e ? e->shape.get() : nullptr;
 }
 
 std::int64_t ShapeStore::OrderKey(const TNShape* shape) const {
     if (!shape) return 0;
-    auto it = byNumber_.find(shape->ShapeNumber);
-    return it == byNumber_.end() ? 0 : it->second.key;
+    const Entry* e = EntryOf(shape->ShapeNumber);
+    return e ? e->key : 0;
 }
 
 WorldBox ShapeStore::IndexBox(const TNShape& s) {
@@ -39,15 +74,15 @@ TNShape* ShapeStore::Append(std::unique_ptr<TNShape> shape) {
     if (!shape) return nullptr;
     TNShape* raw = shape.get();
     const int number = raw->ShapeNumber;
-    if (byNumber_.count(number)) return nullptr;
-    Entry e;
+    if (EntryOf(number)) return nullptr;
+    Entry& e = NewEntry(number);
     e.key = nextKey_++;
     e.box = IndexBox(*raw);
     e.shape = std::move(shape);
     const std::int64_t key = e.key;
+    const WorldBox box = e.box;
     order_.push_back(raw);
     keys_.push_back(key);
-    byNumber_.emplace(number, std::move(e));
     ++layerCounts_[raw->LayerId];
     NoteExtents(*raw);
     ++generation_;
@@ -57,7 +92,7 @@ TNShape* ShapeStore::Append(std::unique_ptr<TNShape> shape) {
         if (order_.size() > 4 * indexBuiltCount_ + 1024)
             indexBuilt_ = false;
         else
-            index_.Insert({raw, key}, byNumber_[number].box);
+            index_.Insert({raw, key}, box);
     }
     return raw;
 }
@@ -68,10 +103,10 @@ size_t ShapeStore::PositionOf(std::int64_t key) const {
 }
 
 std::unique_ptr<TNShape> ShapeStore::Remove(int number) {
-    auto it = byNumber_.find(number);
-    if (it == byNumber_.end()) return nullptr;
-    Entry e = std::move(it->second);
-    byNumber_.erase(it);
+    Entry* found = EntryOf(number);
+    if (!found) return nullptr;
+    Entry e = std::move(*found);
+    DropEntry(number);
     const size_t pos = PositionOf(e.key);
     if (pos < keys_.size() && keys_[pos] == e.key) {
         order_.erase(order_.begin() + static_cast<long>(pos));
@@ -91,10 +126,9 @@ int ShapeStore::RemoveIf(const std::function<bool(const TNShape&)>& pred,
         TNShape* s = order_[r];
         if (pred(*s)) {
             if (onRemove) onRemove(*s);
-            auto it = byNumber_.find(s->ShapeNumber);
-            if (indexBuilt_) index_.Remove(s, it->second.box);
+            if (indexBuilt_) index_.Remove(s, EntryOf(s->ShapeNumber)->box);
             if (--layerCounts_[s->LayerId] <= 0) layerCounts_.erase(s->LayerId);
-            byNumber_.erase(it);  // deletes the shape
+            DropEntry(s->ShapeNumber);  // deletes the shape
             ++removed;
         } else {
             order_[w] = s;
@@ -113,7 +147,8 @@ int ShapeStore::RemoveIf(const std::function<bool(const TNShape&)>& pred,
 void ShapeStore::Clear() {
     order_.clear();
     keys_.clear();
-    byNumber_.clear();
+    pages_.clear();
+    sparse_.clear();
     layerCounts_.clear();
     indexBuilt_ = false;
     index_ = SpatialIndex();
@@ -126,30 +161,32 @@ void ShapeStore::Reserve(std::size_t more) {
     const std::size_t want = order_.size() + more;
     order_.reserve(want);
     keys_.reserve(want);
-    byNumber_.reserve(want);
+    // Pages of slots by number come as numbers reach them and never move; only their
+    // table is sized here.
+    pages_.reserve((DenseSize() + more) / PageSize + 1);
 }
 
 bool ShapeStore::BringToFront(int number) {
-    auto it = byNumber_.find(number);
-    if (it == byNumber_.end()) return false;
-    const size_t pos = PositionOf(it->second.key);
+    Entry* it = EntryOf(number);
+    if (!it) return false;
+    const size_t pos = PositionOf(it->key);
     TNShape* s = order_[pos];
     order_.erase(order_.begin() + static_cast<long>(pos));
     keys_.erase(keys_.begin() + static_cast<long>(pos));
     const std::int64_t key = nextKey_++;
     order_.push_back(s);
     keys_.push_back(key);
-    if (indexBuilt_) index_.Remove(s, it->second.box);
-    it->second.key = key;
-    if (indexBuilt_) index_.Insert({s, key}, it->second.box);
+    if (indexBuilt_) index_.Remove(s, it->box);
+    it->key = key;
+    if (indexBuilt_) index_.Insert({s, key}, it->box);
     ++generation_;
     return true;
 }
 
 bool ShapeStore::SendToBack(int number) {
-    auto it = byNumber_.find(number);
-    if (it == byNumber_.end()) return false;
-    const size_t pos = PositionOf(it->second.key);
+    Entry* it = EntryOf(number);
+    if (!it) return false;
+    const size_t pos = PositionOf(it->key);
     TNShape* s = order_[pos];
     order_.erase(order_.begin() + static_cast<long>(pos));
     keys_.erase(keys_.begin() + static_cast<long>(pos));
@@ -157,9 +194,9 @@ bool ShapeStore::SendToBack(int number) {
     firstKey_ = key;
     order_.insert(order_.begin(), s);
     keys_.insert(keys_.begin(), key);
-    if (indexBuilt_) index_.Remove(s, it->second.box);
-    it->second.key = key;
-    if (indexBuilt_) index_.Insert({s, key}, it->second.box);
+    if (indexBuilt_) index_.Remove(s, it->box);
+    it->key = key;
+    if (indexBuilt_) index_.Insert({s, key}, it->box);
     ++generation_;
     return true;
 }
@@ -179,15 +216,15 @@ void ShapeStore::ChangeLayer(TNShape* shape, int layerId) {
 
 void ShapeStore::GeometryChanged(TNShape* shape) {
     if (!shape) return;
-    auto it = byNumber_.find(shape->ShapeNumber);
-    if (it == byNumber_.end() || it->second.shape.get() != shape) return;
+    Entry* it = EntryOf(shape->ShapeNumber);
+    if (!it || it->shape.get() != shape) return;
     NoteExtents(*shape);
     const WorldBox nb = IndexBox(*shape);
     if (indexBuilt_) {
-        index_.Remove(shape, it->second.box);
-        index_.Insert({shape, it->second.key}, nb);
+        index_.Remove(shape, it->box);
+        index_.Insert({shape, it->key}, nb);
     }
-    it->second.box = nb;
+    it->box = nb;
 }
 
 int ShapeStore::LayerCount(int layerId) const {
@@ -226,7 +263,7 @@ void ShapeStore::BuildIndex() {
     index_.Reset(ext, order_.size());
     for (size_t i = 0; i < order_.size(); ++i) {
         TNShape* s = order_[i];
-        index_.Insert({s, keys_[i]}, byNumber_[s->ShapeNumber].box);
+        index_.Insert({s, keys_[i]}, EntryOf(s->ShapeNumber)->box);
     }
     indexBuilt_ = true;
     indexBuiltCount_ = order_.size();

@@ -90,7 +90,24 @@ private:
 
     std::vector<TNShape*> order_;
     std::vector<std::int64_t> keys_;  // parallel to order_, strictly increasing
-    std::unordered_map<int, Entry> byNumber_;
+    // Shapes by number. Numbers are handed out one by one from 1, so nearly all live in
+    // pages of slots indexed by number (an empty slot has no shape): adding a fix to a track
+    // of a million then costs no hash node, no rehash of a million nodes and no move of a
+    // million slots when the index grows. Numbers read from files far beyond the handed-out
+    // range go to the map.
+    Entry* EntryOf(int number);
+    const Entry* EntryOf(int number) const;
+    Entry& NewEntry(int number);  // the number must be free
+    void DropEntry(int number);   // deletes the shape
+    static constexpr std::size_t PageBits = 12, PageSize = std::size_t{1} << PageBits;
+    static constexpr std::size_t DenseSlack = 65536;
+    std::size_t DenseSize() const { return pages_.size() << PageBits; }
+    Entry& DenseAt(std::size_t n) const { return pages_[n >> PageBits][n & (PageSize - 1)]; }
+    bool Dense(int number) const {
+        return number >= 0 && static_cast<std::size_t>(number) < DenseSize() + DenseSlack;
+    }
+    std::vector<std::unique_ptr<Entry[]>> pages_;
+    std::unordered_map<int, Entry> sparse_;
     std::unordered_map<int, int> layerCounts_;
     std::int64_t nextKey_ = 1;
     std::int64_t firstKey_ = 0;

@@ -18,6 +18,9 @@ void SpatialIndex::Reset(const WorldBox& extent, std::size_t shapeCount) {
     }
     if (!(cell > 1e-9) || !std::isfinite(cell)) cell = 1.0;
     cell_ = cell;
+    // Room for the cells of these shapes and as many again: a track growing after the
+    // index was built then adds cells without rehashing hundreds of thousands of them.
+    cells_.reserve(shapeCount / 2 + 64);
 }
 
 bool SpatialIndex::CellRange(const WorldBox& b, long long& x0, long long& y0, long long& x1,
@@ -41,8 +44,14 @@ void SpatialIndex::Insert(const IndexEntry& entry, const WorldBox& box) {
         big_.push_back(entry);
         return;
     }
-    for (long long ix = x0; ix <= x1; ++ix)
-        for (long long iy = y0; iy <= y1; ++iy) cells_[CellKey(ix, iy)].push_back(entry);
+    for (long long ix = x0; ix <= x1; ++ix) {
+        for (long long iy = y0; iy <= y1; ++iy) {
+            std::vector<IndexEntry>& cell = cells_[CellKey(ix, iy)];
+            // A cell holds a few shapes: one allocation for them, not one per doubling.
+            if (cell.capacity() == 0) cell.reserve(4);
+            cell.push_back(entry);
+        }
+    }
 }
 
 void SpatialIndex::Remove(const TNShape* shape, const WorldBox& box) {

@@ -1,9 +1,10 @@
 #include "canvas/TileDiskCache.h"
 
+#include "platform/WholeFile.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include "canvas/TileAcceptance.h"
 #include "canvas/TileCache.h"
@@ -38,14 +39,8 @@ bool TileDiskCache::Load(const TileId& tile, QImage& image) const {
 bool TileDiskCache::Store(const TileId& tile, const std::vector<unsigned char>& body) const {
     const QString path = FilePath(tile);
     if (!QDir().mkpath(QFileInfo(path).absolutePath())) return false;
-    // QSaveFile writes a temporary file beside the target, flushes it to disk and renames it.
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) return false;
-    if (file.write(reinterpret_cast<const char*>(body.data()), qint64(body.size())) != qint64(body.size())) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
+    return WriteWholeFile(path.toStdString(),
+                          std::string_view(reinterpret_cast<const char*>(body.data()), body.size()));
 }
 
 }  // namespace nvs

@@ -1,9 +1,10 @@
 #include "foundation/TranslationDictionary.h"
 
+#include "platform/WholeFile.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <algorithm>
 
 #include "platform/AppPaths.h"
@@ -152,16 +153,7 @@ bool TranslationDictionary::SaveLanguage(const std::string& code) {
         return false;
     }
     QDir().mkpath(Q(userFolder_));
-    // QSaveFile writes beside the target, flushes to disk and renames over it on commit, so a
-    // crash leaves either the old file or the new one.
-    QSaveFile file(Q(userFolder_ + code + kExtension));
-    if (!file.open(QIODevice::WriteOnly)) return false;
-    const std::string bytes = LanguageFile::Format(dictionary_);
-    if (file.write(bytes.data(), static_cast<qint64>(bytes.size())) != static_cast<qint64>(bytes.size())) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
+    return WriteWholeFile(userFolder_ + code + kExtension, LanguageFile::Format(dictionary_));
 }
 
 void TranslationDictionary::Reload() {

@@ -1,5 +1,7 @@
 #include "gnss/CasterProfiles.h"
 
+#include "platform/WholeFile.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -51,34 +53,9 @@ bool EqualsAsciiNoCase(const std::string& a, const std::string& b) {
     return true;
 }
 
-// Writes the whole file next to its final place with mode 0600, then renames it over.
+// The file holds caster passwords: written whole, and readable by its owner only.
 bool WriteFileAtomically(const std::string& path, const std::string& bytes, std::string* error) {
-    std::string temp = path + ".tmp";
-    int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    if (fd < 0) {
-        if (error) *error = std::strerror(errno);
-        return false;
-    }
-    fchmod(fd, 0600);  // an older temporary file may have had wider rights
-    size_t done = 0;
-    bool ok = true;
-    while (done < bytes.size()) {
-        ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            ok = false;
-            break;
-        }
-        done += static_cast<size_t>(n);
-    }
-    if (ok && ::fsync(fd) != 0) ok = false;
-    if (::close(fd) != 0) ok = false;
-    if (ok && std::rename(temp.c_str(), path.c_str()) != 0) ok = false;
-    if (!ok) {
-        if (error) *error = std::strerror(errno);
-        std::remove(temp.c_str());
-    }
-    return ok;
+    return WriteWholeFile(path, bytes, error, WholeFileMode{0600, true});
 }
 
 }  // namespace

@@ -220,7 +220,15 @@ void TFNav::FormCreate() {
     fcad->SetBackgroundColor(MapBackgroundColor);
     fcad->RightButtonMeasure = false;
     fcad->OverlayFontSize = nvs::OverlayFontSize;
-    SetStatusPanelText(6, SatelliteMapVisible ? QStringLiteral("MAP: ON") : QStringLiteral("MAP: OFF"));
+    // 12. Satellite imagery beneath the map; its tiles are placed through the survey grid's
+    // inverse (the same datum and projection as the boat).
+    fcad->SetGridToLatLon([this](double e, double n) {
+        nvs::LatLon out;
+        if (const auto ll = Position.Projector().Inverse(e, n)) out = {ll->first, ll->second};
+        return out;
+    });
+    fcad->SetShowSatelliteImage(SatelliteMapVisible);
+    SetStatusPanelText(6, fcad->GetShowSatelliteImage() ? QStringLiteral("MAP: ON") : QStringLiteral("MAP: OFF"));
     StatusPanel(6)->setFixedWidth(80);
 
     // 15. Number and date formats: the process runs with C number formats from start-up on
@@ -232,6 +240,7 @@ void TFNav::FormCreate() {
     bRealtime->setFixedWidth(70);
 
     BindWindows();
+    BindDepthRoad();
 
     // 18. A project file named first on the command line is opened at the first showing.
     const QStringList args = QCoreApplication::arguments();
@@ -312,6 +321,9 @@ double TFNav::Checked(nvs::LastGoodNumber& number, const std::string& text, cons
 }
 
 void TFNav::FormShow() {
+    // The grid the map is drawn in is known from now on (imagery, measuring), not only from
+    // the first fix; a faulty parameter is reported when realtime starts.
+    Position.Projector().Setup(ReadRealtimeInputs().geodetic);
     // 1, 9. The standard layers (the vessel and grid layers start empty: the map timer draws
     // the boat afresh).
     EnsureCanvasLayers();

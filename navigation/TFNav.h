@@ -26,6 +26,7 @@
 #include "navigation/LastGoodNumber.h"
 #include "navigation/MapDrawing.h"
 #include "navigation/PositionPipeline.h"
+#include "navigation/RealtimeDepth.h"
 #include "navigation/RealtimeInputs.h"
 #include "navigation/SurveyFileWriter.h"
 #include "navigation/TrackRecorder.h"
@@ -134,22 +135,18 @@ public:
     void ConnectIconClick();
     void mRealtimeWindow1Click();
     void Echogram1Click();
+    // The depth side: sounder lines, echogram timer and survey rows (navigation/RealtimeDepth).
+    nvs::RealtimeDepth Depth;
+    // Its state as of the last sounder line or echogram tick, for the map timer.
     double TrueDepthHigh = 0, TrueDepthLow = 0, DepthAlertLevel = 1;
     bool NewDepthReady = false;
-    std::unique_ptr<nvs::SurveyFileWriter> Survey;
-    // Echogram history, oldest first; kept across Stop and Start.
-    static constexpr int kEchogramHistory = 200;
-    double EchogramDepths[kEchogramHistory] = {};
-    int EchogramColumns = 50;
-    long long EchogramDraws = 0;
+    long long SounderLines = 0;  // lines received from the sounder
 
     // ---- Values of windows that are not wired in yet (see ReadRealtimeInputs) ----
     // The realtime panel's texts and the message window's lines, as this window last set them.
     struct PanelTexts {
-        QString fix, speed, satellites, antenna, tide, depthHigh = QStringLiteral("--.--"),
-                                                       depthLow = QStringLiteral("--.--");
-        QColor gpsColor, depthColor;
-        bool depthFramesVisible = false;
+        QString fix, speed, satellites, antenna, tide;  // depths: the depth side writes its own
+        QColor gpsColor;
     } Panel;
     QStringList MessageLines;  // every line given to the message window, also without it
     QStringList ReportedProblems;  // each problem reported once until it goes away
@@ -189,7 +186,8 @@ private:
     void SendForwarded(int point, std::string_view text);
     void SetGpsPanelColour(int quality);
     void ApplyGeodeticTexts();
-    void DrawEchogramColumn(double depth);
+    void BindDepthRoad();
+    void SyncDepthState();
 
     std::vector<QLabel*> panels_;
     bool realtimeRunning_ = false;
@@ -200,7 +198,6 @@ private:
     nvs::LastGoodNumber vesselWidth_{3}, trackWidth_{3}, trackDistance_{20}, depthAlert_{1};
     nvs::LastGoodNumber draft_{0}, soundVelocity_{1500}, antennaHeight_{0}, tide_{0};
     nvs::LastGoodNumber circles_{2}, radius_{10}, interval_{10}, side_{10}, bow_{100};
-    nvs::DepthSentenceParser depthParser_;
     std::vector<std::FILE*> extraFiles_;
     nvs::VesselShapes vesselShapes_;
     bool udpStartedHere_ = false;

@@ -23,6 +23,8 @@
 #include "gnss/TFGPS.h"
 #include "gnss/TfrmNTRIPSettings.h"
 #include "tools/TOffsets.h"
+#include "tools/TfRealtime.h"
+#include <QGroupBox>
 #include "tools/TfLatency.h"
 #include "tools/VesselGeometry.h"
 
@@ -115,6 +117,8 @@ void TFNav::ZGPS1NewCommand(QObject* Sender, const std::string& line) {
     if (!tMap.isActive() && GpsOpenTick != 0) {
         tMap.start();
         Panel.gpsColor = Bgr(0x00FF00);
+        ShowPanel();
+        if (FGPS != nullptr) FGPS->MemoGPS->setPalette(QPalette());
     }
     // 2. Monitor.
     if (FGPS != nullptr && FGPS->isVisible() && MonitorLive) FGPS->MemoGPS->appendPlainText(QString::fromStdString(line));
@@ -386,7 +390,8 @@ void TFNav::tMapTimer() {
                                      nvs::DepthLabelTextColor);
             fcad->AddValueLabel(nvs::FixEasting, nvs::FixNorthing, TrueDepthHigh);
         }
-        if (in.sounderEnabled) fcad->SetDepths(TrueDepthHigh, Panel.depthFramesVisible ? TrueDepthLow : 0, true);
+        const bool lowShown = fRealtime != nullptr && !fRealtime->DepthFrameLo->isHidden();
+        if (in.sounderEnabled) fcad->SetDepths(TrueDepthHigh, lowShown ? TrueDepthLow : 0, true);
         fcad->SetSpeed(st.speedKnots, true);
     }
 

@@ -26,6 +26,8 @@
 #include "platform/MessageSink.h"
 #include "platform/TickCount.h"
 #include "tools/TfWaterfal.h"
+#include "tools/TfRealtime.h"
+#include <QGroupBox>
 
 namespace {
 
@@ -90,7 +92,6 @@ bool TFNav::StartRealtime() {
             AddMessage(QStringLiteral("ZGPS1 opened on port: %1").arg(QString::fromStdString(port)), false);
         }
 
-        Panel.depthFramesVisible = false;
         if (in.sounderEnabled) {
             ZSENSOR->Open();
             const std::string port = TNorvikSerialGPS::PortNameFromNumber(ZSENSOR->Port);
@@ -154,8 +155,8 @@ bool TFNav::StartRealtime() {
             udpStartedHere_ = true;
         }
 
-        Survey = std::make_unique<nvs::SurveyFileWriter>(nvs::SurveyCsvPath,
-                                                         nvs::XyzFolder + nvs::StartDateText + " Simple XYZ.csv");
+        // The depth side: stored offsets, silence watchdog, survey writer.
+        Depth.Start(in.sounderEnabled);
         OpenExtraVessels();
     } catch (const std::exception& e) {
         RollBack();
@@ -184,8 +185,7 @@ void TFNav::RollBack() {
     nvs::SensorLogFiles.clear();
     nvs::CloseSensorForward();
     StopUdpInput();
-    if (Survey) Survey->Close();
-    Survey.reset();
+    if (Depth.Running()) Depth.Stop();
     tMap.stop();
     tEchogram.stop();
     GpsOpenTick = SounderOpenTick = LastDepthTick = 0;
@@ -214,8 +214,8 @@ void TFNav::StopRealtime() {
     nvs::SensorLogFiles.clear();
     nvs::CloseSensorForward();
     StopUdpInput();
-    if (Survey) Survey->Close();
-    Survey.reset();
+    Depth.Stop();
+    TrueDepthHigh = TrueDepthLow = 0;
     realtimeRunning_ = false;
 }
 

@@ -211,14 +211,8 @@ void TFNav::ShowPanel() {
     fRealtime->SatelliteLabel->setText(Panel.satellites);
     fRealtime->LAntennaH->setText(Panel.antenna);
     fRealtime->LTideHt->setText(Panel.tide);
-    fRealtime->lDepthHi->setText(Panel.depthHigh);
-    fRealtime->lDepthLo->setText(Panel.depthLow);
     const auto bgr = [](const QColor& c) {
         return static_cast<unsigned>(c.red()) | static_cast<unsigned>(c.green()) << 8 | static_cast<unsigned>(c.blue()) << 16;
     };
     if (Panel.gpsColor.isValid()) TfRealtime::SetGroupColor(fRealtime->GPSGroupBox, bgr(Panel.gpsColor));
-    if (Panel.depthColor.isValid()) {
-        TfRealtime::SetGroupColor(fRealtime->DepthFrameHi, bgr(Panel.depthColor));
-        TfRealtime::SetGroupColor(fRealtime->DepthFrameLo, bgr(Panel.depthColor));
-    }
 }

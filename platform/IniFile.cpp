@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include "platform/TextDecode.h"
+#include "platform/WholeFile.h"
 
 namespace nvs {
 namespace {
@@ -121,57 +122,9 @@ std::string IniFile::ToText() const {
 }
 
 bool IniFile::SaveToFile(const std::string& path, std::string* error) const {
-    auto fail = [&](const char* what) {
-        if (error) *error = std::string(what) + ": " + std::strerror(errno);
-        return false;
-    };
-    const size_t slash = path.rfind('/');
-    const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash + 1);
-    std::string tmpl = (slash == std::string::npos ? std::string() : folder) +
-                       (slash == std::string::npos ? path : path.substr(slash + 1)) + ".tmpXXXXXX";
-    std::vector<char> name(tmpl.begin(), tmpl.end());
-    name.push_back('\0');
-    const int fd = ::mkstemp(name.data());
-    if (fd < 0) return fail("cannot create a temporary file");
-    // Keep the mode of the file being replaced (a 0600 file stays private). A new file is
-    // private from the start: the settings file holds the caster password.
-    struct stat st{};
-    const mode_t mode = (::stat(path.c_str(), &st) == 0) ? (st.st_mode & 07777) : 0600;
-    ::fchmod(fd, mode);
-    const std::string text = ToText();
-    size_t done = 0;
-    while (done < text.size()) {
-        const ssize_t w = ::write(fd, text.data() + done, text.size() - done);
-        if (w < 0) {
-            if (errno == EINTR) continue;
-            const int saved = errno;
-            ::close(fd);
-            ::unlink(name.data());
-            errno = saved;
-            return fail("cannot write");
-        }
-        done += static_cast<size_t>(w);
-    }
-    if (::fsync(fd) != 0) {
-        const int saved = errno;
-        ::close(fd);
-        ::unlink(name.data());
-        errno = saved;
-        return fail("cannot flush");
-    }
-    ::close(fd);
-    if (::rename(name.data(), path.c_str()) != 0) {
-        const int saved = errno;
-        ::unlink(name.data());
-        errno = saved;
-        return fail("cannot replace the file");
-    }
-    const int dfd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dfd >= 0) {
-        ::fsync(dfd);
-        ::close(dfd);
-    }
-    return true;
+    // A new settings file is private from the start: it holds the caster password. An
+    // existing one keeps its mode.
+    return WriteWholeFile(path, ToText(), error, WholeFileMode{0600, false});
 }
 
 long IniFile::FindSection(std::string_view section) const {

@@ -1,5 +1,7 @@
 #include "tools/SoundVelocityFiles.h"
 
+#include "platform/WholeFile.h"
+
 #include "foundation/LanguageFile.h"
 
 #include <unistd.h>
@@ -99,20 +101,10 @@ bool SoundVelocityFiles::WriteTextFile(const std::string& path, const Lines& lin
         bytes += line;
         bytes += "\r\n";
     }
-    const std::string temporary = path + ".tmp" + std::to_string(::getpid());
-    auto fail = [&](const std::string& why) {
-        if (error) *error = "The file " + path + " could not be written: " + why;
-        std::remove(temporary.c_str());
-        return false;
-    };
-    FILE* f = std::fopen(temporary.c_str(), "wb");
-    if (!f) return fail(std::strerror(errno));
-    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size() &&
-                         std::fflush(f) == 0 && ::fsync(fileno(f)) == 0;
-    const int writeErrno = errno;
-    if (std::fclose(f) != 0 || !written) return fail(std::strerror(written ? errno : writeErrno));
-    if (std::rename(temporary.c_str(), path.c_str()) != 0) return fail(std::strerror(errno));
-    return true;
+    std::string why;
+    if (WriteWholeFile(path, bytes, &why)) return true;
+    if (error) *error = "The file " + path + " could not be written: " + why;
+    return false;
 }
 
 std::array<SoundVelocityFiles::Lines, 4> SoundVelocityFiles::LoadLists(

@@ -46,9 +46,27 @@ TransverseMercator::TransverseMercator(double a, double f, const TmProjectionPar
     fn_ = p.falseNorthing;
 }
 
+namespace {
+
+// sin(2x), sin(4x), sin(6x) and sin(8x) from one sine and cosine of 2x: the multiple-angle
+// sums of the meridian arc and the footpoint latitude need no further library calls.
+struct MultipleSines {
+    double s2, s4, s6, s8;
+    explicit MultipleSines(double x) {
+        s2 = std::sin(2 * x);
+        const double c2 = std::cos(2 * x);
+        s4 = 2 * s2 * c2;
+        const double c4 = 1 - 2 * s2 * s2;
+        s6 = s4 * c2 + c4 * s2;
+        s8 = 2 * s4 * c4;
+    }
+};
+
+}  // namespace
+
 double TransverseMercator::MeridianArc(double phi) const {
-    return a_ * (m0_ * phi - m2_ * std::sin(2 * phi) + m4_ * std::sin(4 * phi) -
-                 m6_ * std::sin(6 * phi));
+    const MultipleSines m(phi);
+    return a_ * (m0_ * phi - m2_ * m.s2 + m4_ * m.s4 - m6_ * m.s6);
 }
 
 bool TransverseMercator::Forward(double latDeg, double lonDeg, double& easting,
@@ -57,7 +75,7 @@ bool TransverseMercator::Forward(double latDeg, double lonDeg, double& easting,
         return false;
     const double phi = Radians(latDeg);
     const double lambda = Radians(lonDeg);
-    const double s = std::sin(phi), c = std::cos(phi), t = std::tan(phi);
+    const double s = std::sin(phi), c = std::cos(phi), t = s / c;
     const double n = a_ / std::sqrt(1 - e2_ * s * s);
     const double tt = t * t;
     const double cc = ep2_ * c * c;
@@ -82,14 +100,14 @@ bool TransverseMercator::Inverse(double easting, double northing, double& latDeg
     if (!std::isfinite(easting) || !std::isfinite(northing)) return false;
     const double m = arc0_ + (northing - fn_) / k0_;
     const double mu = m / am0_;
-    const double phi1 = mu + f2_ * std::sin(2 * mu) + f4_ * std::sin(4 * mu) +
-                        f6_ * std::sin(6 * mu) + f8_ * std::sin(8 * mu);
-    const double s1 = std::sin(phi1), c1 = std::cos(phi1), t1 = std::tan(phi1);
+    const MultipleSines ms(mu);
+    const double phi1 = mu + f2_ * ms.s2 + f4_ * ms.s4 + f6_ * ms.s6 + f8_ * ms.s8;
+    const double s1 = std::sin(phi1), c1 = std::cos(phi1), t1 = s1 / c1;
     const double cc = ep2_ * c1 * c1;
     const double tt = t1 * t1;
     const double w = 1 - e2_ * s1 * s1;
     const double n1 = a_ / std::sqrt(w);
-    const double r1 = ae_ / std::pow(w, 1.5);
+    const double r1 = ae_ / (w * std::sqrt(w));
     const double d = (easting - fe_) / (n1 * k0_);
     const double d2 = d * d, d3 = d2 * d, d4 = d2 * d2, d5 = d4 * d, d6 = d3 * d3;
     const double phi =

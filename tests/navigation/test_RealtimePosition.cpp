@@ -14,6 +14,7 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <poll.h>
 #include <unistd.h>
 
 #include <cmath>
@@ -330,9 +331,14 @@ TEST_F(RealtimeProgram, UnpluggedReceiverGarbageAndImpossibleValues) {
     flood += nvs::test::WithChecksum("GPRMC,100005.00,A,4100.000,N,02900.000,E,-3,45.0,121226,,,A") + "\r\n";
     // In pieces, letting the receiver read in between (the test and the receiver share the
     // GUI thread, and a pty holds only a few kilobytes).
-    for (size_t at = 0; at < flood.size(); at += 2048) {
-        ASSERT_TRUE(pty.Write(flood.substr(at, 2048)));
-        QTest::qWait(8);
+    for (size_t at = 0; at < flood.size();) {
+        pollfd pfd{pty.master(), POLLOUT, 0};
+        if (::poll(&pfd, 1, 0) == 1 && (pfd.revents & POLLOUT)) {
+            const std::string piece = flood.substr(at, 512);
+            ASSERT_TRUE(pty.Write(piece));
+            at += piece.size();
+        }
+        QTest::qWait(2);
     }
     ASSERT_TRUE(nvs::test::WaitFor([&] { return FNav->ZGPS1->ReceiveBuffer().empty() && nvs::GgaTimeText == "10:00:04"; }));
     FNav->tMapTimer();

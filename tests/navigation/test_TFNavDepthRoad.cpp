@@ -30,6 +30,11 @@
 #include "support/TestSupport.h"
 #include "tools/TOffsets.h"
 #include "tools/TfWaterfal.h"
+#include "tools/TFMsg.h"
+#include <QPlainTextEdit>
+#include "tools/TfRealtime.h"
+#include <QGroupBox>
+#include <QLabel>
 
 namespace {
 
@@ -139,14 +144,16 @@ TEST_F(TFNavDepthRoad, EveryDepthIsOneRowWithItsCorrections) {
         SCOPED_TRACE(l.text);
         FGPS->cSBESMessage->setCurrentText(QString::fromLatin1(l.format));
         FGPS->cSBESMessageChange();
-        const std::uint64_t before = FNav->LastDepthTick;
+        const long long before = FNav->SounderLines;
         ASSERT_TRUE(sounder.Write(l.text + "\r\n"));
-        ASSERT_TRUE(nvs::test::WaitFor([&] { return FNav->LastDepthTick != before; }));
+        ASSERT_TRUE(nvs::test::WaitFor([&] { return FNav->SounderLines == before + 1; }));
         if (l.rawHigh > 0) {
             ++rows;
             expected.push_back(&l);
             const double expectHigh = l.rawHigh * sv / 1500 + draft;
             EXPECT_NEAR(FNav->TrueDepthHigh, expectHigh, 1e-9);
+            EXPECT_EQ(fRealtime->lDepthHi->text().toStdString(), nvs::FixedText(expectHigh, 2));
+            EXPECT_FALSE(fRealtime->DepthFrameHi->isHidden());
             FNav->tEchogramTimer();
             if (expectHigh <= 3.0) {
                 EXPECT_EQ(FNav->fcad->BackgroundColor, 0x0000FFu);  // the alert colours the map
@@ -157,19 +164,24 @@ TEST_F(TFNavDepthRoad, EveryDepthIsOneRowWithItsCorrections) {
         }
     }
     EXPECT_TRUE(alertSeen);
-    EXPECT_GT(FNav->EchogramDraws, 0);
+    bool drawn = false;
+    for (double d : fWaterfal->Echogram.Depths()) drawn = drawn || d > 0;
+    EXPECT_TRUE(drawn);
     EXPECT_TRUE(fWaterfal->isVisible());
     EXPECT_EQ(FNav->StatusPanelText(5).left(10), "$SDDPT,9.7");
 
     // Silence of the sounder: reported once, depths cleared, the echogram window hidden.
+    const auto timeouts = [] { return FMsg->Msg->toPlainText().count("Sensor TimeOut."); };
+    const qsizetype earlier = timeouts();
     ASSERT_TRUE(nvs::test::WaitFor(
-        [] {
+        [&] {
             FNav->tEchogramTimer();
-            return FNav->MessageLines.contains("Sensor TimeOut.");
+            return timeouts() > earlier;
         },
         8000));
     EXPECT_EQ(FNav->TrueDepthHigh, 0.0);
     EXPECT_FALSE(fWaterfal->isVisible());
+    EXPECT_EQ(fRealtime->lDepthHi->text(), "--.--");
     FNav->bRealtime->click();
     EXPECT_FALSE(FNav->RealtimeRunning());
 

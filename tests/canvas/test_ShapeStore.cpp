@@ -1,0 +1,115 @@
+// The shape store finds shapes by number in O(1): numbers handed out one by one live in a
+// vector, numbers read from files far beyond them in a map. Both must behave as one index,
+// also once the vector has grown over a number that first went to the map.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#include "canvas/NLine.h"
+#include "canvas/NPoint.h"
+#include "canvas/ShapeStore.h"
+
+using namespace nvs;
+
+namespace {
+
+std::unique_ptr<TNShape> Line(int number, double x = 0) {
+    auto l = std::make_unique<TNLine>(x, 0, x + 1, 1, 0);
+    l->ShapeNumber = number;
+    return l;
+}
+
+TEST(ShapeStore, NumbersNearAndFarFoundAlike) {
+    struct Case {
+        const char* name;
+        int number;
+    };
+    const Case cases[] = {{"first", 1}, {"zero", 0}, {"negative", -5}, {"far", 200000}, {"largest", 2147483647}};
+    ShapeStore store;
+    for (const Case& c : cases) ASSERT_NE(store.Append(Line(c.number)), nullptr) << c.name;
+    for (const Case& c : cases) {
+        ASSERT_NE(store.Find(c.number), nullptr) << c.name;
+        EXPECT_EQ(store.Find(c.number)->ShapeNumber, c.number) << c.name;
+        EXPECT_EQ(store.Append(Line(c.number)), nullptr) << c.name << ": a number taken twice";
+    }
+    EXPECT_EQ(store.Count(), 5);
+    EXPECT_EQ(store.Find(2), nullptr);
+    EXPECT_EQ(store.Find(-1), nullptr);
+    EXPECT_EQ(store.Find(199999), nullptr);
+}
+
+TEST(ShapeStore, VectorGrowingOverAFarNumberStillFindsIt) {
+    ShapeStore store;
+    TNShape* far = store.Append(Line(200000, 7));
+    ASSERT_NE(far, nullptr);
+    // Numbers handed out one by one run past the far one.
+    for (int n = 1; n <= 200100; ++n) {
+        if (n == 200000) {
+            EXPECT_EQ(store.Append(Line(n)), nullptr);
+            continue;
+        }
+        ASSERT_NE(store.Append(Line(n)), nullptr) << n;
+    }
+    EXPECT_EQ(store.Find(200000), far);
+    EXPECT_EQ(store.Find(200100)->ShapeNumber, 200100);
+    EXPECT_EQ(store.Count(), 200100);
+    // Drawing order is the order of adding: the far number came first.
+    EXPECT_EQ(store.At(0), far);
+    EXPECT_LT(store.OrderKey(far), store.OrderKey(store.Find(1)));
+
+    std::unique_ptr<TNShape> gone = store.Remove(200000);
+    ASSERT_NE(gone, nullptr);
+    EXPECT_EQ(gone.get(), far);
+    EXPECT_EQ(store.Find(200000), nullptr);
+    EXPECT_EQ(store.Remove(200000), nullptr);
+    ASSERT_NE(store.Append(Line(200000)), nullptr);  // free again
+    EXPECT_EQ(store.At(store.Count() - 1)->ShapeNumber, 200000);
+}
+
+TEST(ShapeStore, RemovingAndClearingFreeTheNumbers) {
+    ShapeStore store;
+    for (int n = 1; n <= 1000; ++n) store.Append(Line(n, n));
+    store.Append(Line(5000000));
+    const int removed = store.RemoveIf([](const TNShape& s) { return s.ShapeNumber % 2 == 0; });
+    EXPECT_EQ(removed, 500 + 1);
+    EXPECT_EQ(store.Find(2), nullptr);
+    EXPECT_EQ(store.Find(5000000), nullptr);
+    ASSERT_NE(store.Find(3), nullptr);
+    EXPECT_EQ(store.Find(3)->MinX, 3);
+    ASSERT_NE(store.Append(Line(2)), nullptr);
+    store.Clear();
+    EXPECT_EQ(store.Count(), 0);
+    for (int n : {1, 2, 3, 5000000}) EXPECT_EQ(store.Find(n), nullptr);
+    ASSERT_NE(store.Append(Line(1)), nullptr);
+}
+
+// Lines take their memory from pooled blocks: many made, deleted and made again, cloned,
+// and kinds derived elsewhere must all keep their own values.
+TEST(ShapeStore, PooledLinesKeepTheirValues) {
+    std::vector<std::unique_ptr<TNShape>> lines;
+    for (int i = 0; i < 20000; ++i) lines.push_back(std::make_unique<TNLine>(i, -i, i + 0.5, i * 2.0, i % 7));
+    for (int i = 0; i < 20000; i += 2) lines[static_cast<size_t>(i)].reset();
+    for (int i = 0; i < 20000; i += 2)
+        lines[static_cast<size_t>(i)] = lines[static_cast<size_t>(i + 1)]->Clone();
+    for (int i = 1; i < 20000; i += 2) {
+        const auto* a = static_cast<const TNLine*>(lines[static_cast<size_t>(i)].get());
+        const auto* b = static_cast<const TNLine*>(lines[static_cast<size_t>(i - 1)].get());
+        ASSERT_NE(a, b);
+        EXPECT_EQ(a->X1, i);
+        EXPECT_EQ(a->Y1, -i);
+        EXPECT_EQ(a->Y2, i * 2.0);
+        EXPECT_EQ(a->LayerId, i % 7);
+        EXPECT_EQ(b->X1, a->X1);
+        EXPECT_EQ(b->Y2, a->Y2);
+    }
+    struct Marked : TNLine {
+        using TNLine::TNLine;
+        std::vector<int> extra = std::vector<int>(100, 3);
+    };
+    std::unique_ptr<TNShape> m = std::make_unique<Marked>(1, 2, 3, 4, 0);
+    EXPECT_EQ(static_cast<Marked*>(m.get())->extra[99], 3);
+    m.reset();
+}
+
+}  // namespace

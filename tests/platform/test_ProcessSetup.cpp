@@ -1,0 +1,48 @@
+// The process set-up around the application object: a closed socket's peer never kills the
+// process, numbers are read and written with a '.' whatever the desktop's locale, and the
+// Windows font names resolve to their Debian equivalents everywhere in Qt.
+#include <gtest/gtest.h>
+
+#include <QFont>
+#include <clocale>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "platform/Application.h"
+
+namespace {
+
+TEST(ProcessSetup, BrokenPipesAreErrorsNotSignals) {
+    std::signal(SIGPIPE, SIG_DFL);
+    nvs::PrepareProcess();
+    struct sigaction now {};
+    ASSERT_EQ(sigaction(SIGPIPE, nullptr, &now), 0);
+    EXPECT_EQ(now.sa_handler, SIG_IGN);
+}
+
+TEST(ProcessSetup, NumbersAreCFormattedAfterTheApplicationObject) {
+    // Qt's application object takes the environment's locale; here a UTF-8 locale stands in
+    // for a desktop set to a language with a decimal comma.
+    const std::string before = std::setlocale(LC_ALL, nullptr);
+    if (std::setlocale(LC_ALL, "C.UTF-8") == nullptr) std::setlocale(LC_ALL, "");
+    nvs::AfterApplicationCreated();
+    EXPECT_STREQ(std::setlocale(LC_NUMERIC, nullptr), "C");
+    char text[32];
+    std::snprintf(text, sizeof text, "%.3f", 41.5);
+    EXPECT_STREQ(text, "41.500");
+    double read = 0;
+    ASSERT_EQ(std::sscanf("29.125", "%lf", &read), 1);
+    EXPECT_EQ(read, 29.125);
+    std::setlocale(LC_ALL, before.c_str());
+}
+
+TEST(ProcessSetup, WindowsFontNamesResolveInQt) {
+    nvs::AfterApplicationCreated();
+    const QStringList substitutes = QFont::substitutes("Tahoma");
+    EXPECT_TRUE(substitutes.contains("DejaVu Sans", Qt::CaseInsensitive)) << substitutes.join(",").toStdString();
+    EXPECT_TRUE(QFont::substitutes("Consolas").contains("DejaVu Sans Mono", Qt::CaseInsensitive));
+}
+
+}  // namespace
