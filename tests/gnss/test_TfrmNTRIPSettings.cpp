@@ -402,3 +402,18 @@ TEST_F(NtripWindowTest, NotOpenedFromMenuStaysHidden) {
     EXPECT_FALSE(HasLog(w, "Connection lost - showing NTRIP settings"));
     w->NtripClient->Disconnect();
 }
+
+TEST_F(NtripWindowTest, CountersAreGroupedAndTheBarSweepsOncePer5000Bytes) {
+    // 12345 bytes after the caster's answer: not RTCM, just a count.
+    const std::string bytes(12345, '\x55');
+    TestCaster caster(CasterScript(bytes, StreamEnd::HoldOpen));
+    TfrmNTRIPSettings* w = Create();
+    PointAt(w, caster.Port());
+    w->btnConnect->click();
+    ASSERT_TRUE(WaitFor([&] { return w->NtripClient->BytesReceived() == 12345; }, 8000));
+    ASSERT_TRUE(WaitFor([&] { return w->lblBytesReceivedValue->text() == "12,345"; }, 2000))
+        << w->lblBytesReceivedValue->text().toStdString();
+    EXPECT_EQ(w->pbProgress->value(), 46);
+    w->NtripClient->AutoReconnect = false;
+    w->NtripClient->Disconnect();
+}
