@@ -1,5 +1,7 @@
 #include "canvas/CanvasRenderer.h"
 
+#include "foundation/GridStep.h"
+
 #include <QFontMetrics>
 #include <QPainter>
 #include <algorithm>
@@ -345,8 +347,10 @@ void CanvasRenderer::DrawGrid(QPainter& p, const CanvasModel& m, int width, int 
     if (m.GridAutoScale || !(m.GridSpacingX > 0) || !(m.GridSpacingY > 0)) {
         sx = sy = AutoGridStep(vw);
     } else {
-        sx = m.GridSpacingX;
-        sy = m.GridSpacingY;
+        // A spacing far below the shown area would draw more lines than pixels: use the
+        // smallest multiple of it that keeps the lines countable, so they stay on its grid.
+        sx = GridStepForPaint(m.GridSpacingX, vw);
+        sy = GridStepForPaint(m.GridSpacingY, vh);
     }
     if (!(sx > 0) || !(sy > 0)) return;
     // Lines are counted by an integer index: a tiny step would otherwise draw millions of

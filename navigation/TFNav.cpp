@@ -252,7 +252,10 @@ void TFNav::FormCreate() {
     }
 }
 
-void TFNav::Exit1Click() { close(); }
+void TFNav::Exit1Click() {
+    Save1Click();
+    close();
+}
 
 void TFNav::About1Click() {
     if (formAbout == nullptr) return;
@@ -380,8 +383,10 @@ void TFNav::FormCloseQuery(bool& canClose) {
         for (TNorvikSerialGPS* r : {ZGPS1, ZSENSOR})
             if (r) r->Close();
     }
-    // One batch: the eight placements and the map view reach the file in one write.
+    // One batch: the project name, the eight placements and the map view reach the file in
+    // one write.
     nvs::SettingsBatch batch;
+    Save1Click();
     QWidget* const windows[] = {Offsets, Navset, FNav, fRealtime, fSVP, fRunline1, fWaterfal, fJoystick};
     for (QWidget* w : windows)
         if (w != nullptr) nvs::SaveFormPlacement(w);

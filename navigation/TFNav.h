@@ -53,6 +53,10 @@ public:
     void FormCreate();
 
     void Exit1Click();
+    // File, Save: the map to an automatic name in the day's project folder (also run by
+    // close, Exit, the offsets window's Realtime and the sound-velocity window's save).
+    void Save1Click();
+    static std::string AutomaticProjectName();
     void About1Click();
 
     TNorvikSerialGPS* ZGPS1 = nullptr;

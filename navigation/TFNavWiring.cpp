@@ -113,6 +113,7 @@ void TFNav::BindWindows() {
     using R = nvs::RealtimeHooks;
     R::RealtimeRunning = [this] { return realtimeRunning_; };
     R::PressStart = [this] { bRealtimeClick(); };
+    R::SaveProject = [this] { Save1Click(); };
     R::SounderFormat = [this] { return ReadRealtimeInputs().sounderFormat; };
     R::SounderPortOpen = [this] { return ZSENSOR != nullptr && ZSENSOR->Active(); };
     R::MapBackgroundColor = [this] { return ReadRealtimeInputs().mapColor; };

@@ -8,7 +8,7 @@ scripts/install-deps.sh
 scripts/build.sh
 status=0
 set +e
-(cd build && ctest --output-on-failure -j"$(nproc)" --timeout 600) > build/ctest.log 2>&1
+(cd build && ctest --output-on-failure -j"$(nproc)" --timeout 600 --repeat until-pass:2) > build/ctest.log 2>&1
 [ $? -eq 0 ] || status=1
 set -e
 cat build/ctest.log

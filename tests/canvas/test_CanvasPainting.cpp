@@ -97,6 +97,10 @@ TEST(CanvasPainting, TinyGridSpacingIsBounded) {
     CanvasRenderer r;
     const QImage img = Render(r, m);  // returns at all: no endless loop
     EXPECT_EQ(r.RebuildCount(), 1);
+    // The grid stays visible on a coarser multiple of the spacing instead of vanishing.
+    m.ShowGrid = false;
+    CanvasRenderer plain;
+    EXPECT_NE(img, Render(plain, m));
 }
 
 TEST(CanvasPainting, ScaleBarLengthMatchesLabel) {

@@ -11,6 +11,8 @@
 #include <QTimer>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+
+#include <algorithm>
 #include <pty.h>
 #include <termios.h>
 #include <unistd.h>
@@ -339,4 +341,185 @@ TEST(NtripClient, RevokedPortReceivesNothingAndReusedDescriptorIsSafe) {
     EXPECT_EQ(lseek(reused, 0, SEEK_END), 0);
     close(reused);
     c.Disconnect();
+}
+
+TEST(NtripClient, SourceTableOverManySegmentsAndOverTheCap) {
+    struct Case {
+        const char* name;
+        std::function<void(TestCaster&, int)> script;
+        std::pair<int, std::string> lastStatus;
+        std::vector<std::string> mountPoints;  // empty: the table is never parsed
+    };
+    const std::vector<Case> cases = {
+        {"end marker split across segments",
+         [](TestCaster& k, int fd) {
+             k.ReadRequest(fd);
+             std::string table = "SOURCETABLE 200 OK\r\nContent-Type: text/plain\r\n\r\n";
+             for (int i = 0; i < 300; ++i)
+                 table += "STR;M" + std::to_string(i) + ";x;RTCM 3.2;;2;GPS;N;DEU;52.0;13.0;" +
+                          std::to_string(i % 2) + ";0;sNTRIP;none;B;N;9600;\r\n";
+             table += "ENDSOURCETABLE\r\n";
+             // Small pieces, each sent on its own, so "ENDSOURCETABLE" arrives in two reads.
+             const size_t cut = table.size() - 10;
+             for (size_t at = 0; at < cut; at += 700) {
+                 TestCaster::SendAll(fd, table.substr(at, std::min<size_t>(700, cut - at)));
+                 usleep(2000);
+             }
+             TestCaster::SendAll(fd, table.substr(cut));
+             k.Drain(fd, 500);
+         },
+         {0, "Disconnected"},
+         {"M0", "M1", "M2"}},
+        {"table beyond 4 MB without an end",
+         [](TestCaster& k, int fd) {
+             k.ReadRequest(fd);
+             TestCaster::SendAll(fd, "SOURCETABLE 200 OK\r\n\r\n");
+             const std::string line = "STR;BIG;x;RTCM 3.2;;2;GPS;N;DEU;52.0;13.0;0;0;sNTRIP;none;B;N;9600;\r\n";
+             std::string chunk;
+             while (chunk.size() < 65536) chunk += line;
+             for (int i = 0; i < 100 && !k.Stopping(); ++i)
+                 if (!TestCaster::SendAll(fd, chunk)) break;
+         },
+         {4, "Source table too large"},
+         {}},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        TestCaster caster([&](TestCaster& c, int fd, int) { k.script(c, fd); });
+        Recorder r;
+        TNorvikNTRIPClient c;
+        r.Attach(c);
+        Configure(c, caster.Port());
+        c.AutoReconnect = true;
+        QElapsedTimer sinceTick;
+        sinceTick.start();
+        qint64 longestGap = 0;
+        QTimer tick;
+        QObject::connect(&tick, &QTimer::timeout, [&] { longestGap = std::max(longestGap, sinceTick.restart()); });
+        tick.start(10);
+        c.FetchSourceTable();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return r.HasStatus(k.lastStatus.first, k.lastStatus.second); }, 10000));
+        QTest::qWait(200);
+        EXPECT_LT(longestGap, 400);
+        EXPECT_EQ(c.State(), 0);
+        EXPECT_FALSE(c.ReconnectPending()) << "a source-table request is never repeated";
+        EXPECT_EQ(caster.Connections(), 1);
+        EXPECT_EQ(caster.Received().rfind("GET / HTTP/1.0\r\n", 0), 0u);
+        if (k.mountPoints.empty()) {
+            EXPECT_EQ(r.mountPoints.size(), 0u);
+            EXPECT_EQ(r.CountLog("Source table parsed: 0 mount points"), 0);
+        } else {
+            ASSERT_EQ(r.mountPoints.size(), 300u);
+            EXPECT_EQ(std::vector<std::string>(r.mountPoints.begin(), r.mountPoints.begin() + 3), k.mountPoints);
+            EXPECT_EQ(r.mountPoints.back(), "M299");
+            EXPECT_EQ(c.MountPointNmea[1], "1");
+            EXPECT_EQ(r.CountLog("Source table parsed: 300 mount points"), 1);
+        }
+        c.Disconnect();
+    }
+}
+
+TEST(NtripClient, HostsThatCannotBeReachedEndInErrorWithoutReconnecting) {
+    // A port nobody listens on: bound, then closed again.
+    int probe = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::bind(probe, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+    socklen_t len = sizeof a;
+    getsockname(probe, reinterpret_cast<sockaddr*>(&a), &len);
+    const int closedPort = ntohs(a.sin_port);
+    ::close(probe);
+    struct Case {
+        const char* name;
+        std::string server;
+        std::string status;
+    };
+    const Case cases[] = {
+        {"name that does not resolve", "no-such-caster.invalid", "Failed to resolve host: no-such-caster.invalid"},
+        {"nobody listening", "127.0.0.1", "Failed to connect to 127.0.0.1"},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        Recorder r;
+        TNorvikNTRIPClient c;
+        r.Attach(c);
+        Configure(c, closedPort);
+        c.Server = k.server;
+        c.Connect();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return r.HasStatus(4, k.status); }, 15000));
+        QTest::qWait(200);  // well beyond the 30 ms reconnect interval
+        ASSERT_EQ(r.statuses.size(), 2u);
+        EXPECT_EQ(r.statuses[0].first, 1);
+        EXPECT_EQ(c.State(), 4);
+        EXPECT_FALSE(c.ReconnectPending());
+        EXPECT_EQ(r.CountLog("Reconnect attempt 1/10"), 0);
+        c.Disconnect();
+    }
+}
+
+TEST(NtripClient, StreamWithoutAWritablePortIsStillCountedKeptAndRaised) {
+    const std::string stream = SampleStream();
+    TestCaster caster([&](TestCaster& k, int fd, int) {
+        k.ReadRequest(fd);
+        TestCaster::SendAll(fd, "ICY 200 OK\r\n" + stream);
+        k.Drain(fd, 3000);
+    });
+    struct Case {
+        const char* name;
+        bool forward;
+        bool handle;
+    };
+    const Case cases[] = {{"forwarding switched off", false, true}, {"handle taken away", true, false}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        Pty pty;
+        Recorder r;
+        TNorvikNTRIPClient c;
+        r.Attach(c);
+        Configure(c, caster.Port());
+        c.SetSerialHandle(std::make_shared<SharedPort>(pty.slave));
+        if (!k.handle) c.SetSerialHandle(nullptr);
+        c.SetForwardToGpsPort(k.forward);
+        c.Connect();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return r.data.size() >= stream.size(); }, 8000));
+        EXPECT_EQ(r.data, stream);
+        EXPECT_EQ(c.BytesReceived(), static_cast<int64_t>(stream.size()));
+        EXPECT_EQ(c.ReceivedData(), stream.substr(stream.size() - std::min<size_t>(stream.size(), 8192)));
+        QTest::qWait(50);
+        EXPECT_EQ(pty.ReadMaster(), "") << "nothing reached the receiver's port";
+        c.Disconnect();
+    }
+}
+
+TEST(NtripClient, ConnectTwiceReplacesTheWorkerAndDestroyingEndsIt) {
+    TestCaster caster([](TestCaster& k, int fd, int) {
+        k.ReadRequest(fd);
+        TestCaster::SendAll(fd, "ICY 200 OK\r\n" + FillerFrame(1074, 300));
+        k.Drain(fd, 3000);
+    });
+    Recorder r;
+    {
+        TNorvikNTRIPClient c;
+        r.Attach(c);
+        Configure(c, caster.Port());
+        c.AutoReconnect = false;
+        c.Connect();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return c.State() == 3; }, 5000));
+        EXPECT_GT(c.BytesReceived(), 0);
+        const size_t logsBefore = r.logs.size();
+        c.Connect();
+        ASSERT_GT(r.logs.size(), logsBefore);
+        // Hand-offs the first worker had pending are served while it is waited for, so its
+        // last data note may come first; its end is logged before the new connection starts.
+        const std::vector<std::string> after(r.logs.begin() + static_cast<long>(logsBefore), r.logs.end());
+        EXPECT_NE(std::find(after.begin(), after.end(), "Disconnected"), after.end())
+            << "the first worker is ended first";
+        EXPECT_EQ(c.BytesReceived(), 0) << "counters start again";
+        EXPECT_FALSE(c.AutoReconnect) << "the owner's choice stays";
+        EXPECT_TRUE(c.HasWorker());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return caster.Connections() == 2 && c.State() == 3; }, 5000));
+        r.logs.clear();
+    }  // destroyed while streaming
+    EXPECT_EQ(r.CountLog("Disconnected"), 1) << "the log handler sees the end";
 }

@@ -118,4 +118,19 @@ TEST_F(DisplayPage, MonitorEmptiesAt101LinesAndPausesWhileHeld) {
     EXPECT_TRUE(live);
 }
 
+TEST_F(DisplayPage, DepthLabelFontSizeWaitsForTheSaveEventLabelSizeDoesNot) {
+    CanvasRecorder canvas;
+    canvas.Bind();
+    TFGPS& w = Create();
+    const int depthBefore = nvs::DepthLabelFontSize;
+    ASSERT_NE(depthBefore, 30);
+    w.edDepthLabelFontSize->setText("30");
+    w.edEventLabelFontSize->setText("30");
+    EXPECT_EQ(nvs::DepthLabelFontSize, depthBefore) << "the depth labels change only with the save";
+    EXPECT_EQ(nvs::EventLabelFontSize, 30) << "the event labels change at once";
+    w.LockStateCheck1->click();
+    EXPECT_EQ(nvs::DepthLabelFontSize, 30);
+    EXPECT_EQ(nvs::EventLabelFontSize, 30);
+}
+
 }  // namespace

@@ -12,6 +12,10 @@
 #include <QSignalSpy>
 #include <sys/stat.h>
 
+namespace nvs::test {
+long TerminalOutputRate(int fd);  // PtyLineSpeed.cpp
+}
+
 using namespace nvs;
 using namespace nvs::test;
 
@@ -313,6 +317,7 @@ TEST_F(NtripWindowTest, StoredOutputPortOpensAtCreation) {
     EXPECT_EQ(w->boxOutputPort->currentText(), "COM6") << "matched without regard to case";
     EXPECT_TRUE(w->chkOutputPort->isChecked());
     EXPECT_TRUE(w->OutputHandle.IsOpen());
+    EXPECT_EQ(nvs::test::TerminalOutputRate(radio.slave()), 115200) << "a baud index beyond the list";
     // The check box's own handler opens it, then the load opens it once more: the first
     // handle is closed in between.
     const int first = IndexOfLog(w, "Output port opened: COM6 @ ");
@@ -395,5 +400,20 @@ TEST_F(NtripWindowTest, NotOpenedFromMenuStaysHidden) {
     QTest::qWait(600);
     EXPECT_TRUE(w->isHidden());
     EXPECT_FALSE(HasLog(w, "Connection lost - showing NTRIP settings"));
+    w->NtripClient->Disconnect();
+}
+
+TEST_F(NtripWindowTest, CountersAreGroupedAndTheBarSweepsOncePer5000Bytes) {
+    // 12345 bytes after the caster's answer: not RTCM, just a count.
+    const std::string bytes(12345, '\x55');
+    TestCaster caster(CasterScript(bytes, StreamEnd::HoldOpen));
+    TfrmNTRIPSettings* w = Create();
+    PointAt(w, caster.Port());
+    w->btnConnect->click();
+    ASSERT_TRUE(WaitFor([&] { return w->NtripClient->BytesReceived() == 12345; }, 8000));
+    ASSERT_TRUE(WaitFor([&] { return w->lblBytesReceivedValue->text() == "12,345"; }, 2000))
+        << w->lblBytesReceivedValue->text().toStdString();
+    EXPECT_EQ(w->pbProgress->value(), 46);
+    w->NtripClient->AutoReconnect = false;
     w->NtripClient->Disconnect();
 }

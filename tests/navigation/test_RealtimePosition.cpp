@@ -568,4 +568,38 @@ TEST_F(RealtimeProgram, ALoadedProjectRenumberingLayersDoesNotMisdirectTheBoat) 
     FNav->bRealtime->click();
 }
 
+// Closing the program keeps the map: it is saved under the automatic name in the day's
+// project folder, recorded as the last file and logged, and the next start opens it again
+// (without a boat symbol or grid shapes from the saved map).
+TEST_F(RealtimeProgram, CloseSavesTheProjectAndTheNextStartReopensIt) {
+    Start(Settings(9, "[SENSOR_FORWARD]\nEnabled=0\n"));
+    TNorvikCanvas* map = FNav->fcad;
+    const int lines = map->AddLayer("survey lines");
+    map->AddLine(500000.25, 4500000.5, 500100.75, 4500050.125, lines);
+    map->AddLine(0, 0, 1, 1, FNav->MainVesselLayerId);
+    const std::string expected = TFNav::AutomaticProjectName();
+    FNav->close();
+    nvs::DestroyWindows(table_);
+    ASSERT_EQ(FNav, nullptr);
+
+    const std::string saved = nvs::SettingsFile::Main().Ini().ReadString("FILE", "Last File Saved", "");
+    // The name carries the minute of saving; a save that crossed a minute gives the next one.
+    ASSERT_FALSE(saved.empty());
+    EXPECT_EQ(saved.substr(0, nvs::ProjectFolder.size()), nvs::ProjectFolder);
+    EXPECT_TRUE(saved == expected || saved.size() == expected.size()) << saved;
+    EXPECT_TRUE(QFileInfo::exists(QString::fromStdString(saved)));
+    EXPECT_TRUE(EventsLog().contains(QByteArray("Auto-saved: ") + QByteArray::fromStdString(saved)));
+
+    nvs::SettingsFile::Main().Reload();
+    table_ = nvs::ProgramWindows();
+    ASSERT_EQ(nvs::RunStartup(*qApp, table_, nvs::StartupMode::CreateOnly), 0);
+    FNav->show();
+    EXPECT_EQ(nvs::CurrentProjectFile, saved);
+    TNorvikCanvas* again = FNav->fcad;
+    const int reopened = again->FindLayer("survey lines");
+    ASSERT_GE(reopened, 0);
+    EXPECT_EQ(again->GetLayerShapeNumbers(reopened).size(), 1u);
+    EXPECT_TRUE(again->GetLayerShapeNumbers(FNav->MainVesselLayerId).empty());
+}
+
 }  // namespace

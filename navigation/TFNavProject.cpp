@@ -1,0 +1,66 @@
+// The main window's automatic project save: the map's drawing under a name made from the date
+// and the time of day in the start day's project folder, remembered for the next start.
+#include <QCheckBox>
+#include <QDir>
+#include <QFileInfo>
+
+#include <chrono>
+#include <ctime>
+#include <exception>
+
+#include "canvas/NorvikCanvas.h"
+#include "foundation/SettingsFile.h"
+#include "foundation/SharedGlobals.h"
+#include "gnss/EventLog.h"
+#include "navigation/TFNav.h"
+#include "tools/SoundVelocityFiles.h"
+#include "tools/TfSVP.h"
+
+namespace {
+
+// hhmm of the local time.
+std::string TimeOfDayText() {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    char text[8];
+    std::snprintf(text, sizeof text, "%02d%02d", local.tm_hour, local.tm_min);
+    return text;
+}
+
+}  // namespace
+
+std::string TFNav::AutomaticProjectName() {
+    return nvs::ProjectFolder + nvs::DateFolderName() + " " + TimeOfDayText() + ".nvpx";
+}
+
+void TFNav::Save1Click() {
+    try {
+        const std::string name = AutomaticProjectName();
+        if (fcad != nullptr) {
+            // Grid and boat are drawn afresh from settings and fixes; a project never keeps them.
+            if (nvs::GridLayerId >= 0) fcad->DeleteLayerShapes(nvs::GridLayerId);
+            if (MainVesselLayerId >= 0) fcad->DeleteLayerShapes(MainVesselLayerId);
+            QDir().mkpath(QFileInfo(QString::fromStdString(name)).absolutePath());
+            if (fcad->SaveDrawing(name, false)) {
+                nvs::AppendEventLog("Auto-saved: " + name, nvs::EventsLogPath());
+                nvs::SettingsBatch batch;
+                batch.Ini().WriteString("FILE", "Last File Saved       ", name);
+                batch.Commit();
+                setWindowTitle(QStringLiteral("Norvik Vesta Sonda - ") + QString::fromStdString(name));
+            } else {
+                // The surveyor must know the map was not kept; the next save tries again.
+                AddMessage(QStringLiteral("Project could not be saved: %1").arg(QString::fromStdString(name)), true);
+            }
+        }
+    } catch (const std::exception&) {
+        // Saving on its own must never stop a close or a start.
+    }
+    try {
+        if (fSVP != nullptr && fSVP->cUseSVP != nullptr && fSVP->cUseSVP->isChecked()) {
+            QDir().mkpath(QString::fromStdString(nvs::SvpFolder));
+            nvs::SoundVelocityFiles::SaveDatedLists(fSVP->Lists(), nvs::SvpFolder, nvs::DateFolderName());
+        }
+    } catch (const std::exception&) {
+    }
+}
