@@ -2,6 +2,7 @@
 // with an RTCM 3 file the test encodes (with a time-tag file so the bytes go out over a
 // few seconds instead of all at once before anyone connects).
 #include "RtcmTestData.h"
+#include "Str2strCaster.h"
 #include "gnss/BaseStationDetector.h"
 #include "gnss/NorvikNTRIPClient.h"
 #include "gnss/RtcmReport.h"
@@ -27,23 +28,6 @@ using namespace nvs::test;
 
 namespace {
 
-int FreePort() {
-    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    socklen_t len = sizeof a;
-    getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
-    int port = ntohs(a.sin_port);
-    ::close(fd);
-    return port;
-}
-
-void PutLe(std::string& s, uint64_t v, int bytes) {
-    for (int i = 0; i < bytes; ++i) s.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
-}
-
 class Str2strCaster : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -56,40 +40,18 @@ protected:
         s.y = 3663164.0289;
         s.z = 3075115.0148;
         s.antennaHeight = 1.5;
-        // 16 chunks of whole frames; str2str releases chunk i at 1.0 s + 150 ms * i.
-        std::string tag = std::string("TIMETAG RTKLIB 2.4.3").append(60 - 20, '\0');
-        PutLe(tag, 0, 4);
-        PutLe(tag, 1700000000, 8);
-        PutLe(tag, 0, 8);
+        // 16 chunks of whole frames, released one by one.
         for (int i = 0; i < 16; ++i) {
             std::string chunk = FillerFrame(1074, 180, uint8_t(i)) + StationFrame(s) + FillerFrame(1084, 120, uint8_t(i));
             chunkEnds_.push_back(file_.size() + chunk.size());
             file_ += chunk;
-            PutLe(tag, 1000 + 150 * i, 4);
-            PutLe(tag, file_.size(), 8);
         }
         path_ = dir_ + "/stream.rtcm3";
-        WriteAll(path_, QByteArray::fromStdString(file_));
-        WriteAll(path_ + ".tag", QByteArray::fromStdString(tag));
-        port_ = FreePort();
-        process_.start("str2str", {"-in", "file://" + path_ + "::T", "-out",
-                                   QString("ntripc://user:secret@:%1/MNT").arg(port_)});
-        ASSERT_TRUE(process_.waitForStarted(5000));
-        // Ready when it accepts connections.
-        bool listening = QTest::qWaitFor([&] {
-            QTcpSocket probe;
-            probe.connectToHost("127.0.0.1", port_);
-            return probe.waitForConnected(100);
-        }, 5000);
-        ASSERT_TRUE(listening);
+        WriteTimedStream(path_, file_, chunkEnds_);
+        port_ = FreeLocalPort();
+        ASSERT_TRUE(StartStr2strCaster(process_, path_, port_));
     }
-    void TearDown() override {
-        if (process_.state() != QProcess::NotRunning) {
-            process_.terminate();
-            if (!process_.waitForFinished(3000)) process_.kill();
-            process_.waitForFinished(3000);
-        }
-    }
+    void TearDown() override { StopProcess(process_); }
 
     QString dir_, path_;
     std::string file_;

@@ -3,6 +3,7 @@
 // few seconds): source table through the window's button, corrections to a receiver pty,
 // the base station in the log and the Events log, and the RTCM report of what arrived.
 #include "NtripWindowFixture.h"
+#include "Str2strCaster.h"
 #include "platform/SharedPort.h"
 #include "support/PtyPort.h"
 
@@ -19,58 +20,25 @@ using namespace nvs::test;
 
 namespace {
 
-int FreeLocalPort() {
-    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    socklen_t len = sizeof a;
-    getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
-    int port = ntohs(a.sin_port);
-    ::close(fd);
-    return port;
-}
-
-void AppendLe(std::string& s, uint64_t v, int bytes) {
-    for (int i = 0; i < bytes; ++i) s.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
-}
-
 class NtripWindowStr2str : public NtripWindowTest {
 protected:
     void SetUp() override {
         NtripWindowTest::SetUp();
         if (QStandardPaths::findExecutable("str2str").isEmpty()) GTEST_SKIP() << "str2str (rtklib) not installed";
-        // 20 chunks of whole frames; str2str releases chunk i at 1.0 s + 150 ms * i.
-        std::string tag = std::string("TIMETAG RTKLIB 2.4.3").append(40, '\0');
-        AppendLe(tag, 0, 4);
-        AppendLe(tag, 1700000000, 8);
-        AppendLe(tag, 0, 8);
+        // 20 chunks of whole frames, released one by one.
+        std::vector<size_t> chunkEnds;
         for (int i = 0; i < 20; ++i) {
             file_ += FillerFrame(1074, 180, uint8_t(i)) + StationFrame(TestStation()) + FillerFrame(1084, 120, uint8_t(i));
-            AppendLe(tag, 1000 + 150 * i, 4);
-            AppendLe(tag, file_.size(), 8);
+            chunkEnds.push_back(file_.size());
         }
         const QString path = root_ + "/stream.rtcm3";
-        WriteAll(path, QByteArray::fromStdString(file_));
-        WriteAll(path + ".tag", QByteArray::fromStdString(tag));
+        WriteTimedStream(path, file_, chunkEnds);
         port_ = FreeLocalPort();
-        process_.start("str2str", {"-in", "file://" + path + "::T", "-out",
-                                   QString("ntripc://user:secret@:%1/MNT").arg(port_)});
-        ASSERT_TRUE(process_.waitForStarted(5000));
-        ASSERT_TRUE(QTest::qWaitFor([&] {
-            QTcpSocket probe;
-            probe.connectToHost("127.0.0.1", port_);
-            return probe.waitForConnected(100);
-        }, 5000));
+        ASSERT_TRUE(StartStr2strCaster(process_, path, port_));
     }
     void TearDown() override {
         if (frmNTRIPSettings && frmNTRIPSettings->NtripClient) frmNTRIPSettings->NtripClient->Disconnect();
-        if (process_.state() != QProcess::NotRunning) {
-            process_.terminate();
-            if (!process_.waitForFinished(3000)) process_.kill();
-            process_.waitForFinished(3000);
-        }
+        StopProcess(process_);
         NtripWindowTest::TearDown();
     }
 
