@@ -19,33 +19,13 @@
 #include "gnss/TfRTCMParsing.h"
 #include "gnss/TfrmNTRIPSettings.h"
 #include "platform/MessageSink.h"
+#include "support/RawPty.h"
 #include "support/TestSupport.h"
 
 namespace nvs::test {
 
 // The receiver's port: a raw pty whose master side the test reads.
-struct ReceiverPty {
-    int master = -1, slave = -1;
-    ReceiverPty() {
-        openpty(&master, &slave, nullptr, nullptr, nullptr);
-        termios t{};
-        tcgetattr(slave, &t);
-        cfmakeraw(&t);
-        tcsetattr(slave, TCSANOW, &t);
-        fcntl(master, F_SETFL, fcntl(master, F_GETFL) | O_NONBLOCK);
-    }
-    ~ReceiverPty() {
-        if (master >= 0) close(master);
-        if (slave >= 0) close(slave);
-    }
-    std::string ReadMaster() {
-        std::string out;
-        char b[4096];
-        ssize_t n;
-        while ((n = read(master, b, sizeof b)) > 0) out.append(b, static_cast<size_t>(n));
-        return out;
-    }
-};
+using ReceiverPty = RawPty;
 
 inline StationFields TestStation() {
     StationFields s;

@@ -1,5 +1,6 @@
 // The caster client against a scripted test caster on 127.0.0.1: states, messages,
 // reconnection, GGA timing, bytes written to a real pty, and a responsive event loop.
+#include "support/RawPty.h"
 #include "RtcmTestData.h"
 #include "TestCaster.h"
 #include "gnss/NorvikNTRIPClient.h"
@@ -52,28 +53,7 @@ void Configure(TNorvikNTRIPClient& c, int port, const std::string& mount = "MNT"
     c.ReceiveTimeoutMs = 400;
 }
 
-struct Pty {
-    int master = -1, slave = -1;
-    Pty() {
-        openpty(&master, &slave, nullptr, nullptr, nullptr);
-        termios t{};
-        tcgetattr(slave, &t);
-        cfmakeraw(&t);
-        tcsetattr(slave, TCSANOW, &t);
-        fcntl(master, F_SETFL, fcntl(master, F_GETFL) | O_NONBLOCK);
-    }
-    ~Pty() {
-        if (master >= 0) close(master);
-        if (slave >= 0) close(slave);
-    }
-    std::string ReadMaster() {
-        std::string out;
-        char b[4096];
-        ssize_t n;
-        while ((n = read(master, b, sizeof b)) > 0) out.append(b, static_cast<size_t>(n));
-        return out;
-    }
-};
+using Pty = RawPty;
 
 std::string SampleStream() {
     StationFields s;
