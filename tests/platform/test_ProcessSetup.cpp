@@ -3,7 +3,11 @@
 // Windows font names resolve to their Debian equivalents everywhere in Qt.
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFont>
+#include <QTimer>
+#include <stdexcept>
 #include <clocale>
 #include <csignal>
 #include <cstdio>
@@ -11,6 +15,7 @@
 #include <string>
 
 #include "platform/Application.h"
+#include "platform/MessageSink.h"
 
 namespace {
 
@@ -43,6 +48,28 @@ TEST(ProcessSetup, WindowsFontNamesResolveInQt) {
     const QStringList substitutes = QFont::substitutes("Tahoma");
     EXPECT_TRUE(substitutes.contains("DejaVu Sans", Qt::CaseInsensitive)) << substitutes.join(",").toStdString();
     EXPECT_TRUE(QFont::substitutes("Consolas").contains("DejaVu Sans Mono", Qt::CaseInsensitive));
+}
+
+}  // namespace
+
+namespace {
+
+// A handler that throws inside the event loop: the message is shown once through the sink and
+// the loop goes on delivering the next events.
+TEST(ApplicationEvents, AnExceptionFromAHandlerIsShownAndTheLoopGoesOn) {
+    nvs::MessageSink::ClearRecorded();
+    QTimer thrower;
+    thrower.setSingleShot(true);
+    QObject::connect(&thrower, &QTimer::timeout, [] { throw std::runtime_error("handler failed"); });
+    bool later = false;
+    QTimer::singleShot(30, [&] { later = true; });
+    thrower.start(0);
+    QElapsedTimer clock;
+    clock.start();
+    while (!later && clock.elapsed() < 3000) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    EXPECT_TRUE(later) << "the loop went on after the exception";
+    EXPECT_EQ(nvs::MessageSink::RecordedTexts().count(QStringLiteral("handler failed")), 1)
+        << nvs::MessageSink::RecordedTexts().join("|").toStdString();
 }
 
 }  // namespace

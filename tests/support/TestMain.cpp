@@ -5,6 +5,7 @@
 #include <csignal>
 #include <gtest/gtest.h>
 
+#include "platform/Application.h"
 #include "platform/MessageSink.h"
 #include "support/TestSupport.h"
 
@@ -17,7 +18,9 @@ int main(int argc, char** argv) {
     qputenv("XDG_CACHE_HOME", home + "/.cache");
     qputenv("NVS_DATA_ROOT", home + "/NVP");
     std::signal(SIGPIPE, SIG_IGN);
-    QApplication app(argc, argv);
+    // The program's own application object, so exceptions from handlers are caught and shown
+    // the way the program shows them.
+    nvs::NvsApplication app(argc, argv);
     std::setlocale(LC_NUMERIC, "C");
     nvs::MessageSink::SetRecording(true);
     return RUN_ALL_TESTS();
