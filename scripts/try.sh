@@ -22,4 +22,4 @@ for _ in $(seq 50); do
   grep -q READY "$home/simulator.log" 2>/dev/null && break
   sleep 0.1
 done
-XDG_CONFIG_HOME="$home/config" NVS_DATA_ROOT="$home/data" build/NorvikVS
+XDG_CONFIG_HOME="$home/config" XDG_CACHE_HOME="$home/cache" NVS_DATA_ROOT="$home/data" build/NorvikVS
