@@ -1,0 +1,252 @@
+#include "navigation/KmlWriter.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+
+#include "canvas/CanvasModel.h"
+#include "platform/TextDecode.h"
+
+namespace nvs {
+
+namespace {
+
+constexpr const char* kEol = "\r\n";
+constexpr const char* kIconHost = "https://maps.google.com";
+
+void AppendFixed(std::string& out, double value, int decimals) {
+    char buffer[64];
+    const auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, decimals);
+    if (ec == std::errc()) out.append(buffer, end);
+}
+
+void Line(std::string& out, std::string_view text) {
+    out.append(text);
+    out.append(kEol);
+}
+
+struct TupleCache {
+    double e = NAN, n = NAN;
+    std::string tuple;
+    bool ok = false;
+};
+
+}  // namespace
+
+std::string KmlWriter::EscapeXml(std::string_view text) {
+    std::string converted;
+    if (!IsValidUtf8(text)) {
+        converted = Windows1254ToUtf8(text);
+        text = converted;
+    }
+    std::string out;
+    out.reserve(text.size() + 8);
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        switch (c) {
+            case '&': out += "&amp;"; break;
+            case '<': out += "&lt;"; break;
+            case '>': out += "&gt;"; break;
+            case '"': out += "&quot;"; break;
+            case '\'': out += "&apos;"; break;
+            default:
+                if (c < 0x20 && c != '\t' && c != '\n' && c != '\r') {
+                    out += ' ';
+                } else if (c == 0xEF && i + 2 < text.size() && static_cast<unsigned char>(text[i + 1]) == 0xBF &&
+                           (static_cast<unsigned char>(text[i + 2]) == 0xBE ||
+                            static_cast<unsigned char>(text[i + 2]) == 0xBF)) {
+                    out += ' ';  // U+FFFE, U+FFFF
+                    i += 2;
+                } else {
+                    out += static_cast<char>(c);
+                }
+        }
+    }
+    return out;
+}
+
+KmlWriter::Result KmlWriter::Build(const CanvasModel& canvas, const std::string& documentName,
+                                   const GridToGeodetic& toGeodetic, double fixEasting, double fixNorthing) {
+    Result r;
+    std::string& out = r.text;
+    const std::vector<int> shapes = canvas.GetShapeNumbers();
+    out.reserve(1024 + shapes.size() * 180 + canvas.GetValueLabels().size() * 160);
+    out += "\xEF\xBB\xBF";
+    Line(out, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>");
+    Line(out, "<kml xmlns=\"http://www.opengis.net/kml/2.2\">");
+    Line(out, "<Document>");
+    Line(out, "<name>" + EscapeXml(documentName) + "</name>");
+    Line(out, "<Style id=\"trackFix\"><LineStyle><color>ff00ff00</color><width>2</width></LineStyle></Style>");
+    Line(out, "<Style id=\"trackFloat\"><LineStyle><color>ff00ffff</color><width>2</width></LineStyle></Style>");
+    Line(out, "<Style id=\"trackNofix\"><LineStyle><color>ff0000ff</color><width>2</width></LineStyle></Style>");
+    Line(out, "<Style id=\"trackOther\"><LineStyle><color>ffff00ff</color><width>2</width></LineStyle></Style>");
+    Line(out, std::string("<Style id=\"depthStyle\"><IconStyle><scale>0.5</scale><Icon><href>") + kIconHost +
+                  "/mapfiles/kml/shapes/shaded_dot.png</href></Icon></IconStyle></Style>");
+    Line(out, std::string("<Style id=\"pointStyle\"><IconStyle><scale>0.6</scale><Icon><href>") + kIconHost +
+                  "/mapfiles/kml/shapes/placemark_circle.png</href></Icon></IconStyle></Style>");
+
+    const int fixLayer = canvas.FindLayer("track_fix");
+    const int floatLayer = canvas.FindLayer("track_float");
+    const int nofixLayer = canvas.FindLayer("track_nofix");
+    const int vesselLayer = canvas.FindLayer("~~Norvik Vessel");
+    const int gridLayer = canvas.FindLayer("Norvik Grid");
+
+    // Successive track segments share their ends: the last conversion is kept.
+    TupleCache cache[2];
+    int cacheNext = 0;
+    auto tuple = [&](double e, double n, std::string& dst) -> bool {
+        for (const TupleCache& c : cache)
+            if (c.e == e && c.n == n) {
+                if (c.ok) dst += c.tuple;
+                return c.ok;
+            }
+        TupleCache& c = cache[cacheNext];
+        cacheNext ^= 1;
+        c.e = e;
+        c.n = n;
+        c.tuple.clear();
+        double lat = 0, lon = 0;
+        c.ok = toGeodetic(e, n, lat, lon) && std::isfinite(lat) && std::isfinite(lon);
+        if (c.ok) {
+            AppendFixed(c.tuple, lon, 8);
+            c.tuple += ',';
+            AppendFixed(c.tuple, lat, 8);
+            c.tuple += ",0";
+            dst += c.tuple;
+        }
+        return c.ok;
+    };
+    auto pointBlock = [&](const std::string& nameXml, const char* style, double x, double y) -> bool {
+        std::string coords = "<coordinates>";
+        if (!tuple(x, y, coords)) return false;
+        coords += "</coordinates>";
+        Line(out, "<Placemark>");
+        out += "<name>";
+        out += nameXml;
+        out += "</name>";
+        out += kEol;
+        out += "<styleUrl>";
+        out += style;
+        out += "</styleUrl>";
+        out += kEol;
+        Line(out, "<Point>");
+        Line(out, coords);
+        Line(out, "</Point>");
+        Line(out, "</Placemark>");
+        return true;
+    };
+    auto lineStyle = [&](int layer) {
+        return layer == fixLayer && layer >= 0     ? "#trackFix"
+               : layer == floatLayer && layer >= 0 ? "#trackFloat"
+               : layer == nofixLayer && layer >= 0 ? "#trackNofix"
+                                                   : "#trackOther";
+    };
+    std::string coords;
+    auto lineBlock = [&](int layer) {
+        Line(out, "<Placemark>");
+        out += "<name>Track_";
+        out += std::to_string(r.tracks);
+        out += "</name>";
+        out += kEol;
+        out += "<styleUrl>";
+        out += lineStyle(layer);
+        out += "</styleUrl>";
+        out += kEol;
+        Line(out, "<LineString>");
+    };
+
+    for (const int n : shapes) {
+        const int layer = canvas.GetShapeLayer(n);
+        if ((layer == vesselLayer && vesselLayer >= 0) || (layer == gridLayer && gridLayer >= 0)) continue;
+        const short type = canvas.GetShapeType(n);
+        if (type == 17) {
+            double x, y;
+            if (!canvas.GetPointXY(n, x, y)) continue;
+            if (pointBlock("Point_" + std::to_string(r.tracks), "#pointStyle", x, y))
+                ++r.tracks;
+            else
+                ++r.skipped;
+        } else if (type == 11) {
+            double x, y;
+            std::string text;
+            if (!canvas.GetText(n, x, y, text)) continue;
+            if (!pointBlock(EscapeXml(text), "#pointStyle", x, y)) ++r.skipped;
+        } else if (type == 3) {
+            double x1, y1, x2, y2;
+            if (!canvas.GetLineEnds(n, x1, y1, x2, y2)) continue;
+            coords = "<coordinates>";
+            if (!tuple(x1, y1, coords)) {
+                ++r.skipped;
+                continue;
+            }
+            coords += ' ';
+            if (!tuple(x2, y2, coords)) {
+                ++r.skipped;
+                continue;
+            }
+            coords += "</coordinates>";
+            lineBlock(layer);
+            Line(out, coords);
+            Line(out, "</LineString>");
+            Line(out, "</Placemark>");
+            ++r.tracks;
+        } else {
+            const int count = canvas.GetPolylineCount(n);
+            if (count < 2) continue;
+            coords.clear();
+            int written = 0;
+            for (int i = 0; i < count; ++i) {
+                const std::size_t before = coords.size();
+                if (written > 0) coords += ' ';
+                if (tuple(canvas.GetPolylineX(n, i), canvas.GetPolylineY(n, i), coords))
+                    ++written;
+                else
+                    coords.resize(before);
+            }
+            if (written < 2) {
+                ++r.skipped;
+                continue;
+            }
+            lineBlock(layer);
+            Line(out, "<coordinates>");
+            Line(out, coords);
+            Line(out, "</coordinates>");
+            Line(out, "</LineString>");
+            Line(out, "</Placemark>");
+            ++r.tracks;
+        }
+    }
+
+    for (const TNValueLabel& label : canvas.GetValueLabels()) {
+        // Five significant digits first, then two decimals.
+        char sig[64];
+        std::snprintf(sig, sizeof sig, "%.4e", label.value);
+        std::string name;
+        AppendFixed(name, std::strtod(sig, nullptr), 2);
+        name += 'm';
+        if (pointBlock(name, "#depthStyle", label.x, label.y))
+            ++r.depthPoints;
+        else
+            ++r.skipped;
+    }
+
+    if (fixEasting != 0 || fixNorthing != 0) {
+        std::string vessel = "<coordinates>";
+        if (tuple(fixEasting, fixNorthing, vessel)) {
+            vessel += "</coordinates>";
+            Line(out, "<Placemark>");
+            Line(out, "<name>Vessel</name>");
+            Line(out, std::string("<Style><IconStyle><Icon><href>") + kIconHost +
+                          "/mapfiles/kml/shapes/sailing.png</href></Icon></IconStyle></Style>");
+            Line(out, "<Point>");
+            Line(out, vessel);
+            Line(out, "</Point>");
+            Line(out, "</Placemark>");
+        }
+    }
+    Line(out, "</Document>");
+    Line(out, "</kml>");
+    return r;
+}
+
+}  // namespace nvs
