@@ -70,7 +70,7 @@ KmlWriter::Result KmlWriter::Build(const CanvasModel& canvas, const std::string&
     Result r;
     std::string& out = r.text;
     const std::vector<int> shapes = canvas.GetShapeNumbers();
-    out.reserve(1024 + shapes.size() * 180 + canvas.GetValueLabels().size() * 160);
+    out.reserve(1024 + shapes.size() * 260 + canvas.GetValueLabels().size() * 200);
     out += "\xEF\xBB\xBF";
     Line(out, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>");
     Line(out, "<kml xmlns=\"http://www.opengis.net/kml/2.2\">");
