@@ -72,6 +72,20 @@ void BM_ImportXyzMillionPoints(benchmark::State& state) {
 }
 BENCHMARK(BM_ImportXyzMillionPoints)->Unit(benchmark::kMillisecond);
 
+// The reading alone, to tell the reader's share from the map's.
+void BM_ParseXyzMillionPoints(benchmark::State& state) {
+    std::string text;
+    char line[96];
+    for (int i = 0; i < 1'000'000; ++i) {
+        std::snprintf(line, sizeof line, "%.2f,%.2f,%.2f\r\n", 500000 + (i % 1000) * 2.5, 4500000 + (i / 1000) * 2.5,
+                      5 + (i % 97) * 0.25);
+        text += line;
+    }
+    for (auto _ : state) benchmark::DoNotOptimize(nvs::XyzReader::Parse(text).points.size());
+    state.SetItemsProcessed(state.iterations() * 1'000'000);
+}
+BENCHMARK(BM_ParseXyzMillionPoints)->Unit(benchmark::kMillisecond);
+
 void BM_ImportKmlHundredThousandPlacemarks(benchmark::State& state) {
     std::string kml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<kml xmlns=\"http://www.opengis.net/kml/2.2\">\n<Document>\n";
     char buffer[512];

@@ -472,6 +472,48 @@ TEST_F(MapIO, ExportsTheMapSoOtherProgramsReadItBack) {
     EXPECT_TRUE(log.contains("Exported: 3 tracks, 1 depth points to " + out + "/survey.kml"));
 }
 
+TEST_F(MapIO, LambertMapsExportAndImportInLambert) {
+    Start(true);
+    const std::vector<LatLon> where = {{41.02, 28.93}, {41.03, 28.94}, {41.05, 28.91}};
+    const auto g = PeerGrid(kLambert, where);
+    TNorvikCanvas& map = Map();
+    map.AddPoint(g[0].first, g[0].second, map.FindLayer("norvik_usershape"));
+    map.AddLine(g[1].first, g[1].second, g[2].first, g[2].second, map.FindLayer("track_nofix"));
+    const QString out = root_ + "/out";
+    QDir().mkpath(out);
+    nvs::FileDialog::QueueAnswer(out + "/lambert.kmz", 2);
+    window_->Export1Click();
+    // GDAL's longitudes and latitudes, projected by PROJ, land on the shapes.
+    const std::vector<Feature> features = ReadWithGdal(out + "/lambert.kmz", out);
+    ASSERT_EQ(features.size(), 2u);
+    EXPECT_EQ(features[0].name, "Point_0");
+    EXPECT_EQ(features[1].name, "Track_1");
+    std::vector<LatLon> back;
+    for (const Feature& f : features)
+        for (const auto& ll : f.lonLat) back.push_back({ll.second, ll.first});
+    const auto grid = PeerGrid(kLambert, back);
+    ASSERT_EQ(grid.size(), 3u);
+    for (size_t k = 0; k < 3; ++k) {
+        EXPECT_NEAR(grid[k].first, g[k].first, 0.001);
+        EXPECT_NEAR(grid[k].second, g[k].second, 0.001);
+    }
+    // Our own export imported again: the track as a polyline, the point as a point, each
+    // named by its placemark, all where they were.
+    nvs::MessageSink::ClearRecorded();
+    Import(out + "/lambert.kmz");
+    EXPECT_TRUE(nvs::MessageSink::RecordedTexts().isEmpty()) << nvs::MessageSink::RecordedTexts().join("|").toStdString();
+    const auto points = PointsOf("lambert");
+    ASSERT_EQ(points.size(), 1u);
+    EXPECT_NEAR(points[0].first, g[0].first, 0.001);
+    EXPECT_NEAR(points[0].second, g[0].second, 0.001);
+    const auto lines = LinesOf("lambert");
+    ASSERT_EQ(lines.size(), 1u);
+    ASSERT_EQ(lines[0].size(), 2u);
+    EXPECT_NEAR(lines[0][1].first, g[2].first, 0.001);
+    EXPECT_NEAR(lines[0][1].second, g[2].second, 0.001);
+    EXPECT_EQ(TextsOf("lambert"), (std::vector<std::string>{"Point_0", "Track_1"}));
+}
+
 TEST_F(MapIO, ExportAsksAboutTheNameItWillReallyWrite) {
     Start();
     Map().AddPoint(500000, 4540000, Map().FindLayer("norvik_usershape"));
