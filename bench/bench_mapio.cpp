@@ -146,7 +146,7 @@ void BM_ExportMillionTrackPointsToKmz(benchmark::State& state) {
                 lon = g->second;
                 return true;
             },
-            x0, y0);
+            x0, y0, true);
         std::string archive, error;
         if (!nvs::ZipArchive::Write({{"doc.kml", kml.text}}, 1, archive, error)) state.SkipWithError(error.c_str());
         bytes = archive.size();

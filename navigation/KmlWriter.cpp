@@ -2,7 +2,11 @@
 
 #include <charconv>
 #include <cmath>
+#include <algorithm>
 #include <cstdio>
+#include <thread>
+#include <utility>
+#include <vector>
 
 #include "canvas/CanvasModel.h"
 #include "platform/TextDecode.h"
@@ -24,12 +28,6 @@ void Line(std::string& out, std::string_view text) {
     out.append(text);
     out.append(kEol);
 }
-
-struct TupleCache {
-    double e = NAN, n = NAN;
-    std::string tuple;
-    bool ok = false;
-};
 
 }  // namespace
 
@@ -66,7 +64,8 @@ std::string KmlWriter::EscapeXml(std::string_view text) {
 }
 
 KmlWriter::Result KmlWriter::Build(const CanvasModel& canvas, const std::string& documentName,
-                                   const GridToGeodetic& toGeodetic, double fixEasting, double fixNorthing) {
+                                   const GridToGeodetic& toGeodetic, double fixEasting, double fixNorthing,
+                                   bool threadSafe) {
     Result r;
     std::string& out = r.text;
     const std::vector<int> shapes = canvas.GetShapeNumbers();
@@ -91,30 +90,95 @@ KmlWriter::Result KmlWriter::Build(const CanvasModel& canvas, const std::string&
     const int vesselLayer = canvas.FindLayer("~~Norvik Vessel");
     const int gridLayer = canvas.FindLayer("Norvik Grid");
 
-    // Successive track segments share their ends: the last conversion is kept.
-    TupleCache cache[2];
-    int cacheNext = 0;
-    auto tuple = [&](double e, double n, std::string& dst) -> bool {
-        for (const TupleCache& c : cache)
-            if (c.e == e && c.n == n) {
-                if (c.ok) dst += c.tuple;
-                return c.ok;
+    auto skip = [&](int layer) {
+        return (layer == vesselLayer && vesselLayer >= 0) || (layer == gridLayer && gridLayer >= 0);
+    };
+
+    // Every coordinate the document will hold, in writing order, successive repeats (the
+    // shared ends of track segments) kept once; converted before any text is made, so a
+    // large map can be converted on several threads.
+    std::vector<std::pair<double, double>> grid;
+    grid.reserve(shapes.size() + canvas.GetValueLabels().size() + 1);
+    auto collect = [&](double e, double n) {
+        if (grid.empty() || grid.back().first != e || grid.back().second != n) grid.emplace_back(e, n);
+    };
+    for (const int n : shapes) {
+        if (skip(canvas.GetShapeLayer(n))) continue;
+        const short type = canvas.GetShapeType(n);
+        double x, y, x2, y2;
+        std::string text;
+        if (type == 17) {
+            if (canvas.GetPointXY(n, x, y)) collect(x, y);
+        } else if (type == 11) {
+            if (canvas.GetText(n, x, y, text)) collect(x, y);
+        } else if (type == 3) {
+            if (canvas.GetLineEnds(n, x, y, x2, y2)) {
+                collect(x, y);
+                collect(x2, y2);
             }
-        TupleCache& c = cache[cacheNext];
-        cacheNext ^= 1;
-        c.e = e;
-        c.n = n;
-        c.tuple.clear();
-        double lat = 0, lon = 0;
-        c.ok = toGeodetic(e, n, lat, lon) && std::isfinite(lat) && std::isfinite(lon);
-        if (c.ok) {
-            AppendFixed(c.tuple, lon, 8);
-            c.tuple += ',';
-            AppendFixed(c.tuple, lat, 8);
-            c.tuple += ",0";
-            dst += c.tuple;
+        } else {
+            const int count = canvas.GetPolylineCount(n);
+            if (count >= 2)
+                for (int i = 0; i < count; ++i) collect(canvas.GetPolylineX(n, i), canvas.GetPolylineY(n, i));
         }
-        return c.ok;
+    }
+    for (const TNValueLabel& label : canvas.GetValueLabels()) collect(label.x, label.y);
+    if (fixEasting != 0 || fixNorthing != 0) collect(fixEasting, fixNorthing);
+
+    struct Geodetic {
+        double lat = 0, lon = 0;
+        bool ok = false;
+    };
+    std::vector<Geodetic> geodetic(grid.size());
+    auto convert = [&](std::size_t from, std::size_t to) {
+        for (std::size_t i = from; i < to; ++i) {
+            Geodetic& g = geodetic[i];
+            g.ok = toGeodetic(grid[i].first, grid[i].second, g.lat, g.lon) && std::isfinite(g.lat) &&
+                   std::isfinite(g.lon);
+        }
+    };
+    const unsigned cores = std::max(1u, std::min(8u, std::thread::hardware_concurrency()));
+    if (threadSafe && cores > 1 && grid.size() >= 50'000) {
+        std::vector<std::thread> workers;
+        const std::size_t step = (grid.size() + cores - 1) / cores;
+        for (unsigned t = 1; t < cores; ++t) {
+            const std::size_t from = std::min(grid.size(), t * step), to = std::min(grid.size(), from + step);
+            if (from < to) workers.emplace_back(convert, from, to);
+        }
+        convert(0, std::min(grid.size(), step));
+        for (std::thread& w : workers) w.join();
+    } else {
+        convert(0, grid.size());
+    }
+
+    // The writing pass meets the coordinates in the same order: a cursor walks the list.
+    std::size_t cursor = 0;
+    bool started = false;
+    auto next = [&](double e, double n) -> std::size_t {
+        if (!started || grid[cursor].first != e || grid[cursor].second != n) {
+            if (started) ++cursor;
+            started = true;
+        }
+        return cursor;
+    };
+    std::size_t formattedIndex = static_cast<std::size_t>(-1);
+    std::string formatted;
+    auto tupleAt = [&](std::size_t i, std::string& dst) {
+        if (i != formattedIndex) {
+            formatted.clear();
+            AppendFixed(formatted, geodetic[i].lon, 8);
+            formatted += ',';
+            AppendFixed(formatted, geodetic[i].lat, 8);
+            formatted += ",0";
+            formattedIndex = i;
+        }
+        dst += formatted;
+    };
+    auto tuple = [&](double e, double n, std::string& dst) -> bool {
+        const std::size_t i = next(e, n);
+        if (!geodetic[i].ok) return false;
+        tupleAt(i, dst);
+        return true;
     };
     auto pointBlock = [&](const std::string& nameXml, const char* style, double x, double y) -> bool {
         std::string coords = "<coordinates>";
@@ -157,7 +221,7 @@ KmlWriter::Result KmlWriter::Build(const CanvasModel& canvas, const std::string&
 
     for (const int n : shapes) {
         const int layer = canvas.GetShapeLayer(n);
-        if ((layer == vesselLayer && vesselLayer >= 0) || (layer == gridLayer && gridLayer >= 0)) continue;
+        if (skip(layer)) continue;
         const short type = canvas.GetShapeType(n);
         if (type == 17) {
             double x, y;
@@ -174,16 +238,15 @@ KmlWriter::Result KmlWriter::Build(const CanvasModel& canvas, const std::string&
         } else if (type == 3) {
             double x1, y1, x2, y2;
             if (!canvas.GetLineEnds(n, x1, y1, x2, y2)) continue;
+            const std::size_t a = next(x1, y1), b = next(x2, y2);
+            if (!geodetic[a].ok || !geodetic[b].ok) {
+                ++r.skipped;
+                continue;
+            }
             coords = "<coordinates>";
-            if (!tuple(x1, y1, coords)) {
-                ++r.skipped;
-                continue;
-            }
+            tupleAt(a, coords);
             coords += ' ';
-            if (!tuple(x2, y2, coords)) {
-                ++r.skipped;
-                continue;
-            }
+            tupleAt(b, coords);
             coords += "</coordinates>";
             lineBlock(layer);
             Line(out, coords);

@@ -30,8 +30,10 @@ public:
     };
 
     // fixEasting/fixNorthing: the vessel's last grid position; (0, 0) writes no vessel.
+    // threadSafe: toGeodetic may run on several threads at once, so a large map's
+    // coordinates are converted in parallel (the text is the same either way).
     static Result Build(const CanvasModel& canvas, const std::string& documentName, const GridToGeodetic& toGeodetic,
-                        double fixEasting, double fixNorthing);
+                        double fixEasting, double fixNorthing, bool threadSafe = false);
 
     // UTF-8 text as XML character data: & < > " ' escaped, bytes that are not UTF-8 read as
     // Windows-1254, characters XML forbids replaced by a blank.

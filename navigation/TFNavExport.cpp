@@ -78,7 +78,8 @@ void TFNav::Export1Click() {
             lon = geo->second;
             return true;
         },
-        nvs::FixEasting, nvs::FixNorthing);
+        // Transverse Mercator conversions are pure; the Lambert routines keep module-wide state.
+        nvs::FixEasting, nvs::FixNorthing, !t.useLambert);
 
     std::string error;
     bool written = false;

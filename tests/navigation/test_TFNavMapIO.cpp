@@ -103,8 +103,11 @@ protected:
         nvs::FileDialog::ClearRecorded();
         nvs::ShowInFolder::ClearRecorded();
         nvs::InitSharedDefaults();
+        // No fix yet: the vessel is written only by the test that gives it a position.
+        nvs::FixEasting = nvs::FixNorthing = 0;
     }
     void TearDown() override {
+        nvs::FixEasting = nvs::FixNorthing = 0;
         FNav = nullptr;
         window_.reset();
         const QString home = nvs::test::TempHome();
