@@ -26,6 +26,10 @@ void ShowInFolder::Show(const QString& path) {
         g_recorded.append(path);
         return;
     }
+    AskFileManager(path);
+}
+
+void ShowInFolder::AskFileManager(const QString& path) {
     const QString folder = QFileInfo(path).absolutePath();
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected()) {

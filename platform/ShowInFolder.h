@@ -12,6 +12,8 @@ namespace nvs {
 class ShowInFolder {
 public:
     static void Show(const QString& path);
+    // The request itself, also in recording mode.
+    static void AskFileManager(const QString& path);
     static QStringList Recorded();
     static void ClearRecorded();
 };
