@@ -162,6 +162,15 @@ public:
     // Standard layers of the main map, found or added (ids kept in the shared variables).
     void EnsureCanvasLayers();
 
+    // ---- Map import and export (TFNavImport.cpp, TFNavExport.cpp) ----
+    void Import1Click();
+    void Export1Click();
+    // The projection the map is drawn in: the map timer's once it has been set up, else the
+    // one the settings window describes now (Transverse Mercator or Lambert alike).
+    const nvs::GridProjector& MapProjection();
+    void SetCurrentProjectFile(const std::string& path);
+    void CloneCanvasToHelm(bool keepView);
+
 protected:
     void FormShow() override;
     void FormCloseQuery(bool& canClose) override;

@@ -1,0 +1,162 @@
+// Map import and export: an XYZ list of 1,000,000 points onto a layer (target: within 1 s),
+// a KML of 100,000 placemarks read, projected and put on the map (within 2 s), and a track
+// of 1,000,000 points exported as KMZ (within 2 s). Each runs the units the File menu's
+// handlers call, on a fresh map, with the settings' datum shift and Transverse Mercator.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include "canvas/CanvasModel.h"
+#include "navigation/GridProjector.h"
+#include "navigation/KmlReader.h"
+#include "navigation/KmlWriter.h"
+#include "navigation/MapImport.h"
+#include "navigation/XyzReader.h"
+#include "platform/ZipArchive.h"
+
+namespace {
+
+const nvs::GridProjector& Projector() {
+    static nvs::GridProjector p = [] {
+        nvs::GeodeticTexts t;
+        t.semiMajorAxis = "6378388.0";
+        t.flattening = "0.0033670033670034";
+        t.scalePpm = "1.2";
+        t.rotationX = "0.5";
+        t.rotationY = "-0.3";
+        t.rotationZ = "0.8";
+        t.shiftX = "-87.0";
+        t.shiftY = "-98.0";
+        t.shiftZ = "-121.0";
+        t.centralMeridian = "27";
+        t.referenceLatitude = "0";
+        t.scaleFactor = "0.9996";
+        t.falseEasting = "500000";
+        t.falseNorthing = "0";
+        nvs::GridProjector g;
+        g.Setup(t);
+        return g;
+    }();
+    return p;
+}
+
+void ToGrid(void* context, double latitude, double longitude, double* x, double* y) {
+    if (const auto g = static_cast<const nvs::GridProjector*>(context)->Forward(latitude, longitude)) {
+        *x = g->easting;
+        *y = g->northing;
+    }
+}
+
+void BM_ImportXyzMillionPoints(benchmark::State& state) {
+    std::string text = "Easting,Northing,Elevation\r\n";
+    char line[96];
+    for (int i = 0; i < 1'000'000; ++i) {
+        std::snprintf(line, sizeof line, "%.2f,%.2f,%.2f\r\n", 500000 + (i % 1000) * 2.5, 4500000 + (i / 1000) * 2.5,
+                      5 + (i % 97) * 0.25);
+        text += line;
+    }
+    for (auto _ : state) {
+        auto map = std::make_unique<nvs::CanvasModel>();
+        const nvs::XyzResult read = nvs::XyzReader::Parse(text);
+        const int layer = nvs::MapImport::ReplaceLayer(*map, "soundings");
+        benchmark::DoNotOptimize(nvs::MapImport::AddXyzPoints(*map, layer, read.points));
+        map->ZoomExtents();
+        // Taking the map down again is no part of the import.
+        state.PauseTiming();
+        map.reset();
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * 1'000'000);
+}
+BENCHMARK(BM_ImportXyzMillionPoints)->Unit(benchmark::kMillisecond);
+
+// The reading alone, to tell the reader's share from the map's.
+void BM_ParseXyzMillionPoints(benchmark::State& state) {
+    std::string text;
+    char line[96];
+    for (int i = 0; i < 1'000'000; ++i) {
+        std::snprintf(line, sizeof line, "%.2f,%.2f,%.2f\r\n", 500000 + (i % 1000) * 2.5, 4500000 + (i / 1000) * 2.5,
+                      5 + (i % 97) * 0.25);
+        text += line;
+    }
+    for (auto _ : state) benchmark::DoNotOptimize(nvs::XyzReader::Parse(text).points.size());
+    state.SetItemsProcessed(state.iterations() * 1'000'000);
+}
+BENCHMARK(BM_ParseXyzMillionPoints)->Unit(benchmark::kMillisecond);
+
+void BM_ImportKmlHundredThousandPlacemarks(benchmark::State& state) {
+    std::string kml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<kml xmlns=\"http://www.opengis.net/kml/2.2\">\n<Document>\n";
+    char buffer[512];
+    for (int i = 0; i < 100'000; ++i) {
+        const double lon = 28.0 + (i % 500) * 0.001, lat = 41.0 + (i / 500) * 0.001;
+        if (i % 2 == 0)
+            std::snprintf(buffer, sizeof buffer,
+                          "<Placemark id=\"p%d\">\n<name>Buoy %d</name>\n<styleUrl>#pointStyle</styleUrl>\n"
+                          "<Point>\n<coordinates>%.8f,%.8f,0</coordinates>\n</Point>\n</Placemark>\n",
+                          i, i, lon, lat);
+        else
+            std::snprintf(buffer, sizeof buffer,
+                          "<Placemark>\n<name>Line %d</name>\n<LineString>\n<coordinates>\n%.8f,%.8f,0 %.8f,%.8f,0\n"
+                          "</coordinates>\n</LineString>\n</Placemark>\n",
+                          i, lon, lat, lon + 0.0005, lat + 0.0005);
+        kml += buffer;
+    }
+    kml += "</Document>\n</kml>\n";
+    for (auto _ : state) {
+        auto map = std::make_unique<nvs::CanvasModel>();
+        auto reader = std::make_unique<KmlReader>();
+        reader->Projection = ToGrid;
+        reader->ProjectionContext = const_cast<nvs::GridProjector*>(&Projector());
+        if (!reader->LoadBytes(kml, false)) state.SkipWithError(reader->LastError.c_str());
+        const int layer = nvs::MapImport::ReplaceLayer(*map, "buoys");
+        benchmark::DoNotOptimize(nvs::MapImport::AddPlacemarks(*map, layer, reader->Placemarks));
+        map->ZoomExtents();
+        state.PauseTiming();
+        map.reset();
+        reader.reset();
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * 100'000);
+    state.counters["MB"] = static_cast<double>(kml.size()) / (1 << 20);
+}
+BENCHMARK(BM_ImportKmlHundredThousandPlacemarks)->Unit(benchmark::kMillisecond);
+
+void BM_ExportMillionTrackPointsToKmz(benchmark::State& state) {
+    nvs::CanvasModel map;
+    const int track = map.AddLayer("track_fix");
+    map.ReserveShapes(1'000'000);
+    double x0 = 650000, y0 = 4540000;
+    for (int i = 1; i < 1'000'000; ++i) {
+        const double x1 = 650000 + (i % 2000) * 1.5, y1 = 4540000 + (i / 2000) * 3.0 + (i % 7) * 0.1;
+        map.AddLine(x0, y0, x1, y1, track);
+        x0 = x1;
+        y0 = y1;
+    }
+    const nvs::GridProjector& projector = Projector();
+    std::size_t bytes = 0;
+    for (auto _ : state) {
+        const nvs::KmlWriter::Result kml = nvs::KmlWriter::Build(
+            map, "track.kmz",
+            [&projector](double e, double n, double& lat, double& lon) {
+                const auto g = projector.Inverse(e, n);
+                if (!g) return false;
+                lat = g->first;
+                lon = g->second;
+                return true;
+            },
+            x0, y0, true);
+        std::string archive, error;
+        if (!nvs::ZipArchive::Write({{"doc.kml", kml.text}}, 1, archive, error)) state.SkipWithError(error.c_str());
+        bytes = archive.size();
+        benchmark::DoNotOptimize(archive.data());
+    }
+    state.SetItemsProcessed(state.iterations() * 1'000'000);
+    state.counters["KMZ_MB"] = static_cast<double>(bytes) / (1 << 20);
+}
+BENCHMARK(BM_ExportMillionTrackPointsToKmz)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,2 @@
+nvs_fuzz_target(fuzz_xyz ${CMAKE_CURRENT_SOURCE_DIR}/fuzz_xyz.cpp
+  ${CMAKE_SOURCE_DIR}/navigation/XyzReader.cpp)

@@ -1,0 +1,121 @@
+#include "navigation/MapImport.h"
+
+#include <charconv>
+
+#include "canvas/CanvasModel.h"
+
+namespace nvs {
+
+namespace {
+
+bool EqualNoCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        char x = a[i], y = b[i];
+        if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
+        if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
+        if (x != y) return false;
+    }
+    return true;
+}
+
+bool Placed(const KmlCoordinate& c) { return !(c.X == 0 && c.Y == 0); }
+
+}  // namespace
+
+bool MapImport::ReservedLayerName(std::string_view name) {
+    static const char* const reserved[] = {"Default",          "Norvik Grid",      "track_fix",    "track_float",
+                                           "track_nofix",      "norvik_tempshape", "norvik_usershape",
+                                           "event_number",     "~~Norvik Vessel"};
+    for (const char* r : reserved)
+        if (EqualNoCase(name, r)) return true;
+    return name.substr(0, 2) == "~~" || EqualNoCase(name.substr(0, 5), "_dxf_");
+}
+
+std::string MapImport::LayerNameFor(const std::string& path, bool& renamed) {
+    std::string name = path;
+    const std::size_t slash = name.find_last_of('/');
+    if (slash != std::string::npos) name.erase(0, slash + 1);
+    const std::size_t dot = name.find_last_of('.');
+    if (dot != std::string::npos && dot > 0) name.erase(dot);
+    renamed = ReservedLayerName(name);
+    if (renamed) name = "import_" + name;
+    return name;
+}
+
+int MapImport::ReplaceLayer(CanvasModel& canvas, const std::string& name) {
+    int id = canvas.FindLayer(name);
+    if (id < 0)
+        id = canvas.AddLayer(name);
+    else
+        canvas.DeleteLayerShapes(id);
+    return id;
+}
+
+int MapImport::AddXyzPoints(CanvasModel& canvas, int layerId, const std::vector<XyzPoint>& points) {
+    canvas.ReserveShapes(points.size() * 2);
+    int count = 0;
+    char text[64];
+    for (const XyzPoint& p : points) {
+        const int point = canvas.AddPoint(p.easting, p.northing, layerId);
+        if (point >= 1) {
+            canvas.SetPointSize(point, 1);
+            canvas.SetShapePenWidth(point, 1);
+        }
+        const auto [end, ec] = std::to_chars(text, text + sizeof text, p.height, std::chars_format::fixed, 2);
+        const int label = canvas.AddText(layerId, std::string(text, ec == std::errc() ? end : text), p.easting,
+                                         p.northing, 0);
+        if (label >= 1) {
+            canvas.SetTextHAlign(label, 1);
+            canvas.SetTextVAlign(label, 1);
+        }
+        ++count;
+    }
+    return count;
+}
+
+MapImport::KmlCounts MapImport::CountPlacemarks(const std::vector<KmlPlacemark>& placemarks) {
+    KmlCounts n;
+    for (const KmlPlacemark& p : placemarks)
+        for (const KmlGeometry& g : p.Geometries) {
+            if (g.Type == KmlGeometry::Point) {
+                for (const KmlCoordinate& c : g.Coordinates) n.points += Placed(c);
+            } else if (g.Coordinates.size() > 1) {
+                int placed = 0;
+                for (const KmlCoordinate& c : g.Coordinates) placed += Placed(c);
+                n.polylines += placed >= 2;
+            }
+            if (!p.Name.empty() && Placed(g.Coordinates.front())) ++n.labels;
+        }
+    return n;
+}
+
+MapImport::KmlCounts MapImport::AddPlacemarks(CanvasModel& canvas, int layerId,
+                                              const std::vector<KmlPlacemark>& placemarks) {
+    KmlCounts n;
+    // Points first, then lines, then labels, as the map has always stacked them.
+    for (const KmlPlacemark& p : placemarks)
+        for (const KmlGeometry& g : p.Geometries)
+            if (g.Type == KmlGeometry::Point)
+                for (const KmlCoordinate& c : g.Coordinates)
+                    if (Placed(c) && canvas.AddPoint(c.X, c.Y, layerId) >= 1) ++n.points;
+    std::vector<TNPoint2> vertices;
+    for (const KmlPlacemark& p : placemarks)
+        for (const KmlGeometry& g : p.Geometries) {
+            if (g.Type == KmlGeometry::Point || g.Coordinates.size() < 2) continue;
+            vertices.clear();
+            for (const KmlCoordinate& c : g.Coordinates)
+                if (Placed(c)) vertices.push_back({c.X, c.Y});
+            if (vertices.size() >= 2 && canvas.AddPolyline(vertices, layerId, 0) >= 1) ++n.polylines;
+        }
+    for (const KmlPlacemark& p : placemarks) {
+        if (p.Name.empty()) continue;
+        for (const KmlGeometry& g : p.Geometries) {
+            const KmlCoordinate& c = g.Coordinates.front();
+            if (Placed(c) && canvas.AddText(layerId, p.Name, c.X, c.Y, 0) >= 1) ++n.labels;
+        }
+    }
+    return n;
+}
+
+}  // namespace nvs

@@ -1,0 +1,46 @@
+#pragma once
+// Puts what the map import read into a layer of the map: the layer's name for a file, the
+// names the program keeps for its own layers, and the shapes made of XYZ points and KML
+// placemarks. The import window reads the whole file first and comes here only with
+// something to add, so a failed import never empties a layer. Plain C++, no Qt.
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "navigation/KmlReader.h"
+#include "navigation/XyzReader.h"
+
+namespace nvs {
+
+class CanvasModel;
+
+class MapImport {
+public:
+    // The program's own layers (grid, tracks, user and temporary shapes, event marks, the
+    // vessel, "Default") and names it treats specially ("~~" live layers, "_dxf_" imports),
+    // compared without regard to ASCII case.
+    static bool ReservedLayerName(std::string_view name);
+    // The file's name without folder and extension; a reserved one gets "import_" in front
+    // (renamed is then true) so an import never lands in a layer of the program.
+    static std::string LayerNameFor(const std::string& path, bool& renamed);
+
+    // Finds the layer (it stays as current as it was) or adds it (it becomes current) and
+    // empties it. Returns its id.
+    static int ReplaceLayer(CanvasModel& canvas, const std::string& name);
+
+    // Each point as a point of size 1 with its height (two decimals) centred on it.
+    static int AddXyzPoints(CanvasModel& canvas, int layerId, const std::vector<XyzPoint>& points);
+
+    struct KmlCounts {
+        int points = 0, polylines = 0, labels = 0;
+        int Total() const { return points + polylines + labels; }
+    };
+    // What AddPlacemarks would add, without adding it.
+    static KmlCounts CountPlacemarks(const std::vector<KmlPlacemark>& placemarks);
+    // Points, open polylines (lines and polygon rings alike) and one name label at the first
+    // coordinate of every geometry of a named placemark; coordinates at grid (0, 0), which
+    // did not project, are left out.
+    static KmlCounts AddPlacemarks(CanvasModel& canvas, int layerId, const std::vector<KmlPlacemark>& placemarks);
+};
+
+}  // namespace nvs

@@ -1,0 +1,175 @@
+// File > Import: KML/KMZ placemarks, XYZ point lists and DXF drawings into a layer of the
+// map named after the file. The whole file is read (and, for KML, projected) before the map
+// is touched: a file that cannot be read leaves the map exactly as it was.
+#include <QFile>
+#include <QFileInfo>
+#include <map>
+
+#include "canvas/NorvikCanvas.h"
+#include "foundation/SharedGlobals.h"
+#include "gnss/EventLog.h"
+#include "navigation/KmlReader.h"
+#include "navigation/MapImport.h"
+#include "navigation/TFNav.h"
+#include "navigation/XyzReader.h"
+#include "platform/FileDialog.h"
+#include "platform/MessageSink.h"
+
+namespace {
+
+// Last-modification times (2-second steps, as file dates of old file systems) of the XYZ
+// files imported in this run, so an unchanged file is not read again.
+std::map<std::string, qint64> ImportedFileDates;
+
+constexpr qint64 kMaxXyzBytes = qint64(1) << 30;
+
+void KmlGeodeticToGrid(void* context, double latitude, double longitude, double* x, double* y) {
+    const auto* projector = static_cast<const nvs::GridProjector*>(context);
+    if (const auto grid = projector->Forward(latitude, longitude)) {
+        *x = grid->easting;
+        *y = grid->northing;
+    }
+}
+
+std::string LowerExtension(const std::string& path) {
+    const std::string name = path.substr(path.find_last_of('/') == std::string::npos ? 0 : path.find_last_of('/') + 1);
+    const std::size_t dot = name.find_last_of('.');
+    if (dot == std::string::npos) return {};
+    std::string ext = name.substr(dot);
+    for (char& c : ext)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return ext;
+}
+
+void Show(const std::string& text, nvs::MessageKind kind = nvs::MessageKind::Warning) {
+    nvs::MessageSink::Show(QString::fromStdString(text), kind);
+}
+
+}  // namespace
+
+const nvs::GridProjector& TFNav::MapProjection() {
+    if (Position.Projector().Usable()) return Position.Projector();
+    // Not drawn in yet: the projection the settings describe, read without disturbing the
+    // values the realtime loop holds.
+    static nvs::GridProjector current;
+    const nvs::RealtimeInputs kept = inputs_;
+    current.Setup(ReadRealtimeInputs().geodetic);
+    inputs_ = kept;
+    return current;
+}
+
+void TFNav::Import1Click() {
+    auto closing = [this] {
+        EnsureCanvasLayers();
+        CloneCanvasToHelm(true);
+    };
+    const nvs::FileDialogAnswer answer =
+        nvs::FileDialog::Open(this, QStringLiteral("Dialog Open"),
+                              {QStringLiteral("KML/KMZ Files (*.kml *.kmz)"), QStringLiteral("XYZ Files (*.xyz *.txt *.csv)"),
+                               QStringLiteral("AutoCAD 2018 DXF (*.dxf)"), QStringLiteral("All Files (*)")});
+    if (answer.Cancelled() || fcad == nullptr) {
+        closing();
+        return;
+    }
+    const std::string path = answer.path.toStdString();
+    const std::string ext = LowerExtension(path);
+    bool renamed = false;
+    const std::string layerName = nvs::MapImport::LayerNameFor(path, renamed);
+    const bool xyz = ext == ".xyz" || ext == ".txt" || ext == ".csv";
+    const bool kml = ext == ".kml" || ext == ".kmz";
+    auto announceRename = [&] {
+        if (renamed)
+            Show("The name \"" + layerName.substr(7) + "\" belongs to a layer of the program; the file was imported into the layer \"" +
+                     layerName + "\".",
+                 nvs::MessageKind::Information);
+    };
+
+    if (xyz) {
+        const QFileInfo info(answer.path);
+        const qint64 date = info.lastModified().toMSecsSinceEpoch() / 2000;
+        const auto seen = ImportedFileDates.find(path);
+        if (seen != ImportedFileDates.end() && seen->second == date) {
+            Show("File unchanged since last import. Skipping.", nvs::MessageKind::Information);
+            return;
+        }
+        QFile file(answer.path);
+        if (!file.open(QIODevice::ReadOnly)) {
+            Show("Failed to open XYZ file: " + path);
+            closing();
+            return;
+        }
+        if (file.size() > kMaxXyzBytes) {
+            Show("The XYZ file is larger than " + std::to_string(kMaxXyzBytes >> 20) + " MB: " + path);
+            closing();
+            return;
+        }
+        const QByteArray bytes = file.readAll();
+        file.close();
+        ImportedFileDates[path] = date;
+        const nvs::XyzResult read = nvs::XyzReader::Parse(std::string_view(bytes.constData(), bytes.size()));
+        if (read.points.empty()) {
+            std::string text = "No points could be read from the XYZ file: " + path;
+            if (read.badLines > 0)
+                text += "\n" + std::to_string(read.badLines) + " lines do not hold easting, northing and height (the first is line " +
+                        std::to_string(read.firstBadLine) + ").";
+            Show(text);
+            ImportedFileDates.erase(path);
+            closing();
+            return;
+        }
+        const int layer = nvs::MapImport::ReplaceLayer(*fcad, layerName);
+        const int count = nvs::MapImport::AddXyzPoints(*fcad, layer, read.points);
+        nvs::AppendEventLog("Imported XYZ: " + path + " (" + std::to_string(count) + " points) to layer: " + layerName,
+                            nvs::EventsLogPath());
+        SetCurrentProjectFile(path);
+        fcad->ZoomExtents();
+        announceRename();
+        if (read.badLines > 0)
+            Show(std::to_string(read.badLines) + " lines of " + path +
+                 " do not hold easting, northing and height and were skipped (the first is line " +
+                 std::to_string(read.firstBadLine) + ").");
+        closing();
+        return;
+    }
+
+    if (kml) {
+        const nvs::GridProjector& projector = MapProjection();
+        const nvs::GeodeticTexts& t = projector.Texts();
+        const std::string& meridian = t.useLambert ? t.lccCentralMeridian : t.centralMeridian;
+        if (t.semiMajorAxis.empty() || meridian.empty() || !projector.Usable()) {
+            std::string text = "Please configure datum parameters in GPS Settings before importing KML/KMZ files.";
+            if (!t.semiMajorAxis.empty() && !meridian.empty()) text += "\n" + projector.Reason();
+            Show(text);
+            return;
+        }
+        KmlReader reader;
+        reader.Projection = KmlGeodeticToGrid;
+        reader.ProjectionContext = const_cast<nvs::GridProjector*>(&projector);
+        if (!reader.LoadFile(path)) {
+            Show("Failed to load KML/KMZ file: " + reader.LastError);
+            closing();
+            return;
+        }
+        if (nvs::MapImport::CountPlacemarks(reader.Placemarks).Total() == 0) {
+            Show("Failed to load KML/KMZ file: no coordinate of " + path + " lies within the map's projection");
+            closing();
+            return;
+        }
+        const int layer = nvs::MapImport::ReplaceLayer(*fcad, layerName);
+        nvs::MapImport::AddPlacemarks(*fcad, layer, reader.Placemarks);
+        nvs::AppendEventLog("Imported KML/KMZ: " + path + " to layer: " + layerName, nvs::EventsLogPath());
+        SetCurrentProjectFile(path);
+        fcad->ZoomExtents();
+        announceRename();
+        closing();
+        return;
+    }
+
+    // Everything else goes to the map's DXF reader, which puts the drawing into a layer of
+    // its own and says itself why a file could not be read.
+    if (fcad->LoadDXF(path)) {
+        SetCurrentProjectFile(path);
+        nvs::AppendEventLog("Imported DXF: " + path, nvs::EventsLogPath());
+    }
+    closing();
+}

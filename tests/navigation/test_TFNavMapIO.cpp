@@ -1,0 +1,664 @@
+// File > Import and File > Export of the main window, offscreen: files made here by
+// independent tools (python's zipfile, ezdxf, GDAL) go in through Import1Click with the file
+// dialog answered, and what Export1Click writes is read back by GDAL, ezdxf, xmllint and
+// unzip. Grid coordinates are checked against PROJ's cct.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <cmath>
+
+#include "canvas/NorvikCanvas.h"
+#include "foundation/GeodesyPeer.h"
+#include "foundation/SettingsFile.h"
+#include "foundation/SharedGlobals.h"
+#include "navigation/GridProjector.h"
+#include "navigation/TFNav.h"
+#include "platform/AppPaths.h"
+#include "platform/FileDialog.h"
+#include "platform/MessageSink.h"
+#include "platform/ShowInFolder.h"
+#include "support/TestSupport.h"
+
+namespace {
+
+struct Tool {
+    int exitCode = -1;
+    QByteArray out, err;
+};
+
+Tool RunTool(const QString& program, const QStringList& args, const QByteArray& input = {}) {
+    QProcess p;
+    p.start(program, args);
+    Tool t;
+    if (!p.waitForStarted(10000)) return t;
+    if (!input.isEmpty()) p.write(input);
+    p.closeWriteChannel();
+    if (!p.waitForFinished(120000)) {
+        p.kill();
+        p.waitForFinished();
+        return t;
+    }
+    t.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    t.out = p.readAllStandardOutput();
+    t.err = p.readAllStandardError();
+    return t;
+}
+
+Tool Python(const QString& script, const QStringList& args = {}) {
+    return RunTool(QStringLiteral("/usr/bin/python3"), QStringList{QStringLiteral("-c"), script} + args);
+}
+
+// The local datum of the settings (International 1924, every parameter non-zero) and the
+// same chain in PROJ.
+const char kGeodetic[] =
+    "[GEODETIC_PARAMETERS]\nSemiMajorAxis=6378388.0\nInverseFlattening=0.0033670033670034\nScale_PPM=1.2\n"
+    "X_Rotation=0.5\nY_Rotation=-0.3\nZ_Rotation=0.8\nX_Shift=-87.0\nY_Shift=-98.0\nZ_Shift=-121.0\n"
+    "Central_Meridian=27\nReference_Latitude=0\nScale_Factor=0.9996\nFalse_Easting=500000\nFalse_Northing=0\n"
+    "eLCCSP1=40\neLCCSP2=42\neLCCSF=1\neLCCCP=41\neLCCM=28\neLCCFE=1000000\neLCCFN=500000\n";
+
+QString PeerPipeline(const QString& projection) {
+    return QStringLiteral(
+               "+proj=pipeline +step +proj=unitconvert +xy_in=deg +xy_out=rad +step +proj=cart +ellps=WGS84 "
+               "+step +inv +proj=helmert +x=-87 +y=-98 +z=-121 +rx=0.5 +ry=-0.3 +rz=0.8 +s=1.2 "
+               "+convention=coordinate_frame +exact +step +inv +proj=cart +a=6378388 +rf=297 +step ") +
+           projection + QStringLiteral(" +a=6378388 +rf=297");
+}
+const QString kTm = QStringLiteral("+proj=tmerc +lat_0=0 +lon_0=27 +k=0.9996 +x_0=500000 +y_0=0");
+const QString kLambert = QStringLiteral("+proj=lcc +lat_1=40 +lat_2=42 +lat_0=41 +lon_0=28 +x_0=1000000 +y_0=500000");
+
+struct LatLon {
+    double lat, lon;
+};
+
+// Grid positions of the given points by PROJ.
+std::vector<std::pair<double, double>> PeerGrid(const QString& projection, const std::vector<LatLon>& points) {
+    std::string input;
+    for (const LatLon& p : points) {
+        char line[96];
+        std::snprintf(line, sizeof line, "%.10f %.10f 0 0\n", p.lon, p.lat);
+        input += line;
+    }
+    const nvs::test::PeerResult peer = nvs::test::RunCct(PeerPipeline(projection), input, 6);
+    EXPECT_TRUE(peer.ok) << peer.error.toStdString();
+    std::vector<std::pair<double, double>> out;
+    for (const auto& row : peer.rows) out.emplace_back(row.at(0), row.at(1));
+    EXPECT_EQ(out.size(), points.size());
+    return out;
+}
+
+class MapIO : public ::testing::Test {
+protected:
+    void SetUp() override {
+        root_ = nvs::test::MakeTempDir("mapio");
+        files_ = root_ + "/files";
+        QDir().mkpath(files_);
+        qputenv("XDG_CONFIG_HOME", (root_ + "/config").toUtf8());
+        qputenv("NVS_DATA_ROOT", (root_ + "/data").toUtf8());
+        nvs::MessageSink::ClearRecorded();
+        nvs::FileDialog::ClearRecorded();
+        nvs::ShowInFolder::ClearRecorded();
+        nvs::InitSharedDefaults();
+        // No fix yet: the vessel is written only by the test that gives it a position.
+        nvs::FixEasting = nvs::FixNorthing = 0;
+    }
+    void TearDown() override {
+        nvs::FixEasting = nvs::FixNorthing = 0;
+        FNav = nullptr;
+        window_.reset();
+        const QString home = nvs::test::TempHome();
+        qputenv("XDG_CONFIG_HOME", (home + "/.config").toUtf8());
+        qputenv("NVS_DATA_ROOT", (home + "/NVP").toUtf8());
+    }
+    void Start(bool lambert = false) {
+        QByteArray ini = kGeodetic;
+        ini += lambert ? "cbUseLCCProjection=1\n" : "cbUseLCCProjection=0\n";
+        nvs::test::WriteAll(root_ + "/config/Norvik/NVS/NorvikVS.ini", ini);
+        nvs::SettingsFile::Main().Reload();
+        window_ = std::make_unique<TFNav>();
+        FNav = window_.get();
+        window_->FormCreate();
+        ASSERT_NE(window_->fcad, nullptr);
+        nvs::MessageSink::ClearRecorded();
+    }
+    TNorvikCanvas& Map() { return *window_->fcad; }
+    void Import(const QString& path) {
+        nvs::FileDialog::QueueAnswer(path, 4);
+        window_->Import1Click();
+    }
+    std::vector<int> LayerShapes(const std::string& layer) {
+        const int id = Map().FindLayer(layer);
+        return id < 0 ? std::vector<int>{} : Map().GetLayerShapeNumbers(id);
+    }
+    std::vector<std::pair<double, double>> PointsOf(const std::string& layer) {
+        std::vector<std::pair<double, double>> out;
+        for (int n : LayerShapes(layer)) {
+            double x, y;
+            if (Map().GetShapeType(n) == 17 && Map().GetPointXY(n, x, y)) out.emplace_back(x, y);
+        }
+        return out;
+    }
+    std::vector<std::vector<std::pair<double, double>>> LinesOf(const std::string& layer) {
+        std::vector<std::vector<std::pair<double, double>>> out;
+        for (int n : LayerShapes(layer)) {
+            const int count = Map().GetShapeType(n) == 17 || Map().GetShapeType(n) == 11 ? 0 : Map().GetPolylineCount(n);
+            if (count < 2) continue;
+            out.emplace_back();
+            for (int i = 0; i < count; ++i) out.back().emplace_back(Map().GetPolylineX(n, i), Map().GetPolylineY(n, i));
+        }
+        return out;
+    }
+    std::vector<std::string> TextsOf(const std::string& layer) {
+        std::vector<std::string> out;
+        for (int n : LayerShapes(layer)) {
+            double x, y;
+            std::string text;
+            if (Map().GetShapeType(n) == 11 && Map().GetText(n, x, y, text)) out.push_back(text);
+        }
+        return out;
+    }
+    // Everything on the map, to tell that a failed import changed nothing.
+    std::string Snapshot() {
+        std::string s;
+        for (const auto& layer : Map().Layers()) s += layer.Name + ":" + std::to_string(layer.Id) + ";";
+        for (int n : Map().GetShapeNumbers()) s += std::to_string(n) + "/" + std::to_string(Map().GetShapeLayer(n)) + ",";
+        return s;
+    }
+    QString root_, files_;
+    std::unique_ptr<TFNav> window_;
+};
+
+const std::vector<LatLon> kKmlPoints = {{41.0123456789, 28.9876543210}, {40.5, 26.2}, {42.25, 29.75}};
+
+QByteArray KmlOf(const std::vector<LatLon>& points) {
+    QByteArray kml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<kml xmlns=\"http://www.opengis.net/kml/2.2\">\n"
+                     "<Document>\n<Placemark id=\"a\"><name>Pier &amp; Co</name><Point><coordinates>";
+    kml += QByteArray::number(points[0].lon, 'f', 10) + "," + QByteArray::number(points[0].lat, 'f', 10);
+    kml += ",0</coordinates></Point></Placemark>\n<Placemark><name>Route</name><LineString><coordinates>\n";
+    for (size_t i = 1; i < points.size(); ++i)
+        kml += "  " + QByteArray::number(points[i].lon, 'f', 10) + "," + QByteArray::number(points[i].lat, 'f', 10) + ",0\n";
+    kml += "</coordinates></LineString></Placemark>\n</Document>\n</kml>\n";
+    return kml;
+}
+
+TEST_F(MapIO, ImportsKmlKmzXyzAndDxfEachIntoItsOwnLayer) {
+    Start();
+    const QString kmlPath = files_ + "/harbour.kml";
+    nvs::test::WriteAll(kmlPath, KmlOf(kKmlPoints));
+    // The KMZ is packed by python's zipfile, the DXF drawn by ezdxf.
+    const QString kmzPath = files_ + "/Approach.KMZ";
+    const Tool zip = Python(
+        "import sys, zipfile\n"
+        "z = zipfile.ZipFile(sys.argv[1], 'w', zipfile.ZIP_DEFLATED)\n"
+        "z.writestr('images/readme.txt', 'not the document')\n"
+        "z.writestr('doc.kml', '<kml xmlns=\"http://www.opengis.net/kml/2.2\"><Placemark><MultiGeometry>"
+        "<Point><coordinates>26.2,40.5</coordinates></Point><Point><coordinates>29.75,42.25,3</coordinates></Point>"
+        "</MultiGeometry></Placemark></kml>')\n"
+        "z.close()\n",
+        {kmzPath});
+    ASSERT_EQ(zip.exitCode, 0) << zip.err.toStdString();
+    const QString xyzPath = files_ + "/soundings.xyz";
+    nvs::test::WriteAll(xyzPath, "Easting,Northing,Elevation\r\n500100.00,4540100.00,7.25\r\n"
+                                 "500200.00,4540200.00,8.50\r\n1,500300.00,4540300.00,9.75\r\n");
+    const QString dxfPath = files_ + "/plan.dxf";
+    const Tool dxf = Python(
+        "import sys, ezdxf\n"
+        "d = ezdxf.new('R2000'); m = d.modelspace()\n"
+        "m.add_line((500000, 4540000), (500500, 4540500)); m.add_line((500500, 4540500), (501000, 4540000))\n"
+        "m.add_point((500250, 4540250))\n"
+        "d.saveas(sys.argv[1])\n",
+        {dxfPath});
+    ASSERT_EQ(dxf.exitCode, 0) << dxf.err.toStdString();
+
+    Import(kmlPath);
+    Import(kmzPath);
+    Import(xyzPath);
+    Import(dxfPath);
+    EXPECT_TRUE(nvs::MessageSink::RecordedTexts().isEmpty()) << nvs::MessageSink::RecordedTexts().join("|").toStdString();
+
+    const auto grid = PeerGrid(kTm, kKmlPoints);
+    auto near = [](const std::pair<double, double>& a, const std::pair<double, double>& b) {
+        return std::fabs(a.first - b.first) < 0.001 && std::fabs(a.second - b.second) < 0.001;
+    };
+    // harbour: one point, one line, a label for each.
+    EXPECT_EQ(LayerShapes("harbour").size(), 4u);
+    const auto points = PointsOf("harbour");
+    ASSERT_EQ(points.size(), 1u);
+    EXPECT_TRUE(near(points[0], grid[0])) << points[0].first << " " << points[0].second;
+    const auto lines = LinesOf("harbour");
+    ASSERT_EQ(lines.size(), 1u);
+    ASSERT_EQ(lines[0].size(), 2u);
+    EXPECT_TRUE(near(lines[0][0], grid[1]));
+    EXPECT_TRUE(near(lines[0][1], grid[2]));
+    EXPECT_EQ(TextsOf("harbour"), (std::vector<std::string>{"Pier & Co", "Route"}));
+    // Approach: two unnamed points, no labels.
+    const auto kmzPoints = PointsOf("Approach");
+    ASSERT_EQ(kmzPoints.size(), 2u);
+    EXPECT_EQ(LayerShapes("Approach").size(), 2u);
+    EXPECT_TRUE(near(kmzPoints[0], grid[1]));
+    EXPECT_TRUE(near(kmzPoints[1], grid[2]));
+    // soundings: three points with their heights.
+    EXPECT_EQ(LayerShapes("soundings").size(), 6u);
+    EXPECT_EQ(PointsOf("soundings"), (std::vector<std::pair<double, double>>{
+                                         {500100, 4540100}, {500200, 4540200}, {500300, 4540300}}));
+    EXPECT_EQ(TextsOf("soundings"), (std::vector<std::string>{"7.25", "8.50", "9.75"}));
+    // plan: the DXF reader's own layer, two lines and a point.
+    EXPECT_EQ(LayerShapes("_dxf_plan.dxf").size(), 3u);
+    EXPECT_EQ(PointsOf("_dxf_plan.dxf"), (std::vector<std::pair<double, double>>{{500250, 4540250}}));
+
+    // The Events log names every import.
+    const QString log = QString::fromUtf8(nvs::test::ReadAll(QString::fromStdString(nvs::EventsLogPath())));
+    EXPECT_TRUE(log.contains("Imported KML/KMZ: " + kmlPath + " to layer: harbour"));
+    EXPECT_TRUE(log.contains("Imported KML/KMZ: " + kmzPath + " to layer: Approach"));
+    EXPECT_TRUE(log.contains("Imported XYZ: " + xyzPath + " (3 points) to layer: soundings"));
+    EXPECT_TRUE(log.contains("Imported DXF: " + dxfPath));
+
+    // The dialog offered the four kinds of file.
+    ASSERT_FALSE(nvs::FileDialog::Asked().isEmpty());
+    EXPECT_EQ(nvs::FileDialog::Asked().front().title, "Dialog Open");
+    EXPECT_EQ(nvs::FileDialog::Asked().front().filters.size(), 4);
+
+    // The same XYZ file again, unchanged: skipped with its message, points in place.
+    nvs::MessageSink::ClearRecorded();
+    Import(xyzPath);
+    EXPECT_EQ(nvs::MessageSink::RecordedTexts(), QStringList{"File unchanged since last import. Skipping."});
+    EXPECT_EQ(LayerShapes("soundings").size(), 6u);
+}
+
+TEST_F(MapIO, KmlPointsLandWhereProjPutsThemInTheProjectionTheMapIsDrawnIn) {
+    struct Case {
+        const char* name;
+        bool lambert;
+        QString projection;
+    };
+    const Case cases[] = {{"Transverse Mercator", false, kTm}, {"Lambert, two parallels", true, kLambert}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Start(c.lambert);
+        const QString path = files_ + "/points.kml";
+        nvs::test::WriteAll(path, KmlOf(kKmlPoints));
+        Import(path);
+        const auto grid = PeerGrid(c.projection, kKmlPoints);
+        const auto points = PointsOf("points");
+        ASSERT_EQ(points.size(), 1u);
+        EXPECT_NEAR(points[0].first, grid[0].first, 0.001);
+        EXPECT_NEAR(points[0].second, grid[0].second, 0.001);
+        const auto lines = LinesOf("points");
+        ASSERT_EQ(lines.size(), 1u);
+        EXPECT_NEAR(lines[0][1].first, grid[2].first, 0.001);
+        EXPECT_NEAR(lines[0][1].second, grid[2].second, 0.001);
+        FNav = nullptr;
+        window_.reset();
+    }
+}
+
+TEST_F(MapIO, KmlWrittenByGdalImportsToTheSamePointsAndLines) {
+    Start();
+    const QString geojson = files_ + "/features.geojson";
+    nvs::test::WriteAll(geojson, R"({"type":"FeatureCollection","features":[
+ {"type":"Feature","properties":{"name":"North buoy"},"geometry":{"type":"Point","coordinates":[28.9876543210,41.0123456789]}},
+ {"type":"Feature","properties":{"name":"Channel"},"geometry":{"type":"LineString","coordinates":[[26.2,40.5],[29.75,42.25],[28.5,41.5]]}}
+]})");
+    const auto grid = PeerGrid(kTm, {{41.0123456789, 28.9876543210}, {40.5, 26.2}, {42.25, 29.75}, {41.5, 28.5}});
+    for (const char* driver : {"KML", "LIBKML"}) {
+        SCOPED_TRACE(driver);
+        const QString kml = files_ + "/gdal_" + driver + ".kml";
+        const Tool t = RunTool("ogr2ogr", {"-f", driver, kml, geojson});
+        ASSERT_EQ(t.exitCode, 0) << t.err.toStdString();
+        nvs::MessageSink::ClearRecorded();
+        Import(kml);
+        EXPECT_TRUE(nvs::MessageSink::RecordedTexts().isEmpty())
+            << nvs::MessageSink::RecordedTexts().join("|").toStdString();
+        const std::string layer = QFileInfo(kml).completeBaseName().toStdString();
+        const auto points = PointsOf(layer);
+        ASSERT_EQ(points.size(), 1u);
+        EXPECT_NEAR(points[0].first, grid[0].first, 0.001);
+        EXPECT_NEAR(points[0].second, grid[0].second, 0.001);
+        const auto lines = LinesOf(layer);
+        ASSERT_EQ(lines.size(), 1u);
+        ASSERT_EQ(lines[0].size(), 3u);
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_NEAR(lines[0][i].first, grid[i + 1].first, 0.001);
+            EXPECT_NEAR(lines[0][i].second, grid[i + 1].second, 0.001);
+        }
+        auto texts = TextsOf(layer);
+        std::sort(texts.begin(), texts.end());
+        EXPECT_EQ(texts, (std::vector<std::string>{"Channel", "North buoy"}));
+    }
+}
+
+// One exported feature as GDAL reads it.
+struct Feature {
+    QString name, type;
+    std::vector<std::pair<double, double>> lonLat;
+};
+
+std::vector<Feature> ReadWithGdal(const QString& path, const QString& scratch) {
+    const QString json = scratch + "/" + QFileInfo(path).fileName() + ".geojson";
+    QFile::remove(json);
+    const Tool t = RunTool("ogr2ogr", {"-f", "GeoJSON", json, path});
+    EXPECT_EQ(t.exitCode, 0) << t.err.toStdString();
+    std::vector<Feature> out;
+    const QJsonDocument doc = QJsonDocument::fromJson(nvs::test::ReadAll(json));
+    for (const QJsonValue& f : doc.object()["features"].toArray()) {
+        Feature feature;
+        feature.name = f["properties"]["Name"].toString();
+        if (feature.name.isEmpty()) feature.name = f["properties"]["name"].toString();
+        const QJsonObject g = f["geometry"].toObject();
+        feature.type = g["type"].toString();
+        const QJsonArray c = g["coordinates"].toArray();
+        if (feature.type == "Point")
+            feature.lonLat.emplace_back(c[0].toDouble(), c[1].toDouble());
+        else
+            for (const QJsonValue& v : c) feature.lonLat.emplace_back(v[0].toDouble(), v[1].toDouble());
+        out.push_back(feature);
+    }
+    return out;
+}
+
+TEST_F(MapIO, ExportsTheMapSoOtherProgramsReadItBack) {
+    Start();
+    nvs::GridProjector projector;
+    nvs::GeodeticTexts t;
+    t.semiMajorAxis = "6378388.0";
+    t.flattening = "0.0033670033670034";
+    t.scalePpm = "1.2";
+    t.rotationX = "0.5";
+    t.rotationY = "-0.3";
+    t.rotationZ = "0.8";
+    t.shiftX = "-87.0";
+    t.shiftY = "-98.0";
+    t.shiftZ = "-121.0";
+    t.centralMeridian = "27";
+    t.referenceLatitude = "0";
+    t.scaleFactor = "0.9996";
+    t.falseEasting = "500000";
+    t.falseNorthing = "0";
+    ASSERT_EQ(projector.Setup(t), "");
+    // Grid positions around the Bosphorus, made by PROJ so the map holds known points.
+    const std::vector<LatLon> where = {{41.0, 28.9}, {41.01, 28.91}, {41.02, 28.93}, {41.03, 28.92}, {41.04, 28.95},
+                                       {41.05, 28.96}, {41.06, 28.97}, {41.07, 28.98}};
+    const auto g = PeerGrid(kTm, where);
+    TNorvikCanvas& map = Map();
+    map.AddLine(g[0].first, g[0].second, g[1].first, g[1].second, map.FindLayer("track_fix"));
+    map.AddPolyline({{g[1].first, g[1].second}, {g[2].first, g[2].second}, {g[3].first, g[3].second}},
+                    map.FindLayer("norvik_usershape"), 0);
+    map.AddPoint(g[4].first, g[4].second, map.FindLayer("track_float"));
+    map.AddText(map.FindLayer("norvik_usershape"), "Depth <5> & \"\xC3\x87\"", g[5].first, g[5].second, 0);
+    map.AddValueLabel(g[6].first, g[6].second, 12.5);
+    nvs::FixEasting = g[7].first;
+    nvs::FixNorthing = g[7].second;
+
+    struct Expected {
+        QString name, type;
+        std::vector<int> points;  // indexes into where/g
+    };
+    const std::vector<Expected> expected = {
+        {"Track_0", "LineString", {0, 1}},
+        {"Track_1", "LineString", {1, 2, 3}},
+        {"Point_2", "Point", {4}},
+        {QString::fromUtf8("Depth <5> & \"\xC3\x87\""), "Point", {5}},
+        {"12.50m", "Point", {6}},
+        {"Vessel", "Point", {7}},
+    };
+    const QString out = root_ + "/out";
+    QDir().mkpath(out);
+    struct Format {
+        QString answer;
+        int filter;
+        QString written;
+    };
+    const Format formats[] = {{out + "/survey", 1, out + "/survey.kml"}, {out + "/Survey.KMZ", 4, out + "/Survey.KMZ"}};
+    for (const Format& f : formats) {
+        SCOPED_TRACE(f.written.toStdString());
+        nvs::MessageSink::ClearRecorded();
+        nvs::FileDialog::QueueAnswer(f.answer, f.filter);
+        window_->Export1Click();
+        ASSERT_TRUE(QFileInfo::exists(f.written));
+        EXPECT_EQ(nvs::MessageSink::RecordedTexts(), QStringList{"Exported: 3 tracks, 1 depth points to " + f.written});
+        EXPECT_EQ(nvs::ShowInFolder::Recorded().last(), f.written);
+        if (f.written.endsWith(".kml")) {
+            const Tool lint = RunTool("xmllint", {"--noout", f.written});
+            EXPECT_EQ(lint.exitCode, 0) << lint.err.toStdString();
+        } else {
+            const Tool unzip = RunTool("unzip", {"-t", f.written});
+            EXPECT_EQ(unzip.exitCode, 0) << unzip.out.toStdString();
+            const Tool list = RunTool("unzip", {"-Z1", f.written});
+            EXPECT_EQ(list.out.trimmed(), "doc.kml");
+        }
+        const std::vector<Feature> features = ReadWithGdal(f.written, out);
+        ASSERT_EQ(features.size(), expected.size());
+        for (size_t i = 0; i < expected.size(); ++i) {
+            SCOPED_TRACE(expected[i].name.toStdString());
+            EXPECT_EQ(features[i].name, expected[i].name);
+            EXPECT_EQ(features[i].type, expected[i].type);
+            ASSERT_EQ(features[i].lonLat.size(), expected[i].points.size());
+            // Back through PROJ onto the grid: within a millimetre of the shape on the map.
+            std::vector<LatLon> back;
+            for (const auto& ll : features[i].lonLat) back.push_back({ll.second, ll.first});
+            const auto grid = PeerGrid(kTm, back);
+            for (size_t k = 0; k < grid.size(); ++k) {
+                EXPECT_NEAR(grid[k].first, g[expected[i].points[k]].first, 0.001);
+                EXPECT_NEAR(grid[k].second, g[expected[i].points[k]].second, 0.001);
+            }
+        }
+    }
+
+    // DXF: ezdxf reads it with a clean audit and finds the shapes at their grid positions.
+    nvs::FileDialog::QueueAnswer(out + "/plan", 3);
+    window_->Export1Click();
+    const Tool ez = Python(
+        "import sys, ezdxf\n"
+        "d = ezdxf.readfile(sys.argv[1]); a = d.audit()\n"
+        "print('errors', len(a.errors))\n"
+        "for e in d.modelspace():\n"
+        "  if e.dxftype() == 'LINE': print('LINE %.4f %.4f %.4f %.4f' % (e.dxf.start.x, e.dxf.start.y, e.dxf.end.x, e.dxf.end.y))\n"
+        "  elif e.dxftype() == 'POINT': print('POINT %.4f %.4f' % (e.dxf.location.x, e.dxf.location.y))\n"
+        "  else: print(e.dxftype())\n",
+        {out + "/plan.dxf"});
+    ASSERT_EQ(ez.exitCode, 0) << ez.err.toStdString();
+    const QString text = QString::fromUtf8(ez.out);
+    EXPECT_TRUE(text.startsWith("errors 0")) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("LINE %1 %2 %3 %4")
+                                  .arg(g[0].first, 0, 'f', 4)
+                                  .arg(g[0].second, 0, 'f', 4)
+                                  .arg(g[1].first, 0, 'f', 4)
+                                  .arg(g[1].second, 0, 'f', 4)))
+        << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("POINT %1 %2").arg(g[4].first, 0, 'f', 4).arg(g[4].second, 0, 'f', 4)));
+    const QString log = QString::fromUtf8(nvs::test::ReadAll(QString::fromStdString(nvs::EventsLogPath())));
+    EXPECT_TRUE(log.contains("Exported DXF: " + out + "/plan.dxf"));
+    EXPECT_TRUE(log.contains("Exported: 3 tracks, 1 depth points to " + out + "/survey.kml"));
+}
+
+TEST_F(MapIO, LambertMapsExportAndImportInLambert) {
+    Start(true);
+    const std::vector<LatLon> where = {{41.02, 28.93}, {41.03, 28.94}, {41.05, 28.91}};
+    const auto g = PeerGrid(kLambert, where);
+    TNorvikCanvas& map = Map();
+    map.AddPoint(g[0].first, g[0].second, map.FindLayer("norvik_usershape"));
+    map.AddLine(g[1].first, g[1].second, g[2].first, g[2].second, map.FindLayer("track_nofix"));
+    const QString out = root_ + "/out";
+    QDir().mkpath(out);
+    nvs::FileDialog::QueueAnswer(out + "/lambert.kmz", 2);
+    window_->Export1Click();
+    // GDAL's longitudes and latitudes, projected by PROJ, land on the shapes.
+    const std::vector<Feature> features = ReadWithGdal(out + "/lambert.kmz", out);
+    ASSERT_EQ(features.size(), 2u);
+    EXPECT_EQ(features[0].name, "Point_0");
+    EXPECT_EQ(features[1].name, "Track_1");
+    std::vector<LatLon> back;
+    for (const Feature& f : features)
+        for (const auto& ll : f.lonLat) back.push_back({ll.second, ll.first});
+    const auto grid = PeerGrid(kLambert, back);
+    ASSERT_EQ(grid.size(), 3u);
+    for (size_t k = 0; k < 3; ++k) {
+        EXPECT_NEAR(grid[k].first, g[k].first, 0.001);
+        EXPECT_NEAR(grid[k].second, g[k].second, 0.001);
+    }
+    // Our own export imported again: the track as a polyline, the point as a point, each
+    // named by its placemark, all where they were.
+    nvs::MessageSink::ClearRecorded();
+    Import(out + "/lambert.kmz");
+    EXPECT_TRUE(nvs::MessageSink::RecordedTexts().isEmpty()) << nvs::MessageSink::RecordedTexts().join("|").toStdString();
+    const auto points = PointsOf("lambert");
+    ASSERT_EQ(points.size(), 1u);
+    EXPECT_NEAR(points[0].first, g[0].first, 0.001);
+    EXPECT_NEAR(points[0].second, g[0].second, 0.001);
+    const auto lines = LinesOf("lambert");
+    ASSERT_EQ(lines.size(), 1u);
+    ASSERT_EQ(lines[0].size(), 2u);
+    EXPECT_NEAR(lines[0][1].first, g[2].first, 0.001);
+    EXPECT_NEAR(lines[0][1].second, g[2].second, 0.001);
+    EXPECT_EQ(TextsOf("lambert"), (std::vector<std::string>{"Point_0", "Track_1"}));
+}
+
+TEST_F(MapIO, ExportAsksAboutTheNameItWillReallyWrite) {
+    Start();
+    Map().AddPoint(500000, 4540000, Map().FindLayer("norvik_usershape"));
+    const QString out = root_ + "/out";
+    QDir().mkpath(out);
+    nvs::test::WriteAll(out + "/survey.kml", "keep me");
+    // The dialog hands back the name without extension; the file with it exists.
+    nvs::MessageSink::QueueAnswer(nvs::MessageAnswer::No);
+    nvs::FileDialog::QueueAnswer(out + "/survey", 1);
+    window_->Export1Click();
+    ASSERT_EQ(nvs::MessageSink::Recorded().size(), 1);
+    EXPECT_EQ(nvs::MessageSink::Recorded()[0].kind, nvs::MessageKind::Confirmation);
+    EXPECT_TRUE(nvs::MessageSink::Recorded()[0].text.contains(out + "/survey.kml"));
+    EXPECT_EQ(nvs::test::ReadAll(out + "/survey.kml"), "keep me");
+    nvs::MessageSink::ClearRecorded();
+    nvs::MessageSink::QueueAnswer(nvs::MessageAnswer::Yes);
+    nvs::FileDialog::QueueAnswer(out + "/survey", 1);
+    window_->Export1Click();
+    EXPECT_TRUE(nvs::test::ReadAll(out + "/survey.kml").contains("<name>Point_0</name>"));
+    // "All Files" without an extension: nothing written, and the user is told.
+    nvs::MessageSink::ClearRecorded();
+    nvs::FileDialog::QueueAnswer(out + "/plain", 4);
+    window_->Export1Click();
+    EXPECT_FALSE(QFileInfo::exists(out + "/plain"));
+    EXPECT_EQ(nvs::MessageSink::RecordedTexts().size(), 1);
+}
+
+TEST_F(MapIO, BadFilesLeaveTheMapAsItWasWithAClearMessage) {
+    Start();
+    // Something on the map that must survive, in a layer named like the bad files.
+    const QString good = files_ + "/survey.kml";
+    nvs::test::WriteAll(good, KmlOf(kKmlPoints));
+    Import(good);
+    ASSERT_EQ(LayerShapes("survey").size(), 4u);
+
+    std::string coordinates = "<kml><Placemark><LineString><coordinates>";
+    for (int i = 0; i < 10'000'000; ++i) coordinates += "1,1 ";
+    coordinates += "</coordinates></LineString></Placemark></kml>";
+    const QString big = files_ + "/big/survey.kml";
+    nvs::test::WriteAll(big, QByteArray::fromStdString(coordinates));
+    coordinates.clear();
+    coordinates.shrink_to_fit();
+
+    auto pythonZip = [&](const QString& path, const QString& entries) {
+        const Tool t = Python("import sys, zipfile\nz = zipfile.ZipFile(sys.argv[1], 'w', zipfile.ZIP_DEFLATED)\n" +
+                                  entries + "\nz.close()\n",
+                              {path});
+        EXPECT_EQ(t.exitCode, 0) << t.err.toStdString();
+    };
+    QDir().mkpath(files_ + "/bad");
+    const QString bomb = files_ + "/bad/survey.kmz";
+    // 300 MB of blanks written in pieces: the archive is well under a megabyte.
+    pythonZip(bomb,
+              "with z.open('doc.kml', 'w', force_zip64=True) as f:\n"
+              "  for i in range(300):\n"
+              "    f.write(b' ' * (1 << 20))");
+    const QString climbing = files_ + "/climb/survey.kmz";
+    QDir().mkpath(files_ + "/climb");
+    pythonZip(climbing, "z.writestr('../../../survey.kml', '<kml><Placemark><Point><coordinates>28,41</coordinates></Point></Placemark></kml>')");
+    const QString noKml = files_ + "/nokml/survey.kmz";
+    QDir().mkpath(files_ + "/nokml");
+    pythonZip(noKml, "z.writestr('survey.txt', 'nothing here')");
+    const QString truncated = files_ + "/truncated/survey.kmz";
+    QDir().mkpath(files_ + "/truncated");
+    pythonZip(truncated, "z.writestr('doc.kml', '<kml>' + '<Placemark><Point><coordinates>28,41</coordinates></Point></Placemark>' * 500 + '</kml>')");
+    const QByteArray whole = nvs::test::ReadAll(truncated);
+    nvs::test::WriteAll(truncated, whole.left(whole.size() / 2));
+
+    struct Case {
+        const char* name;
+        QString path;
+        QByteArray content;  // written when not empty
+        QString message;     // expected start of the message
+    };
+    const Case cases[] = {
+        {"zip bomb", bomb, {}, "Failed to load KML/KMZ file: Failed to read the KML file in the KMZ archive"},
+        {"entry climbing out", climbing, {}, "Failed to load KML/KMZ file: The KMZ archive holds an unsafe entry name"},
+        {"no .kml inside", noKml, {}, "Failed to load KML/KMZ file: No KML file found in KMZ archive"},
+        {"truncated archive", truncated, {}, "Failed to load KML/KMZ file: The KMZ file is not a readable archive"},
+        {"ten million coordinates", big, {}, "Failed to load KML/KMZ file: The KML file holds more than"},
+        {"entity bomb", files_ + "/entity/survey.kml",
+         "<?xml version=\"1.0\"?><!DOCTYPE kml [<!ENTITY a \"aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa\">"
+         "<!ENTITY b \"&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;\">"
+         "<!ENTITY c \"&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;\">"
+         "<!ENTITY d \"&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;\">]>"
+         "<kml><Placemark><name>&d;&d;&d;&d;</name><Point><coordinates>28,41</coordinates></Point></Placemark></kml>",
+         "Failed to load KML/KMZ file: The KML file is not well-formed XML"},
+        {"malformed XML", files_ + "/malformed/survey.kml",
+         "<kml><Placemark><name>x</name><Point><coordinates>28,41</coordinates></Placemark></kml>",
+         "Failed to load KML/KMZ file: The KML file is not well-formed XML"},
+        {"XYZ without a readable point", files_ + "/survey.xyz",
+         "Easting,Northing,Elevation\n500000,4500000\n1 2 nan\n3;4;5\n",
+         "No points could be read from the XYZ file: "},
+        {"a KML that is not KML at all", files_ + "/text/survey.kml", "just some text",
+         "Failed to load KML/KMZ file: The KML file is not well-formed XML"},
+    };
+    const QStringList programFolder = QDir(nvs::ProgramFolder()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (!c.content.isEmpty()) nvs::test::WriteAll(c.path, c.content);
+        const std::string before = Snapshot();
+        nvs::MessageSink::ClearRecorded();
+        Import(c.path);
+        ASSERT_EQ(nvs::MessageSink::RecordedTexts().size(), 1) << nvs::MessageSink::RecordedTexts().join("|").toStdString();
+        EXPECT_TRUE(nvs::MessageSink::RecordedTexts()[0].startsWith(c.message))
+            << nvs::MessageSink::RecordedTexts()[0].toStdString();
+        EXPECT_EQ(Snapshot(), before);
+        EXPECT_EQ(LayerShapes("survey").size(), 4u);
+    }
+    // Nothing was unpacked anywhere: not beside the program, not beside the files.
+    EXPECT_EQ(QDir(nvs::ProgramFolder()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), programFolder);
+    EXPECT_FALSE(QFileInfo::exists(files_ + "/survey.kml.tmp"));
+    for (const QString& sub : {"bad", "climb", "nokml", "truncated"})
+        EXPECT_EQ(QDir(files_ + "/" + sub).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).size(), 1) << sub.toStdString();
+}
+
+TEST_F(MapIO, FilesNamedLikeTheProgramsLayersGoBesideThem) {
+    Start();
+    Map().AddLine(500000, 4540000, 500010, 4540010, Map().FindLayer("track_fix"));
+    const int trackShapes = static_cast<int>(LayerShapes("track_fix").size());
+    struct Case {
+        QString file;
+        std::string layer;
+    };
+    const Case cases[] = {{"track_fix.kml", "import_track_fix"},
+                          {"Norvik Grid.xyz", "import_Norvik Grid"},
+                          {"~~Norvik Vessel.kml", "import_~~Norvik Vessel"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.layer);
+        const QString path = files_ + "/" + c.file;
+        if (c.file.endsWith(".xyz"))
+            nvs::test::WriteAll(path, "500100 4540100 5\n");
+        else
+            nvs::test::WriteAll(path, KmlOf(kKmlPoints));
+        nvs::MessageSink::ClearRecorded();
+        Import(path);
+        EXPECT_FALSE(LayerShapes(c.layer).empty());
+        ASSERT_EQ(nvs::MessageSink::RecordedTexts().size(), 1);
+        EXPECT_TRUE(nvs::MessageSink::RecordedTexts()[0].contains(QString::fromStdString(c.layer)));
+    }
+    EXPECT_EQ(static_cast<int>(LayerShapes("track_fix").size()), trackShapes);
+    EXPECT_EQ(Map().GetLayerLive(Map().FindLayer("import_~~Norvik Vessel")), false);
+}
+
+}  // namespace
