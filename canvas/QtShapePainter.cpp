@@ -36,10 +36,62 @@ QtShapePainter::QtShapePainter(QPainter& painter, const QRect& guard) : p_(paint
 
 QtShapePainter::~QtShapePainter() { Flush(); }
 
+bool QtShapePainter::StampWideLines() {
+    // Wide segments go through the painter's outliner one by one, which costs far more than
+    // their few pixels. A short segment's pixels depend only on its two ends relative to each
+    // other and on the pen, so each such shape is drawn once, small, by the painter itself,
+    // and its pixels are stamped where every segment of that shape lies. Only where the
+    // painter draws straight into a picture of opaque pixels with nothing in between.
+    if (penClear_ || penWidth_ <= 1 || penWidth_ > 16) return false;
+    QPaintDevice* device = p_.device();
+    if (!device || device->devType() != QInternal::Image) return false;
+    auto* image = static_cast<QImage*>(device);
+    if (image->format() != QImage::Format_RGB32 && image->format() != QImage::Format_ARGB32_Premultiplied) return false;
+    if (!p_.worldTransform().isIdentity() || p_.hasClipping() || p_.compositionMode() != QPainter::CompositionMode_SourceOver ||
+        p_.testRenderHint(QPainter::Antialiasing))
+        return false;
+    constexpr int Reach = 32;
+    for (const QLine& l : batch_)
+        if (std::abs(l.dx()) > Reach || std::abs(l.dy()) > Reach) return false;
+    const QRgb colour = 0xFF000000u | ToQColor(penColor_).rgb();
+    const int w = image->width(), h = image->height();
+    for (const QLine& l : batch_) {
+        const std::uint32_t key = static_cast<std::uint32_t>((l.dx() + Reach) | ((l.dy() + Reach) << 8) | (penWidth_ << 16));
+        auto found = stamps_.find(key);
+        if (found == stamps_.end()) {
+            const int c = Reach + penWidth_ + 4, size = 2 * c + 1;
+            QImage mask(size, size, QImage::Format_ARGB32_Premultiplied);
+            mask.fill(Qt::transparent);
+            {
+                QPainter mp(&mask);
+                QPen pen(Qt::white, penWidth_);
+                pen.setCapStyle(Qt::RoundCap);
+                pen.setJoinStyle(Qt::RoundJoin);
+                mp.setPen(pen);
+                mp.drawLine(c, c, c + l.dx(), c + l.dy());
+            }
+            std::vector<QPoint> offsets;
+            for (int y = 0; y < size; ++y) {
+                const QRgb* row = reinterpret_cast<const QRgb*>(mask.constScanLine(y));
+                for (int x = 0; x < size; ++x)
+                    if (qAlpha(row[x]) != 0) offsets.emplace_back(x - c, y - c);
+            }
+            found = stamps_.emplace(key, std::move(offsets)).first;
+        }
+        const int x0 = l.x1(), y0 = l.y1();
+        for (const QPoint& o : found->second) {
+            const int x = x0 + o.x(), y = y0 + o.y();
+            if (x < 0 || y < 0 || x >= w || y >= h) continue;
+            reinterpret_cast<QRgb*>(image->scanLine(y))[x] = colour;
+        }
+    }
+    return true;
+}
+
 void QtShapePainter::Flush() {
     if (!batch_.empty()) {
         ApplyPen();
-        p_.drawLines(batch_.data(), static_cast<int>(batch_.size()));
+        if (!StampWideLines()) p_.drawLines(batch_.data(), static_cast<int>(batch_.size()));
         batch_.clear();
     }
     if (!points_.empty()) {
@@ -135,7 +187,7 @@ int QtShapePainter::Clamp(int v, bool horizontal) const {
 void QtShapePainter::SetPixel(int x, int y, TColor color) {
     // Sounding points come by the ten thousand, four pixels each: pixels of one colour in a
     // row are drawn as one batch, in their order, like the segments.
-    if (!batch_.empty() || (!points_.empty() && color != pointColor_)) Flush();
+    if (!batch_.empty() || (!points_.empty() && color != pointColor_) || points_.size() >= MaxBatch) Flush();
     if (!guard_.contains(x, y)) return;
     pointColor_ = color;
     points_.emplace_back(x, y);
@@ -214,6 +266,9 @@ void QtShapePainter::MoveTo(int x, int y) {
 
 void QtShapePainter::LineTo(int x, int y) {
     if (!points_.empty()) Flush();
+    // A batch stays small enough to live in the cache: a track of a million segments in one
+    // pen would otherwise grow it to megabytes.
+    if (batch_.size() >= MaxBatch) Flush();
     if (guard_.contains(curX_, curY_) && guard_.contains(x, y)) {
         batch_.emplace_back(curX_, curY_, x, y);
         curX_ = x;
