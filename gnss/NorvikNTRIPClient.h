@@ -88,6 +88,8 @@ public:
     nvs::SharedPortHandle SerialHandle() const;
     bool ReconnectPending() const { return reconnectTimer_.isActive(); }
     bool HasWorker() const { return worker_ != nullptr; }
+    // Workers let go by Disconnect (or a new Connect) that have not ended yet.
+    int WorkersEnding() const { return static_cast<int>(retired_.size()); }
 
     static constexpr size_t kReceivedDataKeep = 8192;
 

@@ -1,6 +1,7 @@
 // The NTRIP window's duties towards the surveyor: corrections the output port cannot take
 // are not lost silently (the window and the day's Events log say so once, with the number
 // of bytes), and a settings file that comes to hold the caster password becomes private.
+#include <poll.h>
 #include <sys/stat.h>
 
 #include "NtripWindowFixture.h"
@@ -59,6 +60,48 @@ TEST_F(NtripWindowTest, CorrectionsDroppedByTheOutputPortAreReportedOnceWithTheC
     EXPECT_TRUE(after[1].contains(QString::number(total) + " bytes")) << after[1].toStdString();
     w->NtripClient->AutoReconnect = false;
     w->NtripClient->Disconnect();
+}
+
+TEST_F(NtripWindowTest, DisconnectReturnsAtOnceWhileTheWorkerIsStuck) {
+    // The receiver's port stops taking bytes (nobody reads its other side), so the worker
+    // sticks in a write it cannot leave; Disconnect must not wait for it.
+    const std::string block(16 * 1024, '\xD3');
+    TestCaster caster([&](TestCaster& k, int fd, int) {
+        k.ReadRequest(fd);
+        TestCaster::SendAll(fd, "ICY 200 OK\r\n");
+        for (int i = 0; i < 64 && !k.Stopping(); ++i) TestCaster::SendAll(fd, block);
+        while (!k.Stopping()) k.Drain(fd, 50);
+    });
+    ReceiverPty receiver;
+    TfrmNTRIPSettings* w = Create();
+    w->SetGpsSerialPort(std::make_shared<SharedPort>(receiver.slave), "COM4");
+    PointAt(w, caster.Port());
+    w->btnConnect->click();
+    const auto full = [&] {
+        pollfd p{receiver.slave, POLLOUT, 0};
+        return ::poll(&p, 1, 0) == 0;
+    };
+    ASSERT_TRUE(WaitFor(full, 20000)) << "the receiver's port fills up";
+
+    QElapsedTimer clock;
+    clock.start();
+    w->NtripClient->AutoReconnect = false;
+    w->NtripClient->Disconnect();
+    // Bound: a worker waited for would hold this for as long as the port stays full.
+    EXPECT_LT(clock.elapsed(), 500);
+    EXPECT_FALSE(w->NtripClient->HasWorker());
+    EXPECT_FALSE(w->NtripClient->Connected());
+    const int linesAtDisconnect = w->LogLines().size();
+    ASSERT_GE(w->NtripClient->WorkersEnding(), 1) << "still writing when Disconnect returned";
+
+    // The port drains: the worker ends by itself and is freed, and nothing it did after
+    // Disconnect reaches the window.
+    ASSERT_TRUE(WaitFor([&] {
+        receiver.ReadMaster();
+        return w->NtripClient->WorkersEnding() == 0;
+    }, 10000));
+    EXPECT_EQ(w->LogLines().size(), linesAtDisconnect);
+    EXPECT_FALSE(w->NtripClient->Connected());
 }
 
 TEST_F(NtripWindowTest, ExistingSettingsFileBecomesPrivateWhenItGetsThePassword) {
