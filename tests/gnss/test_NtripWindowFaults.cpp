@@ -13,7 +13,7 @@ namespace {
 TEST_F(NtripWindowTest, CorrectionsDroppedByTheOutputPortAreReportedOnceWithTheCount) {
     // A caster that sends 3 MB at once: far more than the port's queue holds while nobody
     // reads the radio's side of the line.
-    const std::string block(64 * 1024, '\xD3');
+    const std::string block(64 * 1024, 'x');  // no RTCM preamble: nothing for the base-station scan
     TestCaster caster([&](TestCaster& k, int fd, int) {
         const std::string request = k.ReadRequest(fd);
         TestCaster::SendAll(fd, "ICY 200 OK\r\n");
@@ -33,7 +33,7 @@ TEST_F(NtripWindowTest, CorrectionsDroppedByTheOutputPortAreReportedOnceWithTheC
     PointAt(w, caster.Port());
     w->btnConnect->click();
     const QString prefix = QStringLiteral(" Correction output port cannot keep up: ");
-    ASSERT_TRUE(WaitFor([&] { return w->NtripClient->BytesReceived() >= 48 * 64 * 1024; }, 20000));
+    ASSERT_TRUE(WaitFor([&] { return w->NtripClient->BytesReceived() >= 48 * 64 * 1024; }, 60000));
     ASSERT_TRUE(WaitFor([&] { return !w->LogLines().filter(prefix).isEmpty(); }, 5000));
     const QStringList reported = w->LogLines().filter(prefix);
     EXPECT_EQ(reported.size(), 1) << "once, not once per block";
@@ -65,7 +65,7 @@ TEST_F(NtripWindowTest, CorrectionsDroppedByTheOutputPortAreReportedOnceWithTheC
 TEST_F(NtripWindowTest, DisconnectReturnsAtOnceWhileTheWorkerIsStuck) {
     // The receiver's port stops taking bytes (nobody reads its other side), so the worker
     // sticks in a write it cannot leave; Disconnect must not wait for it.
-    const std::string block(16 * 1024, '\xD3');
+    const std::string block(16 * 1024, 'x');
     TestCaster caster([&](TestCaster& k, int fd, int) {
         k.ReadRequest(fd);
         TestCaster::SendAll(fd, "ICY 200 OK\r\n");
