@@ -503,7 +503,7 @@ void CanvasModel::ShapeChanged(int shapeNumber) {
 
 int CanvasModel::HitTestAt(double x, double y) {
     const double wpp = (ViewRight - ViewLeft) / (width_ > 0 ? width_ : 1);
-    store_.HitCandidates(x, y, 3.0 * wpp, hitScratch_);
+    store_.HitCandidates(x, y, wpp, hitScratch_);
     for (TNShape* s : hitScratch_) {
         if (!s->Visible) continue;
         const double tol = (s->PenWidth >= 4 ? s->PenWidth : 3) * wpp;
@@ -518,7 +518,7 @@ int CanvasModel::HitTestLayer(double x, double y, double tolerancePixels, int la
     // a larger tolerance walks every shape.
     const double wpp = (ViewRight - ViewLeft) / (width_ > 0 ? width_ : 1);
     if (std::fabs(tolerancePixels) <= 3.0) {
-        store_.HitCandidates(x, y, 3.0 * wpp, hitScratch_);
+        store_.HitCandidates(x, y, wpp, hitScratch_);
     } else {
         hitScratch_.assign(store_.Order().rbegin(), store_.Order().rend());
     }

@@ -264,6 +264,7 @@ void CanvasRenderer::DrawShapes(QPainter& p, CanvasModel& m, int width, int heig
     cellRows_ = v.h / TextCellSize + 2;
     cellTaken_.assign(static_cast<size_t>(cellCols_) * static_cast<size_t>(cellRows_), 0);
     textRects_.clear();
+    textNumbers_.clear();
     textScratch_.clear();
 
     const int margin = width + height + 2000;
@@ -293,9 +294,21 @@ void CanvasRenderer::DrawShapes(QPainter& p, CanvasModel& m, int width, int heig
         const int px = map.Px(t->X), py = map.Py(t->Y);
         const int reach = std::max(tw, th) + 2;
         textRects_.push_back(QRect(px - reach, py - reach, 2 * reach, 2 * reach));
+        textNumbers_.push_back(t->ShapeNumber);
     }
     textScratch_.clear();
 }
+
+namespace {
+
+// A shape's pixel box with room for its pen.
+QRect PixelBoxOf(const TNShape& s, double left, double top, double f) {
+    const double pad = std::max(s.PenWidth, 1) + 2;
+    return QRect(QPoint(ClampToInt((s.MinX - left) / f - pad), ClampToInt((top - s.MaxY) / f - pad)),
+                 QPoint(ClampToInt((s.MaxX - left) / f + pad), ClampToInt((top - s.MinY) / f + pad)));
+}
+
+}  // namespace
 
 bool CanvasRenderer::AppendPending(CanvasModel& m) {
     if (m.ShowGrid && m.GridOrder == 1) return false;
@@ -316,14 +329,9 @@ bool CanvasRenderer::AppendPending(CanvasModel& m) {
             continue;
         }
         if (!FirstPassAccepts(*s, v)) continue;
-        if (!textRects_.empty()) {
-            const double pad = std::max(s->PenWidth, 1) + 2;
-            const QRect box(QPoint(ClampToInt((s->MinX - v.left) / v.f - pad), ClampToInt((v.top - s->MaxY) / v.f - pad)),
-                            QPoint(ClampToInt((s->MaxX - v.left) / v.f + pad), ClampToInt((v.top - s->MinY) / v.f + pad)));
-            for (const QRect& r : textRects_)
-                if (r.intersects(box)) return false;
-        }
         DrawOne(*s, sp, m, v);
+        // A segment crossing a sounding text goes under it, as in a rebuild.
+        if (!textRects_.empty()) RedrawTextsOver(sp, m, v, PixelBoxOf(*s, v.left, v.top, v.f));
     }
     for (TNText* t : texts) {
         if (draws_ >= MaxDrawsPerPicture) break;
@@ -335,8 +343,29 @@ bool CanvasRenderer::AppendPending(CanvasModel& m) {
         const QFontMetrics fm(MakeCanvasFont(t->FontName, t->DrawnFontSize(), t->Bold, t->Italic));
         const int reach = std::max(fm.horizontalAdvance(Q(t->Text)), fm.height()) + 2;
         textRects_.push_back(QRect(map.Px(t->X) - reach, map.Py(t->Y) - reach, 2 * reach, 2 * reach));
+        textNumbers_.push_back(t->ShapeNumber);
     }
     return true;
+}
+
+void CanvasRenderer::RedrawTextsOver(QtShapePainter& sp, const CanvasModel& m, const PassView& v, QRect box) {
+    // Texts are drawn without antialiasing, so drawing one again over a shape gives the
+    // pixels a rebuild gives. A text drawn again may cover a later text: that one follows.
+    std::vector<QRect> covered{box};
+    for (size_t i = 0; i < textRects_.size(); ++i) {
+        const QRect& r = textRects_[i];
+        bool over = false;
+        for (const QRect& c : covered)
+            if (c.intersects(r)) { over = true; break; }
+        if (!over) continue;
+        TNShape* t = m.ShapeById(textNumbers_[i]);
+        if (!t || t->ShapeType != ShapeText) continue;
+        const TColor own = t->PenColor, contrast = m.ContrastColor(own);
+        t->PenColor = contrast;
+        t->Draw(sp, m.ViewLeft, m.ViewRight, m.ViewTop, m.ViewBottom, v.w, v.h);
+        t->PenColor = own;
+        covered.push_back(r);
+    }
 }
 
 void CanvasRenderer::DrawGrid(QPainter& p, const CanvasModel& m, int width, int height) {
@@ -450,11 +479,15 @@ void CanvasRenderer::DrawLiveLayers(QPainter& p, const CanvasModel& m) {
         s->Draw(sp, m.ViewLeft, m.ViewRight, m.ViewTop, m.ViewBottom, v.w, v.h);
         s->PenColor = own;
     };
+    QRect drawn;
     for (TNShape* s : shapes) {
         if (!s->Visible || s->ShapeType == ShapeText) continue;
         if (v.cullL > s->MaxX || s->MinX > v.cullR || v.cullB > s->MaxY || s->MinY > v.cullT) continue;
         draw(s);
+        drawn = drawn.united(PixelBoxOf(*s, v.left, v.top, v.f));
     }
+    // The map's texts lie above the boat as above every other shape.
+    if (!drawn.isEmpty() && !textRects_.empty() && !m.Dirty) RedrawTextsOver(sp, m, v, drawn);
     for (TNShape* s : shapes) {
         if (!s->Visible || s->ShapeType != ShapeText) continue;
         if (v.left > s->MaxX || s->MinX > v.right || v.bottom > s->MaxY || s->MinY > v.top) continue;
@@ -647,21 +680,42 @@ void CanvasRenderer::DrawDepthOverlay(QPainter& p, const CanvasModel& m) {
     p.restore();
 }
 
-void CanvasRenderer::DrawStatusBox(QPainter& p, const CanvasModel& m) {
-    const std::string text = m.StatusBoxText();
-    if (text.empty()) return;
-    const QFont font = MakeCanvasFont("Consolas", 12, true);
-    const QFontMetrics fm(font);
-    const QString t = Q(text);
-    const int tw = fm.horizontalAdvance(t), th = fm.height();
+namespace {
+
+// Where the status box's text goes: its position, width and height.
+void StatusBoxPlace(const CanvasModel& m, const QFontMetrics& fm, const QString& t, int& x, int& y, int& tw, int& th) {
+    tw = fm.horizontalAdvance(t);
+    th = fm.height();
     const int width = m.Width(), height = m.Height();
-    int x = 8, y = 8;
+    x = 8;
+    y = 8;
     switch (m.StatusBoxCorner) {
     case 1: x = width - tw - 8; y = 8; break;
     case 2: x = width - tw - 8; y = height - th - 10; break;
     case 3: x = 8; y = height - th - 10; break;
     default: break;
     }
+}
+
+}  // namespace
+
+QRect CanvasRenderer::StatusBoxRect(const CanvasModel& m) {
+    const std::string text = m.StatusBoxText();
+    if (text.empty()) return QRect();
+    const QFontMetrics fm(MakeCanvasFont("Consolas", 12, true));
+    int x, y, tw, th;
+    StatusBoxPlace(m, fm, Q(text), x, y, tw, th);
+    return QRect(QPoint(x - 6, y - 6), QPoint(x + tw + 6, y + th + 6));
+}
+
+void CanvasRenderer::DrawStatusBox(QPainter& p, const CanvasModel& m) {
+    const std::string text = m.StatusBoxText();
+    if (text.empty()) return;
+    const QFont font = MakeCanvasFont("Consolas", 12, true);
+    const QFontMetrics fm(font);
+    const QString t = Q(text);
+    int x, y, tw, th;
+    StatusBoxPlace(m, fm, t, x, y, tw, th);
     TColor box;
     QColor fontColor = Qt::black;
     if (m.FixInvalid || m.FixQuality == 0 || m.FixQuality == 1) {

@@ -50,6 +50,10 @@ public:
     int RebuildCount() const { return rebuildCount_; }
     int LastDrawCount() const { return draws_; }
 
+    // The status box as drawn, from its top-left to its bottom-right pixel, both inside;
+    // a null rectangle when there is no status text.
+    static QRect StatusBoxRect(const CanvasModel& model);
+
     // The scale bar's length in world units and in pixels for a view.
     static void ScaleBarLength(double worldPerPixel, double& lengthWorld, int& lengthPixels);
     // The automatic grid step for a view width.
@@ -113,7 +117,11 @@ private:
     int draws_ = 0;
     int cellCols_ = 0, cellRows_ = 0;
     std::vector<char> cellTaken_;
-    std::vector<QRect> textRects_;  // pixel boxes of the texts drawn
+    std::vector<QRect> textRects_;  // pixel boxes of the texts drawn, in drawing order
+    std::vector<int> textNumbers_;  // their ShapeNumbers
+    // Draws again, in their order, the texts of the picture that lie over the pixel box
+    // (and those over a text so drawn): texts stay above every other shape.
+    void RedrawTextsOver(QtShapePainter& sp, const CanvasModel& m, const PassView& v, QRect box);
     std::vector<TNText*> textScratch_;
 };
 

@@ -1,5 +1,6 @@
 #include "canvas/DrawingFile.h"
 
+#include "platform/MessageSink.h"
 #include "platform/WholeFile.h"
 
 #include <QFile>
@@ -316,7 +317,24 @@ bool DrawingFile::LoadDrawing(CanvasModel& canvas, const std::string& fileName, 
         // A file without one record the reader knows is not a drawing (a binary file, a
         // wrong file picked): it must not wipe the map. Reading cannot fail past this point.
         DrawingRecord r;
-        if (!DrawingReader(text).Next(r)) return false;
+        // What the file would make is counted before anything is made.
+        long long shapes = 0, vertices = 0;
+        bool any = false;
+        for (DrawingReader counter(text); counter.Next(r);) {
+            any = true;
+            if (r.keyword != DrawingKeyword::World && r.keyword != DrawingKeyword::Layer) ++shapes;
+            vertices += static_cast<long long>(r.vertices.size());
+            if (shapes > MaxShapes || vertices > MaxVertices) {
+                MessageSink::Show(QStringLiteral("The drawing file %1 holds more than %2 shapes or %3 vertices; it was not "
+                                                 "loaded and the map is unchanged.")
+                                      .arg(QString::fromStdString(fileName))
+                                      .arg(MaxShapes)
+                                      .arg(MaxVertices),
+                                  MessageKind::Error);
+                return false;
+            }
+        }
+        if (!any) return false;
         if (!merge) canvas.ResetDrawing();
         ApplyState state;
         DrawingReader reader(text);

@@ -28,7 +28,12 @@ public:
                             const std::string& createdOn, bool plain);
     // Without merge the drawing replaces the canvas's; with merge the file's layers join the
     // canvas's layers of the same names and its shapes are added on top.
+    // A file that would make more than MaxShapes shapes or MaxVertices polyline vertices is
+    // refused with a message: a small compressed file can unpack into millions of records,
+    // and each shape costs far more memory than its line of text.
     static bool LoadDrawing(CanvasModel& canvas, const std::string& fileName, bool merge);
+    static constexpr long long MaxShapes = 3000000;
+    static constexpr long long MaxVertices = 30000000;
 
     // The records of the canvas's drawing, in file order.
     static DrawingDocument Capture(const CanvasModel& canvas, bool selectedOnly);

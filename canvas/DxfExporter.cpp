@@ -3,6 +3,7 @@
 #include "platform/WholeFile.h"
 
 
+#include <cctype>
 #include <cmath>
 #include <set>
 #include <unordered_map>
@@ -44,11 +45,27 @@ const struct {
                       {"Ö", 'O'}, {"ş", 'S'}, {"Ş", 'S'}, {"ü", 'U'}, {"Ü", 'U'}, {"â", 'A'}, {"Â", 'A'},
                       {"î", 'I'}, {"Î", 'I'}, {"û", 'U'}, {"Û", 'U'}};
 
-// Group values end at the line: control characters inside a text would cut it.
+// The importer strips inline formatting codes ("\P", "\A1;" ...) from a text, turns "\\"
+// into one backslash, then decodes "\U+" escapes. So every backslash of a text is written
+// as "\\", or as the escape "\U+005C" where it would begin something read as an escape:
+// the text comes back as it was.
 std::string TextValue(const std::string& utf8) {
-    std::string s = utf8;
-    for (char& c : s)
-        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = ' ';
+    std::string s;
+    s.reserve(utf8.size() + 8);
+    const auto hex = [](char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; };
+    for (size_t i = 0; i < utf8.size(); ++i) {
+        const char c = utf8[i];
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) {
+            s += ' ';  // group values end at the line: a control character would cut it
+        } else if (c == '\\' && i + 6 < utf8.size() && (utf8[i + 1] == 'U' || utf8[i + 1] == 'u') && utf8[i + 2] == '+' &&
+                   hex(utf8[i + 3]) && hex(utf8[i + 4]) && hex(utf8[i + 5]) && hex(utf8[i + 6])) {
+            s += "\\U+005C";
+        } else if (c == '\\') {
+            s += "\\\\";
+        } else {
+            s += c;
+        }
+    }
     return CodePage::FromUtf8(s, TextCodePage::Windows1254);
 }
 

@@ -159,6 +159,10 @@ bool DxfImporter::ImportDXF(CanvasModel& canvas, const std::string& fileName) {
                 drawing = DxfReader::Read(bytes);
             }
         }
+        if (drawing.truncated) {
+            MessageSink::Show(QString::fromLatin1(TruncatedMessage), MessageKind::Error);
+            return false;
+        }
         if (!drawing.hasEntities) {
             MessageSink::Show(QString::fromLatin1(NoEntitiesMessage), MessageKind::Error);
             return false;

@@ -21,6 +21,8 @@ class DxfImporter {
 public:
     // The message shown when the file has no ENTITIES section.
     static constexpr const char* NoEntitiesMessage = "DXF load failed: ENTITIES section not found";
+    static constexpr const char* TruncatedMessage =
+        "DXF load failed: the file ends inside a section (no ENDSEC); it is incomplete and was not loaded";
 
     // True when at least one shape was made. fileName is UTF-8.
     bool ImportDXF(CanvasModel& canvas, const std::string& fileName);

@@ -401,7 +401,7 @@ DxfDrawing DxfReader::Read(std::string_view bytes) {
     std::string_view type;
     std::vector<Pair> body;
     Section section = Section::None;
-    bool seenTables = false, seenBlocks = false, seenEntities = false;
+    bool seenTables = false, seenBlocks = false, seenEntities = false, sawEof = false;
     std::optional<DxfBlockDef> block;
     std::optional<DxfEntity> polyline;  // a POLYLINE collecting its VERTEX records
 
@@ -442,7 +442,10 @@ DxfDrawing DxfReader::Read(std::string_view bytes) {
             section = Section::None;
             continue;
         }
-        if (type == "EOF") break;
+        if (type == "EOF") {
+            sawEof = true;
+            break;
+        }
         switch (section) {
             case Section::Tables:
                 if (type == "LAYER") {
@@ -484,6 +487,7 @@ DxfDrawing DxfReader::Read(std::string_view bytes) {
                 break;
         }
     }
+    d.truncated = section != Section::None && !sawEof;
     endPolyline();
 
     // Texts are decoded once the header has named the code page.

@@ -51,6 +51,9 @@ struct DxfEntity {
 
 struct DxfDrawing {
     bool hasEntities = false;  // an ENTITIES section was found
+    // The bytes ended inside a section (no ENDSEC after its SECTION): the file was cut
+    // short, and what was read of the section is a fragment.
+    bool truncated = false;
     int layerColour = -1;      // from the LAYER table, -1 when none had a colour
     std::string version;       // $ACADVER
     std::string codePage;      // $DWGCODEPAGE

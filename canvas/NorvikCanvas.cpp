@@ -3,6 +3,7 @@
 #include "canvas/DrawingFile.h"
 #include "canvas/DxfExporter.h"
 #include "canvas/GridTextImport.h"
+#include "platform/MessageSink.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -97,6 +98,18 @@ void TNorvikCanvas::Invalidate() {
 void TNorvikCanvas::Repaint() {
     CanvasModel::Invalidate();
     repaint();
+}
+
+bool TNorvikCanvas::StatusBoxContains(int x, int y) const {
+    const QRect box = nvs::CanvasRenderer::StatusBoxRect(*this);
+    if (box.isNull()) return false;
+    return x >= box.left() && x <= box.right() && y >= box.top() && y <= box.bottom();
+}
+
+void TNorvikCanvas::ShowAbout() {
+    nvs::MessageSink::Show(QStringLiteral("Norvik Canvas - Native VCL CAD Component\n"
+                                          "The survey map: shapes, layers, tracks and overlays."),
+                           nvs::MessageKind::Information);
 }
 
 void TNorvikCanvas::paintEvent(QPaintEvent*) {

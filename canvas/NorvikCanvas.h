@@ -46,6 +46,12 @@ public:
     void Invalidate() override;
     void Repaint() override;
 
+    // Whether the client point lies in the GNSS status box as it is drawn now, edges
+    // included; false while there is no box.
+    bool StatusBoxContains(int x, int y) const;
+    // The component's about box.
+    void ShowAbout();
+
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;

@@ -36,10 +36,62 @@ QtShapePainter::QtShapePainter(QPainter& painter, const QRect& guard) : p_(paint
 
 QtShapePainter::~QtShapePainter() { Flush(); }
 
+bool QtShapePainter::StampWideLines() {
+    // Wide segments go through the painter's outliner one by one, which costs far more than
+    // their few pixels. A short segment's pixels depend only on its two ends relative to each
+    // other and on the pen, so each such shape is drawn once, small, by the painter itself,
+    // and its pixels are stamped where every segment of that shape lies. Only where the
+    // painter draws straight into a picture of opaque pixels with nothing in between.
+    if (penClear_ || penWidth_ <= 1 || penWidth_ > 16) return false;
+    QPaintDevice* device = p_.device();
+    if (!device || device->devType() != QInternal::Image) return false;
+    auto* image = static_cast<QImage*>(device);
+    if (image->format() != QImage::Format_RGB32 && image->format() != QImage::Format_ARGB32_Premultiplied) return false;
+    if (!p_.worldTransform().isIdentity() || p_.hasClipping() || p_.compositionMode() != QPainter::CompositionMode_SourceOver ||
+        p_.testRenderHint(QPainter::Antialiasing))
+        return false;
+    constexpr int Reach = 32;
+    for (const QLine& l : batch_)
+        if (std::abs(l.dx()) > Reach || std::abs(l.dy()) > Reach) return false;
+    const QRgb colour = 0xFF000000u | ToQColor(penColor_).rgb();
+    const int w = image->width(), h = image->height();
+    for (const QLine& l : batch_) {
+        const std::uint32_t key = static_cast<std::uint32_t>((l.dx() + Reach) | ((l.dy() + Reach) << 8) | (penWidth_ << 16));
+        auto found = stamps_.find(key);
+        if (found == stamps_.end()) {
+            const int c = Reach + penWidth_ + 4, size = 2 * c + 1;
+            QImage mask(size, size, QImage::Format_ARGB32_Premultiplied);
+            mask.fill(Qt::transparent);
+            {
+                QPainter mp(&mask);
+                QPen pen(Qt::white, penWidth_);
+                pen.setCapStyle(Qt::RoundCap);
+                pen.setJoinStyle(Qt::RoundJoin);
+                mp.setPen(pen);
+                mp.drawLine(c, c, c + l.dx(), c + l.dy());
+            }
+            std::vector<QPoint> offsets;
+            for (int y = 0; y < size; ++y) {
+                const QRgb* row = reinterpret_cast<const QRgb*>(mask.constScanLine(y));
+                for (int x = 0; x < size; ++x)
+                    if (qAlpha(row[x]) != 0) offsets.emplace_back(x - c, y - c);
+            }
+            found = stamps_.emplace(key, std::move(offsets)).first;
+        }
+        const int x0 = l.x1(), y0 = l.y1();
+        for (const QPoint& o : found->second) {
+            const int x = x0 + o.x(), y = y0 + o.y();
+            if (x < 0 || y < 0 || x >= w || y >= h) continue;
+            reinterpret_cast<QRgb*>(image->scanLine(y))[x] = colour;
+        }
+    }
+    return true;
+}
+
 void QtShapePainter::Flush() {
     if (!batch_.empty()) {
         ApplyPen();
-        p_.drawLines(batch_.data(), static_cast<int>(batch_.size()));
+        if (!StampWideLines()) p_.drawLines(batch_.data(), static_cast<int>(batch_.size()));
         batch_.clear();
     }
     if (!points_.empty()) {
@@ -135,7 +187,7 @@ int QtShapePainter::Clamp(int v, bool horizontal) const {
 void QtShapePainter::SetPixel(int x, int y, TColor color) {
     // Sounding points come by the ten thousand, four pixels each: pixels of one colour in a
     // row are drawn as one batch, in their order, like the segments.
-    if (!batch_.empty() || (!points_.empty() && color != pointColor_)) Flush();
+    if (!batch_.empty() || (!points_.empty() && color != pointColor_) || points_.size() >= MaxBatch) Flush();
     if (!guard_.contains(x, y)) return;
     pointColor_ = color;
     points_.emplace_back(x, y);
@@ -214,6 +266,9 @@ void QtShapePainter::MoveTo(int x, int y) {
 
 void QtShapePainter::LineTo(int x, int y) {
     if (!points_.empty()) Flush();
+    // A batch stays small enough to live in the cache: a track of a million segments in one
+    // pen would otherwise grow it to megabytes.
+    if (batch_.size() >= MaxBatch) Flush();
     if (guard_.contains(curX_, curY_) && guard_.contains(x, y)) {
         batch_.emplace_back(curX_, curY_, x, y);
         curX_ = x;
@@ -247,23 +302,111 @@ void QtShapePainter::Polyline(const std::vector<TNPixel>& pts) {
     }
 }
 
+namespace {
+
+// Sutherland-Hodgman against one side of the guard rectangle, in floating point: the kept
+// part of the outline is where the true one runs, and the edges the clip adds lie on the
+// guard, outside the picture.
+template <typename Inside, typename Cross>
+void ClipPolygonSide(const std::vector<QPointF>& in, std::vector<QPointF>& out, Inside inside, Cross cross) {
+    out.clear();
+    if (in.empty()) return;
+    QPointF prev = in.back();
+    bool prevIn = inside(prev);
+    for (const QPointF& cur : in) {
+        const bool curIn = inside(cur);
+        if (curIn != prevIn) out.push_back(cross(prev, cur));
+        if (curIn) out.push_back(cur);
+        prev = cur;
+        prevIn = curIn;
+    }
+}
+
+QPointF CrossX(const QPointF& a, const QPointF& b, double x) {
+    const double t = (x - a.x()) / (b.x() - a.x());
+    return QPointF(x, a.y() + t * (b.y() - a.y()));
+}
+
+QPointF CrossY(const QPointF& a, const QPointF& b, double y) {
+    const double t = (y - a.y()) / (b.y() - a.y());
+    return QPointF(a.x() + t * (b.x() - a.x()), y);
+}
+
+struct Cubic {
+    QPointF p0, c1, c2, p1;
+};
+
+QRectF HullBox(const Cubic& c) {
+    const double l = std::min({c.p0.x(), c.c1.x(), c.c2.x(), c.p1.x()});
+    const double r = std::max({c.p0.x(), c.c1.x(), c.c2.x(), c.p1.x()});
+    const double t = std::min({c.p0.y(), c.c1.y(), c.c2.y(), c.p1.y()});
+    const double b = std::max({c.p0.y(), c.c1.y(), c.c2.y(), c.p1.y()});
+    return QRectF(QPointF(l, t), QPointF(r, b));
+}
+
+}  // namespace
+
 void QtShapePainter::Polygon(const std::vector<TNPixel>& pts) {
     Flush();
     if (pts.size() < 2) return;
     ApplyPen();
     ApplyBrush();
-    QPolygon poly(static_cast<int>(pts.size()));
-    for (size_t i = 0; i < pts.size(); ++i)
-        poly.setPoint(static_cast<int>(i), Clamp(pts[i].x, true), Clamp(pts[i].y, false));
-    p_.drawPolygon(poly);
+    bool inside = true;
+    for (const TNPixel& q : pts)
+        if (!guard_.contains(q.x, q.y)) { inside = false; break; }
+    if (inside) {
+        QPolygon poly(static_cast<int>(pts.size()));
+        for (size_t i = 0; i < pts.size(); ++i) poly.setPoint(static_cast<int>(i), pts[i].x, pts[i].y);
+        p_.drawPolygon(poly);
+        return;
+    }
+    const double xmin = guard_.left(), xmax = guard_.right(), ymin = guard_.top(), ymax = guard_.bottom();
+    std::vector<QPointF> a, b;
+    a.reserve(pts.size() + 8);
+    for (const TNPixel& q : pts) a.emplace_back(q.x, q.y);
+    ClipPolygonSide(a, b, [&](const QPointF& q) { return q.x() >= xmin; }, [&](const QPointF& u, const QPointF& v) { return CrossX(u, v, xmin); });
+    ClipPolygonSide(b, a, [&](const QPointF& q) { return q.x() <= xmax; }, [&](const QPointF& u, const QPointF& v) { return CrossX(u, v, xmax); });
+    ClipPolygonSide(a, b, [&](const QPointF& q) { return q.y() >= ymin; }, [&](const QPointF& u, const QPointF& v) { return CrossY(u, v, ymin); });
+    ClipPolygonSide(b, a, [&](const QPointF& q) { return q.y() <= ymax; }, [&](const QPointF& u, const QPointF& v) { return CrossY(u, v, ymax); });
+    if (a.size() < 2) return;
+    p_.drawPolygon(a.data(), static_cast<int>(a.size()));
 }
 
 void QtShapePainter::PolyBezier(const TNPixel& a, const TNPixel& c1, const TNPixel& c2, const TNPixel& b) {
     Flush();
     ApplyPen();
-    QPainterPath path(QPointF(Clamp(a.x, true), Clamp(a.y, false)));
-    path.cubicTo(QPointF(Clamp(c1.x, true), Clamp(c1.y, false)), QPointF(Clamp(c2.x, true), Clamp(c2.y, false)),
-                 QPointF(Clamp(b.x, true), Clamp(b.y, false)));
+    const QRectF guard(guard_.left(), guard_.top(), guard_.width() - 1, guard_.height() - 1);
+    QPainterPath path;
+    // The curve is split (de Casteljau) until each piece lies wholly inside the guard, wholly
+    // outside it, or is shorter than a pixel; the inside pieces are drawn as they are, so the
+    // curve keeps its true course however far its control points reach.
+    std::vector<std::pair<Cubic, int>> todo;
+    todo.push_back({Cubic{QPointF(a.x, a.y), QPointF(c1.x, c1.y), QPointF(c2.x, c2.y), QPointF(b.x, b.y)}, 0});
+    std::vector<Cubic> kept;
+    while (!todo.empty()) {
+        const auto [c, depth] = todo.back();
+        todo.pop_back();
+        const QRectF box = HullBox(c);
+        if (box.right() < guard.left() || box.left() > guard.right() || box.bottom() < guard.top() ||
+            box.top() > guard.bottom())
+            continue;
+        if (guard.contains(box) || depth >= 60 || (box.width() < 1 && box.height() < 1)) {
+            kept.push_back(c);
+            continue;
+        }
+        const QPointF m01 = (c.p0 + c.c1) / 2, m12 = (c.c1 + c.c2) / 2, m23 = (c.c2 + c.p1) / 2;
+        const QPointF m012 = (m01 + m12) / 2, m123 = (m12 + m23) / 2, mid = (m012 + m123) / 2;
+        // Second half first, so the first half comes off the stack first: pieces in order.
+        todo.push_back({Cubic{mid, m123, m23, c.p1}, depth + 1});
+        todo.push_back({Cubic{c.p0, m01, m012, mid}, depth + 1});
+    }
+    QPointF last(std::nan(""), std::nan(""));
+    for (const Cubic& c : kept) {
+        if (c.p0 != last) path.moveTo(c.p0);
+        path.cubicTo(c.c1, c.c2, c.p1);
+        last = c.p1;
+    }
+    if (path.isEmpty()) return;
     const QBrush old = p_.brush();
     p_.setBrush(Qt::NoBrush);
     p_.drawPath(path);

@@ -11,6 +11,7 @@
 #include <QLine>
 #include <QPoint>
 #include <optional>
+#include <unordered_map>
 #include <vector>
 
 #include "canvas/NPainter.h"
@@ -59,8 +60,11 @@ private:
     void ApplyPen();
     void ApplyBrush();
     bool ClipSegment(double& x0, double& y0, double& x1, double& y1) const;
+    // Draws the batch of wide segments by their pixel shapes; false when it cannot here.
+    bool StampWideLines();
     int Clamp(int v, bool horizontal) const;
 
+    static constexpr size_t MaxBatch = 4096;
     QPainter& p_;
     QRect guard_;
     TColor penColor_ = 0;
@@ -80,6 +84,8 @@ private:
     std::vector<QLine> batch_;
     std::vector<QPoint> points_;  // pending pixels, all of pointColor_
     TColor pointColor_ = 0;
+    // Pixels of a wide segment by its extent and pen width, relative to its first end.
+    std::unordered_map<std::uint32_t, std::vector<QPoint>> stamps_;
 };
 
 }  // namespace nvs

@@ -21,10 +21,30 @@ struct ScreenMapping {
         sx = v.width / w;
         sy = v.height / h;
     }
-    QPoint operator()(double x, double y) const {
-        return {int(std::floor(sx * (x - left) + 0.5)), int(std::floor(sy * (top - y) + 0.5))};
+    // Whole pixels kept in floating point: at a deep zoom a tile corner lies billions of
+    // pixels away, beyond what an int holds.
+    QPointF operator()(double x, double y) const {
+        return {std::floor(sx * (x - left) + 0.5), std::floor(sy * (top - y) + 0.5)};
     }
 };
+
+void DrawMagnified(QPainter& painter, const QImage& image, const QRectF& target, const QRectF& part, double kx,
+                   double ky) {
+    const int w = int(std::ceil(part.width())), h = int(std::ceil(part.height()));
+    if (w <= 0 || h <= 0) return;
+    const QImage src = image.convertToFormat(QImage::Format_RGB32);
+    QImage patch(w, h, QImage::Format_RGB32);
+    std::vector<int> column(std::size_t(w), 0);
+    for (int x = 0; x < w; ++x)
+        column[std::size_t(x)] = std::clamp(int(std::floor((part.left() + x + 0.5 - target.left()) * kx)), 0, src.width() - 1);
+    for (int y = 0; y < h; ++y) {
+        const int row = std::clamp(int(std::floor((part.top() + y + 0.5 - target.top()) * ky)), 0, src.height() - 1);
+        const QRgb* in = reinterpret_cast<const QRgb*>(src.constScanLine(row));
+        QRgb* out = reinterpret_cast<QRgb*>(patch.scanLine(y));
+        for (int x = 0; x < w; ++x) out[x] = in[column[std::size_t(x)]];
+    }
+    painter.drawImage(part.topLeft(), patch);
+}
 
 }  // namespace
 
@@ -75,7 +95,7 @@ int SatelliteTiles::DrawSatelliteBackground(QPainter& painter, const SatelliteVi
     const int cols = range.x2 - range.x1 + 1;
     const int rows = range.y2 - range.y1 + 1;
     const ScreenMapping toScreen(view);
-    std::vector<QPoint> corners(std::size_t(cols + 1) * std::size_t(rows + 1));
+    std::vector<QPointF> corners(std::size_t(cols + 1) * std::size_t(rows + 1));
     for (int j = 0; j <= rows; ++j) {
         for (int i = 0; i <= cols; ++i) {
             double e = 0, n = 0;
@@ -84,6 +104,11 @@ int SatelliteTiles::DrawSatelliteBackground(QPainter& painter, const SatelliteVi
         }
     }
 
+    // What the picture can show: the view, or on a turned map the view grown on every side
+    // by its diagonal, so that any turn about any point of it stays inside. Whole pixels.
+    const double reach =
+        painter.worldTransform().isIdentity() ? 0 : std::ceil(std::hypot(double(view.width), double(view.height))) + 2;
+    const QRectF sight(-reach, -reach, view.width + 2 * reach, view.height + 2 * reach);
     painter.save();
     painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
     std::vector<TileId> missing;
@@ -96,9 +121,24 @@ int SatelliteTiles::DrawSatelliteBackground(QPainter& painter, const SatelliteVi
                 missing.push_back(tile);
                 continue;
             }
-            const QPoint p0 = corners[std::size_t(j) * (cols + 1) + i];
-            const QPoint p1 = corners[std::size_t(j + 1) * (cols + 1) + i + 1];
-            painter.drawImage(QRect(p0, QSize(p1.x() - p0.x(), p1.y() - p0.y())), image);
+            const QPointF p0 = corners[std::size_t(j) * (cols + 1) + i];
+            const QPointF p1 = corners[std::size_t(j + 1) * (cols + 1) + i + 1];
+            const QRectF target(p0, p1);
+            // Only the part of the tile that can be seen is handed to the painter, with the
+            // matching part of the image: a target rectangle billions of pixels wide is
+            // beyond what the rasteriser's arithmetic holds.
+            const QRectF part = target.intersected(sight);
+            if (part.isEmpty() || target.width() <= 0 || target.height() <= 0) continue;
+            const double kx = image.width() / target.width(), ky = image.height() / target.height();
+            if (kx < 1.0 / 64 || ky < 1.0 / 64) {
+                // Each image pixel is more than 64 screen pixels across: the visible part is
+                // sampled here, nearest pixel, as the painter would do it.
+                DrawMagnified(painter, image, target, part, kx, ky);
+            } else {
+                const QRectF source((part.left() - target.left()) * kx, (part.top() - target.top()) * ky,
+                                    part.width() * kx, part.height() * ky);
+                painter.drawImage(part, image, source);
+            }
             ++drawn;
         }
     }

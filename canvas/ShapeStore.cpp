@@ -1,8 +1,11 @@
 #include "canvas/ShapeStore.h"
 
+#include <limits>
+
 #include <algorithm>
 #include <cmath>
 
+#include "canvas/NEllipse.h"
 #include "canvas/NText.h"
 
 namespace nvs {
@@ -53,7 +56,38 @@ std::int64_t ShapeStore::OrderKey(const TNShape* shape) const {
     return e ? e->key : 0;
 }
 
+namespace {
+
+// How far beyond its index box a shape's hit region reaches, in multiples of the tolerance
+// it is tested with.
+double ReachInTolerances(const TNShape& s) {
+    if (s.ShapeType == ShapeText) {
+        if (const auto* t = dynamic_cast<const TNText*>(&s)) return std::max(3.0, 0.8 * t->CharCount() + 2.0);
+    }
+    if (const auto* e = dynamic_cast<const TNEllipse*>(&s)) {
+        // The band |u^2 + v^2 - 1| <= t / min(rx, ry) reaches out to rx * sqrt(1 + t / min)
+        // on the x axis, which is within rx * t / (2 min) beyond the box (and likewise on y).
+        const double rx = std::fabs(e->X2 - e->X1) / 2, ry = std::fabs(e->Y1 - e->Y2) / 2;
+        if (rx == 0 || ry == 0) return 1.0;
+        return std::max(1.0, std::max(rx, ry) / (2.0 * std::min(rx, ry)));
+    }
+    return 1.0;
+}
+
+// Beyond this many tolerances a shape is returned by every query instead: a long thin
+// ellipse's hit band reaches far past its box (as does a text of more than 37 characters),
+// and one such shape must not make every query reach as far.
+constexpr double MaxIndexedReach = 32.0;
+
+}  // namespace
+
 WorldBox ShapeStore::IndexBox(const TNShape& s) {
+    if (ReachInTolerances(s) > MaxIndexedReach) {
+        // A box that no grid cell range holds: the index keeps it among the shapes every
+        // query returns.
+        const double inf = std::numeric_limits<double>::infinity();
+        return {-inf, -inf, inf, inf};
+    }
     // A text is hit to the right of and below its anchor by a reach that grows with the
     // tolerance, not by its font box: index its anchor and let queries reach out.
     if (s.ShapeType == ShapeText) {
@@ -68,6 +102,10 @@ void ShapeStore::NoteExtents(const TNShape& s) {
         if (const auto* t = dynamic_cast<const TNText*>(&s))
             maxTextChars_ = std::max(maxTextChars_, t->CharCount());
     }
+    // A shape is tested with at most max(pen width, 3) pixels of tolerance.
+    const double reach = ReachInTolerances(s);
+    if (reach <= MaxIndexedReach)
+        maxReachPixels_ = std::max(maxReachPixels_, reach * std::max(3, s.PenWidth));
 }
 
 TNShape* ShapeStore::Append(std::unique_ptr<TNShape> shape) {
@@ -159,6 +197,7 @@ void ShapeStore::Clear() {
     index_ = SpatialIndex();
     maxPenWidth_ = 1;
     maxTextChars_ = 0;
+    maxReachPixels_ = 3;
     ++generation_;
 }
 
@@ -280,14 +319,15 @@ void ShapeStore::BuildIndex() {
     indexBuiltCount_ = order_.size();
 }
 
-void ShapeStore::HitCandidates(double x, double y, double tol, std::vector<TNShape*>& out) {
+void ShapeStore::HitCandidates(double x, double y, double worldPerPixel, std::vector<TNShape*>& out) {
     out.clear();
     if (order_.empty()) return;
     // Below a few thousand shapes a walk is as fast as the grid and needs no upkeep.
     const bool small = order_.size() < 2048;
     if (!small && !indexBuilt_) BuildIndex();
-    const double reach = std::fabs(tol) * std::max({3.0, static_cast<double>(maxPenWidth_),
-                                                    0.8 * maxTextChars_ + 2.0});
+    // Every indexed shape's hit region lies within this many pixels of its index box; a
+    // little more for rounding.
+    const double reach = std::fabs(worldPerPixel) * (maxReachPixels_ * 1.01 + 1.0);
     std::vector<IndexEntry> found;
     if (!small && std::isfinite(reach) && index_.Query({x - reach, y - reach, x + reach, y + reach}, found)) {
         std::sort(found.begin(), found.end(),

@@ -64,10 +64,10 @@ public:
     // Bumped by every change of membership or order; painters cache per generation.
     std::uint64_t Generation() const { return generation_; }
 
-    // Candidates for a hit at (x, y) with a pixel tolerance worth tol world units: every
-    // shape that could accept the point, topmost first. Shapes not in the result cannot
-    // accept it with any tolerance up to max(3, widest pen) pixels.
-    void HitCandidates(double x, double y, double tol, std::vector<TNShape*>& out);
+    // Candidates for a hit at (x, y), topmost first, on a view of worldPerPixel world units
+    // per pixel: every shape that could accept the point when tested with a tolerance of up
+    // to max(3, its pen width) pixels. Below 2048 shapes, every shape.
+    void HitCandidates(double x, double y, double worldPerPixel, std::vector<TNShape*>& out);
 
     // Largest pen width and longest text seen; they bound the reach of hit tests.
     int MaxPenWidth() const { return maxPenWidth_; }
@@ -131,6 +131,7 @@ private:
     std::uint64_t generation_ = 0;
     int maxPenWidth_ = 1;
     int maxTextChars_ = 0;
+    double maxReachPixels_ = 3;  // the widest hit reach of an indexed shape, in pixels
 
     bool indexBuilt_ = false;
     SpatialIndex index_;

@@ -38,6 +38,7 @@ bool CorrectionOutputPort::Open(const std::string& portName, int baudRate, std::
     stop_ = false;
     queue_.clear();
     queuedBytes_ = 0;
+    bytesDropped_ = 0;  // counted per opening: what the user is told about is this port's loss
     thread_ = std::thread([this] { Run(); });
     return true;
 }

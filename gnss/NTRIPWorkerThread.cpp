@@ -31,25 +31,31 @@ void TNTRIPWorkerThread::RequestStop() {
 // requested nothing more is handed over: the client may be waiting for this thread.
 void TNTRIPWorkerThread::Status(int code, const std::string& text) {
     if (stop_) return;
-    client_->WorkerSetState(code);
+    client_->WorkerSetState(this, code);
     QMetaObject::invokeMethod(
-        client_, [this, code, text] { client_->DispatchStatus(code, text); }, Qt::BlockingQueuedConnection);
+        client_, [this, code, text] {
+            if (!stop_) client_->DispatchStatus(code, text);
+        }, Qt::BlockingQueuedConnection);
 }
 
 void TNTRIPWorkerThread::Log(const std::string& text) {
     if (stop_) return;
     QMetaObject::invokeMethod(
-        client_, [this, text] { client_->DispatchLog(text); }, Qt::BlockingQueuedConnection);
+        client_, [this, text] {
+            if (!stop_) client_->DispatchLog(text);
+        }, Qt::BlockingQueuedConnection);
 }
 
 void TNTRIPWorkerThread::DeliverData(const uint8_t* data, size_t length) {
     if (length == 0) return;
     // Written to the receiver's port before the GUI thread sees the block.
-    nvs::SharedPortHandle port = client_->WorkerTakeData(data, length);
+    nvs::SharedPortHandle port = client_->WorkerTakeData(this, data, length);
     if (port) port->Write(data, length);
     if (stop_) return;
     QMetaObject::invokeMethod(
-        client_, [this, data, length] { client_->DispatchData(data, static_cast<int>(length)); },
+        client_, [this, data, length] {
+            if (!stop_) client_->DispatchData(data, static_cast<int>(length));
+        },
         Qt::BlockingQueuedConnection);
 }
 
@@ -62,13 +68,15 @@ void TNTRIPWorkerThread::SendGGA() {
     if (!socket_.IsOpen()) return;
     std::string sentence = BuildGGA() + "\r\n";
     ssize_t sent = socket_.Send(sentence.data(), sentence.size());
-    if (sent >= 1) client_->WorkerAddSent(sent);
+    if (sent >= 1) client_->WorkerAddSent(this, sent);
 }
 
 void TNTRIPWorkerThread::HandOverSourceTable(const std::string& text) {
     if (stop_) return;
     QMetaObject::invokeMethod(
-        client_, [this, &text] { client_->ParseSourceTable(text); }, Qt::BlockingQueuedConnection);
+        client_, [this, &text] {
+            if (!stop_) client_->ParseSourceTable(text);
+        }, Qt::BlockingQueuedConnection);
 }
 
 void TNTRIPWorkerThread::run() {
@@ -141,7 +149,7 @@ void TNTRIPWorkerThread::run() {
                 continue;
             }
             Status(2, "Connected to " + mountPoint_);
-            client_->WorkerAccepted();
+            client_->WorkerAccepted(this);
             SendGGA();
             lastGga = Clock::now();
             if (!answer.initialBytes.empty()) {
@@ -171,6 +179,6 @@ void TNTRIPWorkerThread::run() {
         }
     }
     socket_.Close();
-    client_->WorkerSetConnected(false);
+    client_->WorkerSetConnected(this, false);
     if (!stop_) Status(0, "Disconnected");
 }

@@ -49,23 +49,23 @@ void TNorvikNTRIPClient::EndWorker() {
     if (!worker_) return;
     TNTRIPWorkerThread* worker = worker_;
     worker_ = nullptr;
-    worker->RequestStop();
-    if (handoffDepth_ > 0) {
-        // Called from inside a hand-off: the worker waits for this very call to return,
-        // so it cannot be waited for here. It is stopped and freed once it has ended.
-        retired_.push_back(worker);
-        QObject::connect(worker, &QThread::finished, this, [this, worker] {
-            auto it = std::find(retired_.begin(), retired_.end(), worker);
-            if (it != retired_.end()) {
-                retired_.erase(it);
-                worker->wait();
-                delete worker;
-            }
-        }, Qt::QueuedConnection);
-        return;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        currentWorker_ = nullptr;
     }
-    WaitForEnd(worker);
-    delete worker;
+    worker->RequestStop();
+    // Not waited for: a worker inside a name lookup cannot be woken, and the user must not
+    // wait for it. It hands nothing over any more, reports nothing that counts, and is freed
+    // once it has ended (or when the client goes).
+    retired_.push_back(worker);
+    QObject::connect(worker, &QThread::finished, this, [this, worker] {
+        auto it = std::find(retired_.begin(), retired_.end(), worker);
+        if (it != retired_.end()) {
+            retired_.erase(it);
+            worker->wait();
+            delete worker;
+        }
+    }, Qt::QueuedConnection);
 }
 
 void TNorvikNTRIPClient::Connect() {
@@ -88,6 +88,10 @@ void TNorvikNTRIPClient::Connect() {
     reconnectTimer_.stop();
     Log("Connecting to " + Server + ":" + std::to_string(Port));
     worker_ = new TNTRIPWorkerThread(this);
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        currentWorker_ = worker_;
+    }
     worker_->start();
 }
 
@@ -198,26 +202,31 @@ void TNorvikNTRIPClient::ReconnectTimerTimer() {
     Connect();
 }
 
-void TNorvikNTRIPClient::WorkerSetState(int code) {
+void TNorvikNTRIPClient::WorkerSetState(const TNTRIPWorkerThread* from, int code) {
     std::lock_guard<std::mutex> lock(mutex_);
-    state_ = code;
+    if (from == currentWorker_) state_ = code;
 }
 
-void TNorvikNTRIPClient::WorkerAccepted() {
+void TNorvikNTRIPClient::WorkerAccepted(const TNTRIPWorkerThread* from) {
     std::lock_guard<std::mutex> lock(mutex_);
+    if (from != currentWorker_) return;
     connected_ = true;
     reconnectAttempts_ = 0;
 }
 
-void TNorvikNTRIPClient::WorkerSetConnected(bool on) {
+void TNorvikNTRIPClient::WorkerSetConnected(const TNTRIPWorkerThread* from, bool on) {
     std::lock_guard<std::mutex> lock(mutex_);
-    connected_ = on;
+    if (from == currentWorker_) connected_ = on;
 }
 
-void TNorvikNTRIPClient::WorkerAddSent(int64_t n) { bytesSent_ += n; }
-
-nvs::SharedPortHandle TNorvikNTRIPClient::WorkerTakeData(const uint8_t* data, size_t n) {
+void TNorvikNTRIPClient::WorkerAddSent(const TNTRIPWorkerThread* from, int64_t n) {
     std::lock_guard<std::mutex> lock(mutex_);
+    if (from == currentWorker_) bytesSent_ += n;
+}
+
+nvs::SharedPortHandle TNorvikNTRIPClient::WorkerTakeData(const TNTRIPWorkerThread* from, const uint8_t* data, size_t n) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (from != currentWorker_) return nvs::SharedPortHandle();
     bytesReceived_ += static_cast<int64_t>(n);
     receivedData_.append(reinterpret_cast<const char*>(data), n);
     if (receivedData_.size() > kReceivedDataKeep)

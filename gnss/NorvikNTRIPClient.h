@@ -88,6 +88,8 @@ public:
     nvs::SharedPortHandle SerialHandle() const;
     bool ReconnectPending() const { return reconnectTimer_.isActive(); }
     bool HasWorker() const { return worker_ != nullptr; }
+    // Workers let go by Disconnect (or a new Connect) that have not ended yet.
+    int WorkersEnding() const { return static_cast<int>(retired_.size()); }
 
     static constexpr size_t kReceivedDataKeep = 8192;
 
@@ -105,12 +107,14 @@ private:
     void Log(const std::string& text);
 
     // Worker-side updates (under the lock).
-    void WorkerSetState(int code);
-    void WorkerAccepted();
-    void WorkerSetConnected(bool on);
-    void WorkerAddSent(int64_t n);
+    // From a worker: each does nothing unless that worker is still the current one (a
+    // worker let go by Disconnect may still be finishing a name lookup or a connect).
+    void WorkerSetState(const TNTRIPWorkerThread* from, int code);
+    void WorkerAccepted(const TNTRIPWorkerThread* from);
+    void WorkerSetConnected(const TNTRIPWorkerThread* from, bool on);
+    void WorkerAddSent(const TNTRIPWorkerThread* from, int64_t n);
     // Counts and keeps the bytes; returns the port to write to (empty: none).
-    nvs::SharedPortHandle WorkerTakeData(const uint8_t* data, size_t n);
+    nvs::SharedPortHandle WorkerTakeData(const TNTRIPWorkerThread* from, const uint8_t* data, size_t n);
 
     mutable std::mutex mutex_;
     std::atomic<int> state_{0};
@@ -124,7 +128,8 @@ private:
     bool forwardToGpsPort_ = true;
 
     TNTRIPWorkerThread* worker_ = nullptr;
-    std::vector<TNTRIPWorkerThread*> retired_;  // stopped from inside a hand-off; freed when ended
+    std::vector<TNTRIPWorkerThread*> retired_;  // stopped, not waited for; freed when ended
+    const TNTRIPWorkerThread* currentWorker_ = nullptr;  // under mutex_: the worker whose reports count
     int handoffDepth_ = 0;
     QTimer reconnectTimer_;
 };

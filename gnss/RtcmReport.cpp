@@ -1,5 +1,8 @@
 #include "gnss/RtcmReport.h"
 
+#include <cerrno>
+#include <cstring>
+
 #include "gnss/EcefToGeodetic.h"
 #include "gnss/FixedText.h"
 #include "gnss/RtcmFrameScanner.h"
@@ -325,15 +328,21 @@ bool SaveRtcmReport(const std::vector<std::string>& lines, const std::string& pa
     std::error_code ec;
     fs::path target(path);
     if (target.has_parent_path()) fs::create_directories(target.parent_path(), ec);
+    errno = 0;
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    // The reason alone: the caller names the file.
+    const auto reason = [&] {
+        if (ec) return ec.message();
+        return std::string(errno != 0 ? std::strerror(errno) : "the file could not be written");
+    };
     if (!out) {
-        if (error) *error = "Cannot write " + path;
+        if (error) *error = reason();
         return false;
     }
     for (const std::string& line : lines) out << line << "\r\n";
     out.close();
     if (!out) {
-        if (error) *error = "Cannot write " + path;
+        if (error) *error = reason();
         return false;
     }
     return true;

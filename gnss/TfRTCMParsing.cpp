@@ -70,7 +70,7 @@ void TfRTCMParsing::btnCloseClick() {
         const std::string path = nvs::RtcmReportPath(nvs::DataRoot().toStdString());
         std::string error;
         if (!nvs::SaveRtcmReport(lines, path, &error)) {
-            nvs::MessageSink::Show(QString::fromStdString("Cannot write " + path + ": " + error), nvs::MessageKind::Error);
+            nvs::MessageSink::Show(QString::fromStdString("Cannot write " + path + ": " + error + "."), nvs::MessageKind::Error);
             return;
         }
     }

@@ -12,6 +12,7 @@
 #include "foundation/SettingsFile.h"
 #include "foundation/SharedGlobals.h"
 #include "gnss/CasterProfiles.h"
+#include "gnss/EventLog.h"
 #include "gnss/RtcmReport.h"
 #include "gnss/TfRTCMParsing.h"
 #include "platform/AppPaths.h"
@@ -535,8 +536,10 @@ void TfrmNTRIPSettings::OpenOutputPort() {
 void TfrmNTRIPSettings::CloseOutputPort() {
     if (OutputHandle.IsOpen()) {
         OutputHandle.Close();
+        ReportOutputDrops();
         LogMessage("Output port closed");
     }
+    OutputDropsReported = 0;
     OutputActive = false;
     if (NtripClient) NtripClient->SetForwardToGpsPort(true);
 }
@@ -544,7 +547,20 @@ void TfrmNTRIPSettings::CloseOutputPort() {
 void TfrmNTRIPSettings::WriteOutputPort(const uint8_t* data, int length) {
     // Queued for the port's own writer thread: a slow port never holds up this thread.
     if (!OutputActive || boxOutputPort->currentIndex() == 0 || !OutputHandle.IsOpen() || length <= 0) return;
-    OutputHandle.Write(data, static_cast<size_t>(length));
+    if (OutputHandle.Write(data, static_cast<size_t>(length))) return;
+    // A receiver that misses corrections loses its RTK fix: the first loss on this port is
+    // told at once, in the log and the day's Events log; the rest is counted at closing.
+    if (OutputDropsReported == 0) ReportOutputDrops();
+}
+
+void TfrmNTRIPSettings::ReportOutputDrops() {
+    const uint64_t dropped = OutputHandle.BytesDropped();
+    if (dropped <= OutputDropsReported) return;
+    const std::string text = "Correction output port cannot keep up: " + std::to_string(dropped) +
+                             " bytes of corrections dropped";
+    OutputDropsReported = dropped;
+    LogMessage(text);
+    nvs::AppendEventLog(text, nvs::EventsLogPath());
 }
 
 // --- Caster profiles -----------------------------------------------------------------------

@@ -66,6 +66,8 @@ public:
     // The dedicated correction output port (closed: the output goes to the receiver's port).
     nvs::CorrectionOutputPort OutputHandle;
     bool OutputActive = false;
+    // Bytes of corrections the output port could not take, already told to the user.
+    uint64_t OutputDropsReported = 0;
     std::string GpsPortName;
     bool AutoConnectPending = false;
     bool WasReceiving = false;
@@ -94,6 +96,9 @@ public:
     void OpenOutputPort();
     void CloseOutputPort();
     void WriteOutputPort(const uint8_t* data, int length);
+    // Tells, in the log and the Events log, how many correction bytes the output port has
+    // dropped beyond what was told before.
+    void ReportOutputDrops();
     void LoadProfileList();
     void SaveProfile();
     // The log lines, oldest first.

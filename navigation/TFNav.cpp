@@ -23,6 +23,7 @@
 #include "platform/AppPaths.h"
 #include "gnss/EventLog.h"
 #include "gnss/NorvikSerialGPS.h"
+#include "gnss/SettingsWindowLinks.h"
 #include "platform/MessageSink.h"
 #include "tools/TFMsg.h"
 #include "tools/TNavset.h"
@@ -101,6 +102,8 @@ TFNav::TFNav(QWidget* parent) : nvs::FormBase<QMainWindow>(parent) {
 }
 
 TFNav::~TFNav() {
+    // The settings window may outlive this window: its links must not call into it any more.
+    if (nvs::MainWindowLinks().MapTimer == &tMap) nvs::MainWindowLinks() = nvs::SettingsWindowLinks{};
     // Receivers first: closing them raises their disconnect events into this window.
     for (TNorvikSerialGPS* r : ExtraGPS)
         if (r) {

@@ -16,6 +16,7 @@
 #include "foundation/DecimalText.h"
 #include "foundation/SharedGlobals.h"
 #include "gnss/NorvikSerialGPS.h"
+#include "navigation/MapFollow.h"
 #include "navigation/TFNav.h"
 #include "platform/TickCount.h"
 #include "gnss/GpsUdpInput.h"
@@ -345,10 +346,9 @@ void TFNav::tMapTimer() {
 
     // 10. Following and the own vessel.
     if (fcad) {
-        if (FollowVessel && CenterTarget <= 0)
-            fcad->CenterOn(tracked.Easting, tracked.Northing);
-        else
-            fcad->Redraw();
+        // The boat and the track are drawn over the cached picture: the picture is rebuilt
+        // only when following has to move the view.
+        if (FollowVessel && CenterTarget <= 0) nvs::FollowPoint(*fcad, tracked.Easting, tracked.Northing);
         // A project loaded meanwhile renumbers the layers: the kept id must still name the
         // vessel layer, or it is fetched again (never drawing onto another layer).
         const nvs::TNLayer* layer = fcad->LayerById(MainVesselLayerId);

@@ -122,9 +122,13 @@ std::string IniFile::ToText() const {
 }
 
 bool IniFile::SaveToFile(const std::string& path, std::string* error) const {
-    // A new settings file is private from the start: it holds the caster password. An
-    // existing one keeps its mode.
-    return WriteWholeFile(path, ToText(), error, WholeFileMode{0600, false});
+    // A new settings file is private from the start: it may come to hold the caster
+    // password. An existing one keeps its mode until a password is written into it; from
+    // then on it is private too, whatever mode it had.
+    bool password = false;
+    for (const Line& l : lines_)
+        if (l.kind == Kind::Entry && SameName(l.name, "Password") && !l.value.empty()) password = true;
+    return WriteWholeFile(path, ToText(), error, WholeFileMode{0600, password});
 }
 
 long IniFile::FindSection(std::string_view section) const {

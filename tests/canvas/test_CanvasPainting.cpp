@@ -196,10 +196,12 @@ TEST(CanvasPainting, AppendedShapesDrawnWithoutRebuildAsARebuildWould) {
     const QImage incremental = Render(r, m);
     const QImage full = FreshRender(m);
     EXPECT_TRUE(incremental == full);
-    // A line crossing the text needs the text on top: that one rebuilds.
+    // A line crossing the text goes under it, still without a rebuild: the text is drawn
+    // again over it, and the picture is the one a rebuild gives.
     m.AddLine(90, 690, 200, 690, track);
-    Render(r, m);
-    EXPECT_EQ(r.RebuildCount(), 2);
+    const QImage crossed = Render(r, m);
+    EXPECT_EQ(r.RebuildCount(), 1);
+    EXPECT_TRUE(crossed == FreshRender(m));
 }
 
 TEST(CanvasPainting, LiveLayerMovesWithoutRebuild) {

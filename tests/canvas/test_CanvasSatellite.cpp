@@ -78,6 +78,24 @@ TEST(CanvasSatellite, TilesArriveAndAreDrawnBeneathTheShapes) {
     EXPECT_GT(onLine.red(), 150) << "the shape stays on top of the imagery";
     EXPECT_LT(onLine.green(), 100);
 
+    // Zoomed in to a micrometre: the corners of the tile under the view lie some ten billion
+    // pixels away, beyond what an int holds, and the tile still covers the view.
+    canvas.SetWorldWindow(nvs::FixEasting - 5e-7, nvs::FixNorthing + 3.75e-7, nvs::FixEasting + 5e-7,
+                          nvs::FixNorthing - 3.75e-7);
+    ASSERT_GT(canvas.ViewRight - canvas.ViewLeft, 0.9e-6);
+    ASSERT_LT(canvas.ViewRight - canvas.ViewLeft, 1.1e-6);
+    clock.restart();
+    QImage deep;
+    while (clock.elapsed() < 10000) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(10);
+        deep = canvas.grab().toImage();
+        if (IsGreen(deep.pixelColor(50, 50)) && IsGreen(deep.pixelColor(350, 250))) break;
+    }
+    EXPECT_TRUE(IsGreen(deep.pixelColor(50, 50)));
+    EXPECT_TRUE(IsGreen(deep.pixelColor(350, 250)));
+    canvas.SetWorldWindow(nvs::FixEasting - 500, nvs::FixNorthing + 375, nvs::FixEasting + 500, nvs::FixNorthing - 375);
+
     // Switched off: the background shows again.
     canvas.SetShowSatelliteImage(false);
     QImage off = canvas.grab().toImage();

@@ -146,5 +146,9 @@ TEST_F(RtcmReportWindowTest, FailedSaveKeepsTheWindowOpen) {
     fRTCMParsing->btnClose->click();
     EXPECT_TRUE(fRTCMParsing->isVisible());
     ASSERT_EQ(MessageSink::RecordedTexts().size(), 1);
-    EXPECT_TRUE(MessageSink::RecordedTexts()[0].startsWith("Cannot write " + root_ + "/blocked/"));
+    const QString shown = MessageSink::RecordedTexts()[0];
+    EXPECT_TRUE(shown.startsWith("Cannot write " + root_ + "/blocked/"));
+    // One sentence: the file, then why.
+    EXPECT_EQ(shown.count("Cannot write"), 1) << shown.toStdString();
+    EXPECT_TRUE(shown.endsWith(": Not a directory.")) << shown.toStdString();
 }

@@ -1,0 +1,168 @@
+// Map files that must not harm the map: a DXF cut short is refused, a drawing file that
+// would unpack into more than the map can hold is refused, and texts come back from a DXF
+// export exactly as they were written.
+#include <gtest/gtest.h>
+
+#include <QFile>
+
+#include "MapFileTestHelpers.h"
+#include "canvas/CanvasModel.h"
+#include "canvas/DrawingCodec.h"
+#include "canvas/DrawingFile.h"
+#include "canvas/DrawingText.h"
+#include "canvas/DxfExporter.h"
+#include "canvas/DxfImporter.h"
+#include "platform/MessageSink.h"
+
+using namespace nvs;
+using namespace nvs::test;
+
+namespace {
+
+const char* kWriter = R"PY(
+import sys, ezdxf
+doc = ezdxf.new('R12')
+msp = doc.modelspace()
+for i in range(400):
+    msp.add_line((i, 0), (i, 10))
+    msp.add_text('T%d' % i, dxfattribs={'insert': (i, 20), 'height': 2.0})
+doc.saveas(sys.argv[1])
+)PY";
+
+TEST(DxfImport, FileCutInsideItsEntitiesIsRefused) {
+    const QString dir = MakeTempDir("dxfcut");
+    const QString goodPath = dir + "/survey.dxf";
+    const PeerResult r = RunPython(kWriter, {goodPath});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    const QByteArray good = ReadAll(goodPath);
+    const int entities = good.indexOf("ENTITIES");
+    const int end = good.indexOf("ENDSEC", entities);
+    ASSERT_GT(entities, 0);
+    ASSERT_GT(end, entities);
+
+    CanvasModel c;
+    DxfImporter importer;
+    ASSERT_TRUE(importer.ImportDXF(c, U8(goodPath)));
+    const std::string before = Fingerprint(c);
+    ASSERT_GT(c.ShapeCount(), 700);
+
+    // Cut at a record boundary in the middle of the entities, and at a byte in the middle of
+    // a record: both are fragments of the drawing.
+    const int middle = good.indexOf("\n  0\n", entities + (end - entities) / 2) + 1;
+    for (const int cut : {middle, middle + 7, end - 1}) {
+        SCOPED_TRACE(cut);
+        const QString cutPath = dir + "/cut/survey.dxf";  // the same layer name as the good import
+        QFile::remove(cutPath);
+        WriteAll(cutPath, good.left(cut));
+        MessageSink::ClearRecorded();
+        EXPECT_FALSE(importer.ImportDXF(c, U8(cutPath)));
+        EXPECT_EQ(Fingerprint(c), before);
+        EXPECT_EQ(MessageSink::RecordedTexts(), QStringList{QString::fromLatin1(DxfImporter::TruncatedMessage)});
+    }
+    // The whole file still reads.
+    WriteAll(dir + "/cut/survey.dxf", good);
+    MessageSink::ClearRecorded();
+    EXPECT_TRUE(importer.ImportDXF(c, U8(dir + "/cut/survey.dxf")));
+    EXPECT_TRUE(MessageSink::RecordedTexts().isEmpty());
+}
+
+TEST(DrawingFile, FileUnpackingBeyondTheCeilingIsRefused) {
+    // Points by the million compress to almost nothing.
+    std::string text;
+    DrawingText::AppendHeader(text, "2024-03-05 14:07:09.42");
+    DrawingRecord layer;
+    layer.keyword = DrawingKeyword::Layer;
+    layer.id = 1;
+    layer.text = "soundings";
+    DrawingText::AppendRecord(text, layer);
+    DrawingRecord point;
+    point.keyword = DrawingKeyword::Point;
+    point.id = 1;
+    std::string one;
+    DrawingText::AppendRecord(one, point);
+    text.reserve(text.size() + one.size() * (DrawingFile::MaxShapes + 2));
+    for (long long i = 0; i <= DrawingFile::MaxShapes; ++i) text += one;
+    const std::optional<std::string> bytes = DrawingCodec::Compress(text);
+    ASSERT_TRUE(bytes);
+    text = std::string();
+    EXPECT_LT(bytes->size(), 2u << 20);
+    const QString dir = MakeTempDir("drawingbomb");
+    WriteAll(dir + "/bomb.nvpx", QByteArray(bytes->data(), static_cast<qsizetype>(bytes->size())));
+
+    for (bool merge : {false, true}) {
+        SCOPED_TRACE(merge);
+        CanvasModel c;
+        const int l = c.AddLayer("track_fix");
+        c.AddLine(0, 0, 10, 10, l);
+        c.AddText(l, "12.5", 5, 5, 0);
+        const std::string before = Fingerprint(c);
+        MessageSink::ClearRecorded();
+        EXPECT_FALSE(DrawingFile::LoadDrawing(c, U8(dir + "/bomb.nvpx"), merge));
+        EXPECT_EQ(Fingerprint(c), before);
+        EXPECT_EQ(c.ShapeCount(), 2);
+        const QStringList shown = MessageSink::RecordedTexts();
+        ASSERT_EQ(shown.size(), 1);
+        EXPECT_TRUE(shown[0].contains("bomb.nvpx")) << shown[0].toStdString();
+        EXPECT_TRUE(shown[0].contains("not loaded")) << shown[0].toStdString();
+    }
+}
+
+// ezdxf reads the exported texts; it prints each as repr() of its plain text, one per line.
+const char* kReader = R"PY(
+import sys, ezdxf
+doc = ezdxf.readfile(sys.argv[1])
+for e in doc.modelspace().query('TEXT'):
+    sys.stdout.buffer.write((e.plain_text() + '\n').encode('utf-8'))
+)PY";
+
+TEST(DxfExport, TextsComeBackAsWritten) {
+    struct Row {
+        const char* text;
+        bool ezdxfAgrees;  // ezdxf reads the same text (it keeps backslashes and escapes as written)
+    };
+    const std::vector<Row> rows = {
+        {"C:\\Temp\\Path", false},
+        {"x\\P y", false},
+        {"\\A1;aligned", false},
+        {"\\\\server\\share", false},
+        {"trailing \\", false},
+        {"literal \\U+0041 escape", false},
+        {"\\\\U+00e7", false},
+        {"50%", true},
+        {"100%%", false},  // ezdxf drops a trailing "%%"
+        {"a %%d b", false},  // ezdxf reads "%%d" as the degree sign
+        {"Şamandıra İğne ığüşöç", true},
+        {"€ 12.5", true},
+        {"日本 Ωμέγα", false},  // written as escapes, which ezdxf leaves as they are
+    };
+    CanvasModel c;
+    c.SetControlSize(400, 300);
+    c.SetWorldWindow(0, 750, 1000, 0);
+    const int l = c.AddLayer("labels");
+    for (size_t i = 0; i < rows.size(); ++i) c.AddText(l, rows[i].text, 100 + 10.0 * i, 100, 0);
+    const QString dir = MakeTempDir("dxftexts");
+    const QString path = dir + "/texts.dxf";
+    ASSERT_TRUE(DxfExporter::ExportDXF(c, U8(path)));
+
+    CanvasModel back;
+    DxfImporter importer;
+    ASSERT_TRUE(importer.ImportDXF(back, U8(path)));
+    std::vector<std::string> read;
+    for (int n : back.GetShapeNumbers()) {
+        double x, y;
+        std::string t;
+        if (back.GetText(n, x, y, t)) read.push_back(t);
+    }
+    ASSERT_EQ(read.size(), rows.size());
+    for (size_t i = 0; i < rows.size(); ++i) EXPECT_EQ(read[i], rows[i].text) << "row " << i;
+
+    const PeerResult r = RunPython(kReader, {path});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    QStringList peer = r.out.split('\n');
+    if (!peer.isEmpty() && peer.back().isEmpty()) peer.removeLast();
+    ASSERT_EQ(peer.size(), static_cast<qsizetype>(rows.size()));
+    for (size_t i = 0; i < rows.size(); ++i)
+        if (rows[i].ezdxfAgrees) EXPECT_EQ(peer[static_cast<qsizetype>(i)].toStdString(), rows[i].text) << "row " << i;
+}
+
+}  // namespace
