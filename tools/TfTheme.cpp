@@ -1,6 +1,7 @@
 #include "tools/TfTheme.h"
 
 #include <QApplication>
+#include <QEvent>
 #include <QGroupBox>
 #include <QLabel>
 #include <QListWidget>
@@ -16,6 +17,17 @@
 
 TfTheme* fTheme = nullptr;
 QString OriginalStyleName;
+
+namespace {
+
+void RefreshPalette(QWidget* w) {
+    QEvent change(QEvent::ApplicationPaletteChange);
+    QCoreApplication::sendEvent(w, &change);
+    for (QObject* child : w->children())
+        if (auto* cw = qobject_cast<QWidget*>(child)) RefreshPalette(cw);
+}
+
+}  // namespace
 
 TfTheme::TfTheme(QWidget* parent)
     : nvs::FormBase<QWidget>(parent, Qt::Dialog | Qt::WindowStaysOnTopHint | Qt::WindowCloseButtonHint |
@@ -81,6 +93,10 @@ void TfTheme::FormShow() {
 void TfTheme::ApplyTheme(const QString& name) {
     try {
         nvs::ApplyVisualStyle(name);
+        // Every control re-resolves its palette now, parents before children, so none is
+        // left showing an earlier style's colours (the toolkit's own change notice can miss
+        // children during a quick run of previews).
+        for (QWidget* w : QApplication::topLevelWidgets()) RefreshPalette(w);
         // The map follows the panel colour of the style now in force (also after a failure,
         // when the previous look stays).
         const QColor panel = QApplication::palette().color(QPalette::Window);
