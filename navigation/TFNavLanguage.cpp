@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QScreen>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QToolButton>
@@ -161,6 +162,8 @@ void TFNav::TranslationEditor1Click() {
         auto* editor = new TfTranslationEditor();
         fTranslationEditor = editor;
         editor->FormCreate();
+        if (const QScreen* screen = editor->screen())
+            editor->move(screen->availableGeometry().center() - editor->rect().center());
     }
     fTranslationEditor->show();
     fTranslationEditor->raise();
