@@ -9,6 +9,7 @@
 #include <QPainter>
 #include <QPointer>
 #include <QPushButton>
+#include <QScreen>
 #include <QSplitter>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -154,6 +155,8 @@ void TfSVPGraph::AttachTo(TfSVP* window) {
 
 std::optional<TfSVPGraph::Lines> TfSVPGraph::Edit(const Lines& lines) {
     LoadRows(lines);
+    // Centred on the screen each time; no placement is kept.
+    if (const QScreen* where = screen()) move(where->availableGeometry().center() - rect().center());
     if (exec() != QDialog::Accepted || !Modified) return std::nullopt;
     Lines out;
     StoreRows(out);
