@@ -163,6 +163,30 @@ void TranslationDictionary::Reload() {
     RebuildReverseMap();
 }
 
+LanguageFile::Entries TranslationDictionary::LanguageEntries(const std::string& code) const {
+    if (code == kEnglish) return {};
+    if (code == currentLanguage_) return dictionary_;
+    LanguageFile::Entries entries;
+    LoadLanguage(code, entries);
+    return entries;
+}
+
+int TranslationDictionary::SaveLanguageEntries(const std::string& code, const LanguageFile::Entries& edits) {
+    if (code == kEnglish || !IsUsableCode(code) || userFolder_.empty()) return -1;
+    LanguageFile::Entries entries = LanguageEntries(code);
+    for (const auto& [key, value] : edits) entries[key] = value;
+    // An empty key translates nothing and only confuses the next reader of the file.
+    entries.erase(std::string());
+    QDir().mkpath(Q(userFolder_));
+    if (!WriteWholeFile(userFolder_ + code + kExtension, LanguageFile::Format(entries))) return -1;
+    if (code == currentLanguage_) {
+        dictionary_ = entries;
+        RebuildReverseMap();
+    }
+    ScanLanguages();
+    return static_cast<int>(entries.size());
+}
+
 void TranslationDictionary::ScanLanguages() {
     languageCodes_.clear();
     const auto known = [this](const std::string& code) {

@@ -63,6 +63,16 @@ public:
     // Scans the folders for language codes again and reloads the current language.
     void Reload();
 
+    // Every entry of a language, its files read once: the current language's dictionary, an
+    // empty map for "en", another language from its files (shipped, then the user's).
+    LanguageFile::Entries LanguageEntries(const std::string& code) const;
+    // Writes the code's file in the user folder: the language's entries with the edits laid
+    // over them; an entry with an empty key is left out. When the code is current its
+    // dictionary takes the edits too. Nothing is written for "en" or a code that cannot name
+    // a file. Returns the number of entries written, or -1 when nothing was written.
+    int SaveLanguageEntries(const std::string& code, const LanguageFile::Entries& edits);
+    std::string LanguageFilePathFor(const std::string& code) const { return userFolder_ + code + ".json"; }
+
     const std::string& CurrentLanguage() const { return currentLanguage_; }
     // The codes of the ".json" files found (shipped folder first, each name sorted, a code
     // found in both folders once), then "en" and "tr" when no file gave them.

@@ -333,6 +333,7 @@ void TFNav::FormShow() {
     // 1, 9. The standard layers (the vessel and grid layers start empty: the map timer draws
     // the boat afresh).
     EnsureCanvasLayers();
+    TranslateAllForms();
     const nvs::IniFile& ini = nvs::SettingsFile::Main().Ini();
     // 4-5. The project named on the command line (once), else the last one saved.
     std::string project;

@@ -159,6 +159,14 @@ public:
     const nvs::RealtimeInputs& ReadRealtimeInputs();
     const nvs::RealtimeInputs& Inputs() const { return inputs_; }
 
+    // ---- Languages (TFNavLanguage.cpp) ----
+    // Passes the captions of the main window and the tool windows through the dictionary.
+    void TranslateAllForms();
+    void English1Click();
+    void Turkish1Click();
+    // Shows the translation editor, made on first use.
+    void TranslationEditor1Click();
+
     // Standard layers of the main map, found or added (ids kept in the shared variables).
     void EnsureCanvasLayers();
 

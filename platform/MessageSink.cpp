@@ -18,7 +18,8 @@ MessageAnswer MessageSink::Show(const QString& text, MessageKind kind, const QSt
         std::lock_guard<std::mutex> lock(g_mutex);
         if (g_recording || qApp == nullptr || QApplication::platformName() == QLatin1String("offscreen")) {
             g_recorded.append({kind, caption, text});
-            if (kind != MessageKind::Confirmation) return MessageAnswer::Ok;
+            if (kind != MessageKind::Confirmation && kind != MessageKind::ConfirmationWithCancel)
+                return MessageAnswer::Ok;
             return g_answers.isEmpty() ? MessageAnswer::Yes : g_answers.dequeue();
         }
     }
@@ -29,6 +30,13 @@ MessageAnswer MessageSink::Show(const QString& text, MessageKind kind, const QSt
                            QMessageBox::Yes
                        ? MessageAnswer::Yes
                        : MessageAnswer::No;
+        case MessageKind::ConfirmationWithCancel: {
+            const auto answer = QMessageBox::question(nullptr, title, text,
+                                                      QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+            if (answer == QMessageBox::Yes) return MessageAnswer::Yes;
+            if (answer == QMessageBox::No) return MessageAnswer::No;
+            return MessageAnswer::Cancel;
+        }
         case MessageKind::Warning: QMessageBox::warning(nullptr, title, text); break;
         case MessageKind::Error: QMessageBox::critical(nullptr, title, text); break;
         case MessageKind::Information: QMessageBox::information(nullptr, title, text); break;

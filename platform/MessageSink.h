@@ -7,7 +7,8 @@
 
 namespace nvs {
 
-enum class MessageKind { Information, Warning, Error, Confirmation };
+// ConfirmationWithCancel asks Yes/No/Cancel.
+enum class MessageKind { Information, Warning, Error, Confirmation, ConfirmationWithCancel };
 enum class MessageAnswer { Ok, Yes, No, Cancel };
 
 struct RecordedMessage {

@@ -25,6 +25,7 @@
 #include "tools/SoundVelocityFiles.h"
 #include "tools/SoundVelocityProfile.h"
 #include "tools/TOffsets.h"
+#include "tools/TfSVPGraph.h"
 
 TfSVP* fSVP = nullptr;
 
@@ -49,6 +50,7 @@ TfSVP::TfSVP(QWidget* parent) : nvs::FormBase<QWidget>(parent, Qt::Window | Qt::
     BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
     bGraph = new QPushButton(QStringLiteral("Graph"), this);
     bGraph->setObjectName(QStringLiteral("bGraph"));
+    bGraph->setEnabled(false);  // until the graph editor exists
 
     gParameters = new QGroupBox(QStringLiteral("Parameters"), this);
     gParameters->setObjectName(QStringLiteral("gParameters"));
@@ -225,6 +227,8 @@ void TfSVP::FormCreate() {
     profile_ = column.ok ? column.velocities : std::vector<double>{};
     // Checking runs the switch at once, so the offsets window shows the profile in use from the start.
     cUseSVP->setChecked(ini.ReadBool(kSection, "cUseSVP", false) && !profile_.empty());
+    // A graph editor made before this window edits through it as well.
+    if (fSVPGraph != nullptr) fSVPGraph->AttachTo(this);
 }
 
 void TfSVP::FormShow() { nvs::RestoreFormPlacement(this, false); }
@@ -381,6 +385,11 @@ void TfSVP::AutoDedetct1Click() {
         else rDFirst->setChecked(true);
     }
     Show(detection.message.english, detection.message.turkish);
+}
+
+void TfSVP::SetGraphEditor(std::function<std::optional<Lines>(const Lines&)> editor) {
+    EditAveragedRows = std::move(editor);
+    bGraph->setEnabled(static_cast<bool>(EditAveragedRows));
 }
 
 void TfSVP::bGraphClick() {

@@ -56,6 +56,8 @@ public:
     // The profile graph editor: edits the averaged rows and returns them when the user
     // accepted a change, nothing on Cancel or no change. Filled by the graph window.
     std::function<std::optional<Lines>(const Lines&)> EditAveragedRows;
+    // Sets the graph editor; "Graph" can act, and is enabled, only while there is one.
+    void SetGraphEditor(std::function<std::optional<Lines>(const Lines&)> editor);
 
     // Loads a cast file into the source list (what "SVP" does after the dialog). False and
     // nothing changed when the file cannot be read.

@@ -1,11 +1,128 @@
 #include "tools/TfTheme.h"
 
-TfTheme* fTheme = nullptr;
+#include <QApplication>
+#include <QEvent>
+#include <QGroupBox>
+#include <QLabel>
+#include <QListWidget>
+#include <QPalette>
+#include <QPushButton>
+#include <QScreen>
+#include <QVBoxLayout>
+#include <exception>
 
-TfTheme::TfTheme(QWidget* parent) : nvs::FormBase<QWidget>(parent, Qt::Window) {
+#include "foundation/SettingsFile.h"
+#include "platform/VisualStyles.h"
+#include "tools/NavigationHooks.h"
+
+TfTheme* fTheme = nullptr;
+QString OriginalStyleName;
+
+namespace {
+
+void RefreshPalette(QWidget* w) {
+    QEvent change(QEvent::ApplicationPaletteChange);
+    QCoreApplication::sendEvent(w, &change);
+    for (QObject* child : w->children())
+        if (auto* cw = qobject_cast<QWidget*>(child)) RefreshPalette(cw);
+}
+
+}  // namespace
+
+TfTheme::TfTheme(QWidget* parent)
+    : nvs::FormBase<QWidget>(parent, Qt::Dialog | Qt::WindowStaysOnTopHint | Qt::WindowCloseButtonHint |
+                                         Qt::WindowTitleHint | Qt::CustomizeWindowHint) {
     setObjectName(QStringLiteral("fTheme"));
     setWindowTitle(QStringLiteral("Theme Selection"));
-    resize(400, 300);
+    setFixedSize(320, 612);
+
+    gThemes = new QGroupBox(QStringLiteral("Select Theme"), this);
+    gThemes->setObjectName(QStringLiteral("gThemes"));
+    gThemes->setGeometry(8, 8, 304, 520);
+    auto* inside = new QVBoxLayout(gThemes);
+    lbThemeList = new QListWidget(gThemes);
+    lbThemeList->setObjectName(QStringLiteral("lbThemeList"));
+    inside->addWidget(lbThemeList);
+    lInfo = new QLabel(QStringLiteral("Available themes: 0. Select to preview."), this);
+    lInfo->setObjectName(QStringLiteral("lInfo"));
+    lInfo->setGeometry(8, 534, 304, 20);
+    bSaveExit = new QPushButton(QStringLiteral("Save && Exit"), this);
+    bSaveExit->setObjectName(QStringLiteral("bSaveExit"));
+    bSaveExit->setGeometry(8, 566, 146, 36);
+    bCancel = new QPushButton(QStringLiteral("Cancel"), this);
+    bCancel->setObjectName(QStringLiteral("bCancel"));
+    bCancel->setGeometry(166, 566, 146, 36);
+
+    connect(lbThemeList, &QListWidget::itemClicked, this, [this](QListWidgetItem*) { lbThemeListClick(); });
+    connect(bSaveExit, &QPushButton::clicked, this, &TfTheme::bSaveExitClick);
+    connect(bCancel, &QPushButton::clicked, this, &TfTheme::bCancelClick);
 }
 
 void TfTheme::FormCreate() {}
+
+QStringList TfTheme::ThemeNames() {
+    QStringList names;
+    names << QString::fromLatin1(nvs::kSystemStyleName);
+    names << nvs::VisualStyleNames();
+    return names;
+}
+
+QString TfTheme::ActiveThemeName() {
+    const QString current = nvs::CurrentVisualStyle();
+    return current.isEmpty() ? QString::fromLatin1(nvs::kSystemStyleName) : current;
+}
+
+void TfTheme::FormShow() {
+    OriginalStyleName = ActiveThemeName();
+    lbThemeList->clear();
+    const QStringList names = ThemeNames();
+    lbThemeList->addItems(names);
+    lInfo->setText(QStringLiteral("Available themes: %1. Select to preview.").arg(names.size()));
+    const int row = std::max(0, static_cast<int>(names.indexOf(OriginalStyleName)));
+    lbThemeList->setCurrentRow(row);
+    // Centred on the main window, or on the screen without one.
+    const QWidget* main = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->objectName() == QLatin1String("FNav")) main = w;
+    const QRect around = main != nullptr && main->isVisible() ? main->frameGeometry()
+                         : screen() != nullptr                ? screen()->availableGeometry()
+                                                              : QRect();
+    if (around.isValid()) move(around.center() - rect().center());
+}
+
+void TfTheme::ApplyTheme(const QString& name) {
+    try {
+        nvs::ApplyVisualStyle(name);
+        // Every control re-resolves its palette now, parents before children, so none is
+        // left showing an earlier style's colours (the toolkit's own change notice can miss
+        // children during a quick run of previews).
+        for (QWidget* w : QApplication::topLevelWidgets()) RefreshPalette(w);
+        // The map follows the panel colour of the style now in force (also after a failure,
+        // when the previous look stays).
+        const QColor panel = QApplication::palette().color(QPalette::Window);
+        const unsigned bgr = unsigned(panel.red()) | unsigned(panel.green()) << 8 | unsigned(panel.blue()) << 16;
+        if (nvs::NavigationHooks::SetMapBackground) nvs::NavigationHooks::SetMapBackground(bgr);
+        if (nvs::NavigationHooks::RepaintMainMap) nvs::NavigationHooks::RepaintMainMap();
+    } catch (const std::exception&) {
+        // A look that cannot be applied leaves the program as it was; the preview ends quietly.
+    }
+}
+
+void TfTheme::lbThemeListClick() {
+    const QListWidgetItem* item = lbThemeList->currentItem();
+    if (item == nullptr) return;
+    ApplyTheme(item->text());
+}
+
+void TfTheme::bSaveExitClick() {
+    if (const QListWidgetItem* item = lbThemeList->currentItem()) {
+        nvs::SettingsBatch batch;
+        batch.Ini().WriteString("APPLICATION", "ThemeStyle", item->text().toStdString());
+    }
+    close();
+}
+
+void TfTheme::bCancelClick() {
+    ApplyTheme(OriginalStyleName);
+    close();
+}

@@ -403,3 +403,36 @@ TEST_F(TranslationDictionaryTest, DefaultFoldersAreTheProgramAndSettingsFolders)
 
 }  // namespace
 }  // namespace nvs
+
+namespace nvs {
+namespace {
+
+// The editor's save: any language's file, the edits laid over its entries, no empty key.
+TEST_F(TranslationDictionaryTest, SavedEntriesOfAnyLanguageReachTheirFileWithoutAnEmptyKey) {
+    Shipped("tr.json", kTurkishFile);
+    Shipped("de.json", "{\"Start\": \"Starten\", \"Knots\": \"Knoten\"}");
+    TranslationDictionary dictionary = Make();
+    dictionary.SetLanguage("tr");
+    const LanguageFile::Entries edits = {{"", ""}, {"Stop", "Anhalten"}, {"Start", "Los"}};
+    EXPECT_EQ(dictionary.SaveLanguageEntries("de", edits), 3);
+    const auto de = LanguageFile::Read(UserFile("de.json"));
+    ASSERT_TRUE(de.has_value());
+    EXPECT_EQ(*de, (LanguageFile::Entries{{"Knots", "Knoten"}, {"Start", "Los"}, {"Stop", "Anhalten"}}));
+    EXPECT_EQ(dictionary.CurrentLanguage(), "tr");
+    EXPECT_EQ(dictionary.Translate(std::string("Start")), "Başlat");  // Turkish untouched
+
+    // The current language takes its edits at once, and its file shows them.
+    EXPECT_EQ(dictionary.SaveLanguageEntries("tr", {{"", "x"}, {"Start", "Başla"}}), 4);
+    EXPECT_EQ(dictionary.Translate(std::string("Start")), "Başla");
+    EXPECT_EQ(dictionary.Translate(std::string("Başla")), "Başla");
+    EXPECT_EQ(LanguageFile::Read(UserFile("tr.json"))->count(""), 0u);
+    EXPECT_EQ(dictionary.LanguageEntries("de").at("Stop"), "Anhalten");
+    EXPECT_TRUE(dictionary.LanguageEntries("en").empty());
+
+    EXPECT_EQ(dictionary.SaveLanguageEntries("en", edits), -1);
+    EXPECT_EQ(dictionary.SaveLanguageEntries("../x", edits), -1);
+    EXPECT_FALSE(UserFileExists("en.json"));
+}
+
+}  // namespace
+}  // namespace nvs

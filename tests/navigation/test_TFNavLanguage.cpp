@@ -1,0 +1,498 @@
+// Languages: the Languages commands recaption exactly the windows that follow the language,
+// with the Turkish file installed beside the program and a user's file laid over it; the
+// translation editor saves the current and another language and the saves are in force; the
+// theme window previews, keeps and restores styles, and every style paints the main window.
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QTest>
+#include <QToolBar>
+#include <QToolButton>
+#include <functional>
+
+#include "app/WindowTable.h"
+#include "canvas/NorvikCanvas.h"
+#include "foundation/LanguageFile.h"
+#include "foundation/SettingsFile.h"
+#include "foundation/SharedGlobals.h"
+#include "foundation/Startup.h"
+#include "foundation/TranslationDictionary.h"
+#include "gnss/NorvikSerialGPS.h"
+#include "gnss/TFGPS.h"
+#include "gnss/TfRTCMParsing.h"
+#include "gnss/TfrmNTRIPSettings.h"
+#include "navigation/TFNav.h"
+#include "platform/AppPaths.h"
+#include "platform/MessageSink.h"
+#include "platform/VisualStyles.h"
+#include "support/PtyPort.h"
+#include "support/TestSupport.h"
+#include "tools/TFMsg.h"
+#include "tools/TFShape.h"
+#include "tools/TNavset.h"
+#include "tools/TOffsets.h"
+#include "tools/TfJoystick.h"
+#include "tools/TfLatency.h"
+#include "tools/TfRealtime.h"
+#include "tools/TfRunline1.h"
+#include "tools/TfSVP.h"
+#include "tools/TfSVPGraph.h"
+#include "tools/TfTheme.h"
+#include "tools/TfTranslationEditor.h"
+#include "tools/TfWaterfal.h"
+#include "tools/TformAbout.h"
+
+namespace {
+
+using Entries = nvs::LanguageFile::Entries;
+
+// Every caption a window shows, in a fixed walk order: its title, then labels, buttons,
+// group boxes, tab texts and actions of every control inside it (status panels left out).
+struct Caption {
+    QObject* owner;
+    QString text;
+    bool operator==(const Caption& o) const { return owner == o.owner && text == o.text; }
+};
+using Captions = std::vector<Caption>;
+void PrintTo(const Caption& c, std::ostream* os) {
+    *os << (c.owner ? c.owner->objectName().toStdString() : std::string("?")) << ":\"" << c.text.toStdString() << "\"";
+}
+
+// Types as a user would; letters beyond ASCII arrive as key events that carry their text.
+void TypeText(QWidget* w, const QString& text) {
+    for (const QChar ch : text) {
+        if (ch.unicode() < 128) QTest::keyClicks(w, QString(ch));
+        else QTest::sendKeyEvent(QTest::Click, w, Qt::Key_unknown, QString(ch), Qt::NoModifier);
+    }
+}
+
+void Walk(QWidget* w, Captions& out) {
+    if (auto* l = qobject_cast<QLabel*>(w)) out.push_back({w, l->text()});
+    else if (auto* b = qobject_cast<QAbstractButton*>(w)) out.push_back({w, b->text()});
+    else if (auto* g = qobject_cast<QGroupBox*>(w)) out.push_back({w, g->title()});
+    else if (auto* t = qobject_cast<QTabWidget*>(w))
+        for (int i = 0; i < t->count(); ++i) out.push_back({w, t->tabText(i)});
+    for (QAction* a : w->actions())
+        if (!a->isSeparator()) out.push_back({a, a->text()});
+    if (qobject_cast<QStatusBar*>(w)) return;
+    for (QObject* c : w->children())
+        if (auto* cw = qobject_cast<QWidget*>(c))
+            if (!cw->isWindow() || qobject_cast<QMenu*>(cw)) Walk(cw, out);
+}
+
+// The first caption that differs, or nothing.
+std::string FirstDifference(const Captions& now, const Captions& before) {
+    if (now.size() != before.size()) return "count " + std::to_string(now.size()) + " vs " + std::to_string(before.size());
+    for (size_t i = 0; i < now.size(); ++i)
+        if (!(now[i] == before[i]))
+            return before[i].text.toStdString() + " became " + now[i].text.toStdString();
+    return {};
+}
+
+Captions Snapshot(QWidget* window) {
+    Captions out{{window, window->windowTitle()}};
+    Walk(window, out);
+    return out;
+}
+
+class Languages : public ::testing::Test {
+protected:
+    void SetUp() override {
+        root_ = nvs::test::MakeTempDir("lang");
+        qputenv("XDG_CONFIG_HOME", (root_ + "/config").toUtf8());
+        qputenv("NVS_DATA_ROOT", (root_ + "/data").toUtf8());
+        nvs::MessageSink::ClearRecorded();
+        nvs::InitSharedDefaults();
+        nvs::SettingsFile::Main().Reload();
+        delete nvs::Translator;
+        nvs::Translator = nullptr;
+    }
+    void TearDown() override {
+        if (started_) nvs::DestroyWindows(table_);
+        delete fTranslationEditor;
+        fTranslationEditor = nullptr;
+        delete nvs::Translator;
+        nvs::Translator = nullptr;
+        nvs::ApplyVisualStyle(QStringLiteral("Light"));
+        const QString home = nvs::test::TempHome();
+        qputenv("XDG_CONFIG_HOME", (home + "/.config").toUtf8());
+        qputenv("NVS_DATA_ROOT", (home + "/NVP").toUtf8());
+        nvs::InitSharedDefaults();
+        nvs::SettingsFile::Main().Reload();
+    }
+    void Start() {
+        table_ = nvs::ProgramWindows();
+        ASSERT_EQ(nvs::RunStartup(*qApp, table_, nvs::StartupMode::CreateOnly), 0);
+        started_ = true;
+        FNav->show();
+    }
+    // The next start of the program, as far as windows, settings and the dictionary go.
+    void Restart() {
+        nvs::DestroyWindows(table_);
+        started_ = false;
+        delete fTranslationEditor;
+        fTranslationEditor = nullptr;
+        delete nvs::Translator;
+        nvs::Translator = nullptr;
+        nvs::SettingsFile::Main().Reload();
+        Start();
+    }
+    QString UserLanguages() const { return root_ + "/config/Norvik/NVS/Languages/"; }
+    nvs::IniFile OnDisk() const {
+        nvs::IniFile ini;
+        ini.LoadFromFile((root_ + "/config/Norvik/NVS/NorvikVS.ini").toStdString());
+        return ini;
+    }
+    QString root_;
+    std::vector<nvs::WindowCreator> table_;
+    bool started_ = false;
+};
+
+TEST_F(Languages, TheTurkishFileIsInstalledWhereTheDictionaryLooks) {
+    ASSERT_TRUE(QFileInfo::exists(nvs::ProgramFolder() + "Languages/tr.json"));
+    nvs::TranslationDictionary dictionary;
+    dictionary.SetLanguage("tr");
+    EXPECT_EQ(dictionary.Translate(std::string("Start")), "Başlat");
+    EXPECT_EQ(dictionary.Translate(std::string("Stop")), "Durdur");
+    EXPECT_EQ(dictionary.Translate(std::string("SVP Profile Used")), "Ses Hızı Profili Devrede");
+    EXPECT_FALSE(QFileInfo::exists(dictionary.MissingLogPath().c_str()));
+}
+
+TEST_F(Languages, SwitchingRecaptionsExactlyTheWindowsThatFollowTheLanguage) {
+    Start();
+    FNav->TranslationEditor1Click();
+    ASSERT_NE(fTranslationEditor, nullptr);
+    QWidget* const listed[] = {FNav, fRealtime, Navset, Offsets, FShape, fSVP, formAbout, FMsg, FGPS, frmNTRIPSettings, fRunline1};
+    QWidget* const untouched[] = {fLatency, fJoystick, fSVPGraph, fRTCMParsing, fTranslationEditor};
+    for (QWidget* w : untouched) ASSERT_NE(w, nullptr);
+
+    // A user's file gives every caption of the windows that must stay English a Turkish
+    // text too, so a pass that reached them would show.
+    Entries user;
+    for (QWidget* w : untouched)
+        for (const Caption& c : Snapshot(w))
+            if (!c.text.isEmpty()) user[c.text.toStdString()] = "TR " + c.text.toStdString();
+    nvs::test::WriteAll(UserLanguages() + "tr.json", QByteArray::fromStdString(nvs::LanguageFile::Format(user)));
+    nvs::Translator->Reload();
+
+    std::map<QWidget*, Captions> english;
+    for (QWidget* w : listed) english[w] = Snapshot(w);
+    for (QWidget* w : untouched) english[w] = Snapshot(w);
+    english[fWaterfal] = Snapshot(fWaterfal);
+    english[fTheme] = Snapshot(fTheme);
+    // The position receiver holds the button down while realtime is stopped: the caption
+    // still names what a press does.
+    FNav->ZGPS1Connect(FNav->ZGPS1, 1);
+    ASSERT_TRUE(FNav->bRealtime->isChecked());
+    ASSERT_FALSE(FNav->RealtimeRunning());
+
+    FNav->Turkish1Click();
+    const Entries turkish = nvs::Translator->LanguageEntries("tr");
+    const auto expected = [&](const QString& text) {
+        const auto found = turkish.find(text.toStdString());
+        return found != turkish.end() && !found->second.empty() ? QString::fromStdString(found->second) : text;
+    };
+    EXPECT_EQ(FNav->bRealtime->text(), "Başlat");
+    EXPECT_EQ(FNav->StatusPanelText(4), "TR");
+    EXPECT_EQ(OnDisk().ReadString("SETTINGS", "Language", ""), "tr");
+    EXPECT_EQ(FNav->menuBar()->actions().first()->text(), "Dosya");
+    for (QWidget* w : listed) {
+        SCOPED_TRACE(w->objectName().toStdString());
+        const Captions now = Snapshot(w);
+        const Captions& before = english[w];
+        ASSERT_EQ(now.size(), before.size());
+        for (size_t i = 0; i < now.size(); ++i) {
+            if (before[i].owner == FNav->bRealtime) continue;
+            EXPECT_EQ(now[i].text, expected(before[i].text)) << before[i].text.toStdString();
+        }
+        if (w != FNav) EXPECT_NE(w->windowTitle(), before.front().text);
+    }
+    for (QWidget* w : untouched) EXPECT_EQ(FirstDifference(Snapshot(w), english[w]), "") << w->objectName().toStdString();
+    // Two windows take their captions only.
+    EXPECT_EQ(fWaterfal->windowTitle(), "Akustik Şelale");
+    EXPECT_EQ(fTheme->windowTitle(), "Tema Seçimi");
+    EXPECT_EQ(fTheme->bSaveExit->text(), "Kaydet && Çık");
+    EXPECT_EQ(fTheme->bCancel->text(), expected("Cancel"));
+    EXPECT_EQ(fTheme->lInfo->text(), "Available themes: 0. Select to preview.");
+    EXPECT_EQ(fTheme->gThemes->title(), "Select Theme");
+    // Only texts without a Turkish entry are recorded for the translators.
+    const QByteArray missing = nvs::test::ReadAll(UserLanguages() + "missing.log");
+    for (const std::string& line : nvs::LanguageFile::SplitLines(missing.toStdString())) {
+        const auto found = turkish.find(line);
+        EXPECT_TRUE(found == turkish.end() || found->second.empty()) << line;
+    }
+
+    FNav->English1Click();
+    for (const auto& [w, before] : english)
+        EXPECT_EQ(FirstDifference(Snapshot(w), before), "") << w->objectName().toStdString();
+    EXPECT_EQ(FNav->bRealtime->text(), "Start");
+    EXPECT_EQ(FNav->StatusPanelText(4), "EN");
+    EXPECT_EQ(OnDisk().ReadString("SETTINGS", "Language", ""), "en");
+
+    // Turkish again, then a new start: the stored choice captions the windows at once.
+    FNav->Turkish1Click();
+    Restart();
+    EXPECT_EQ(FNav->StatusPanelText(4), "TR");
+    EXPECT_EQ(FNav->bRealtime->text(), "Başlat");
+    EXPECT_EQ(fSVP->windowTitle(), "Ses Hızı");
+    EXPECT_EQ(fLatency->windowTitle(), "Latency");
+}
+
+TEST_F(Languages, RealtimeButtonNamesTheNextActionInEitherLanguage) {
+    nvs::test::PtyPort gps(7);
+    ASSERT_TRUE(gps.ok());
+    nvs::test::WriteAll(root_ + "/config/Norvik/NVS/NorvikVS.ini",
+                        "[GPS1 COMUNICATION SETTINGS]\nPort No        =COM7\nBaud Rate      =115200\n"
+                        "Data Width     =8\nStop Bits      =1\nParity         =None\nPriority       =Normal\n"
+                        "Delay          =5\nNMEA LOG       =False\nLog Time       =False\nEnable DTR     =True\n"
+                        "Enable RTS     =True\n"
+                        "[SENSOR COMUNICATION SETTINGS]\nSensor Enabled     =0\n"
+                        "[GEODETIC_PARAMETERS]\nSemiMajorAxis=6378137.0\nInverseFlattening=0.0033528106647474\n"
+                        "Scale_PPM=0\nX_Rotation=0\nY_Rotation=0\nZ_Rotation=0\nX_Shift=0\nY_Shift=0\nZ_Shift=0\n"
+                        "Central_Meridian=27\nReference_Latitude=0\nScale_Factor=0.9996\nFalse_Easting=500000\n"
+                        "False_Northing=0\n");
+    nvs::SettingsFile::Main().Reload();
+    Start();
+    FNav->Turkish1Click();
+    EXPECT_EQ(FNav->bRealtime->text(), "Başlat");
+    FNav->bRealtime->click();
+    ASSERT_TRUE(FNav->RealtimeRunning()) << nvs::MessageSink::RecordedTexts().join("|").toStdString();
+    EXPECT_EQ(FNav->bRealtime->text(), "Durdur");
+    EXPECT_TRUE(FNav->bRealtime->isChecked());  // the receiver is connected
+    FNav->English1Click();
+    EXPECT_EQ(FNav->bRealtime->text(), "Stop");
+    FNav->Turkish1Click();
+    EXPECT_EQ(FNav->bRealtime->text(), "Durdur");
+    FNav->bRealtime->click();
+    EXPECT_FALSE(FNav->RealtimeRunning());
+    EXPECT_EQ(FNav->bRealtime->text(), "Başlat");
+}
+
+// ---- Translation editor ----
+
+void EditCell(QTableWidget* grid, int row, int column, const QString& text) {
+    grid->scrollToItem(grid->item(row, column));
+    const QRect cell = grid->visualItemRect(grid->item(row, column));
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
+    ASSERT_EQ(grid->currentRow(), row);
+    QTest::keyClick(grid, Qt::Key_F2);
+    // The cell's editor: the one shown now (closed ones linger hidden until deleted).
+    QLineEdit* editor = nullptr;
+    for (QLineEdit* e : grid->viewport()->findChildren<QLineEdit*>())
+        if (e->isVisible()) editor = e;
+    ASSERT_NE(editor, nullptr);
+    editor->selectAll();
+    TypeText(editor, text);
+    QTest::keyClick(editor, Qt::Key_Return);
+    // The view takes the typed text from an event it posts on Return.
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(grid->item(row, column)->text(), text);
+}
+
+int RowOf(QTableWidget* grid, const QString& key) {
+    for (int r = 0; r < grid->rowCount(); ++r)
+        if (grid->item(r, 0) && grid->item(r, 0)->text() == key) return r;
+    return -1;
+}
+
+void AddKey(TfTranslationEditor* editor, const QString& key) {
+    editor->edNewKey->clear();
+    TypeText(editor->edNewKey, key);
+    QTest::mouseClick(editor->btAddKey, Qt::LeftButton);
+}
+
+void ChooseLanguage(QComboBox* box, const QString& code) {
+    const int index = box->findText(code);
+    ASSERT_GE(index, 0) << code.toStdString();
+    box->setFocus();
+    // Key presses move the list as a user's would, and raise its user-only signal.
+    while (box->currentIndex() != index) QTest::keyClick(box, box->currentIndex() < index ? Qt::Key_Down : Qt::Key_Up);
+}
+
+TEST_F(Languages, EditorSavesTheCurrentAndAnotherLanguageAndTheSavesAreInForce) {
+    Start();
+    FNav->Turkish1Click();
+    FNav->TranslationEditor1Click();
+    TfTranslationEditor* editor = fTranslationEditor;
+    ASSERT_NE(editor, nullptr);
+    EXPECT_TRUE(editor->isVisible());
+    EXPECT_EQ(editor->windowTitle(), "Çeviri Düzenleyici");
+    EXPECT_EQ(editor->cbLanguage->currentText(), "tr");
+    QTableWidget* grid = editor->sgTranslations;
+    const int start = RowOf(grid, "Start");
+    ASSERT_GE(start, 0);
+    EXPECT_EQ(grid->item(start, 1)->text(), "Start");
+    EXPECT_EQ(grid->item(start, 2)->text(), "Başlat");
+
+    // Current language: an edit and a new key, saved.
+    EditCell(grid, start, 2, "Başla");
+    EXPECT_TRUE(editor->Modified);
+    EXPECT_EQ(editor->LabelStatus->text(), "Modified");
+    AddKey(editor, "  Depth Alarm ");
+    EXPECT_EQ(editor->LabelStatus->text(), "Key added - don't forget to save");
+    AddKey(editor, "Depth Alarm");
+    EXPECT_EQ(editor->LabelStatus->text(), "Key already exists");
+    AddKey(editor, "depth alarm");  // another key: case counts
+    EXPECT_EQ(editor->LabelStatus->text(), "Key added - don't forget to save");
+    EditCell(grid, RowOf(grid, "Depth Alarm"), 2, "Derinlik Alarmı");
+    QTest::mouseClick(editor->btSave, Qt::LeftButton);
+    EXPECT_FALSE(editor->Modified);
+    const QString trFile = UserLanguages() + "tr.json";
+    EXPECT_TRUE(editor->LabelStatus->text().startsWith("Saved! ")) << editor->LabelStatus->text().toStdString();
+    EXPECT_TRUE(editor->LabelStatus->text().contains(trFile));
+    auto written = nvs::LanguageFile::Read(nvs::test::ReadAll(trFile).toStdString());
+    ASSERT_TRUE(written.has_value());
+    EXPECT_EQ(written->at("Start"), "Başla");
+    EXPECT_EQ(written->at("Depth Alarm"), "Derinlik Alarmı");
+    EXPECT_EQ(written->at("depth alarm"), "");
+    EXPECT_EQ(written->count(""), 0u);
+    EXPECT_TRUE(editor->LabelStatus->text().contains(QString::number(written->size())));
+    // In force at once: the next pass captions the realtime button with the edit.
+    FNav->Turkish1Click();
+    FNav->TranslateAllForms();
+    EXPECT_EQ(FNav->bRealtime->text(), "Başla");
+
+    // Another language: edits there, answered "Yes" when the language is changed again.
+    ChooseLanguage(editor->cbLanguage, "en");
+    EXPECT_EQ(editor->GridLanguage(), "en");
+    EXPECT_EQ(grid->item(RowOf(grid, "Start"), 2)->text(), "Start");
+    QTest::mouseClick(editor->btSave, Qt::LeftButton);  // English is the key: no file
+    EXPECT_FALSE(QFileInfo::exists(UserLanguages() + "en.json"));
+    EXPECT_TRUE(editor->LabelStatus->text().startsWith("Nothing saved"));
+
+    // A German file the user started earlier, with a text the Turkish keys do not have.
+    nvs::test::WriteAll(UserLanguages() + "de.json", QByteArray::fromStdString(nvs::LanguageFile::Format({{"Knots", "Knoten"}})));
+    QTest::mouseClick(editor->btReload, Qt::LeftButton);
+    EXPECT_EQ(editor->LabelStatus->text(), "Reloaded");
+    ChooseLanguage(editor->cbLanguage, "de");
+    ASSERT_EQ(editor->GridLanguage(), "de");
+    EditCell(grid, RowOf(grid, "Start"), 2, "Starten");
+    EditCell(grid, RowOf(grid, "Stop"), 2, "Anhalten");
+    nvs::MessageSink::QueueAnswer(nvs::MessageAnswer::Yes);
+    ChooseLanguage(editor->cbLanguage, "tr");
+    ASSERT_FALSE(nvs::MessageSink::Recorded().isEmpty());
+    EXPECT_EQ(nvs::MessageSink::Recorded().back().text, "Do you want to save changes?");
+    EXPECT_EQ(editor->GridLanguage(), "tr");
+    written = nvs::LanguageFile::Read(nvs::test::ReadAll(UserLanguages() + "de.json").toStdString());
+    ASSERT_TRUE(written.has_value());
+    EXPECT_EQ(written->at("Start"), "Starten");
+    EXPECT_EQ(written->at("Stop"), "Anhalten");
+    EXPECT_EQ(written->at("Knots"), "Knoten");  // kept, though the grid did not show it
+
+    // Reopened: the grid shows the saves.
+    editor->close();
+    FNav->TranslationEditor1Click();
+    EXPECT_EQ(fTranslationEditor, editor);
+    EXPECT_EQ(grid->item(RowOf(grid, "Start"), 2)->text(), "Başla");
+    ASSERT_GE(RowOf(grid, "Depth Alarm"), 0);
+    ChooseLanguage(editor->cbLanguage, "de");
+    EXPECT_EQ(grid->item(RowOf(grid, "Stop"), 2)->text(), "Anhalten");
+
+    // Cancel keeps the edits and the grid's language; saving then stores them under it.
+    EditCell(grid, RowOf(grid, "Stop"), 2, "Halt");
+    nvs::MessageSink::QueueAnswer(nvs::MessageAnswer::Cancel);
+    ChooseLanguage(editor->cbLanguage, "tr");
+    EXPECT_EQ(editor->GridLanguage(), "de");
+    EXPECT_TRUE(editor->Modified);
+    QTest::mouseClick(editor->btSave, Qt::LeftButton);
+    EXPECT_TRUE(editor->LabelStatus->text().contains("de.json"));
+
+    // In force: German chosen, the saved texts caption the program.
+    nvs::Translator->SetLanguage("de");
+    EXPECT_EQ(nvs::Translator->Translate(std::string("Stop")), "Halt");
+    EXPECT_EQ(nvs::Translator->Translate(std::string("Start")), "Starten");
+}
+
+// ---- Theme selection ----
+
+
+void ClickTheme(QListWidget* list, const QString& name) {
+    const auto items = list->findItems(name, Qt::MatchExactly);
+    ASSERT_EQ(items.size(), 1) << name.toStdString();
+    list->scrollToItem(items.front());
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(items.front()).center());
+    ASSERT_EQ(list->currentItem(), items.front());
+}
+
+TEST_F(Languages, EveryThemePaintsTheMainWindowAndItsMap) {
+    Start();
+    fTheme->show();
+    ASSERT_EQ(fTheme->lbThemeList->count(), nvs::VisualStyleNames().size() + 1);
+    EXPECT_EQ(fTheme->lInfo->text(), QStringLiteral("Available themes: %1. Select to preview.").arg(fTheme->lbThemeList->count()));
+    EXPECT_EQ(fTheme->lbThemeList->currentItem()->text(), "Light");  // the start-up default
+    for (int i = 0; i < fTheme->lbThemeList->count(); ++i) {
+        const QString name = fTheme->lbThemeList->item(i)->text();
+        SCOPED_TRACE(name.toStdString());
+        ClickTheme(fTheme->lbThemeList, name);
+        const QColor panel = QApplication::palette().color(QPalette::Window);
+        // The click alone repaints: nothing is waited for.
+        ASSERT_EQ(FNav->menuBar()->palette().color(QPalette::Window), panel);
+        ASSERT_EQ(FNav->sStatusBar->palette().color(QPalette::Window), panel);
+        const QImage shot = FNav->grab().toImage();
+        const qreal ratio = FNav->devicePixelRatio();
+        // The map takes the panel colour, and so does the window's own face.
+        const QPoint mapMiddle = FNav->fcad->mapTo(FNav, QPoint(FNav->fcad->width() / 3, FNav->fcad->height() / 3));
+        EXPECT_EQ(shot.pixelColor(mapMiddle * ratio), panel);
+        for (QWidget* part : {static_cast<QWidget*>(FNav->menuBar()), static_cast<QWidget*>(FNav->sStatusBar)}) {
+            const QPoint at = part->mapTo(FNav, QPoint(part->width() - 6, part->height() / 2));
+            EXPECT_EQ(shot.pixelColor(at * ratio), panel) << part->objectName().toStdString();
+        }
+    }
+}
+
+TEST_F(Languages, ThemePreviewCancelSaveAndKeepAcrossARestart) {
+    Start();
+    const QColor light = QApplication::palette().color(QPalette::Window);
+    fTheme->show();
+    ClickTheme(fTheme->lbThemeList, "Carbon");
+    EXPECT_EQ(nvs::CurrentVisualStyle(), "Carbon");
+    EXPECT_NE(QApplication::palette().color(QPalette::Window), light);
+    QTest::mouseClick(fTheme->bCancel, Qt::LeftButton);
+    EXPECT_FALSE(fTheme->isVisible());
+    EXPECT_EQ(nvs::CurrentVisualStyle(), "Light");
+    const QImage shot = FNav->fcad->grab().toImage();
+    EXPECT_EQ(shot.pixelColor(shot.width() / 3, shot.height() / 3), light);
+    EXPECT_EQ(OnDisk().ReadString("APPLICATION", "ThemeStyle", "none"), "none");
+
+    fTheme->show();
+    ClickTheme(fTheme->lbThemeList, "Windows10 Dark");
+    QTest::mouseClick(fTheme->bSaveExit, Qt::LeftButton);
+    EXPECT_FALSE(fTheme->isVisible());
+    EXPECT_EQ(OnDisk().ReadString("APPLICATION", "ThemeStyle", ""), "Windows10 Dark");
+    const QColor dark = QApplication::palette().color(QPalette::Window);
+
+    nvs::ApplyVisualStyle(QStringLiteral("Light"));  // a new process starts plain
+    Restart();
+    EXPECT_EQ(nvs::CurrentVisualStyle(), "Windows10 Dark");
+    EXPECT_EQ(QApplication::palette().color(QPalette::Window), dark);
+    fTheme->show();
+    EXPECT_EQ(fTheme->lbThemeList->currentItem()->text(), "Windows10 Dark");
+    EXPECT_EQ(OriginalStyleName, "Windows10 Dark");
+
+    // The toolkit's plain look is offered too, and the window finds its line again.
+    ClickTheme(fTheme->lbThemeList, "Windows");
+    EXPECT_EQ(nvs::CurrentVisualStyle(), "");
+    QTest::mouseClick(fTheme->bSaveExit, Qt::LeftButton);
+    fTheme->show();
+    EXPECT_EQ(fTheme->lbThemeList->currentItem()->text(), "Windows");
+    EXPECT_EQ(OnDisk().ReadString("APPLICATION", "ThemeStyle", ""), "Windows");
+    fTheme->close();  // the close box keeps the look without saving
+    EXPECT_EQ(nvs::CurrentVisualStyle(), "");
+}
+
+}  // namespace
