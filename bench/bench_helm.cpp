@@ -2,7 +2,8 @@
 // Targets: generating 1,000 runlines (the runline window's own generation onto a main map
 // that holds a 1,000,000-point track) <= 50 ms; one helmsman repaint at 1920 x 1080, head-up,
 // with 1,000 runlines and their corridor, three vessels and a 1,000,000-point track <= 8 ms:
-// the 200 ms tick's drawing (corridor unchanged, vessels, follow, rotation) and the paint.
+// the 200 ms tick's drawing (corridor unchanged, vessels, follow, rotation) and the paint,
+// at the helmsman's zoom of 0.25 m to the pixel.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -73,7 +74,8 @@ struct HelmScene {
 
     HelmScene() {
         map.SetControlSize(1920, 1080);
-        map.SetWorldWindow(E0, N0 + 1540, E0 + 1920, N0 + 460);
+        // The helmsman's zoom: 0.25 m to the pixel, 480 m across, the boat in the middle.
+        map.SetWorldWindow(E0 + 2260, N0 + 1135, E0 + 2740, N0 + 865);
         const int track = map.AddLayer("track_fix");
         map.SetLayerColor(track, 0x00FF00);
         AddTrack(map, track, 1000000);

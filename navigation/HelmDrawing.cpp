@@ -2,6 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <unordered_set>
+
+#include "canvas/NCircle.h"
+#include "canvas/NLine.h"
 
 namespace nvs {
 
@@ -53,30 +58,64 @@ int AddStyledLine(CanvasModel& map, int layer, const HelmSegment& s, unsigned co
     return n;
 }
 
-// One vessel's symbol and, when asked, its arrows, each shape in the given style.
-void AddVessel(CanvasModel& map, int layer, const HelmVesselSymbol& v, unsigned color, int width, bool arrows,
-               const std::vector<VertexList>* runlines, bool ownStyle) {
+// One vessel's symbol and, when asked, its arrows, each piece in the given style.
+void AppendVessel(const HelmVesselSymbol& v, unsigned color, int width, bool arrows,
+                  const std::vector<VertexList>* runlines, double pixel, std::vector<HelmPiece>& out) {
     std::vector<HelmSegment> lines;
     std::vector<double> radii;
     AppendVesselSymbol(v, lines, radii);
-    if (arrows && runlines) AppendGuidanceArrows(v.centre, v.circles, *runlines, lines);
-    for (const HelmSegment& s : lines) {
-        const int n = map.AddLine(s.a.x, s.a.y, s.b.x, s.b.y, layer);
-        if (ownStyle) {
-            map.SetShapePenColor(n, color);
-            map.SetShapePenWidth(n, width);
-        }
+    if (arrows && runlines) AppendGuidanceArrows(v.centre, v.circles, *runlines, lines, pixel);
+    for (const HelmSegment& l : lines) out.push_back({false, l.a.x, l.a.y, l.b.x, l.b.y, color, width});
+    for (double r : radii) out.push_back({true, v.centre.x, v.centre.y, r, 0, color, width});
+}
+
+// Moves a shape to the piece's place; false when it is gone, elsewhere or of another kind.
+bool MovePiece(CanvasModel& map, int layer, int number, const HelmPiece& q) {
+    TNShape* s = map.ShapeById(number);
+    if (s == nullptr || s->LayerId != layer) return false;
+    if (q.circle) {
+        auto* c = dynamic_cast<TNCircle*>(s);
+        if (c == nullptr) return false;
+        if (c->CX == q.a && c->CY == q.b && c->Radius == q.c) return true;
+        c->CX = q.a, c->CY = q.b, c->Radius = q.c;
+    } else {
+        auto* l = dynamic_cast<TNLine*>(s);
+        if (l == nullptr || s->ShapeType != ShapeLine) return false;
+        if (l->X1 == q.a && l->Y1 == q.b && l->X2 == q.c && l->Y2 == q.d) return true;
+        l->X1 = q.a, l->Y1 = q.b, l->X2 = q.c, l->Y2 = q.d;
     }
-    for (double r : radii) {
-        const int n = map.AddCircle(v.centre.x, v.centre.y, r, layer);
-        if (ownStyle) {
-            map.SetShapePenColor(n, color);
-            map.SetShapePenWidth(n, width);
-        }
-    }
+    map.ShapeChanged(number);
+    return true;
 }
 
 }  // namespace
+
+// Puts the pieces on the layer: the shapes of the last tick are moved in place when they are
+// the same in number and kind (adding and removing thousands of arrow lines at every tick
+// would cost far more than drawing them), else the layer is emptied and filled again.
+void HelmMap::Place(CanvasModel& map, int layer, const std::vector<HelmPiece>& pieces, PlacedShapes& placed,
+                    bool ownStyle) {
+    bool reuse = placed.layer == layer && placed.numbers.size() == pieces.size() &&
+                 map.Shapes().LayerCount(layer) == static_cast<int>(pieces.size());
+    for (size_t i = 0; reuse && i < pieces.size(); ++i)
+        reuse = placed.circles[i] == pieces[i].circle && MovePiece(map, layer, placed.numbers[i], pieces[i]);
+    if (!reuse) {
+        map.DeleteLayerShapes(layer);
+        placed.layer = layer;
+        placed.numbers.clear();
+        placed.circles.clear();
+        for (const HelmPiece& q : pieces) {
+            placed.numbers.push_back(q.circle ? map.AddCircle(q.a, q.b, q.c, layer) : map.AddLine(q.a, q.b, q.c, q.d, layer));
+            placed.circles.push_back(q.circle);
+        }
+    }
+    if (!ownStyle) return;
+    for (size_t i = 0; i < pieces.size(); ++i) {
+        const int n = placed.numbers[i];
+        if (map.GetShapePenColor(n) != pieces[i].color) map.SetShapePenColor(n, pieces[i].color);
+        if (map.GetShapePenWidth(n) != pieces[i].width) map.SetShapePenWidth(n, pieces[i].width);
+    }
+}
 
 bool RunlineEndsBehind(const VertexList& line, double fromX, double fromY, double headingDegrees) {
     if (line.size() < 2) return false;
@@ -131,7 +170,8 @@ CorridorGeometry BuildCorridor(const VertexList& line, double w) {
 }
 
 void AppendGuidanceArrows(TNPoint2 c, const RangeCircles& circles, const std::vector<VertexList>& runlines,
-                          std::vector<HelmSegment>& out) {
+                          std::vector<HelmSegment>& out, double mergeDistance) {
+    std::unordered_set<std::uint64_t> tips;
     double r0 = circles.radius + (std::max(circles.amount, 1) - 1) * circles.interval;
     if (r0 <= 0) r0 = circles.radius > 0 ? circles.radius : 10.0;
     const double length = circles.interval > 0 ? circles.interval : 0.45 * r0;
@@ -145,6 +185,13 @@ void AppendGuidanceArrows(TNPoint2 c, const RangeCircles& circles, const std::ve
             const double ux = dx / d, uy = dy / d;
             const TNPoint2 s{c.x + r0 * ux, c.y + r0 * uy};
             const TNPoint2 t{s.x + length * ux, s.y + length * uy};
+            if (mergeDistance > 0) {
+                // Cells of the merge distance, keyed by the tip's offset from the vessel.
+                const auto cell = [mergeDistance](double v) {
+                    return static_cast<std::uint64_t>(static_cast<std::uint32_t>(static_cast<std::int32_t>(std::floor(v / mergeDistance))));
+                };
+                if (!tips.insert(cell(t.x - c.x) << 32 | cell(t.y - c.y)).second) continue;
+            }
             const double px = -uy * 0.6 * head, py = ux * 0.6 * head;
             out.push_back({s, t});
             out.push_back({t, {t.x - head * ux + px, t.y - head * uy + py}});
@@ -170,6 +217,9 @@ void AppendVesselSymbol(const HelmVesselSymbol& v, std::vector<HelmSegment>& lin
 bool HelmMap::DrawCorridor(CanvasModel& map, const HelmCorridorInput& in) {
     const int layer = FindOrAddLayer(map, "~~Norvik Motorway");
     if (layer < 0) return false;
+    // The corridor changes seldom: it belongs in the cached picture, not among the shapes
+    // painted again at every repaint (a thousand runlines bring tens of thousands of them).
+    if (map.GetLayerLive(layer)) map.SetLayerLive(layer, false);
     static const std::vector<VertexList> none;
     const std::vector<VertexList>& lines = in.runlines ? *in.runlines : none;
     std::vector<bool> reversed(lines.size(), false);
@@ -224,18 +274,25 @@ bool HelmMap::DrawCorridor(CanvasModel& map, const HelmCorridorInput& in) {
 void HelmMap::DrawVessels(CanvasModel& map, const HelmVesselsInput& in) {
     const int vesselLayer = FindOrAddLayer(map, "~~Norvik Vessel");
     if (vesselLayer < 0) return;
-    map.DeleteLayerShapes(vesselLayer);
-    if (!in.hasFix) return;
+    std::vector<HelmPiece> pieces;
+    if (!in.hasFix) {
+        Place(map, vesselLayer, pieces, vessel_, false);
+        return;
+    }
     if (map.GetLayerColor(vesselLayer) != in.color) map.SetLayerColor(vesselLayer, in.color);
     if (map.GetLayerPenWidth(vesselLayer) != in.width) map.SetLayerPenWidth(vesselLayer, in.width);
-    AddVessel(map, vesselLayer, in.main, in.color, in.width, in.mainArrows, in.runlines, false);
+    // One pixel of the current view: arrows closer than that draw the same picture.
+    const double pixel = map.Width() > 0 ? std::fabs(map.ViewRight - map.ViewLeft) / map.Width() : 0;
+    AppendVessel(in.main, in.color, in.width, in.mainArrows, in.runlines, pixel, pieces);
+    Place(map, vesselLayer, pieces, vessel_, false);
 
     const int extraLayer = FindOrAddLayer(map, "~~Norvik ExtraVessels");
     if (extraLayer >= 0) {
-        map.DeleteLayerShapes(extraLayer);
         // Each boat keeps its own colour on the shared layer: the style is the shape's.
+        pieces.clear();
         for (const HelmExtraVessel& e : in.extras)
-            AddVessel(map, extraLayer, e.symbol, e.color, in.width, e.followed && in.extraArrows, in.runlines, true);
+            AppendVessel(e.symbol, e.color, in.width, e.followed && in.extraArrows, in.runlines, pixel, pieces);
+        Place(map, extraLayer, pieces, extras_, true);
     }
 
     const TNPoint2 target = in.targetIsExtra ? in.target : in.main.centre;

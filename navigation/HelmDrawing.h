@@ -51,8 +51,11 @@ struct RangeCircles {
     double radius = 0, interval = 0;
     int amount = 0;
 };
+// mergeDistance > 0: an arrow whose tip lies within that distance of the tip of one already
+// made is left out (on screen it would cover the same pixels; a thousand runlines far away
+// point a thousand arrows almost the same way).
 void AppendGuidanceArrows(TNPoint2 centre, const RangeCircles& circles, const std::vector<VertexList>& runlines,
-                          std::vector<HelmSegment>& out);
+                          std::vector<HelmSegment>& out, double mergeDistance = 0);
 
 struct HelmVesselSymbol {
     TNPoint2 centre;
@@ -97,6 +100,14 @@ struct HelmVesselsInput {
     double targetHeading = 0;   // used when targetIsExtra
 };
 
+// One line or circle of a vessel's drawing, in its own style.
+struct HelmPiece {
+    bool circle = false;
+    double a = 0, b = 0, c = 0, d = 0;  // line ends; circle centre and radius
+    unsigned color = 0;
+    int width = 1;
+};
+
 class HelmMap {
 public:
     // Returns whether the corridor was built again (false: unchanged, or no layer).
@@ -110,6 +121,13 @@ public:
     }
 
 private:
+    struct PlacedShapes {
+        int layer = -1;
+        std::vector<int> numbers;
+        std::vector<bool> circles;
+    };
+    void Place(CanvasModel& map, int layer, const std::vector<HelmPiece>& pieces, PlacedShapes& placed, bool ownStyle);
+    PlacedShapes vessel_, extras_;
     // What the last corridor was made of.
     std::vector<VertexList> lines_;
     std::vector<bool> reversed_;

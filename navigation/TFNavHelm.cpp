@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QVBoxLayout>
 
@@ -74,6 +75,8 @@ private:
 };
 
 std::string Trimmed(const QString& text) { return text.trimmed().toStdString(); }
+
+QString Decimal(double v) { return QString::number(v, 'f', 15).remove(QRegularExpression(QStringLiteral("\\.?0+$"))); }
 
 }  // namespace
 
@@ -263,16 +266,13 @@ double TFNav::HelmField(nvs::LastGoodNumber& number, const QString& text, double
     } else {
         v = number.Value();
         ReportProblem(key, QStringLiteral("%1 \"%2\" is not a number; the helmsman view uses %3 until it is corrected.")
-                               .arg(QString::fromLatin1(what), QString::fromStdString(t))
-                               .arg(v));
+                               .arg(QString::fromLatin1(what), QString::fromStdString(t), Decimal(v)));
     }
     if (!(v >= 0)) v = 0;
     if (v > limit) {
         ReportProblem(key + QStringLiteral(":limit"),
                       QStringLiteral("%1 %2 is too large; the helmsman view uses %3.")
-                          .arg(QString::fromLatin1(what))
-                          .arg(v)
-                          .arg(limit));
+                          .arg(QString::fromLatin1(what), Decimal(v), Decimal(limit)));
         v = limit;
     } else {
         ClearProblem(key + QStringLiteral(":limit"));

@@ -133,7 +133,7 @@ TEST(HelmDrawing, VesselsArrowsAndView) {
     CanvasModel map;
     map.SetControlSize(1000, 760);
     HelmMap helm;
-    std::vector<VertexList> lines{{{0, 100}, {0, 300}}};
+    std::vector<VertexList> lines{{{-200, 0}, {200, 0}}};
     HelmVesselsInput in;
     in.runlines = &lines;
     in.hasFix = true;
@@ -179,4 +179,22 @@ TEST(HelmDrawing, VesselsArrowsAndView) {
     in.target = {900, 900};
     helm.DrawVessels(map, in);
     EXPECT_NEAR((map.ViewLeft + map.ViewRight) / 2, 600, 1e-9);
+}
+
+TEST(HelmDrawing, ArrowsOnTheSamePixelsAreDrawnOnce) {
+    // A thousand runlines 5 m apart, far to the north: their arrows crowd into a few pixels.
+    std::vector<VertexList> lines;
+    for (int i = 0; i < 1000; ++i) lines.push_back({{i * 5.0, 2000}, {i * 5.0, 5000}});
+    std::vector<HelmSegment> all, merged;
+    AppendGuidanceArrows({2500, 0}, {10, 10, 2}, lines, all);
+    AppendGuidanceArrows({2500, 0}, {10, 10, 2}, lines, merged, 0.25);
+    EXPECT_EQ(all.size(), 6000u);
+    EXPECT_LT(merged.size(), all.size() / 3);
+    // Every arrow left out has a kept one whose tip is within two cells.
+    for (size_t i = 0; i < all.size(); i += 3) {
+        double best = 1e9;
+        for (size_t k = 0; k < merged.size(); k += 3)
+            best = std::min(best, std::hypot(all[i].b.x - merged[k].b.x, all[i].b.y - merged[k].b.y));
+        EXPECT_LT(best, 0.25 * 1.5) << i;
+    }
 }

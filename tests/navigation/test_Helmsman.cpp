@@ -23,10 +23,13 @@
 #include "foundation/SettingsFile.h"
 #include "foundation/SharedGlobals.h"
 #include "foundation/Startup.h"
+#include "gnss/SettingsWindowLinks.h"
 #include "navigation/TFNav.h"
 #include "platform/MessageSink.h"
 #include "support/PtyPort.h"
 #include "support/TestSupport.h"
+#include "tools/NavigationHooks.h"
+#include "tools/RealtimeHooks.h"
 #include "tools/TFShape.h"
 #include "tools/TfRunline1.h"
 
@@ -105,6 +108,11 @@ protected:
             FNav->close();
             nvs::DestroyWindows(table_);
         }
+        // The links and hooks the main window filled point into it; the next test starts
+        // without them, as a fresh process would.
+        nvs::MainWindowLinks() = nvs::SettingsWindowLinks{};
+        nvs::NavigationHooks::Clear();
+        nvs::RealtimeHooks::Clear();
     }
     // One epoch from the receiver: position and heading, then one map tick.
     void Fix(double lat, double lon, double heading) {
@@ -358,6 +366,64 @@ TEST_F(Helmsman, RouteRunlinesAndTheHelmsmanViewUnderWay) {
     EXPECT_TRUE(FNav->HelmForm->isVisible());
     FNav->HelmHeadUpItem->trigger();
     EXPECT_TRUE(FNav->HelmHeadUp);
+}
+
+}  // namespace
+
+namespace {
+
+// The corridor's left edge offset from a north-going runline at x = 0 (its half-width).
+double CorridorHalfWidth(const TNorvikCanvas* helm, double lineX) {
+    for (int n : helm->GetLayerShapeNumbers(helm->FindLayer("~~Norvik Motorway")))
+        if (helm->GetPolylineCount(n) == 2) return std::fabs(helm->GetPolylineX(n, 0) - lineX);
+    return -1;
+}
+
+TEST_F(Helmsman, VesselFieldsTypedWrongAreReportedOnceAndHeld) {
+    pty_ = std::make_unique<nvs::test::PtyPort>(7);
+    ASSERT_TRUE(pty_->ok());
+    nvs::test::WriteAll(SettingsPath(), kSettings);
+    Launch();
+    QTest::mouseClick(FNav->bRealtime, Qt::LeftButton);
+    ASSERT_TRUE(FNav->RealtimeRunning());
+    Fix(41.0, 29.0, 0.0);
+    // A runline north of the boat, selected on the main map, sent to the helmsman.
+    TNorvikCanvas* map = FNav->fcad;
+    const double x = nvs::FixEasting + 30;
+    const int line = map->AddLine(x, nvs::FixNorthing, x, nvs::FixNorthing + 300, map->AddLayer("Norvik_Runlines"));
+    map->SelectShape(line, false);
+    FNav->HelsmanWindow1Click();
+    QSignalSpy tick(FNav->HelmTimer, &QTimer::timeout);
+    ASSERT_TRUE(tick.wait(3000));
+    EXPECT_NEAR(CorridorHalfWidth(FNav->HelmCanvas, x), 10, 1e-3);
+    nvs::MessageSink::ClearRecorded();
+
+    struct Step {
+        const char* typed;
+        double width;          // the corridor's half-width afterwards
+        const char* reported;  // the one message it brings, empty for none
+    };
+    const Step steps[] = {
+        {"abc", 10, "Radius of first circle \"abc\" is not a number; the helmsman view uses 10 until it is corrected."},
+        {"15", 15, ""},
+        {"1e9", 10000, "Radius of first circle 1000000000 is too large; the helmsman view uses 10000."},
+        {"12.5", 12.5, ""},
+    };
+    for (const Step& s : steps) {
+        FShape->edRadious->selectAll();
+        QTest::keyClicks(FShape->edRadious, QString::fromLatin1(s.typed));
+        const int before = static_cast<int>(tick.size());
+        ASSERT_TRUE(nvs::test::WaitFor([&] { return tick.size() >= before + 5; }, 5000)) << s.typed;
+        EXPECT_NEAR(CorridorHalfWidth(FNav->HelmCanvas, x), s.width, 1e-3) << s.typed;
+        const QStringList messages = nvs::MessageSink::RecordedTexts();
+        if (*s.reported) {
+            EXPECT_EQ(messages, QStringList{QString::fromLatin1(s.reported)}) << s.typed;
+            EXPECT_EQ(FNav->MessageLines.count(QString::fromLatin1(s.reported)), 1) << s.typed;
+        } else {
+            EXPECT_TRUE(messages.isEmpty()) << messages.join("\n").toStdString();
+        }
+        nvs::MessageSink::ClearRecorded();
+    }
 }
 
 }  // namespace
