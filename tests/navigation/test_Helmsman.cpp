@@ -10,6 +10,8 @@
 #include <QApplication>
 #include <QImage>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalSpy>
@@ -424,6 +426,112 @@ TEST_F(Helmsman, VesselFieldsTypedWrongAreReportedOnceAndHeld) {
         }
         nvs::MessageSink::ClearRecorded();
     }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Helmsman, ContextMenuTracksAndFollowingAnExtraVessel) {
+    pty_ = std::make_unique<nvs::test::PtyPort>(7);
+    ASSERT_TRUE(pty_->ok());
+    nvs::test::WriteAll(SettingsPath(), kSettings + "[MULTI_VESSEL]\nCount=2\n[GPS2]\nName=Launch\nEnabled=1\nColor=65280\n"
+                                                    "[GPS3]\nEnabled=0\n");
+    Launch();
+    ASSERT_EQ(nvs::ExtraVessels.size(), 2u);
+    QTest::mouseClick(FNav->bRealtime, Qt::LeftButton);
+    ASSERT_TRUE(FNav->RealtimeRunning());
+    FNav->MainTracklining = true;
+    double lat = 41.0;
+    Fix(lat, 29.0, 0.0);
+    FNav->HelsmanWindow1Click();
+    for (int i = 0; i < 3; ++i) {
+        lat += 8.0 / 111000.0;
+        Fix(lat, 29.0, 0.0);
+    }
+    TNorvikCanvas* helm = FNav->HelmCanvas;
+    const auto trackCount = [&] { return helm->GetLayerShapeNumbers(helm->FindLayer("track_fix")).size(); };
+    EXPECT_EQ(trackCount(), 3u);
+
+    // A plain right click on the helm map opens its menu; a right drag measures instead.
+    const QPoint middle(helm->width() / 2, helm->height() / 2);
+    QTest::mouseClick(helm, Qt::RightButton, {}, middle);
+    ASSERT_TRUE(nvs::test::WaitFor([&] { return FNav->HelmPopupMenu->isVisible(); }));
+    EXPECT_EQ(FNav->HelmTracklinesItem->text(), "Hide Tracklines");
+    EXPECT_EQ(FNav->HelmCenterOnVesselItems[0]->text(), "Center on Launch");
+    EXPECT_TRUE(FNav->HelmCenterOnVesselItems[0]->isEnabled());
+    EXPECT_FALSE(FNav->HelmCenterOnVesselItems[1]->isEnabled());
+    EXPECT_FALSE(FNav->HelmCenterOnVesselItems[2]->isEnabled());
+    EXPECT_TRUE(FNav->HelmCenterOnMainVesselItem->isChecked());
+    FNav->HelmPopupMenu->hide();
+    QTest::mousePress(helm, Qt::RightButton, {}, middle);
+    QMouseEvent move(QEvent::MouseMove, QPointF(middle + QPoint(40, 0)), helm->mapToGlobal(QPointF(middle + QPoint(40, 0))),
+                     Qt::NoButton, Qt::RightButton, Qt::NoModifier);
+    QApplication::sendEvent(helm, &move);
+    EXPECT_TRUE(FNav->HelmMeasuring);
+    EXPECT_TRUE(helm->Measuring);
+    EXPECT_NEAR(helm->MeasureBearing, 90, 1e-6);
+    QTest::mouseRelease(helm, Qt::RightButton, {}, middle + QPoint(40, 0));
+    EXPECT_FALSE(FNav->HelmMeasuring);
+    EXPECT_FALSE(helm->Measuring);
+    EXPECT_FALSE(FNav->HelmPopupMenu->isVisible());
+
+    // Track lines hidden and shown; cleared on the helm map only, and started afresh.
+    FNav->HelmTracklinesItem->trigger();
+    EXPECT_FALSE(helm->GetLayerVisible(helm->FindLayer("track_fix")));
+    EXPECT_EQ(FNav->HelmTracklinesItem->text(), "Show Tracklines");
+    const size_t mainTrack = FNav->fcad->GetLayerShapeNumbers(FNav->fcad->FindLayer("track_fix")).size();
+    FNav->HelmClearTracksItem->trigger();
+    EXPECT_EQ(trackCount(), 0u);
+    EXPECT_TRUE(helm->GetLayerVisible(helm->FindLayer("track_fix")));
+    EXPECT_EQ(FNav->fcad->GetLayerShapeNumbers(FNav->fcad->FindLayer("track_fix")).size(), mainTrack);
+    lat += 8.0 / 111000.0;
+    Fix(lat, 29.0, 0.0);  // the first point after the restart only anchors
+    EXPECT_EQ(trackCount(), 0u);
+    lat += 8.0 / 111000.0;
+    Fix(lat, 29.0, 0.0);
+    EXPECT_EQ(trackCount(), 1u);
+
+    // Following an extra vessel. Its position arrives through its own receiver's handler,
+    // which is wired with the extra boats' realtime work; here the boat's state is given as
+    // that handler leaves it, to check the following rule on both maps.
+    nvs::ExtraVessel& launch = nvs::ExtraVessels[0];
+    launch.HasPosition = true;
+    launch.Easting = nvs::FixEasting + 200;
+    launch.Northing = nvs::FixNorthing - 100;
+    launch.Heading = 45;
+    FNav->CenterTarget = 1;
+    Fix(lat, 29.0, 0.0);
+    const auto mainCentre = [&] {
+        return QPointF((FNav->fcad->ViewLeft + FNav->fcad->ViewRight) / 2, (FNav->fcad->ViewTop + FNav->fcad->ViewBottom) / 2);
+    };
+    EXPECT_NEAR(mainCentre().x(), launch.Easting, 1e-6);
+    EXPECT_NEAR(mainCentre().y(), launch.Northing, 1e-6);
+    // The second extra vessel is disabled, the fourth does not exist: the view stays.
+    for (int target : {2, 4}) {
+        FNav->CenterTarget = target;
+        lat += 1.0 / 111000.0;
+        Fix(lat, 29.0, 0.0);
+        EXPECT_NEAR(mainCentre().x(), launch.Easting, 1e-6) << target;
+    }
+    FNav->CenterTarget = 0;
+    Fix(lat, 29.0, 0.0);
+    EXPECT_NEAR(mainCentre().y(), nvs::FixNorthing, 1e-6);
+
+    // On the helm map: the launch in its own colour, and followed with its arrows when chosen.
+    FNav->HelmRunlines = {{{nvs::FixEasting, nvs::FixNorthing + 500}, {nvs::FixEasting, nvs::FixNorthing + 800}}};
+    FNav->HelmCenterOnVesselItems[0]->trigger();
+    EXPECT_EQ(FNav->HelmFollowTarget, 1);
+    QSignalSpy tick(FNav->HelmTimer, &QTimer::timeout);
+    ASSERT_TRUE(tick.wait(3000));
+    const std::vector<int> extra = helm->GetLayerShapeNumbers(helm->FindLayer("~~Norvik ExtraVessels"));
+    ASSERT_EQ(extra.size(), 5u + 2u + 6u);  // symbol, two circles, two arrows
+    for (int n : extra) EXPECT_EQ(helm->GetShapePenColor(n), 65280u);
+    EXPECT_NEAR((helm->ViewLeft + helm->ViewRight) / 2, launch.Easting, 1e-6);
+    EXPECT_DOUBLE_EQ(helm->Rotation, 45 + FNav->GridConvergence);
+    // The main vessel draws no arrows while another is followed.
+    EXPECT_EQ(helm->GetLayerShapeNumbers(helm->FindLayer("~~Norvik Vessel")).size(), 5u + 2u);
+    nvs::ExtraVessels.clear();
 }
 
 }  // namespace
