@@ -36,7 +36,7 @@ constexpr double kMostCircles = 100.0;
 // Right-button measuring and the context menu on the helm map: pixel events of the map widget.
 class HelmMouse : public QObject {
 public:
-    explicit HelmMouse(TFNav* nav) : QObject(nav), nav_(nav) {}
+    HelmMouse(TFNav* nav, QObject* parent) : QObject(parent), nav_(nav) {}
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
@@ -134,7 +134,7 @@ void TFNav::CreateHelmsmanWindow() {
         }
         HelmCanvas->UpdateMeasure(x, y, std::sqrt(dx * dx + dy * dy), bearing);
     };
-    HelmCanvas->installEventFilter(new HelmMouse(this));
+    HelmCanvas->installEventFilter(new HelmMouse(this, HelmCanvas));
 
     HelmPopupMenu = new QMenu(HelmForm);
     HelmPopupMenu->setObjectName(QStringLiteral("HelmPopupMenu"));

@@ -8,6 +8,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
+#include <QGuiApplication>
 #include <QVBoxLayout>
 
 #include "foundation/FormPlacement.h"
@@ -109,6 +111,9 @@ TfRunline1::TfRunline1(QWidget* parent)
     column->addWidget(GroupBox4);
 
     resize(320, 280);
+    // First shown in the middle of the screen; a stored position replaces it when shown.
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - QPoint(160, 140));
     SetStatus(QStringLiteral("No route drawn"), kGrey);
 
     connect(bDrawRoute, &QPushButton::clicked, this, &TfRunline1::bDrawRouteClick);
