@@ -244,6 +244,7 @@ void TFNav::FormCreate() {
 
     BindWindows();
     BindDepthRoad();
+    BindHelm();
 
     // 18. A project file named first on the command line is opened at the first showing.
     const QStringList args = QCoreApplication::arguments();

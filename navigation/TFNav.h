@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "navigation/DepthSentenceParser.h"
+#include "navigation/HelmDrawing.h"
 #include "navigation/LastGoodNumber.h"
 #include "navigation/MapDrawing.h"
 #include "navigation/PositionPipeline.h"
@@ -42,6 +43,9 @@ class QToolButton;
 class QWidget;
 class TNorvikSerialGPS;
 class TNorvikCanvas;
+namespace nvs {
+struct ExtraVessel;
+}
 
 class TFNav : public nvs::FormBase<QMainWindow> {
     Q_OBJECT
@@ -178,6 +182,60 @@ public:
     const nvs::GridProjector& MapProjection();
     void SetCurrentProjectFile(const std::string& path);
     void CloneCanvasToHelm(bool keepView);
+    // ---- Helmsman view (TFNavHelm.cpp) ----
+    // A second, always-on-top window with a map of its own for the person at the helm: the
+    // runlines chosen on the main map with their corridor, the vessels with guidance arrows,
+    // following and head-up. Made on first use; lives until this window goes.
+    QWidget* HelmForm = nullptr;
+    TNorvikCanvas* HelmCanvas = nullptr;
+    QTimer* HelmTimer = nullptr;  // 200 ms
+    QMenu* HelmPopupMenu = nullptr;
+    std::vector<std::vector<nvs::TNPoint2>> HelmRunlines;
+    bool HelmFollow = true;
+    bool HelmHeadUp = true;
+    bool HelmRunlineThick = false;
+    int HelmFollowTarget = 0;  // 0 the main vessel, n the extra vessel n - 1, -1 none
+    bool HelmTracklinesVisible = true;
+    int HelmRightDownX = 0, HelmRightDownY = 0;
+    double HelmRightDownWorldX = 0, HelmRightDownWorldY = 0;
+    bool HelmRightDragging = false, HelmMeasuring = false;
+    void CreateHelmsmanWindow();
+    void HelsmanWindow1Click();
+    void HelmsmanWindowToggleClick();
+    void SelectRunlineHereClick();
+    void HelmTimerTimer();
+    void LoadHelmsmanSettings();
+    void SaveHelmsmanSettings();
+    void DrawHelmRunlineCorridor();
+    void DrawHelmVessels();
+    void AddHelmTrackPoint(const std::string& layer, unsigned color, int width, double x, double y, double anchorX,
+                           double anchorY, bool line);
+    void HelmPopupMenuPopup();
+    void HelmFollowClick();
+    void HelmHeadUpClick();
+    void HelmGridClick();
+    void HelmRunlineThickClick();
+    void HelmCenterOnMainVesselClick();
+    void HelmCenterOnVesselClick(int tag);
+    void HelmTracklinesClick();
+    void HelmClearTracksClick();
+    QAction* HelmFollowItem = nullptr;
+    QAction* HelmHeadUpItem = nullptr;
+    QAction* HelmGridItem = nullptr;
+    QAction* HelmRunlineThickItem = nullptr;
+    QAction* HelmCenterOnMainVesselItem = nullptr;
+    QAction* HelmCenterOnVesselItems[3] = {nullptr, nullptr, nullptr};
+    QAction* HelmTracklinesItem = nullptr;
+    QAction* HelmClearTracksItem = nullptr;
+    // Where the right button was pressed on the main map (the context menu's point).
+    double RightDownWorldX = 0, RightDownWorldY = 0;
+    // Owned by the project-file work; declared here for the helmsman commands.
+    void ProjectExtraVessel(nvs::ExtraVessel& vessel);
+    // The map's following of the own or an extra vessel, one tick.
+    void FollowOnMainMap(double trackedX, double trackedY);
+    // The main map's new track segment, mirrored on the helm map while it is shown.
+    void MirrorTrackOnHelm(int fixQuality, double x, double y, double anchorX, double anchorY, unsigned color,
+                           int width, bool line);
 
 protected:
     void FormShow() override;
@@ -222,6 +280,11 @@ private:
     std::vector<std::FILE*> extraFiles_;
     nvs::VesselShapes vesselShapes_;
     bool udpStartedHere_ = false;
+    // Helmsman view.
+    void BindHelm();
+    double HelmField(nvs::LastGoodNumber& number, const QString& text, double limit, const char* what);
+    nvs::HelmMap helmMap_;
+    nvs::LastGoodNumber helmAmount_{0}, helmInterval_{0}, helmRadius_{0}, helmSide_{0}, helmBow_{0};
 };
 
 extern TFNav* FNav;

@@ -346,9 +346,7 @@ void TFNav::tMapTimer() {
 
     // 10. Following and the own vessel.
     if (fcad) {
-        // The boat and the track are drawn over the cached picture: the picture is rebuilt
-        // only when following has to move the view.
-        if (FollowVessel && CenterTarget <= 0) nvs::FollowPoint(*fcad, tracked.Easting, tracked.Northing);
+        FollowOnMainMap(tracked.Easting, tracked.Northing);
         // A project loaded meanwhile renumbers the layers: the kept id must still name the
         // vessel layer, or it is fetched again (never drawing onto another layer).
         const nvs::TNLayer* layer = fcad->LayerById(MainVesselLayerId);
@@ -382,7 +380,16 @@ void TFNav::tMapTimer() {
         track.colorFloat = in.trackColorFloat;
         track.lines = in.trackLines;
         track.recording = MainTracklining;
-        nvs::ExtendTrack(*fcad, Track, tracked, nvs::ActiveTrackingSensor, st.fixQuality, track);
+        if (nvs::ExtendTrack(*fcad, Track, tracked, nvs::ActiveTrackingSensor, st.fixQuality, track) ==
+                nvs::TrackRecorder::Step::Segment &&
+            track.recording) {
+            const nvs::TrackFixClass c = nvs::FixClassOf(st.fixQuality);
+            const unsigned color = c == nvs::TrackFixClass::Fix     ? track.colorFix
+                                   : c == nvs::TrackFixClass::Float ? track.colorFloat
+                                                                    : 0x0000FFu;
+            MirrorTrackOnHelm(st.fixQuality, tracked.Easting, tracked.Northing, Track.FromX(), Track.FromY(), color,
+                              track.width, track.lines);
+        }
 
         // 13. Depth labels and overlays.
         if (nvs::ShowDepthLabels && TrueDepthHigh > 0) {

@@ -16,6 +16,7 @@ std::function<std::string()> NavigationHooks::PositionLogFileName;
 std::function<bool()> NavigationHooks::EchogramRunning;
 std::function<std::string()> NavigationHooks::SounderFormat;
 std::function<void(const std::string&)> NavigationHooks::OpenFolder;
+std::function<CanvasModel*()> NavigationHooks::MainMap;
 
 void NavigationHooks::Clear() {
     SetMapTimerInterval = nullptr;
@@ -32,6 +33,7 @@ void NavigationHooks::Clear() {
     EchogramRunning = nullptr;
     SounderFormat = nullptr;
     OpenFolder = nullptr;
+    MainMap = nullptr;
 }
 
 }  // namespace nvs

@@ -10,6 +10,8 @@
 
 namespace nvs {
 
+class CanvasModel;
+
 struct NavigationHooks {
     // --- Navigation settings window ---
     // Period of the map timer in milliseconds (already limited to 50 or more).
@@ -41,6 +43,10 @@ struct NavigationHooks {
     static std::function<std::string()> SounderFormat;
     // Opens a folder in the desktop's file browser. Empty slot: the desktop services.
     static std::function<void(const std::string& folder)> OpenFolder;
+
+    // --- Runline generator ---
+    // The main map (null before it exists).
+    static std::function<CanvasModel*()> MainMap;
 
     // Empties every slot (tests, and the main window before it fills them again).
     static void Clear();

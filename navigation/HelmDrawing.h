@@ -1,0 +1,146 @@
+#pragma once
+// What the helmsman map shows, as geometry (grid metres, headings in degrees clockwise from
+// grid north), and its drawing onto a canvas model. Plain C++, no Qt widgets: the main
+// window's timer, the tests and the benchmark run the same code.
+//
+// Corridor: along every chosen runline, two edges at the half-width W either side (at an
+// inner vertex along the unit sum of the two segment normals, not lengthened to a mitre),
+// and every 100 m of chainage a tick across the corridor labelled "KP0", "KP100", ... to the
+// left of the line. With a fix the line is first turned so that it ends at the end more
+// nearly ahead of the vessel: chainage then grows in the direction of travel.
+//
+// Guidance arrows: from a vessel toward the first and the last vertex of every runline,
+// starting at the outermost range circle R0 and as long as the circle interval (0.45 R0
+// without one), with a head of 0.135 R0 and half-width 0.6 of that.
+//
+// HelmMap draws these onto the layers "~~Norvik Motorway" (corridor), "~~Norvik Vessel"
+// (the main vessel and its arrows) and "~~Norvik ExtraVessels", and applies follow and
+// head-up. The corridor is built again only when what it is made of changes (the runlines,
+// W, the thickness or the orientation of a line), not at every tick.
+#include <string>
+#include <vector>
+
+#include "canvas/CanvasModel.h"
+
+namespace nvs {
+
+using VertexList = std::vector<TNPoint2>;
+
+struct HelmSegment {
+    TNPoint2 a, b;
+};
+
+// True when the line should be taken in reverse: its last vertex lies further from the
+// heading (in absolute bearing difference) than its first. A tie keeps the order.
+bool RunlineEndsBehind(const VertexList& line, double fromX, double fromY, double headingDegrees);
+
+struct CorridorTick {
+    HelmSegment across;
+    TNPoint2 labelAt;
+    std::string label;
+};
+struct CorridorGeometry {
+    VertexList left, right;
+    std::vector<CorridorTick> ticks;
+};
+// Lines of fewer than 2 vertices give an empty geometry.
+CorridorGeometry BuildCorridor(const VertexList& line, double halfWidth);
+
+// The range circle values of a vessel symbol.
+struct RangeCircles {
+    double radius = 0, interval = 0;
+    int amount = 0;
+};
+// mergeDistance > 0: an arrow whose tip lies within that distance of the tip of one already
+// made is left out (on screen it would cover the same pixels; a thousand runlines far away
+// point a thousand arrows almost the same way).
+void AppendGuidanceArrows(TNPoint2 centre, const RangeCircles& circles, const std::vector<VertexList>& runlines,
+                          std::vector<HelmSegment>& out, double mergeDistance = 0);
+
+struct HelmVesselSymbol {
+    TNPoint2 centre;
+    double headingDegrees = 0;
+    double bow = 0, side = 0;
+    RangeCircles circles;
+};
+// Lines centre-bow, centre-starboard, centre-port, bow-starboard, bow-port; circles of radius
+// radius + i * interval for i below amount.
+void AppendVesselSymbol(const HelmVesselSymbol& v, std::vector<HelmSegment>& lines, std::vector<double>& circleRadii);
+
+inline constexpr unsigned kCorridorEdgeColor = 0x808080;  // grey
+inline constexpr unsigned kCorridorTickColor = 0x800000;  // navy (0x00BBGGRR)
+
+struct HelmCorridorInput {
+    const std::vector<VertexList>* runlines = nullptr;
+    double halfWidth = 10;
+    bool thick = false;
+    bool hasFix = false;
+    double fixX = 0, fixY = 0, headingDegrees = 0;
+};
+
+struct HelmExtraVessel {
+    HelmVesselSymbol symbol;
+    unsigned color = 0;
+    bool followed = false;  // its guidance arrows are drawn
+};
+
+struct HelmVesselsInput {
+    bool hasFix = false;
+    HelmVesselSymbol main;
+    unsigned color = 0;
+    int width = 2;
+    bool mainArrows = false;   // the main vessel is the follow target and the main map exists
+    bool extraArrows = true;   // the main map exists (arrows of a followed extra vessel)
+    std::vector<HelmExtraVessel> extras;
+    const std::vector<VertexList>* runlines = nullptr;
+    // View.
+    bool follow = true, headUp = true;
+    bool targetIsExtra = false;
+    TNPoint2 target;            // used when targetIsExtra
+    double targetHeading = 0;   // used when targetIsExtra
+};
+
+// One line or circle of a vessel's drawing, in its own style.
+struct HelmPiece {
+    bool circle = false;
+    double a = 0, b = 0, c = 0, d = 0;  // line ends; circle centre and radius
+    unsigned color = 0;
+    int width = 1;
+};
+
+class HelmMap {
+public:
+    // Returns whether the corridor was built again (false: unchanged, or no layer).
+    bool DrawCorridor(CanvasModel& map, const HelmCorridorInput& in);
+    void DrawVessels(CanvasModel& map, const HelmVesselsInput& in);
+    int CorridorBuilds() const { return builds_; }
+    // Forget the corridor drawn, so the next call builds it (after the map was replaced).
+    void Forget() {
+        corridorLayer_ = -1;
+        centred_ = false;
+    }
+
+private:
+    struct PlacedShapes {
+        int layer = -1;
+        std::vector<int> numbers;
+        std::vector<bool> circles;
+    };
+    void Place(CanvasModel& map, int layer, const std::vector<HelmPiece>& pieces, PlacedShapes& placed, bool ownStyle);
+    PlacedShapes vessel_, extras_;
+    // What the last corridor was made of.
+    std::vector<VertexList> lines_;
+    std::vector<bool> reversed_;
+    double halfWidth_ = 0;
+    bool thick_ = false;
+    int corridorLayer_ = -1;
+    int firstShape_ = -1;
+    int shapeCount_ = 0;
+    int builds_ = 0;
+    // The view as the last centring left it.
+    bool centred_ = false;
+    TNPoint2 centredOn_;
+    double viewLeft_ = 0, viewRight_ = 0, viewTop_ = 0, viewBottom_ = 0;
+};
+
+}  // namespace nvs

@@ -1,0 +1,200 @@
+// The helmsman map's geometry and drawing on a canvas model: chainage ticks and labels,
+// orientation by the vessel's heading, the corridor at a bend, guidance arrows, the
+// corridor built again only when it changes, and the extra vessels' own colours.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "canvas/CanvasModel.h"
+#include "canvas/NText.h"
+#include "navigation/HelmDrawing.h"
+
+using namespace nvs;
+
+namespace {
+
+std::vector<std::string> Labels(const CorridorGeometry& g) {
+    std::vector<std::string> out;
+    for (const CorridorTick& t : g.ticks) out.push_back(t.label);
+    return out;
+}
+
+}  // namespace
+
+TEST(HelmDrawing, ChainageTicksEveryHundredMetres) {
+    // 250 m due north, W = 10: ticks at 0, 100, 200 across the corridor, labels to the left.
+    const CorridorGeometry g = BuildCorridor({{0, 0}, {0, 250}}, 10);
+    EXPECT_EQ(Labels(g), (std::vector<std::string>{"KP0", "KP100", "KP200"}));
+    ASSERT_EQ(g.ticks.size(), 3u);
+    EXPECT_NEAR(g.ticks[1].across.a.x, -10, 1e-12);
+    EXPECT_NEAR(g.ticks[1].across.b.x, 10, 1e-12);
+    EXPECT_NEAR(g.ticks[1].across.a.y, 100, 1e-12);
+    EXPECT_NEAR(g.ticks[2].labelAt.x, -12, 1e-12);
+    ASSERT_EQ(g.left.size(), 2u);
+    EXPECT_NEAR(g.left[0].x, -10, 1e-12);
+    EXPECT_NEAR(g.right[1].x, 10, 1e-12);
+    // A tick on a joint is drawn once; 100 m + 100 m gives KP0, KP100, KP200.
+    EXPECT_EQ(Labels(BuildCorridor({{0, 0}, {100, 0}, {200, 0}}, 5)),
+              (std::vector<std::string>{"KP0", "KP100", "KP200"}));
+    // A right-angle bend: the inner edge point lies W from the vertex along the bisector.
+    const CorridorGeometry bend = BuildCorridor({{0, 0}, {100, 0}, {100, 100}}, 10);
+    const double d = 10 / std::sqrt(2.0);
+    EXPECT_NEAR(bend.left[1].x, 100 - d, 1e-9);
+    EXPECT_NEAR(bend.left[1].y, d, 1e-9);
+    EXPECT_TRUE(BuildCorridor({{0, 0}}, 10).ticks.empty());
+}
+
+TEST(HelmDrawing, OrientationFollowsTheHeading) {
+    const VertexList line{{0, 0}, {0, 250}};
+    // Vessel west of the line's start heading north: the order stands; heading south or
+    // south-south-east (given past a full turn): reversed.
+    EXPECT_FALSE(RunlineEndsBehind(line, -50, 0, 0));
+    EXPECT_TRUE(RunlineEndsBehind(line, -50, 0, 180));
+    EXPECT_TRUE(RunlineEndsBehind(line, -50, 0, 360 + 170));
+    EXPECT_FALSE(RunlineEndsBehind(line, -50, 0, -20));
+    EXPECT_FALSE(RunlineEndsBehind({{0, 0}}, -50, 0, 180));
+}
+
+TEST(HelmDrawing, GuidanceArrowsFromTheOutermostCircle) {
+    struct Case {
+        const char* name;
+        RangeCircles circles;
+        double start, length;
+    };
+    const Case cases[] = {
+        {"two circles", {10, 10, 2}, 20, 10},
+        {"no circles at all", {0, 0, 0}, 10, 4.5},
+        {"radius only", {8, 0, 3}, 8, 3.6},
+    };
+    for (const Case& c : cases) {
+        std::vector<HelmSegment> out;
+        AppendGuidanceArrows({0, 0}, c.circles, {{{0, 100}, {300, 0}}, {{5, 5}}}, out);
+        ASSERT_EQ(out.size(), 6u) << c.name;  // two ends, three lines each; the short line none
+        EXPECT_NEAR(out[0].a.y, c.start, 1e-9) << c.name;
+        EXPECT_NEAR(out[0].b.y, c.start + c.length, 1e-9) << c.name;
+        EXPECT_NEAR(out[3].a.x, c.start, 1e-9) << c.name;
+        EXPECT_NEAR(out[3].b.x, c.start + c.length, 1e-9) << c.name;
+        // The head: back from the tip by 0.135 R0, half-width 0.6 of that.
+        const double h = 0.135 * c.start;
+        EXPECT_NEAR(out[1].b.y, c.start + c.length - h, 1e-9) << c.name;
+        EXPECT_NEAR(std::fabs(out[1].b.x), 0.6 * h, 1e-9) << c.name;
+    }
+}
+
+TEST(HelmDrawing, CorridorBuiltOnlyWhenItChanges) {
+    CanvasModel map;
+    HelmMap helm;
+    std::vector<VertexList> lines{{{0, 0}, {0, 250}}};
+    HelmCorridorInput in;
+    in.runlines = &lines;
+    in.halfWidth = 10;
+    in.hasFix = true;
+    in.fixX = -50;
+    in.fixY = -50;
+    in.headingDegrees = 0;
+    EXPECT_TRUE(helm.DrawCorridor(map, in));
+    const int layer = map.FindLayer("~~Norvik Motorway");
+    ASSERT_GE(layer, 0);
+    const std::vector<int> shapes = map.GetLayerShapeNumbers(layer);
+    ASSERT_EQ(shapes.size(), 2u + 3u * 2u);
+    EXPECT_EQ(map.GetShapePenColor(shapes[0]), kCorridorEdgeColor);
+    EXPECT_EQ(map.GetShapePenWidth(shapes[0]), 2);
+    EXPECT_EQ(map.GetShapePenColor(shapes[2]), kCorridorTickColor);
+    // Ticks: the vessel moves and turns a little; nothing to build.
+    for (int i = 0; i < 50; ++i) {
+        in.fixY = -50 + i;
+        in.headingDegrees = i % 7;
+        EXPECT_FALSE(helm.DrawCorridor(map, in));
+    }
+    EXPECT_EQ(helm.CorridorBuilds(), 1);
+    // Each real change builds once.
+    in.headingDegrees = 180;  // turned round: the line is taken the other way
+    EXPECT_TRUE(helm.DrawCorridor(map, in));
+    double x, y;
+    std::string text;
+    ASSERT_TRUE(map.GetText(map.GetLayerShapeNumbers(layer)[3], x, y, text));
+    EXPECT_EQ(text, "KP0");
+    EXPECT_NEAR(y, 250, 1e-3);
+    in.thick = true;
+    EXPECT_TRUE(helm.DrawCorridor(map, in));
+    EXPECT_EQ(map.GetShapePenWidth(map.GetLayerShapeNumbers(layer)[0]), 5);
+    in.halfWidth = 12;
+    EXPECT_TRUE(helm.DrawCorridor(map, in));
+    lines.push_back({{100, 0}, {100, 50}});
+    EXPECT_TRUE(helm.DrawCorridor(map, in));
+    EXPECT_FALSE(helm.DrawCorridor(map, in));
+    // Someone emptied the map (a new copy of the main map): built again.
+    map.DeleteLayerShapes(-1);
+    EXPECT_TRUE(helm.DrawCorridor(map, in));
+    EXPECT_EQ(helm.CorridorBuilds(), 6);
+}
+
+TEST(HelmDrawing, VesselsArrowsAndView) {
+    CanvasModel map;
+    map.SetControlSize(1000, 760);
+    HelmMap helm;
+    std::vector<VertexList> lines{{{-200, 0}, {200, 0}}};
+    HelmVesselsInput in;
+    in.runlines = &lines;
+    in.hasFix = true;
+    in.main = {{0, 0}, 90, 100, 10, {10, 10, 2}};
+    in.color = 0x0000FF;
+    in.width = 3;
+    in.mainArrows = true;
+    HelmExtraVessel a{{{500, 500}, 0, 50, 5, {5, 5, 1}}, 0x00FF00, false};
+    HelmExtraVessel b{{{600, 500}, 0, 50, 5, {5, 5, 1}}, 0xFF0000, true};
+    in.extras = {a, b};
+    helm.DrawVessels(map, in);
+    const int main = map.FindLayer("~~Norvik Vessel"), extra = map.FindLayer("~~Norvik ExtraVessels");
+    ASSERT_GE(main, 0);
+    ASSERT_GE(extra, 0);
+    // Five lines, two circles, two arrows of three lines.
+    EXPECT_EQ(map.GetLayerShapeNumbers(main).size(), 5u + 2u + 6u);
+    EXPECT_EQ(map.GetLayerColor(main), 0x0000FFu);
+    const std::vector<int> extras = map.GetLayerShapeNumbers(extra);
+    ASSERT_EQ(extras.size(), (5u + 1u) + (5u + 1u + 6u));
+    EXPECT_EQ(map.GetShapePenColor(extras.front()), 0x00FF00u);
+    EXPECT_EQ(map.GetShapePenColor(extras.back()), 0xFF0000u);
+    // Follow and head-up about the main vessel.
+    EXPECT_NEAR((map.ViewLeft + map.ViewRight) / 2, 0, 1e-9);
+    EXPECT_NEAR((map.ViewTop + map.ViewBottom) / 2, 0, 1e-9);
+    EXPECT_DOUBLE_EQ(map.Rotation, 90);
+    // A followed extra vessel takes the view; north-up without head-up.
+    in.targetIsExtra = true;
+    in.target = {600, 500};
+    in.targetHeading = 45;
+    in.headUp = false;
+    helm.DrawVessels(map, in);
+    EXPECT_NEAR((map.ViewLeft + map.ViewRight) / 2, 600, 1e-9);
+    EXPECT_DOUBLE_EQ(map.Rotation, 0);
+    EXPECT_DOUBLE_EQ(map.RotationCenterX, 600);
+    // Without a fix the vessel layer is emptied and the rest keeps its state.
+    in.hasFix = false;
+    helm.DrawVessels(map, in);
+    EXPECT_TRUE(map.GetLayerShapeNumbers(main).empty());
+    EXPECT_EQ(map.GetLayerShapeNumbers(extra).size(), extras.size());
+    // Follow off: the view stays where it is.
+    in.hasFix = true;
+    in.follow = false;
+    in.target = {900, 900};
+    helm.DrawVessels(map, in);
+    EXPECT_NEAR((map.ViewLeft + map.ViewRight) / 2, 600, 1e-9);
+}
+
+TEST(HelmDrawing, ArrowsOnTheSamePixelsAreDrawnOnce) {
+    // A thousand runlines 5 m apart, far to the north: their arrows crowd into a few pixels.
+    std::vector<VertexList> lines;
+    for (int i = 0; i < 1000; ++i) lines.push_back({{i * 5.0, 2000}, {i * 5.0, 5000}});
+    std::vector<HelmSegment> all, merged;
+    AppendGuidanceArrows({2500, 0}, {10, 10, 2}, lines, all);
+    AppendGuidanceArrows({2500, 0}, {10, 10, 2}, lines, merged, 0.25);
+    EXPECT_EQ(all.size(), 6000u);
+    EXPECT_LT(merged.size(), all.size() / 3);
+    // Every arrow left out has a kept one whose tip is within two cells.
+    for (size_t i = 0; i < all.size(); i += 3) {
+        double best = 1e9;
+        for (size_t k = 0; k < merged.size(); k += 3)
+            best = std::min(best, std::hypot(all[i].b.x - merged[k].b.x, all[i].b.y - merged[k].b.y));
+        EXPECT_LT(best, 0.25 * 1.5) << i;
+    }
+}
