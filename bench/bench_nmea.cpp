@@ -5,6 +5,8 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QEventLoop>
+#include <QTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <algorithm>
@@ -81,9 +83,16 @@ void BM_PtyToLineHandler(benchmark::State& state) {
     using Clock = std::chrono::steady_clock;
     Clock::time_point arrived;
     bool got = false;
+    // Both waits sleep in the event loop (blocked in poll), as the program does between lines.
+    QEventLoop loop;
+    QTimer timer;
+    timer.setTimerType(Qt::PreciseTimer);
+    timer.setSingleShot(true);
+    QObject::connect(&timer, &QTimer::timeout, &loop, &QEventLoop::quit);
     gps.OnNewCommand = [&](QObject*, const std::string&) {
         arrived = Clock::now();
         got = true;
+        loop.quit();
     };
     gps.Open();
     if (!gps.Active()) {
@@ -91,24 +100,22 @@ void BM_PtyToLineHandler(benchmark::State& state) {
         return;
     }
     std::mt19937 random(12345);
-    std::uniform_int_distribution<int> gap(0, 20000);  // microseconds between sentences
+    std::uniform_int_distribution<int> gap(0, 20);  // milliseconds between sentences
     std::vector<double> latencies;
     int sentence = 0;
     const std::clock_t cpuStart = std::clock();
     for (auto _ : state) {
         latencies.clear();
         for (int i = 0; i < 1000; ++i) {
-            // The receiver side waits in the event loop, as in the program.
-            QDeadlineTimer pause(std::chrono::microseconds(gap(random)));
-            while (!pause.hasExpired())
-                QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents,
-                                                std::max<int>(1, static_cast<int>(pause.remainingTime())));
+            timer.start(gap(random));
+            loop.exec();
             const std::string line = Gga(++sentence);
             got = false;
+            timer.start(2000);  // the guard: a sentence that never arrives ends the wait
             const Clock::time_point sent = Clock::now();
             if (::write(master, line.data(), line.size()) != static_cast<ssize_t>(line.size())) break;
-            QDeadlineTimer deadline(2000);
-            while (!got && !deadline.hasExpired()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+            if (!got) loop.exec();
+            timer.stop();
             if (!got) break;
             latencies.push_back(std::chrono::duration<double, std::milli>(arrived - sent).count());
         }

@@ -144,6 +144,7 @@ TEST_F(TFNavDepthRoad, EveryDepthIsOneRowWithItsCorrections) {
         std::string text;
         double rawHigh;  // 0: no row expected
         double rawLow;
+        int lines = 1;   // lines the program sees in it
     };
     const Line lines[] = {
         {"NMEA DPT", nvs::test::WithChecksum("SDDPT,7.25,0.5"), 7.25, 0},
@@ -154,6 +155,8 @@ TEST_F(TFNavDepthRoad, EveryDepthIsOneRowWithItsCorrections) {
         {"NMEA DBT", nvs::test::WithChecksum("SDDBT,27.4,f,8.35,M,4.5,F"), 8.35, 0},
         {"Norvik SMT", "$SMT0001,2.10,87.5", 2.10, 0},  // shallower than the alert
         {"Norvik XDR H/L", "$XDHI001,10.5,$XDLO001,11.25", 10.5, 11.25},
+        // Binary bytes before the sentence, without a line end: the depth still comes through.
+        {"NMEA DPT", std::string("\xb5\x62\x01\x30\x8a") + nvs::test::WithChecksum("SDDPT,8.5,0.5"), 8.5, 0, 2},
         {"NMEA DPT", nvs::test::WithChecksum("SDDPT,9.75,0.5"), 9.75, 0},
     };
     int rows = 0;
@@ -165,7 +168,7 @@ TEST_F(TFNavDepthRoad, EveryDepthIsOneRowWithItsCorrections) {
         FGPS->cSBESMessageChange();
         const long long before = FNav->SounderLines;
         ASSERT_TRUE(sounder.Write(l.text + "\r\n"));
-        ASSERT_TRUE(nvs::test::WaitFor([&] { return FNav->SounderLines == before + 1; }));
+        ASSERT_TRUE(nvs::test::WaitFor([&] { return FNav->SounderLines == before + l.lines; }));
         if (l.rawHigh > 0) {
             ++rows;
             expected.push_back(&l);
