@@ -1,14 +1,17 @@
 // NMEA input speed: line cutting plus GGA decoding on one core, and the time from a sentence
-// written on a pseudo-terminal to the receiver's position event.
+// written on a pseudo-terminal to the receiver's line handler.
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QEventLoop>
+#include <QTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <pty.h>
 #include <random>
@@ -58,10 +61,12 @@ void BM_CutAndDecodeGga(benchmark::State& state) {
 }
 BENCHMARK(BM_CutAndDecodeGga)->Unit(benchmark::kMillisecond);
 
-// From the write on the master side of a pseudo-terminal to OnPosition3DChange, over 1000
-// sentences written at random moments of the poll cycle. The target is one poll interval + 5 ms.
-void BM_PtyToPositionEvent(benchmark::State& state) {
-    const int pollMs = static_cast<int>(state.range(0));
+// From the write on the master side of a pseudo-terminal to the receiver's line handler
+// (OnNewCommand), over 1000 sentences written at random moments. The port is read when bytes
+// arrive, so the figure is the event loop's wake-up plus one read, not a poll interval; the
+// targets are a median within 0.5 ms and a 99th percentile within 2 ms. The process sleeps
+// between sentences (no busy loop): cpu_ms_per_sentence shows the processor time spent.
+void BM_PtyToLineHandler(benchmark::State& state) {
     int master = -1, slave = -1;
     char name[256] = {};
     if (::openpty(&master, &slave, name, nullptr, nullptr) != 0) {
@@ -75,13 +80,19 @@ void BM_PtyToPositionEvent(benchmark::State& state) {
     TNorvikSerialGPS gps;
     gps.Port = 5;
     gps.BaudRate = 115200;
-    gps.PollInterval = pollMs;
     using Clock = std::chrono::steady_clock;
     Clock::time_point arrived;
     bool got = false;
-    gps.OnPosition3DChange = [&](QObject*, double, double, double) {
+    // Both waits sleep in the event loop (blocked in poll), as the program does between lines.
+    QEventLoop loop;
+    QTimer timer;
+    timer.setTimerType(Qt::PreciseTimer);
+    timer.setSingleShot(true);
+    QObject::connect(&timer, &QTimer::timeout, &loop, &QEventLoop::quit);
+    gps.OnNewCommand = [&](QObject*, const std::string&) {
         arrived = Clock::now();
         got = true;
+        loop.quit();
     };
     gps.Open();
     if (!gps.Active()) {
@@ -89,24 +100,27 @@ void BM_PtyToPositionEvent(benchmark::State& state) {
         return;
     }
     std::mt19937 random(12345);
-    std::uniform_int_distribution<int> phase(0, pollMs * 1000);
+    std::uniform_int_distribution<int> gap(0, 20);  // milliseconds between sentences
     std::vector<double> latencies;
     int sentence = 0;
+    const std::clock_t cpuStart = std::clock();
     for (auto _ : state) {
         latencies.clear();
         for (int i = 0; i < 1000; ++i) {
-            // Let a random part of the poll cycle pass, so writes fall anywhere in it.
-            std::this_thread::sleep_for(std::chrono::microseconds(phase(random)));
+            timer.start(gap(random));
+            loop.exec();
             const std::string line = Gga(++sentence);
             got = false;
+            timer.start(2000);  // the guard: a sentence that never arrives ends the wait
             const Clock::time_point sent = Clock::now();
             if (::write(master, line.data(), line.size()) != static_cast<ssize_t>(line.size())) break;
-            QDeadlineTimer deadline(2000);
-            while (!got && !deadline.hasExpired()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+            if (!got) loop.exec();
+            timer.stop();
             if (!got) break;
             latencies.push_back(std::chrono::duration<double, std::milli>(arrived - sent).count());
         }
     }
+    const double cpuMs = 1000.0 * double(std::clock() - cpuStart) / CLOCKS_PER_SEC;
     gps.Close();
     ::close(master);
     ::close(slave);
@@ -115,13 +129,16 @@ void BM_PtyToPositionEvent(benchmark::State& state) {
         return;
     }
     std::sort(latencies.begin(), latencies.end());
+    const double p50 = latencies[latencies.size() / 2];
+    const double p99 = latencies[latencies.size() * 99 / 100];
     state.counters["sentences"] = static_cast<double>(latencies.size());
-    state.counters["median_ms"] = latencies[latencies.size() / 2];
+    state.counters["p50_ms"] = p50;
+    state.counters["p99_ms"] = p99;
     state.counters["worst_ms"] = latencies.back();
-    state.counters["limit_ms"] = pollMs + 5.0;
-    state.counters["within_limit"] = latencies.back() <= pollMs + 5.0 ? 1 : 0;
+    state.counters["cpu_ms_per_sentence"] = cpuMs / static_cast<double>(latencies.size());
+    state.counters["within_limits"] = p50 <= 0.5 && p99 <= 2.0 ? 1 : 0;
 }
-BENCHMARK(BM_PtyToPositionEvent)->Arg(5)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PtyToLineHandler)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

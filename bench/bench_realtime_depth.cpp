@@ -34,7 +34,7 @@ void BM_SounderLineThroughRealtimeDepth(benchmark::State& state) {
     std::vector<std::string> lines;
     for (int i = 0; i < 1000; ++i) {
         char line[64];
-        std::snprintf(line, sizeof line, "$SDDPT,%.2f,0.5*4C", 5.0 + i * 0.05);
+        std::snprintf(line, sizeof line, "$SDDPT,%.2f,0.5", 5.0 + i * 0.05);
         lines.push_back(line);
     }
     size_t i = 0;

@@ -10,6 +10,12 @@
 // anyway, and the tail may still end a real sentence). The cut is applied byte by byte, so the
 // result never depends on how the stream was split into reads.
 //
+// Receivers that mix binary frames with NMEA put no line end between a frame and the next
+// sentence. A sentence is printable text, so once the current line holds a byte that cannot
+// belong to one (a control byte other than TAB, or a byte of 127 or above), a '$' or '!' ends
+// that line there and starts a new one: the binary bytes still come out as a line of their
+// own (for the NMEA log), and the sentence after them is not lost in their tail.
+//
 // Qt-free: the fuzz target and the benchmark use it directly.
 #include <cstddef>
 #include <string>
@@ -30,7 +36,10 @@ public:
 
     // Bytes received but not yet ended by a line end (NULs already dropped).
     const std::string& Pending() const { return pending_; }
-    void Clear() { pending_.clear(); }
+    void Clear() {
+        pending_.clear();
+        binary_ = false;
+    }
 
     // Trims bytes 0 to 32 from both ends.
     static std::string_view Trim(std::string_view text);
@@ -38,31 +47,51 @@ public:
 private:
     void Append(const char* data, size_t size);
 
+    // A byte that no sentence holds: a control byte other than TAB, CR, LF, NUL, or 127 and above.
+    static bool NotSentenceByte(unsigned char c) { return (c < 32 && c != '\t') || c >= 127; }
+
     std::string pending_;
+    bool binary_ = false;  // the current line holds a byte that cannot belong to a sentence
 };
 
 template <typename OnLine>
 void NmeaLineFramer::Feed(const char* data, size_t size, OnLine&& onLine) {
     size_t start = 0;
+    auto finishLine = [&](size_t end) {
+        std::string_view line;
+        if (pending_.empty() && end - start <= kMaxPending) {
+            line = Trim(std::string_view(data + start, end - start));
+        } else {
+            Append(data + start, end - start);
+            line = Trim(pending_);
+        }
+        if (!line.empty()) onLine(line);
+        pending_.clear();
+        binary_ = false;
+    };
     for (size_t i = 0; i < size; ++i) {
         const char c = data[i];
-        if (c != '\n' && c != '\r' && c != '\0') continue;
+        const unsigned char u = static_cast<unsigned char>(c);
+        if (u > 32 && u < 127) {
+            // A sentence start behind binary bytes begins a line of its own.
+            if ((c == '$' || c == '!') && binary_) {
+                finishLine(i);
+                start = i;
+            }
+            continue;
+        }
         if (c == '\0') {
             // Keep what came before the NUL and go on with the same line.
             Append(data + start, i - start);
             start = i + 1;
             continue;
         }
-        std::string_view line;
-        if (pending_.empty() && i - start <= kMaxPending) {
-            line = Trim(std::string_view(data + start, i - start));
-        } else {
-            Append(data + start, i - start);
-            line = Trim(pending_);
+        if (c == '\n' || c == '\r') {
+            finishLine(i);
+            start = i + 1;
+            continue;
         }
-        start = i + 1;
-        if (!line.empty()) onLine(line);
-        pending_.clear();
+        if (NotSentenceByte(u)) binary_ = true;
     }
     Append(data + start, size - start);
 }

@@ -17,19 +17,22 @@ struct TickGuard {
 }  // namespace
 
 TNorvikSerialGPS::TNorvikSerialGPS(QObject* owner) : QObject(owner) {
-    pollTimer_.setInterval(50);
-    // Sentences are handed on as soon as they arrive; coarse timers would add up to 5% of the
-    // interval to every position.
-    pollTimer_.setTimerType(Qt::PreciseTimer);
     idleTimer_.setInterval(10000);
-    connect(&pollTimer_, &QTimer::timeout, this, &TNorvikSerialGPS::PollTimerTimer);
     connect(&idleTimer_, &QTimer::timeout, this, &TNorvikSerialGPS::IdleTimerTimer);
 }
 
+void TNorvikSerialGPS::StopNotifier() {
+    if (!notifier_) return;
+    notifier_->setEnabled(false);
+    notifier_->disconnect(this);
+    // Possibly inside its own signal: deleted once control is back in the event loop.
+    notifier_->deleteLater();
+    notifier_ = nullptr;
+}
+
 TNorvikSerialGPS::~TNorvikSerialGPS() {
-    pollTimer_.stop();
+    StopNotifier();
     idleTimer_.stop();
-    pollTimer_.disconnect();
     idleTimer_.disconnect();
     // The owner is being torn down too: no event may reach it from here on.
     OnConnect = nullptr;
@@ -110,14 +113,15 @@ void TNorvikSerialGPS::Open() {
     dataSinceTick_ = false;
     readFailureNoted_ = false;
     if (LogEnabled && !LogFileName.empty()) logFile_ = std::fopen(LogFileName.c_str(), "ab");
-    pollTimer_.start(PollInterval < 1 ? 50 : PollInterval);
+    notifier_ = new QSocketNotifier(static_cast<qintptr>(port_.Descriptor()), QSocketNotifier::Read, this);
+    connect(notifier_.data(), &QSocketNotifier::activated, this, &TNorvikSerialGPS::PollTimerTimer);
     idleTimer_.start(IdleInterval < 1 ? 10000 : IdleInterval);
     idleReported_ = false;
     if (OnConnect) OnConnect(this, Port);
 }
 
 void TNorvikSerialGPS::Close() {
-    pollTimer_.stop();
+    StopNotifier();
     idleTimer_.stop();
     if (!active_) return;
     port_.Close();  // revokes the NTRIP worker's handle first
@@ -142,6 +146,17 @@ void TNorvikSerialGPS::PollTimerTimer() {
     // A handler that runs a nested event loop must not start a second tick inside this one.
     if (!active_ || inTick_) return;
     TickGuard guard(inTick_);
+    // While the lines are handled the notifier rests: a handler's nested event loop would
+    // otherwise be woken again and again by bytes that this read will take anyway.
+    const QPointer<QSocketNotifier> notifier = notifier_;
+    if (notifier) notifier->setEnabled(false);
+    struct Rearm {
+        const QPointer<QSocketNotifier>& n;
+        const QPointer<QSocketNotifier>& current;
+        ~Rearm() {
+            if (n && n == current) n->setEnabled(true);
+        }
+    } rearm{notifier, notifier_};
     readBuffer_.clear();
     const nvs::SerialReadResult read = port_.ReadAvailable(readBuffer_);
     if (read.bytes > 0) {
@@ -150,26 +165,27 @@ void TNorvikSerialGPS::PollTimerTimer() {
         readFailureNoted_ = false;
     }
     if (read.failed && !readFailureNoted_) {
-        // Quiet, as every read failure: the idle report tells the owner the receiver went silent,
-        // and the next tick tries again. Kept for whoever asks why.
         readFailureNoted_ = true;
         lastError_ = QStringLiteral("%1 stopped delivering data: %2.")
                          .arg(QString::fromStdString(PortNameFromNumber(Port)),
                               read.error != 0 ? QString::fromLocal8Bit(std::strerror(read.error))
                                               : QStringLiteral("the device hung up"));
     }
-    if (read.bytes == 0) return;
-
-    lines_.clear();
-    framer_.Feed(readBuffer_, [this](std::string_view line) { lines_.emplace_back(line); });
     const unsigned generation = generation_;
-    for (const std::string& line : lines_) {
-        // A handler may close (and even reopen) the receiver; the rest of this read then belongs
-        // to a port that is no longer ours.
-        if (!active_ || generation != generation_) break;
-        HandleLine(line);
+    if (read.bytes > 0) {
+        lines_.clear();
+        framer_.Feed(readBuffer_, [this](std::string_view line) { lines_.emplace_back(line); });
+        for (const std::string& line : lines_) {
+            // A handler may close (and even reopen) the receiver; the rest of this read then belongs
+            // to a port that is no longer ours.
+            if (!active_ || generation != generation_) break;
+            HandleLine(line);
+        }
+        lines_.clear();
     }
-    lines_.clear();
+    // The device went away (unplugged, hung up): the port is lost now, not after an idle
+    // interval; what it delivered before is handled first.
+    if (read.failed && active_ && generation == generation_) Close();
 }
 
 void TNorvikSerialGPS::HandleLine(const std::string& line) {

@@ -1,12 +1,18 @@
 #pragma once
 // TNorvikSerialGPS: one serial NMEA receiver (position receiver, echo sounder or extra boat).
 //
-// It owns one port and no thread: a poll timer on the GUI thread reads everything the port holds
-// (never waiting, never leaving bytes to a per-tick cap), cuts it into lines, and for every
-// line, in this order, writes it to the NMEA log, raises OnNewCommand and, for a line beginning
-// with '$', decodes GGA (position, fix quality, satellites), RMC and VTG (speed, course). An idle
-// timer raises OnIdle once per silence. The owner sets the port fields while the receiver is
-// closed; they take effect at the next Open.
+// It owns one port and no thread: the port is read on the GUI thread as soon as bytes arrive
+// (a notifier on the port's descriptor, so a sentence is handled within a fraction of a
+// millisecond and nothing spins while the line is quiet). Each read takes everything the port
+// holds, never waiting, cuts it into lines, and for every line, in this order, writes it to the
+// NMEA log, raises OnNewCommand and, for a line beginning with '$', decodes GGA (position, fix
+// quality, satellites), RMC and VTG (speed, course). An idle timer raises OnIdle once per
+// silence. The owner sets the port fields while the receiver is closed; they take effect at
+// the next Open.
+//
+// A device that goes away (a hang-up, or a read error such as an unplugged adapter) is a lost
+// port at once: LastError() says why and the receiver closes, raising OnDisconnect. The idle
+// interval is for a receiver that is there but silent.
 //
 // Events are bound callables, raised only when bound, always on the GUI thread; Sender is the
 // receiver itself. While OnNewCommand runs for a line, the getters still hold the values of the
@@ -18,6 +24,8 @@
 // The NTRIP worker writes corrections to the open port through PortHandle(); Close revokes that
 // handle before the descriptor is closed.
 #include <QObject>
+#include <QPointer>
+#include <QSocketNotifier>
 #include <QString>
 #include <QTimer>
 #include <cstdio>
@@ -54,7 +62,7 @@ public:
     int StopBits = 1;         // code: 3 two, 2 one and a half, any other value one
     int Parity = 0;           // 0 none, 1 odd, 2 even, 3 mark, 4 space
     unsigned char Priority = 3;  // kept for the settings window; not used here
-    int PollInterval = 50;    // ms; below 1 means 50
+    int PollInterval = 50;    // ms; kept for the settings window: reading is driven by arriving bytes
     int IdleInterval = 10000;  // ms; below 1 means 10000
     bool LogEnabled = false;
     bool LogTimeStamp = false;  // prefix log lines with the local "yyyy-MM-dd HH:mm:ss.zzz "
@@ -112,7 +120,9 @@ public:
     nvs::SerialSettings LineSettings(QString* reason) const;
 
 private:
+    // Reads what the port holds and hands on every complete line.
     void PollTimerTimer();
+    void StopNotifier();
     void IdleTimerTimer();
     void HandleLine(const std::string& line);
     void LogSentence(const std::string& line);
@@ -120,7 +130,7 @@ private:
 
     nvs::SerialPort port_;
     nvs::NmeaLineFramer framer_;
-    QTimer pollTimer_;
+    QPointer<QSocketNotifier> notifier_;  // readable port: read now
     QTimer idleTimer_;
     std::FILE* logFile_ = nullptr;
     bool active_ = false;

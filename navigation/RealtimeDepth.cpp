@@ -12,6 +12,7 @@
 #include "foundation/DecimalText.h"
 #include "foundation/SharedGlobals.h"
 #include "gnss/EventLog.h"
+#include "gnss/NmeaSentence.h"
 #include "gnss/NorvikSerialGPS.h"
 #include "gnss/TFGPS.h"
 #include "platform/MessageSink.h"
@@ -32,7 +33,8 @@ std::string XyzPath() { return XyzFolder + StartDateText + " Simple XYZ.csv"; }
 
 }  // namespace
 
-RealtimeDepth::RealtimeDepth(QObject* parent) : QObject(parent), storedOffsets_(TOffsets::StoredValues()) {
+RealtimeDepth::RealtimeDepth(QObject* parent)
+    : QObject(parent), storedOffsets_(TOffsets::StoredValues()), inForce_(storedOffsets_) {
     Offsets();  // the stored velocity becomes the last plausible one
 }
 
@@ -67,9 +69,15 @@ bool RealtimeDepth::PortOpen() const {
 }
 
 TOffsets::OffsetValues RealtimeDepth::Offsets() {
-    // The window's last good numbers: a half-typed field never costs a row. Before the
-    // window exists, the values stored in the settings.
-    TOffsets::OffsetValues v = ::Offsets != nullptr ? ::Offsets->Values() : storedOffsets_;
+    // The values in force when the depth arrives. While the offsets window is open, what is
+    // typed there is not yet in force (a tide of "0.3" on its way to "0.35" must not reach a
+    // row); it counts once accepted: stored by the window's Realtime button, or the window
+    // closed. Hidden, the window's last good numbers; before it exists, the stored values.
+    if (::Offsets == nullptr)
+        inForce_ = storedOffsets_;
+    else if (!::Offsets->isVisible())
+        inForce_ = ::Offsets->Values();
+    TOffsets::OffsetValues v = inForce_;
     if (v.soundVelocity >= kLowestVelocity && v.soundVelocity <= kHighestVelocity)
         lastPlausibleVelocity_ = v.soundVelocity;
     else
@@ -78,7 +86,10 @@ TOffsets::OffsetValues RealtimeDepth::Offsets() {
 }
 
 void RealtimeDepth::Start(bool sounderEnabled) {
+    // The stored values are the accepted ones (the offsets window's Realtime button stores
+    // what it checked before it starts).
     storedOffsets_ = TOffsets::StoredValues();
+    inForce_ = storedOffsets_;
     Offsets();
     if (!writer_) writer_ = std::make_unique<SurveyFileWriter>(SurveyCsvPath, XyzPath());
     if (sounderEnabled) {
@@ -101,6 +112,9 @@ void RealtimeDepth::Stop() {
     watchdogArmed_ = false;
     sounderOpenTick_ = 0;
     timeoutReported_ = false;
+    trueDepthHigh_ = 0.0;
+    trueDepthLow_ = 0.0;
+    newDepthReady_ = false;
     if (fWaterfal != nullptr) fWaterfal->hide();
     if (writer_) writer_->Close();
     running_ = false;
@@ -159,8 +173,17 @@ void RealtimeDepth::OnSounderLine(const std::string& line) {
     const std::vector<double>* column = fSVP != nullptr ? fSVP->ProfileInUse() : nullptr;
 
     // 7, 8.
-    const DepthSentenceParser::Result parsed = parser_.Parse(format, CurrentPattern(), line);
+    DepthSentenceParser::Result parsed = parser_.Parse(format, CurrentPattern(), line);
     if (parsed.outcome == DepthSentenceParser::Outcome::Ignored) return;
+    // A sentence that carries a checksum and fails it was damaged on the way: none of its
+    // numbers is a depth (018.98 m arriving as 018.93 m would be a false sounding).
+    if (!line.empty() && (line[0] == '$' || line[0] == '!') &&
+        NmeaSentence::CheckChecksum(line) == NmeaChecksum::Invalid) {
+        parsed.outcome = DepthSentenceParser::Outcome::Corrupt;
+        parsed.rawHigh = parsed.rawLow = 0.0;
+        parsed.hasBattery = false;
+        parsed.reason = "checksum does not match";
+    }
 
     double rowVelocity = offsets.soundVelocity;
     if (parsed.outcome == DepthSentenceParser::Outcome::Parsed) {
@@ -217,6 +240,9 @@ void RealtimeDepth::WriteSurvey(const DepthSentenceParser::Result& parsed, const
     SurveyRow row;
     if (hasRow) {
         row.time = SurveyTime::Now();
+        // One GGA for the whole row; none when there was no fix as the depth arrived.
+        row.hasPosition = position.fixValid;
+        row.hasGrid = position.hasGrid;
         row.latitude = position.latitude;
         row.longitude = position.longitude;
         row.easting = position.easting;
@@ -234,14 +260,19 @@ void RealtimeDepth::WriteSurvey(const DepthSentenceParser::Result& parsed, const
         row.rtkTide = position.rtkTide;
     }
     // A row whose depth was not corrected (a corrupt line, a negative raw depth) keeps its raw
-    // depth in the CSV, but an XYZ line would be a false sounding at the tide height.
-    const bool sounding = trueDepthHigh_ > DepthCorrection::kNoDepthLimit;
+    // depth in the CSV, but an XYZ line would be a false sounding at the tide height; a row
+    // without a place has no XYZ line either.
+    const bool sounding = trueDepthHigh_ > DepthCorrection::kNoDepthLimit && row.HasPlace();
     const SurveyFileWriter::Outcome out = writer_->WriteLine(hasRow ? &row : nullptr, sounding);
     if (out.csvWritten) {
         ++csvRows_;
         newDepthReady_ = true;
     }
     if (out.xyzWritten) ++xyzRows_;
+    if (out.rowsLostBefore > 0)
+        WarnLater(QStringLiteral("Survey rows are written again. %1 row(s) could not be written while writing "
+                                 "failed and are missing from the survey files.")
+                      .arg(out.rowsLostBefore));
     if (out.firstFailure)
         WarnLater(QStringLiteral("Survey rows cannot be written: %1\nDepths are not being saved until this is "
                                  "mended.")

@@ -34,10 +34,13 @@
 
 namespace nvs {
 
-// The position side's state at one moment, as the main window keeps it.
+// The position side's state at one moment, as the main window keeps it: latitude, longitude
+// and grid position all of one GGA, the last valid fix; fixValid false when there is none
+// (silence, a lost receiver, a GGA without a fix).
 struct PositionSnapshot {
     double latitude = 0.0, longitude = 0.0;  // signed degrees
     double easting = 0.0, northing = 0.0;    // grid metres
+    bool hasGrid = false;                    // easting and northing hold the fix's grid position
     double altitude = 0.0;
     int fixQuality = 0;
     std::string ggaTime;  // "hh:mm:ss" of the last GGA
@@ -90,7 +93,8 @@ public:
     // the stored sound velocity whatever window is open), arms the silence watchdog and
     // opens the survey writer.
     void Start(bool sounderEnabled);
-    // Stop: closes the survey files, disarms the watchdog, hides the echogram window.
+    // Stop: closes the survey files, disarms the watchdog, hides the echogram window and
+    // forgets the depths (the first tick after a new Start must not show or log an old one).
     void Stop();
     bool Running() const { return running_; }
 
@@ -140,6 +144,9 @@ private:
     DepthSentenceParser parser_;
     std::unique_ptr<SurveyFileWriter> writer_;
     TOffsets::OffsetValues storedOffsets_;
+    // The offsets in force: what the offsets window held when it was last seen hidden, or what
+    // was stored (accepted) last. Edits in the open window count once they are accepted.
+    TOffsets::OffsetValues inForce_;
     double lastPlausibleVelocity_ = TOffsets::kStartSoundVelocity;
 
     bool running_ = false;

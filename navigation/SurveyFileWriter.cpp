@@ -72,6 +72,13 @@ SurveyFileWriter::Outcome SurveyFileWriter::WriteLine(const SurveyRow* row, bool
     }
     out.failure = std::move(failure);
     out.firstFailure = !out.failure.empty() && !failing_;
+    const bool rowLost = row != nullptr && (!out.csvWritten || (withXyz && !out.xyzWritten));
+    if (!out.failure.empty()) {
+        if (rowLost) ++rowsLost_;
+    } else if (rowsLost_ > 0) {
+        out.rowsLostBefore = rowsLost_;
+        rowsLost_ = 0;
+    }
     failing_ = !out.failure.empty();
     return out;
 }

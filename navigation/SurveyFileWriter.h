@@ -11,7 +11,10 @@
 // When the survey CSV cannot be opened, "<name>_1<ext>" ... "<name>_99<ext>" are tried in
 // turn; the main name is tried again at every line. Every write is checked: a failure is
 // returned in the line's Outcome, and `firstFailure` is set on the first failing line after
-// a good one, so the window warns once per failure, not once per row.
+// a good one, so the window warns once per failure, not once per row. A write that fails
+// part-way leaves no cut row behind (the file is cut back to its last whole row); the rows
+// lost while writing failed are counted, and the first line that writes again returns
+// that count once, so the surveyor learns how many rows the gap holds.
 // Plain C++ (no Qt); GUI thread only.
 #include <string>
 
@@ -27,6 +30,8 @@ public:
         bool xyzWritten = false;  // the row reached the XYZ file
         std::string failure;      // "" when everything asked for was written
         bool firstFailure = false;
+        // Set on the first line written after a failure: the rows lost in between.
+        long long rowsLostBefore = 0;
     };
 
     SurveyFileWriter(std::string csvPath, std::string xyzPath);
@@ -56,6 +61,7 @@ private:
     AppendFile csv_;
     AppendFile xyz_;
     bool failing_ = false;
+    long long rowsLost_ = 0;  // rows not written since writing last failed
     std::string buffer_;
 };
 

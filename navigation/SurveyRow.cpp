@@ -77,11 +77,27 @@ const std::string& SurveyRow::XyzHeader() {
 void SurveyRow::AppendCsv(std::string& out) const {
     AppendDateTime(out, time);
     out += ',';
-    AppendFixedText(out, latitude, 10);
-    out += ',';
-    AppendFixedText(out, longitude, 10);
-    for (double v : {easting, northing, manualTide - trueDepthHigh, manualTide - trueDepthLow,
-                     trueDepthHigh, trueDepthLow}) {
+    if (hasPosition) {
+        AppendFixedText(out, latitude, 10);
+        out += ',';
+        AppendFixedText(out, longitude, 10);
+    } else {
+        out += kNoPosition;
+        out += ',';
+        out += kNoPosition;
+    }
+    if (hasPosition && hasGrid) {
+        out += ',';
+        AppendFixedText(out, easting, 2);
+        out += ',';
+        AppendFixedText(out, northing, 2);
+    } else {
+        out += ',';
+        out += kNoPosition;
+        out += ',';
+        out += kNoPosition;
+    }
+    for (double v : {manualTide - trueDepthHigh, manualTide - trueDepthLow, trueDepthHigh, trueDepthLow}) {
         out += ',';
         AppendFixedText(out, v, 2);
     }
@@ -96,7 +112,7 @@ void SurveyRow::AppendCsv(std::string& out) const {
     out += ',';
     AppendFixedText(out, transducerDraft, 2);
     out += ',';
-    out += std::to_string(fixQuality);
+    out += std::to_string(hasPosition ? fixQuality : 0);
     for (double v : {rtkAntennaHeight, manualTide, rtkTide}) {
         out += ',';
         AppendFixedText(out, v, 2);

@@ -8,6 +8,10 @@
 // GPS (fix quality), RTK Antenna Height, Manual Tide, RTK Tide (2 decimals).
 // The date is local time "YYYY-MM-DD hhnnsszzz"; at exactly midnight only the date.
 // XYZ: easting, northing, manual tide - true high depth, each with 2 decimals.
+// A row without a position (the receiver silent, lost, or without a fix when the depth
+// arrived) keeps its depth but says so: fix 0 and "NaN" in Lat, Lon, Easting and Northing,
+// which no reader takes for a place. A row whose fix could not be put on the grid carries
+// "NaN" in Easting and Northing only. Neither has an XYZ line.
 // Plain C++, no Qt.
 #include <string>
 
@@ -29,6 +33,8 @@ struct SurveyRow {
     double soundVelocity = 0.0;
     double transducerDraft = 0.0;
     int fixQuality = 0;
+    bool hasPosition = true;  // false: no fix when the depth arrived
+    bool hasGrid = true;      // false: the fix has no grid position
     double rtkAntennaHeight = 0.0;
     double manualTide = 0.0;
     double rtkTide = 0.0;
@@ -39,6 +45,10 @@ struct SurveyRow {
     static const std::string& CsvHeader();  // with its "\r\n"
     static const std::string& XyzHeader();
     static std::string DateTimeText(const SurveyTime& t);
+    // The text of a position column that holds no position.
+    static constexpr const char* kNoPosition = "NaN";
+    // A sounding for the XYZ file: a place on the grid.
+    bool HasPlace() const { return hasPosition && hasGrid; }
 };
 
 }  // namespace nvs

@@ -267,6 +267,10 @@ private:
     void ApplyGeodeticTexts();
     void BindDepthRoad();
     void SyncDepthState();
+    // The position a survey row takes when its depth arrives (one GGA, or none).
+    nvs::PositionSnapshot DepthRowPosition();
+    // The position receiver's port is gone (closed or lost): the fix ends now.
+    void EndFixOnLostPort();
 
     std::vector<QLabel*> panels_;
     bool realtimeRunning_ = false;

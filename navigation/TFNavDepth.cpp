@@ -18,24 +18,7 @@
 #include "tools/TfWaterfal.h"
 
 void TFNav::BindDepthRoad() {
-    Depth.Position = [this] {
-        // One snapshot when the line arrives: the row never mixes two epochs.
-        const nvs::PositionState& st = Position.State();
-        nvs::PositionSnapshot p;
-        p.latitude = FixLatitude;
-        p.longitude = FixLongitude;
-        p.altitude = FixAltitude;
-        p.easting = nvs::FixEasting;
-        p.northing = nvs::FixNorthing;
-        p.fixQuality = st.fixQuality;
-        p.ggaTime = st.ggaTimeText;
-        p.heading = st.heading;
-        p.speedKnots = st.speedKnots;
-        p.fixValid = st.fixValid;
-        p.rtkAntennaElevation = st.rtkAntennaElevation;
-        p.rtkTide = st.rtkTide;
-        return p;
-    };
+    Depth.Position = [this] { return DepthRowPosition(); };
     Depth.StartHeldDown = [this] { return bRealtime->isChecked(); };
     Depth.SounderPortOpen = [this] { return ZSENSOR != nullptr && ZSENSOR->Active(); };
     Depth.ShowSounderLine = [this](const QString& text) {
@@ -48,6 +31,33 @@ void TFNav::BindDepthRoad() {
             FGPS->MemoSensor->appendPlainText(QString::fromStdString(line));
     };
     Depth.NormalMapBackground = [this] { return ReadRealtimeInputs().mapColor; };
+}
+
+nvs::PositionSnapshot TFNav::DepthRowPosition() {
+    // One snapshot when the line arrives: latitude, longitude and grid position of the same
+    // GGA (the pipeline projects every fix as it comes), never the map tick's grid position,
+    // which may belong to an older fix. Without a fix now (silence, a lost receiver, a GGA
+    // without a fix) the row says so.
+    const nvs::PositionState& st = Position.State();
+    nvs::PositionSnapshot p;
+    p.fixValid = st.fixValid;
+    p.altitude = st.altitude;
+    p.ggaTime = st.ggaTimeText;
+    p.heading = st.heading;
+    p.speedKnots = st.speedKnots;
+    p.rtkAntennaElevation = st.rtkAntennaElevation;
+    p.rtkTide = st.rtkTide;
+    if (!p.fixValid) return p;
+    p.latitude = st.latitude;
+    p.longitude = st.longitude;
+    p.fixQuality = st.fixQuality;
+    const std::optional<nvs::GridPosition>& grid = Position.CurrentGrid();
+    if (grid) {
+        p.easting = grid->easting;
+        p.northing = grid->northing;
+        p.hasGrid = true;
+    }
+    return p;
 }
 
 void TFNav::SyncDepthState() {

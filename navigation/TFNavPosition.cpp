@@ -17,6 +17,7 @@
 #include "foundation/SharedGlobals.h"
 #include "gnss/NorvikSerialGPS.h"
 #include "navigation/MapFollow.h"
+#include "navigation/SensorLogSet.h"
 #include "navigation/TFNav.h"
 #include "platform/TickCount.h"
 #include "gnss/GpsUdpInput.h"
@@ -136,7 +137,7 @@ void TFNav::ZGPS1NewCommand(QObject* Sender, const std::string& line) {
     sensorWanted_.assign(nvs::VesselSensors.size(), false);
     bool any = false;
     for (size_t i = 0; i < sensorWanted_.size(); ++i) {
-        const bool logged = i < nvs::SensorLogFiles.size() && nvs::SensorLogFiles[i] != nullptr;
+        const bool logged = nvs::SensorLogSet::LogOf(nvs::VesselSensors, i) != nullptr;
         const bool forwarded = settings.forwardEnabled &&
                                (settings.forwardTarget == -1 || settings.forwardTarget == static_cast<int>(i) + 1);
         sensorWanted_[i] = logged || forwarded;
@@ -178,8 +179,8 @@ void TFNav::WriteSensorSentences() {
     const std::string stamp = LogStamp();
     for (size_t k = 0; k < line_.sensorCount; ++k) {
         const nvs::SensorSentence& s = line_.sensorSentences[k];
-        if (s.index < nvs::SensorLogFiles.size() && nvs::SensorLogFiles[s.index] != nullptr) {
-            std::FILE* f = nvs::SensorLogFiles[s.index];
+        // The log of this point, wherever it now stands in the list.
+        if (std::FILE* f = nvs::SensorLogSet::LogOf(nvs::VesselSensors, s.index); f != nullptr) {
             std::fprintf(f, "%s %s\r\n", stamp.c_str(), s.sentence.c_str());
             std::fflush(f);
         }
@@ -231,9 +232,16 @@ void TFNav::ZGPS1Disconnect(QObject* Sender, int port) {
     AddMessage(QString::fromStdString(message), true);
     LogEvent(message);
     bRealtime->setChecked(false);
+    EndFixOnLostPort();
     // A receiver that went away (unplugged) mid-survey is reported; a Stop is not a fault.
     if (realtimeRunning_ && ZGPS1 && !ZGPS1->LastError().isEmpty())
         ReportProblem(QStringLiteral("gps-lost"), QStringLiteral("The position receiver was lost: %1").arg(ZGPS1->LastError()));
+}
+
+void TFNav::EndFixOnLostPort() {
+    // No port, no fix: rows from now on say so, and nothing old is drawn or passed on.
+    Position.State().fixValid = false;
+    nvs::FixInvalid = true;
 }
 
 void TFNav::ZGPS1Idle(QObject* Sender) {

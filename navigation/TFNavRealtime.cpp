@@ -20,6 +20,7 @@
 #include "gnss/GpsUdpInput.h"
 #include "gnss/SensorForward.h"
 #include "gnss/TFGPS.h"
+#include "navigation/SensorLogSet.h"
 #include "tools/SensorLogNames.h"
 #include "navigation/MapDrawing.h"
 #include "navigation/TFNav.h"
@@ -103,17 +104,11 @@ bool TFNav::StartRealtime() {
             SounderTimeoutReported = false;
         }
 
-        // One GNSS log per sensor point, each its own file.
-        for (std::FILE* f : nvs::SensorLogFiles)
-            if (f) std::fclose(f);
-        nvs::SensorLogFiles.clear();
-        const std::vector<std::string> logs =
-            nvs::SensorLogPaths(nvs::VesselSensors, nvs::LogFolder, nvs::DateFolderName());
-        for (const std::string& path : logs) {
-            std::FILE* f = std::fopen(path.c_str(), "ab");
-            if (f == nullptr) throw StartFailure("The sensor point log " + path + " could not be opened");
-            nvs::SensorLogFiles.push_back(f);
-        }
+        // One GNSS log per sensor point, each its own file, tied to its point (not to its
+        // place in the list) for the whole survey.
+        std::string failedLog;
+        if (!nvs::SensorLogSet::Open(nvs::VesselSensors, nvs::LogFolder, nvs::DateFolderName(), &failedLog))
+            throw StartFailure("The sensor point log " + failedLog + " could not be opened");
 
         // Forwarding, as the settings window shows it now.
         nvs::ForwardControls fc;
@@ -180,9 +175,7 @@ void TFNav::RollBack() {
     CloseExtraVessels();
     if (ZSENSOR) ZSENSOR->Close();
     if (ZGPS1) ZGPS1->Close();
-    for (std::FILE* f : nvs::SensorLogFiles)
-        if (f) std::fclose(f);
-    nvs::SensorLogFiles.clear();
+    nvs::SensorLogSet::Close();
     nvs::CloseSensorForward();
     StopUdpInput();
     if (Depth.Running()) Depth.Stop();
@@ -209,9 +202,7 @@ void TFNav::StopRealtime() {
     bRealtime->setText(Tr("Start"));
     tRealtime->setStyleSheet(QString());
     LogEvent("Realtime STOPPED");
-    for (std::FILE* f : nvs::SensorLogFiles)
-        if (f) std::fclose(f);
-    nvs::SensorLogFiles.clear();
+    nvs::SensorLogSet::Close();
     nvs::CloseSensorForward();
     StopUdpInput();
     Depth.Stop();

@@ -70,23 +70,35 @@ bool AppendFile::Append(std::string_view text) {
         error_ = "The file " + path_ + " is not open.";
         return false;
     }
+    // The size before this text: where the file is cut back to when the text does not fit.
+    const long long before = Size();
     const char* p = text.data();
     size_t left = text.size();
+    bool written = false;
     while (left > 0) {
         const ssize_t n = ::write(fd_, p, left);
         if (n < 0) {
             if (errno == EINTR) continue;
             error_ = "The file " + path_ + " could not be written: " + std::strerror(errno);
-            return false;
+            break;
         }
         if (n == 0) {
             error_ = "The file " + path_ + " could not be written: no space was taken.";
-            return false;
+            break;
         }
+        written = true;
         p += n;
         left -= size_t(n);
     }
-    return true;
+    if (left == 0) return true;
+    if (written && before >= 0) {
+        int r;
+        do {
+            r = ::ftruncate(fd_, static_cast<off_t>(before));
+        } while (r != 0 && errno == EINTR);
+        if (r != 0) error_ += std::string(" The cut text could not be taken out again: ") + std::strerror(errno);
+    }
+    return false;
 }
 
 }  // namespace nvs

@@ -5,6 +5,10 @@
 // it returns the bytes are in the system's file cache: a process killed right after it,
 // even with SIGKILL, leaves every appended text complete on disk. Nothing is buffered in
 // the process. Open creates missing parent folders first. Plain C++ over POSIX, no Qt.
+//
+// A write that fails part-way (a full disk, a file-size limit) would leave a cut text in the
+// file, and the next text would be glued onto it. So the file is cut back to its size before
+// the failed Append: it always ends with the last whole text.
 #include <string>
 #include <string_view>
 
@@ -30,7 +34,8 @@ public:
     bool StillAtPath(long long* size = nullptr) const;
     // The file's size now, or -1 when it cannot be told.
     long long Size() const;
-    // Appends all of text; false (and Error()) when any byte could not be written.
+    // Appends all of text; false (and Error()) when any byte could not be written, and then
+    // nothing of text stays in the file.
     bool Append(std::string_view text);
 
     const std::string& Error() const { return error_; }

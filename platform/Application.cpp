@@ -50,6 +50,8 @@ bool DeliverReportingErrors(const std::function<bool()>& deliver) {
 
 void PrepareProcess() {
     std::signal(SIGPIPE, SIG_IGN);
+    // A file grown past the size limit gets a failed write (and is cut back), not a killed program.
+    std::signal(SIGXFSZ, SIG_IGN);
     const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
     const QByteArray session = qgetenv("XDG_SESSION_TYPE");
     if (platform.isEmpty() && (session == "wayland" || !qgetenv("WAYLAND_DISPLAY").isEmpty()) &&

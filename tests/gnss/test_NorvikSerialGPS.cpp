@@ -280,9 +280,12 @@ TEST(NorvikSerialGPS, BadInputAroundGoodSentences) {
     ASSERT_TRUE(pty.Write(stream));
     ASSERT_TRUE(WaitFor([&] { return !rec.lines.empty() && rec.lines.back() == good2; }));
 
-    const std::string trimmedGarbage = std::string("\xff\xfe$$$,,**\x7f", 10);
+    // The binary bytes are a line of their own; the '$' behind them starts the next one.
+    const std::string binaryPart = "\xff\xfe";
+    const std::string dollars = std::string("$$$,,**\x7f", 8);
     const std::string overlongTail(2048 + 903, '#');
-    const std::vector<std::string> expected = {good1, trimmedGarbage, corrupted, badRmc, overlongTail, noFix, emptyVtg, good2};
+    const std::vector<std::string> expected = {good1,  binaryPart,   dollars,  corrupted, badRmc,
+                                               overlongTail, noFix, emptyVtg, good2};
     EXPECT_EQ(rec.lines, expected);
     EXPECT_EQ(gps.BadChecksumCount(), 2);
     // good1, then the no-fix GGA (0, 0), then good2; the corrupted GGA moved nothing.
@@ -298,22 +301,24 @@ TEST(NorvikSerialGPS, BadInputAroundGoodSentences) {
     EXPECT_EQ(nvs::test::ReadAll(QString::fromStdString(gps.LogFileName)).toStdString(), ExpectedLog(expected));
 }
 
-// The receiver unplugged: reads fail quietly, the silence is reported once through OnIdle, the
-// event loop stays live, and after closing the receiver opens again on a new device.
-TEST(NorvikSerialGPS, UnpluggedThenReopenedOnNewDevice) {
+// The receiver unplugged: the hang-up is a lost port at once (not an idle report after the
+// idle interval), said in LastError, with the port closed and OnDisconnect raised; the event
+// loop stays live, and the receiver opens again on a new device.
+TEST(NorvikSerialGPS, UnpluggedIsALostPortAtOnceThenReopenedOnNewDevice) {
     auto pty = std::make_unique<PtyPort>(12);
     ASSERT_TRUE(pty->ok());
     TNorvikSerialGPS gps;
     Recorder rec;
     rec.Bind(gps);
     gps.Port = 12;
-    gps.PollInterval = 5;
-    gps.IdleInterval = 150;
+    gps.IdleInterval = 20000;  // far beyond the wait below: only the hang-up can end it
     gps.Open();
     ASSERT_TRUE(gps.Active());
     ASSERT_TRUE(pty->Write(kGga + "\r\n"));
     ASSERT_TRUE(WaitFor([&] { return rec.lines.size() == 1; }));
 
+    ASSERT_TRUE(pty->Write(kRmc + "\r\n"));
+    ASSERT_TRUE(WaitFor([&] { return rec.lines.size() == 2; }));
     pty->CloseMaster();
     int loopTicks = 0;
     QTimer window;
@@ -321,16 +326,20 @@ TEST(NorvikSerialGPS, UnpluggedThenReopenedOnNewDevice) {
     window.start(10);
     QElapsedTimer clock;
     clock.start();
-    ASSERT_TRUE(WaitFor([&] { return rec.idles == 1; }, 3000));
-    QTest::qWait(500);  // several more idle intervals: no second report
+    ASSERT_TRUE(WaitFor([&] { return rec.disconnects == 1; }, 3000));
+    EXPECT_LT(clock.elapsed(), 1000) << "noticed at once, not after an idle interval";
+    QTest::qWait(300);
     window.stop();
-    EXPECT_EQ(rec.idles, 1);
-    EXPECT_GT(loopTicks, 30) << "the event loop kept running";
-    EXPECT_TRUE(gps.Active()) << "the owner decides to close";
+    EXPECT_EQ(rec.lines.size(), 2u);
+    EXPECT_EQ(rec.idles, 0);
+    EXPECT_EQ(rec.disconnects, 1);
+    EXPECT_GT(loopTicks, 20) << "the event loop kept running";
+    EXPECT_FALSE(gps.Active());
+    EXPECT_EQ(gps.Handle(), -1);
+    EXPECT_EQ(gps.GetFixQuality(), 0);
     EXPECT_TRUE(gps.LastError().contains("COM12")) << gps.LastError().toStdString();
-    EXPECT_EQ(rec.disconnects, 0);
 
-    gps.Close();
+    gps.Close();  // the owner's Stop: nothing more happens
     EXPECT_EQ(rec.disconnects, 1);
     pty = std::make_unique<PtyPort>(12);  // plugged in again: a new device behind the same name
     ASSERT_TRUE(pty->ok());
@@ -338,8 +347,8 @@ TEST(NorvikSerialGPS, UnpluggedThenReopenedOnNewDevice) {
     ASSERT_TRUE(gps.Active()) << gps.LastError().toStdString();
     EXPECT_EQ(rec.connects, 2);
     ASSERT_TRUE(pty->Write(NumberedGga(5) + "\r\n"));
-    ASSERT_TRUE(WaitFor([&] { return rec.lines.size() == 2; }));
-    EXPECT_EQ(rec.lines[1], NumberedGga(5));
+    ASSERT_TRUE(WaitFor([&] { return rec.lines.size() == 3; }));
+    EXPECT_EQ(rec.lines[2], NumberedGga(5));
     ASSERT_EQ(rec.positions.size(), 2u);
 }
 
@@ -536,6 +545,40 @@ TEST(NorvikSerialGPS, HandlerMayCloseMidRead) {
     QTest::qWait(30);
     EXPECT_EQ(lines, 2);
     EXPECT_EQ(gps.GetSpeed(), 0.0);
+}
+
+// A receiver that mixes binary frames with NMEA on one port, with no line end between a frame
+// and the next sentence: every GGA gives its position, and the NMEA log keeps every sentence
+// as it came.
+TEST(NorvikSerialGPS, SentencesBehindBinaryFramesAreDecodedAndLogged) {
+    PtyPort pty(13);
+    ASSERT_TRUE(pty.ok());
+    TNorvikSerialGPS gps;
+    Recorder rec;
+    rec.Bind(gps);
+    gps.Port = 13;
+    gps.BaudRate = 115200;
+    gps.LogEnabled = true;
+    gps.LogFileName = LogPath("binary");
+    gps.Open();
+    ASSERT_TRUE(gps.Active()) << gps.LastError().toStdString();
+    std::vector<std::string> sentences;
+    for (int i = 1; i <= 40; ++i) {
+        std::string frame = "\xb5\x62\x01\x07\x5c";
+        for (int k = 0; k < 20 + i; ++k) frame.push_back(static_cast<char>((k * 37 + i) & 0x7F ? 0x80 | k : 0x81));
+        sentences.push_back(NumberedGga(i));
+        ASSERT_TRUE(pty.Write(frame + sentences.back() + "\r\n"));
+    }
+    ASSERT_TRUE(WaitFor([&] { return rec.positions.size() == 40; })) << rec.positions.size();
+    for (int i = 1; i <= 40; ++i) EXPECT_NEAR(rec.positions[size_t(i - 1)][0], 41.0 + i / 1e6 / 60.0, 1e-12);
+    gps.Close();
+    const std::string log = nvs::test::ReadAll(QString::fromStdString(gps.LogFileName)).toStdString();
+    size_t at = 0;
+    for (const std::string& s : sentences) {
+        const size_t found = log.find(s + "\r\n", at);
+        ASSERT_NE(found, std::string::npos) << s;
+        at = found + s.size();
+    }
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include <QStringList>
 #include <QTimer>
 #include <cmath>
+#include <functional>
 #include <csignal>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -83,6 +84,19 @@ struct ExpectedRow {
     double latitude = 0.0, longitude = 0.0, easting = 0.0, northing = 0.0;
     int fix = 0;
 };
+
+// A valid fix with its grid position, for the tests whose rows are about the depth.
+nvs::PositionSnapshot AFix() {
+    nvs::PositionSnapshot p;
+    p.fixValid = true;
+    p.hasGrid = true;
+    p.latitude = 41.0;
+    p.longitude = 29.0;
+    p.easting = 665000.0;
+    p.northing = 4542000.0;
+    p.fixQuality = 4;
+    return p;
+}
 
 class RealtimeDepthSurvey : public ToolWindowTest {
 protected:
@@ -218,6 +232,8 @@ TEST_F(RealtimeDepthSurvey, ScriptedSurveyThroughEveryFormatWritesOneRowPerDepth
         position.easting = 665000.0 + step;
         position.northing = 4542000.0 + 2 * step;
         position.fixQuality = step % 2 ? 4 : 5;
+        position.fixValid = true;
+        position.hasGrid = true;
         position.rtkAntennaElevation = 1.25;
         position.rtkTide = 0.15;
         const int before = handled;
@@ -260,7 +276,7 @@ TEST_F(RealtimeDepthSurvey, ScriptedSurveyThroughEveryFormatWritesOneRowPerDepth
     EXPECT_EQ(backgrounds_.back(), 0xC0FFC0u);
 
     ChooseFormat("NMEA DPT", "%*6s,%lf");
-    send("$SDDPT,7.25,0.5*4C");
+    send("$SDDPT,7.25,0.5");
     expect("NMEA DPT", 7.25, 0.0, false);
     // A bad sentence: corrupt, no depth, no row (no depth was read before the failure).
     send("$SDDPT,abc,0.5*4C");
@@ -272,14 +288,14 @@ TEST_F(RealtimeDepthSurvey, ScriptedSurveyThroughEveryFormatWritesOneRowPerDepth
     EXPECT_EQ(statusText, "[CORRUPT] $SDDPT,abc,0.5*4C");
 
     ChooseFormat("NMEA DBT", "%*6s,%*lf,%*1s,%lf");
-    send("$SDDBT,27.4,f,8.35,M,4.5,F*0B");
+    send("$SDDBT,27.4,f,8.35,M,4.5,F");
     expect("NMEA DBT", 8.35, 0.0, false);
     // Above the alert depth: the map turns red at once.
-    send("$SDDBT,6.6,f,2.01,M,1.1,F*0B");
+    send("$SDDBT,6.6,f,2.01,M,1.1,F");
     expect("NMEA DBT", 2.01, 0.0, false);
     ASSERT_LE(depth.TrueDepthHigh(), alert);
     EXPECT_EQ(backgrounds_.back(), RealtimeDepth::kAlertBackground);
-    send("$SDDBT,27.4,f,8.40,M,4.5,F*0B");
+    send("$SDDBT,27.4,f,8.40,M,4.5,F");
     expect("NMEA DBT", 8.40, 0.0, false);
     EXPECT_EQ(backgrounds_.back(), 0xC0FFC0u);
     EXPECT_GE(repaints_, 3);
@@ -419,7 +435,7 @@ TEST_F(RealtimeDepthSurvey, SilenceIsReportedOncePerSilence) {
     depth.OnEchogramTick();
     EXPECT_EQ(msg_->Msg->toPlainText().count("Sensor TimeOut."), 1);
 
-    depth.OnSounderLine("$SDDPT,7.25,0.5*4C");
+    depth.OnSounderLine("$SDDPT,7.25,0.5");
     EXPECT_FALSE(depth.SounderTimeoutReported());
     EXPECT_TRUE(depth.DepthDataSeen());
     now += 5000;
@@ -448,7 +464,7 @@ TEST_F(RealtimeDepthSurvey, FailingSurveyFileIsWarnedOnce) {
     nvs::test::WriteAll(root_ + "/blocker", "a file where a folder must be");
     nvs::SurveyCsvPath = (root_ + "/blocker/LOG/survey.csv").toStdString();
     depth.Start(true);
-    for (int i = 0; i < 5; ++i) depth.OnSounderLine("$SDDPT,7.25,0.5*4C");
+    for (int i = 0; i < 5; ++i) depth.OnSounderLine("$SDDPT,7.25,0.5");
     QTest::qWait(20);
     ASSERT_EQ(nvs::MessageSink::Recorded().size(), 1);
     EXPECT_EQ(nvs::MessageSink::Recorded()[0].kind, nvs::MessageKind::Warning);
@@ -466,6 +482,7 @@ TEST_F(RealtimeDepthSurvey, BadDepthsAndHalfTypedFieldsNeverCostOrFakeARow) {
     offsets_->SV->setText("1450");
     offsets_->TideHt->setText("0.35");
     RealtimeDepth depth;
+    depth.Position = AFix;
     depth.FormatName = [] { return std::string("NMEA DPT"); };
     depth.Pattern = [] { return std::string("%*6s,%lf"); };
     depth.Start(true);
@@ -476,16 +493,16 @@ TEST_F(RealtimeDepthSurvey, BadDepthsAndHalfTypedFieldsNeverCostOrFakeARow) {
         int csvRows, xyzRows;
         double trueHigh;
     } cases[] = {
-        {"good depth", "$SDDPT,10.00,0.5*4C", nullptr, 1, 1, 10.0 * 1450 / 1500 + 0.5},
-        {"nan is no number", "$SDDPT,nan,0.5*4C", nullptr, 0, 0, 0.0},
-        {"inf is no number", "$SDDPT,inf,0.5*4C", nullptr, 0, 0, 0.0},
-        {"beyond double range", "$SDDPT,1e999,0.5*4C", nullptr, 0, 0, 0.0},
-        {"negative depth: recorded, no sounding", "$SDDPT,-1.5,0.5*4C", nullptr, 1, 0, 0.0},
-        {"no depth limit", "$SDDPT,0.0001,0.5*4C", nullptr, 1, 0, 0.0},
-        {"velocity half typed", "$SDDPT,10.00,0.5*4C", "14", 1, 1, 10.0 * 1450 / 1500 + 0.5},
-        {"velocity emptied", "$SDDPT,10.00,0.5*4C", "", 1, 1, 10.0 * 1450 / 1500 + 0.5},
-        {"velocity typed wrong", "$SDDPT,10.00,0.5*4C", "1450x", 1, 1, 10.0 * 1450 / 1500 + 0.5},
-        {"velocity mended", "$SDDPT,10.00,0.5*4C", "1500", 1, 1, 10.5},
+        {"good depth", "$SDDPT,10.00,0.5", nullptr, 1, 1, 10.0 * 1450 / 1500 + 0.5},
+        {"nan is no number", "$SDDPT,nan,0.5", nullptr, 0, 0, 0.0},
+        {"inf is no number", "$SDDPT,inf,0.5", nullptr, 0, 0, 0.0},
+        {"beyond double range", "$SDDPT,1e999,0.5", nullptr, 0, 0, 0.0},
+        {"negative depth: recorded, no sounding", "$SDDPT,-1.5,0.5", nullptr, 1, 0, 0.0},
+        {"no depth limit", "$SDDPT,0.0001,0.5", nullptr, 1, 0, 0.0},
+        {"velocity half typed", "$SDDPT,10.00,0.5", "14", 1, 1, 10.0 * 1450 / 1500 + 0.5},
+        {"velocity emptied", "$SDDPT,10.00,0.5", "", 1, 1, 10.0 * 1450 / 1500 + 0.5},
+        {"velocity typed wrong", "$SDDPT,10.00,0.5", "1450x", 1, 1, 10.0 * 1450 / 1500 + 0.5},
+        {"velocity mended", "$SDDPT,10.00,0.5", "1500", 1, 1, 10.5},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -508,7 +525,7 @@ TEST_F(RealtimeDepthSurvey, StoredSoundVelocityCorrectsFromTheFirstLine) {
     depth.FormatName = [] { return std::string("NMEA DPT"); };
     depth.Pattern = [] { return std::string("%*6s,%lf"); };
     depth.Start(true);
-    depth.OnSounderLine("$SDDPT,20.00,0.5*4C");
+    depth.OnSounderLine("$SDDPT,20.00,0.5");
     EXPECT_NEAR(depth.TrueDepthHigh(), 20.0 * 1470 / 1500 + 0.25, 1e-9);
     depth.Stop();
     Offsets = offsets_;
@@ -533,12 +550,13 @@ TEST_F(RealtimeDepthSurvey, KilledProcessKeepsEveryFinishedRow) {
         nvs::NavigationHooks::Clear();
         nvs::RealtimeHooks::Clear();
         RealtimeDepth depth;
+        depth.Position = AFix;
         depth.FormatName = [] { return std::string("NMEA DPT"); };
         depth.Pattern = [] { return std::string("%*6s,%lf"); };
         depth.Start(true);
         for (long i = 1;; ++i) {
             char line[64];
-            std::snprintf(line, sizeof line, "$SDDPT,%ld.%02ld,0.5*4C", i / 100, i % 100);
+            std::snprintf(line, sizeof line, "$SDDPT,%ld.%02ld,0.5", i / 100, i % 100);
             depth.OnSounderLine(line);
         }
     }
@@ -565,6 +583,109 @@ TEST_F(RealtimeDepthSurvey, KilledProcessKeepsEveryFinishedRow) {
     const qsizetype csvRows = rows.size() - 1, xyzRows = xyz.size() - 2;
     EXPECT_LE(xyzRows, csvRows);
     EXPECT_GE(xyzRows, csvRows - 1);
+}
+
+// Sounder sentences that carry a checksum: a damaged one (a recorded 018.98 m arriving as
+// 018.93 m) is a corrupt line, never a depth or a row; one that matches, or carries none, is a
+// depth as before.
+TEST_F(RealtimeDepthSurvey, DepthWithAFailingChecksumIsCorruptNeverASounding) {
+    RealtimeDepth depth;
+    depth.FormatName = [] { return std::string("NMEA DPT"); };
+    depth.Pattern = [] { return std::string("%*6s,%lf"); };
+    QStringList shown;
+    depth.ShowSounderLine = [&](const QString& t) { shown << t; };
+    depth.Start(true);
+    const std::string good = nvs::test::WithChecksum("SDDPT,018.98,0.5");
+    std::string damaged = good;
+    damaged.replace(damaged.find("018.98"), 6, "018.93");
+    struct Case {
+        const char* name;
+        std::string line;
+        int rows;
+        double trueHigh;
+        bool corrupt;
+    } cases[] = {
+        {"checksum matches", good, 1, 18.98, false},
+        {"digit damaged on the way", damaged, 0, 0.0, true},
+        {"checksum not hexadecimal", "$SDDPT,12.5,0.5*G1", 0, 0.0, true},
+        {"no checksum", "$SDDPT,12.5,0.5", 1, 12.5, false},
+    };
+    offsets_->OffsetA->setText("0");
+    offsets_->SV->setText("1500");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto rows = depth.CsvRowsWritten();
+        depth.OnSounderLine("$SDDPT,7.0,0.5");  // a depth before, so the case must clear it
+        depth.OnSounderLine(c.line);
+        EXPECT_EQ(depth.CsvRowsWritten() - rows, 1 + c.rows);
+        EXPECT_NEAR(depth.TrueDepthHigh(), c.trueHigh, 1e-9);
+        EXPECT_EQ(shown.back().startsWith("[CORRUPT] "), c.corrupt) << shown.back().toStdString();
+        EXPECT_EQ(realtime_->lDepthHi->text() == "--.--", c.corrupt);
+    }
+    depth.Stop();
+    for (const QString& row : Lines(QString::fromStdString(nvs::SurveyCsvPath)))
+        EXPECT_FALSE(row.contains(",18.93,")) << row.toStdString();
+}
+
+// Stop forgets the depths: after a new Start the first echogram tick neither shows nor draws
+// the depth of the last survey.
+TEST_F(RealtimeDepthSurvey, StopForgetsTheDepths) {
+    RealtimeDepth depth;
+    depth.FormatName = [] { return std::string("NMEA DPT"); };
+    depth.Pattern = [] { return std::string("%*6s,%lf"); };
+    depth.SounderPortOpen = [] { return true; };
+    depth.Start(true);
+    depth.OnSounderLine("$SDDPT,23.5,0.5");
+    EXPECT_GT(depth.TrueDepthHigh(), 0.0);
+    depth.Stop();
+    EXPECT_EQ(depth.TrueDepthHigh(), 0.0);
+    EXPECT_EQ(depth.TrueDepthLow(), 0.0);
+    EXPECT_FALSE(depth.NewDepthReady());
+
+    depth.Start(true);
+    waterfal_->show();
+    const auto before = waterfal_->Echogram.Depths();
+    depth.OnEchogramTick();
+    EXPECT_EQ(waterfal_->Echogram.Depths(), before) << "an old depth was drawn";
+    EXPECT_FALSE(waterfal_->isVisible());
+    EXPECT_EQ(realtime_->lDepthHi->text(), "--.--");
+    depth.Stop();
+}
+
+// A tide or draft typed in the open offsets window is not in force until it is accepted: the
+// rows keep the values in force when their depth arrived, and take the typed ones once the
+// window is closed or its Realtime button stored them.
+TEST_F(RealtimeDepthSurvey, OffsetsTypedInTheOpenWindowCountOnceAccepted) {
+    StoreSettings("[ECHOSOUNDER_OFFSETS]\r\nOffset A=0.25\r\nSV=1500\r\nTide Height=0.10\r\n");
+    offsets_->show();  // shows the stored values
+    RealtimeDepth depth;
+    depth.FormatName = [] { return std::string("NMEA DPT"); };
+    depth.Pattern = [] { return std::string("%*6s,%lf"); };
+    depth.Start(true);
+    struct Step {
+        const char* name;
+        std::function<void()> act;
+        double tide, draft;
+    } steps[] = {
+        {"stored values", [] {}, 0.10, 0.25},
+        {"tide half typed", [&] { offsets_->TideHt->setText("0.3"); }, 0.10, 0.25},
+        {"draft typed", [&] { offsets_->OffsetA->setText("0.5"); }, 0.10, 0.25},
+        {"tide finished, window still open", [&] { offsets_->TideHt->setText("0.35"); }, 0.10, 0.25},
+        {"window closed: accepted", [&] { offsets_->close(); }, 0.35, 0.5},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        step.act();
+        depth.OnSounderLine("$SDDPT,10.0,0.5");
+        const QStringList rows = Lines(QString::fromStdString(nvs::SurveyCsvPath));
+        const QStringList f = rows.back().split(',');
+        ASSERT_EQ(f.size(), 18);
+        EXPECT_EQ(f[16].toStdString(), nvs::FixedText(step.tide, 2));   // Manual Tide
+        EXPECT_EQ(f[13].toStdString(), nvs::FixedText(step.draft, 2));  // Transducer Draft
+        EXPECT_EQ(f[7].toStdString(), nvs::FixedText(10.0 + step.draft, 2));
+        EXPECT_EQ(f[5].toStdString(), nvs::FixedText(step.tide - (10.0 + step.draft), 2));
+    }
+    depth.Stop();
 }
 
 }  // namespace

@@ -347,23 +347,33 @@ TEST_F(RealtimeProgram, UnpluggedReceiverGarbageAndImpossibleValues) {
     EXPECT_GE(nvs::SpeedKnots, 0.0);
     EXPECT_NEAR(nvs::CanvasFixLatitude, 41.0101, 1e-9);  // the last real fix, not 95 or 0
 
-    // Unplugged: the idle report and the reason, once; the window stays live.
+    // A good fix again, then unplugged: the port is lost at once (well within the idle
+    // interval), reported with its reason once, and the fix ends with it; the window stays live.
+    FNav->ZGPS1->IdleInterval = 60000;
+    ASSERT_TRUE(pty.Write(Gga(5, 41.0102, 28.99, 4) + "\r\n"));
+    ASSERT_TRUE(nvs::test::WaitFor([&] { return FNav->Position.State().fixValid; }));
     pty.CloseMaster();
-    ASSERT_TRUE(nvs::test::WaitFor([&] { return FNav->MessageLines.contains("GPS is idle!"); }, 3000));
+    ASSERT_TRUE(nvs::test::WaitFor([&] { return FNav->MessageLines.contains("Disconnected from GPS on COM7"); }, 3000));
+    EXPECT_FALSE(FNav->MessageLines.contains("GPS is idle!"));
     int lost = 0;
     for (const auto& m : nvs::MessageSink::Recorded())
         if (m.text.startsWith("The position receiver was lost")) ++lost;
     EXPECT_EQ(lost, 1);
+    EXPECT_FALSE(FNav->Position.State().fixValid);
+    EXPECT_FALSE(FNav->ZGPS1->Active());
+    EXPECT_FALSE(FNav->bRealtime->isChecked());
     FNav->tMapTimer();
+    EXPECT_EQ(nvs::StatusLineText, "*** EMPTY GGA - NO POSITION ***");
     EXPECT_TRUE(FNav->isVisible());
 
     FNav->bRealtime->click();
     EXPECT_FALSE(FNav->RealtimeRunning());
     // Every sentence logged before the fault is still there.
     const QList<QByteArray> lines = nvs::test::ReadAll(QString::fromStdString(log)).split('\n');
-    ASSERT_EQ(lines.size(), 3);
+    ASSERT_EQ(lines.size(), 4);
     EXPECT_TRUE(lines[0].contains("$TRGGA,100001.00,"));
     EXPECT_TRUE(lines[1].contains("$TRGGA,100002.00,"));
+    EXPECT_TRUE(lines[2].contains("$TRGGA,100005.00,"));
 }
 
 TEST_F(RealtimeProgram, AFailedStartSaysWhyAndLeavesNothingOpen) {
@@ -600,6 +610,51 @@ TEST_F(RealtimeProgram, CloseSavesTheProjectAndTheNextStartReopensIt) {
     ASSERT_GE(reopened, 0);
     EXPECT_EQ(again->GetLayerShapeNumbers(reopened).size(), 1u);
     EXPECT_TRUE(again->GetLayerShapeNumbers(FNav->MainVesselLayerId).empty());
+}
+
+// Sensor points deleted and added mid-survey: each point's sentences go to its own log,
+// never to the log of the point that used to stand at its place in the list.
+TEST_F(RealtimeProgram, SensorLogsFollowTheirPointWhenPointsComeAndGo) {
+    nvs::test::PtyPort pty(7);
+    ASSERT_TRUE(pty.ok());
+    Start(Settings(9, "[SENSOR_FORWARD]\nEnabled=0\n"));
+    nvs::VesselSensors.resize(2);
+    nvs::VesselSensors[0].Name = "Transducer";
+    nvs::VesselSensors[1].Name = "Bow";
+    nvs::VesselSensors[1].OffsetY = 12;
+    FNav->bRealtime->click();
+    ASSERT_TRUE(FNav->RealtimeRunning());
+    const std::string day = nvs::LogFolder + nvs::DateFolderName();
+    auto send = [&](int second) {
+        const long long before = FNav->Position.State().validFixes;
+        ASSERT_TRUE(pty.Write(Gga(second, 41.0 + second * 1e-5, 28.99, 4) + "\r\n"));
+        ASSERT_TRUE(nvs::test::WaitFor([&] { return FNav->Position.State().validFixes == before + 1; }));
+    };
+    send(1);
+    nvs::VesselSensors.erase(nvs::VesselSensors.begin());  // the transducer point deleted
+    send(2);
+    nvs::VesselSensors.insert(nvs::VesselSensors.begin(), nvs::VesselSensor{"Stern", 0, -8});  // a point added
+    send(3);
+    FNav->bRealtime->click();
+    ASSERT_FALSE(FNav->RealtimeRunning());
+
+    struct Expected {
+        const char* file;
+        const char* talker;
+        std::vector<int> seconds;
+    } logs[] = {{".TRA.log", "$TRGGA", {1}}, {".BOW.log", "$BOGGA", {1, 2, 3}}, {".STE.log", "$STGGA", {3}}};
+    for (const Expected& e : logs) {
+        SCOPED_TRACE(e.file);
+        QList<QByteArray> lines = nvs::test::ReadAll(QString::fromStdString(day + e.file)).split('\n');
+        ASSERT_FALSE(lines.isEmpty());
+        lines.pop_back();
+        ASSERT_EQ(lines.size(), static_cast<qsizetype>(e.seconds.size()));
+        for (size_t i = 0; i < e.seconds.size(); ++i) {
+            const QByteArray sentence = lines[static_cast<qsizetype>(i)].mid(24);
+            EXPECT_TRUE(sentence.startsWith(QByteArray(e.talker) + ",10000" + QByteArray::number(e.seconds[i]) + ".00,"))
+                << sentence.toStdString();
+        }
+    }
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+
 #include <QDir>
 #include <QFile>
 #include <filesystem>
@@ -89,6 +91,34 @@ TEST(SurveyRow, CsvAndXyzText) {
     EXPECT_EQ(xyz, kXyzRow);
     EXPECT_EQ(SurveyRow::CsvHeader(), kHeader);
     EXPECT_EQ(SurveyRow::XyzHeader(), kXyzHeader);
+}
+
+// A row without a fix keeps its depth, but its four position columns hold "NaN" and its fix
+// column 0; a fix without a grid position has "NaN" in the grid columns only. Neither is a
+// sounding for the XYZ file.
+TEST(SurveyRow, RowsWithoutAPlaceSaySo) {
+    struct Case {
+        const char* name;
+        bool hasPosition, hasGrid;
+        const char* positionColumns;
+        const char* fix;
+    } cases[] = {
+        {"fix and grid", true, true, "41.0123456789,28.9876543210,665432.13,4542123.40", "4"},
+        {"no fix", false, true, "NaN,NaN,NaN,NaN", "0"},
+        {"no fix, no grid", false, false, "NaN,NaN,NaN,NaN", "0"},
+        {"fix without grid", true, false, "41.0123456789,28.9876543210,NaN,NaN", "4"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SurveyRow r = ExampleRow();
+        r.hasPosition = c.hasPosition;
+        r.hasGrid = c.hasGrid;
+        std::string out;
+        r.AppendCsv(out);
+        EXPECT_EQ(out, std::string("2024-05-17 102030045,") + c.positionColumns +
+                           ",-9.82,0.35,10.17,0.00,10,0,NMEA DPT,1450.00,0.50," + c.fix + ",1.23,0.35,-0.13\r\n");
+        EXPECT_EQ(r.HasPlace(), c.hasPosition && c.hasGrid);
+    }
 }
 
 TEST(SurveyRow, DateTimeText) {
@@ -222,6 +252,76 @@ TEST(SurveyFileWriter, WriteFailureIsDetected) {
     ASSERT_EQ(waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+// A disk that fills up mid-survey: the row cut short by the full disk is taken out again, the
+// rows that could not be written are counted and told once when writing works again, and the
+// file holds whole rows only, none glued to another. The full disk is a file-size limit in a
+// child process (writes past it fail as on a full disk); the child tells the count it was
+// given through its exit code.
+TEST(SurveyFileWriter, FullDiskLeavesNoCutRowAndCountsTheLostRows) {
+    const Paths p = MakePaths();
+    constexpr int kLostWhileFull = 5;
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        signal(SIGXFSZ, SIG_IGN);
+        struct rlimit was {};
+        getrlimit(RLIMIT_FSIZE, &was);
+        struct rlimit limit = was;
+        limit.rlim_cur = 1000;  // room for the header and a few rows, the last one cut
+        if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(100);
+        SurveyFileWriter writer(p.csv, p.xyz);
+        SurveyRow row = ExampleRow();
+        long i = 1;
+        int failures = 0;
+        for (; failures < kLostWhileFull && i < 100; ++i) {
+            row.rawDepthHigh = double(i);
+            const auto out = writer.WriteLine(&row);
+            if (!out.failure.empty()) ++failures;
+            else if (failures > 0) _exit(101);  // written again while still full
+            if (out.rowsLostBefore != 0) _exit(102);
+        }
+        if (failures != kLostWhileFull) _exit(103);
+        if (setrlimit(RLIMIT_FSIZE, &was) != 0) _exit(104);  // space again
+        row.rawDepthHigh = double(i++);
+        const auto again = writer.WriteLine(&row);
+        if (!again.failure.empty() || !again.csvWritten) _exit(105);
+        const long long told = again.rowsLostBefore;
+        row.rawDepthHigh = double(i++);
+        if (writer.WriteLine(&row).rowsLostBefore != 0) _exit(106);  // told once
+        _exit(static_cast<int>(told));
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    const int told = WEXITSTATUS(status);
+    ASSERT_LT(told, 100) << "child step " << told;
+
+    const std::string csv = Read(p.csv);
+    ASSERT_EQ(csv.substr(csv.size() - 2), "\r\n");
+    const auto lines = Lines(csv);
+    ASSERT_GE(lines.size(), 4u);
+    EXPECT_EQ(lines[0] + "\r\n", kHeader);
+    // Whole rows, raw depths 1..k, then the two written after the disk had room again; the
+    // gap is exactly the number told.
+    std::vector<long> raws;
+    for (size_t i = 1; i < lines.size(); ++i) {
+        const std::string& row = lines[i];
+        ASSERT_EQ(std::count(row.begin(), row.end(), ','), 17) << "row " << i << " cut or glued: " << row;
+        ASSERT_EQ(row.substr(0, 21), "2024-05-17 102030045,") << row;
+        ASSERT_EQ(row.substr(row.size() - 6), ",-0.13") << row;
+        raws.push_back(std::stol(row.substr(row.find(",10.17,0.00,") + 12)));
+    }
+    for (size_t k = 1; k + 2 < raws.size(); ++k) ASSERT_EQ(raws[k], raws[k - 1] + 1);
+    const long gap = raws[raws.size() - 2] - raws[raws.size() - 3] - 1;
+    EXPECT_EQ(gap, told);
+    EXPECT_EQ(told, kLostWhileFull);
+    EXPECT_EQ(raws.back(), raws[raws.size() - 2] + 1);
+    // The XYZ file has whole lines only as well.
+    const std::string xyz = Read(p.xyz);
+    EXPECT_EQ(xyz.substr(xyz.size() - 2), "\r\n");
+    for (const std::string& l : Lines(xyz)) EXPECT_EQ(std::count(l.begin(), l.end(), ','), 2) << l;
 }
 
 // A surveyor's rows survive the process being killed: every row that was handed to the

@@ -15,6 +15,13 @@
 #include <QToolButton>
 
 #include <cmath>
+#include "platform/Application.h"
+#include "foundation/GeodesyPeer.h"
+#include <sys/resource.h>
+#include <optional>
+#include <memory>
+#include <algorithm>
+#include <QElapsedTimer>
 
 #include "app/WindowTable.h"
 #include "canvas/NorvikCanvas.h"
@@ -92,6 +99,16 @@ protected:
         qputenv("XDG_CONFIG_HOME", (home + "/.config").toUtf8());
         qputenv("NVS_DATA_ROOT", (home + "/NVP").toUtf8());
     }
+    // The offsets window's Realtime button: the pole lengths must add up and the survey be
+    // named; it stores the values and presses Start.
+    void AcceptOffsetsAndStart() {
+        const double a = Offsets->OffsetA->text().toDouble(), c = Offsets->OffsetC->text().toDouble();
+        Offsets->OffsetB->setText(QString::number(a + c));
+        Offsets->Location->setText("Harbour");
+        Offsets->SurveyBoat->setText("Launch 2");
+        Offsets->Surveyor->setText("A. Surveyor");
+        Offsets->BitBtn1->click();
+    }
     QString root_;
     std::vector<nvs::WindowCreator> table_;
 };
@@ -112,7 +129,8 @@ TEST_F(TFNavDepthRoad, EveryDepthIsOneRowWithItsCorrections) {
     Offsets->TideHt->setText("0.30");
     const double draft = 0.45, sv = 1462, tide = 0.30;
 
-    FNav->bRealtime->click();
+    // Accepted with the window's Realtime button, which stores them and starts.
+    AcceptOffsetsAndStart();
     ASSERT_TRUE(FNav->RealtimeRunning()) << nvs::MessageSink::RecordedTexts().join("|").toStdString();
     ASSERT_TRUE(FNav->ZSENSOR->Active());
     ASSERT_TRUE(gps.Write(Gga(1, 41.0, 28.99) + "\r\n"));
@@ -126,15 +144,19 @@ TEST_F(TFNavDepthRoad, EveryDepthIsOneRowWithItsCorrections) {
         std::string text;
         double rawHigh;  // 0: no row expected
         double rawLow;
+        int lines = 1;   // lines the program sees in it
     };
     const Line lines[] = {
         {"NMEA DPT", nvs::test::WithChecksum("SDDPT,7.25,0.5"), 7.25, 0},
+        {"NMEA DPT", "$SDDPT,7.26,0.5*00", 0, 0},  // its checksum fails: corrupt, no row
         {"NMEA DPT", nvs::test::WithChecksum("SDDPT,12.5,0.5"), 12.5, 0},
         {"NMEA DPT", "$SDDPT,abc*00", 0, 0},                     // corrupt: no row
         {"NMEA DPT", nvs::test::WithChecksum("GPGGA,x"), 0, 0},  // another sentence: ignored
         {"NMEA DBT", nvs::test::WithChecksum("SDDBT,27.4,f,8.35,M,4.5,F"), 8.35, 0},
         {"Norvik SMT", "$SMT0001,2.10,87.5", 2.10, 0},  // shallower than the alert
         {"Norvik XDR H/L", "$XDHI001,10.5,$XDLO001,11.25", 10.5, 11.25},
+        // Binary bytes before the sentence, without a line end: the depth still comes through.
+        {"NMEA DPT", std::string("\xb5\x62\x01\x30\x8a") + nvs::test::WithChecksum("SDDPT,8.5,0.5"), 8.5, 0, 2},
         {"NMEA DPT", nvs::test::WithChecksum("SDDPT,9.75,0.5"), 9.75, 0},
     };
     int rows = 0;
@@ -146,7 +168,7 @@ TEST_F(TFNavDepthRoad, EveryDepthIsOneRowWithItsCorrections) {
         FGPS->cSBESMessageChange();
         const long long before = FNav->SounderLines;
         ASSERT_TRUE(sounder.Write(l.text + "\r\n"));
-        ASSERT_TRUE(nvs::test::WaitFor([&] { return FNav->SounderLines == before + 1; }));
+        ASSERT_TRUE(nvs::test::WaitFor([&] { return FNav->SounderLines == before + l.lines; }));
         if (l.rawHigh > 0) {
             ++rows;
             expected.push_back(&l);
@@ -219,6 +241,271 @@ TEST_F(TFNavDepthRoad, EveryDepthIsOneRowWithItsCorrections) {
         EXPECT_EQ(xyz[i + 1].toStdString(), nvs::FixedText(nvs::FixEasting, 2) + "," + nvs::FixedText(nvs::FixNorthing, 2) +
                                                 "," + nvs::FixedText(tide - high, 2) + "\r");
     }
+}
+
+// A moving boat surveyed as at sea: GGA and depth interleaved at 10 Hz, the position changing
+// with every GGA; a 5 s silence of the receiver, a full disk, the receiver unplugged, Stop and
+// Start with the receiver plugged in again. Every row is checked against the GGA that preceded
+// its depth: latitude and longitude as sent, easting and northing as PROJ (cct) computes them
+// from that latitude and longitude, to 1 cm. Rows whose depth came while there was no fix
+// (after the silence was reported, after the unplug, before the first GGA after Start) carry
+// fix 0, "NaN" positions and no XYZ line. Each depth is one row, none lost but those the full
+// disk took, which are counted and reported once; none doubled; no row cut short.
+TEST_F(TFNavDepthRoad, MovingBoatEveryRowCarriesTheGgaBeforeItsDepth) {
+    nvs::PrepareProcess();  // as the program's start does: a full file is an error, not a signal
+    auto gps = std::make_unique<nvs::test::PtyPort>(7);
+    nvs::test::PtyPort sounder(8);
+    ASSERT_TRUE(gps->ok() && sounder.ok());
+    nvs::test::WriteAll(root_ + "/config/Norvik/NVS/NorvikVS.ini", kSettings);
+    nvs::SettingsFile::Main().Reload();
+    table_ = nvs::ProgramWindows();
+    ASSERT_EQ(nvs::RunStartup(*qApp, table_, nvs::StartupMode::CreateOnly), 0);
+    FNav->show();
+    Offsets->OffsetA->setText("0.45");
+    Offsets->OffsetC->setText("2.0");
+    Offsets->SV->setText("1462");
+    Offsets->TideHt->setText("0.30");
+    const double draft = 0.45, sv = 1462, tide = 0.30;
+    FNav->ZGPS1->IdleInterval = 1500;  // the receiver's silence is reported after 1.5 to 3 s
+    AcceptOffsetsAndStart();
+    ASSERT_TRUE(FNav->RealtimeRunning()) << nvs::MessageSink::RecordedTexts().join("|").toStdString();
+
+    // The boat: 41°N 28°59.4'E and on, about 5 m/s to the north-east; positions in whole
+    // micro-minutes, so the sentence text and the expected degrees are the same numbers.
+    struct Fix {
+        long long latMicro, lonMicro;  // micro-minutes
+        double Lat() const { return static_cast<double>(latMicro) / 60e6; }
+        double Lon() const { return static_cast<double>(lonMicro) / 60e6; }
+    };
+    int epoch = 0;
+    auto ggaFor = [](int e, const Fix& f) {
+        const int tenths = e, secs = tenths / 10;
+        char body[160];
+        std::snprintf(body, sizeof body, "GPGGA,11%02d%02d.%d0,%02lld%02lld.%06lld,N,%03lld%02lld.%06lld,E,4,12,0.8,10.0,M,30.0,M,,",
+                      secs / 60, secs % 60, tenths % 10, f.latMicro / 60000000, f.latMicro / 1000000 % 60,
+                      f.latMicro % 1000000, f.lonMicro / 60000000, f.lonMicro / 1000000 % 60, f.lonMicro % 1000000);
+        return nvs::test::WithChecksum(body);
+    };
+    struct Depth {
+        int n;                  // raw depth = 5 + n / 100: the row's own number
+        std::optional<Fix> gga;  // the GGA before it; none: no fix
+        bool either = false;     // came while the silence was being noticed: either is right
+        bool diskFull = false;
+    };
+    std::vector<Depth> depths;
+    std::vector<Fix> fixes;
+    int n = 0;
+    QElapsedTimer clock;
+    clock.start();
+    qint64 due = 0;
+    // 10 Hz: each step waits for its slot, then for the program to have handled its line.
+    auto pace = [&] {
+        due += 100;
+        ASSERT_TRUE(nvs::test::WaitFor([&] { return clock.elapsed() >= due; }, 1000));
+    };
+    auto sendGga = [&](nvs::test::PtyPort& port) {
+        ++epoch;
+        const Fix f{41LL * 60000000 + epoch * 270LL, 28LL * 60000000 + 59400000 + epoch * 180LL};
+        const long long before = FNav->Position.State().validFixes;
+        ASSERT_TRUE(port.Write(ggaFor(epoch, f) + "\r\n"));
+        ASSERT_TRUE(nvs::test::WaitFor([&] { return FNav->Position.State().validFixes == before + 1; }));
+        fixes.push_back(f);
+    };
+    auto sendDepth = [&](std::optional<Fix> expected, bool either = false, bool diskFull = false) {
+        ++n;
+        char body[64];
+        std::snprintf(body, sizeof body, "SDDPT,%.2f,0.5", 5.0 + n / 100.0);
+        const long long before = FNav->SounderLines;
+        ASSERT_TRUE(sounder.Write(nvs::test::WithChecksum(body) + "\r\n"));
+        ASSERT_TRUE(nvs::test::WaitFor([&] { return FNav->SounderLines == before + 1; }));
+        depths.push_back({n, expected, either, diskFull});
+    };
+    const auto idles = [] { return FNav->MessageLines.count("GPS is idle!"); };
+
+    // Under way.
+    for (int i = 0; i < 30; ++i) {
+        sendGga(*gps);
+        sendDepth(fixes.back());
+        pace();
+    }
+    // The receiver falls silent for 5 s; the sounder goes on at 10 Hz. Until the silence is
+    // reported the last GGA is the one before the depth; after, there is no fix.
+    const qsizetype idleBefore = idles();
+    const qint64 silenceStart = clock.elapsed();
+    while (clock.elapsed() - silenceStart < 5000) {
+        const qsizetype a = idles();
+        const Fix last = fixes.back();
+        sendDepth(last);
+        const qsizetype b = idles();
+        if (a > idleBefore)
+            depths.back().gga.reset();
+        else if (b > idleBefore)
+            depths.back().either = true;
+        pace();
+    }
+    ASSERT_GT(idles(), idleBefore) << "the 5 s silence was reported";
+    EXPECT_TRUE(std::any_of(depths.begin(), depths.end(), [](const Depth& d) { return !d.gga && !d.either; }));
+    // Under way again.
+    for (int i = 0; i < 20; ++i) {
+        sendGga(*gps);
+        sendDepth(fixes.back());
+        pace();
+    }
+    // The disk fills up: the survey file may grow by little more than one row.
+    const std::string csvPath = nvs::SurveyCsvPath;
+    const QByteArray csvBefore = nvs::test::ReadAll(QString::fromStdString(csvPath));
+    struct rlimit was {};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &was), 0);
+    struct rlimit full = was;
+    full.rlim_cur = static_cast<rlim_t>(csvBefore.size() + 200);
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &full), 0);
+    for (int i = 0; i < 5; ++i) {
+        sendGga(*gps);
+        sendDepth(fixes.back(), false, true);
+    }
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &was), 0);  // space again
+    for (int i = 0; i < 10; ++i) {
+        sendGga(*gps);
+        sendDepth(fixes.back());
+        pace();
+    }
+    // The receiver is unplugged: the lost port ends the fix at once.
+    gps->CloseMaster();
+    ASSERT_TRUE(nvs::test::WaitFor([] { return FNav->MessageLines.contains("Disconnected from GPS on COM7"); }, 3000));
+    for (int i = 0; i < 10; ++i) {
+        sendDepth(std::nullopt);
+        pace();
+    }
+    // Stop, the receiver plugged in again, Start: no old depth is shown, and a depth before
+    // the first GGA has no fix.
+    FNav->bRealtime->click();
+    ASSERT_FALSE(FNav->RealtimeRunning());
+    EXPECT_EQ(FNav->TrueDepthHigh, 0.0);
+    gps = std::make_unique<nvs::test::PtyPort>(7);
+    ASSERT_TRUE(gps->ok());
+    FNav->bRealtime->click();
+    ASSERT_TRUE(FNav->RealtimeRunning()) << nvs::MessageSink::RecordedTexts().join("|").toStdString();
+    EXPECT_EQ(FNav->TrueDepthHigh, 0.0);
+    FNav->tEchogramTimer();
+    EXPECT_EQ(fRealtime->lDepthHi->text(), "--.--");
+    sendDepth(std::nullopt);
+    for (int i = 0; i < 20; ++i) {
+        sendGga(*gps);
+        sendDepth(fixes.back());
+        pace();
+    }
+    FNav->bRealtime->click();
+    ASSERT_FALSE(FNav->RealtimeRunning());
+
+    // The full disk is reported once, with the number of rows it cost.
+    QStringList again;
+    for (const auto& m : nvs::MessageSink::Recorded())
+        if (m.text.startsWith("Survey rows are written again.")) again << m.text;
+    ASSERT_EQ(again.size(), 1) << nvs::MessageSink::RecordedTexts().join("|").toStdString();
+    const int told = again[0].section(' ', 5, 5).toInt();
+    EXPECT_GE(told, 1);
+
+    // Independent grid positions of every GGA sent.
+    std::string in;
+    for (const Fix& f : fixes) {
+        char line[96];
+        std::snprintf(line, sizeof line, "%.12f %.12f 0 0\n", f.Lon(), f.Lat());
+        in += line;
+    }
+    const auto peer = nvs::test::RunCct(
+        QStringLiteral("+proj=pipeline +step +proj=unitconvert +xy_in=deg +xy_out=rad "
+                       "+step +proj=tmerc +lat_0=0 +lon_0=27 +k=0.9996 +x_0=500000 +y_0=0 +ellps=WGS84"),
+        in, 4);
+    ASSERT_TRUE(peer.ok) << peer.error.toStdString();
+    ASSERT_EQ(peer.rows.size(), fixes.size());
+    auto gridOf = [&](const Fix& f) {
+        for (size_t i = 0; i < fixes.size(); ++i)
+            if (fixes[i].latMicro == f.latMicro && fixes[i].lonMicro == f.lonMicro)
+                return std::pair<double, double>(peer.rows[i][0], peer.rows[i][1]);
+        ADD_FAILURE() << "no such GGA";
+        return std::pair<double, double>(0, 0);
+    };
+
+    // The survey CSV: whole rows, one per depth, in order.
+    const QByteArray bytes = nvs::test::ReadAll(QString::fromStdString(csvPath));
+    ASSERT_TRUE(bytes.endsWith("\r\n")) << "a row is cut short";
+    QList<QByteArray> csv = bytes.split('\n');
+    csv.pop_back();
+    ASSERT_GE(csv.size(), 2);
+    struct XyzLine {
+        double e, n;
+        std::string elevation;
+        bool optional;  // its row was lost to the full disk: its XYZ line may be there or not
+    };
+    std::vector<XyzLine> expectedXyz;
+    size_t next = 0;
+    int lost = 0;
+    for (qsizetype r = 1; r < csv.size(); ++r) {
+        std::string row = csv[r].toStdString();
+        ASSERT_EQ(row.back(), '\r') << r;
+        row.pop_back();
+        const std::vector<std::string> f = Fields(row);
+        ASSERT_EQ(f.size(), 18u) << "row " << r << " cut or glued: " << row;
+        const int rowN = static_cast<int>(std::lround((std::stod(f[9]) - 5.0) * 100));
+        // Depths missing before this row: only the full disk may have taken them.
+        while (next < depths.size() && depths[next].n < rowN) {
+            EXPECT_TRUE(depths[next].diskFull) << "depth " << depths[next].n << " lost";
+            ++lost;
+            if (depths[next].gga) {
+                const auto [e, nn] = gridOf(*depths[next].gga);
+                const double h = (5.0 + depths[next].n / 100.0) * sv / 1500 + draft;
+                expectedXyz.push_back({e, nn, nvs::FixedText(tide - h, 2), true});
+            }
+            ++next;
+        }
+        ASSERT_LT(next, depths.size());
+        ASSERT_EQ(depths[next].n, rowN) << "row " << r << " doubled or out of order";
+        const Depth& d = depths[next++];
+        SCOPED_TRACE(d.n);
+        const double raw = 5.0 + d.n / 100.0;
+        const double high = raw * sv / 1500 + draft;
+        EXPECT_EQ(f[7], nvs::FixedText(high, 2));
+        EXPECT_EQ(f[5], nvs::FixedText(tide - high, 2));
+        bool withFix = d.gga.has_value();
+        if (d.either) withFix = f[14] != "0";
+        if (withFix) {
+            ASSERT_TRUE(d.gga.has_value());
+            EXPECT_NEAR(std::stod(f[1]), d.gga->Lat(), 1e-10);
+            EXPECT_NEAR(std::stod(f[2]), d.gga->Lon(), 1e-10);
+            const auto [e, nn] = gridOf(*d.gga);
+            EXPECT_NEAR(std::stod(f[3]), e, 0.01);
+            EXPECT_NEAR(std::stod(f[4]), nn, 0.01);
+            EXPECT_EQ(f[14], "4");
+            expectedXyz.push_back({e, nn, nvs::FixedText(tide - high, 2), false});
+        } else {
+            for (int c = 1; c <= 4; ++c) EXPECT_EQ(f[static_cast<size_t>(c)], "NaN") << c;
+            EXPECT_EQ(f[14], "0");
+        }
+    }
+    for (; next < depths.size(); ++next) ADD_FAILURE() << "depth " << depths[next].n << " has no row";
+    EXPECT_EQ(lost, told);
+
+    // The XYZ file: one line per row with a fix, in order (a row the full disk kept out of
+    // the survey CSV may still have its XYZ line).
+    QList<QByteArray> xyz =
+        nvs::test::ReadAll(QString::fromStdString(nvs::XyzFolder + nvs::StartDateText + " Simple XYZ.csv")).split('\n');
+    ASSERT_TRUE(xyz.back().isEmpty());
+    xyz.pop_back();
+    ASSERT_EQ(xyz[0], "Easting,Northing,Elevation\r");
+    auto matches = [](const XyzLine& x, const std::vector<std::string>& f) {
+        return f.size() == 3u && std::fabs(std::stod(f[0]) - x.e) <= 0.01 && std::fabs(std::stod(f[1]) - x.n) <= 0.01 &&
+               f[2] == x.elevation;
+    };
+    size_t k = 0;
+    for (qsizetype i = 1; i < xyz.size(); ++i) {
+        const std::vector<std::string> f = Fields(xyz[i].chopped(1).toStdString());
+        while (k < expectedXyz.size() && expectedXyz[k].optional && !matches(expectedXyz[k], f)) ++k;
+        ASSERT_LT(k, expectedXyz.size()) << "XYZ line " << i << " has no row";
+        EXPECT_TRUE(matches(expectedXyz[k], f)) << "XYZ line " << i << ": " << xyz[i].toStdString();
+        ++k;
+    }
+    while (k < expectedXyz.size() && expectedXyz[k].optional) ++k;
+    EXPECT_EQ(k, expectedXyz.size()) << "XYZ lines missing";
 }
 
 }  // namespace

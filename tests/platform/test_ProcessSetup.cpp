@@ -27,6 +27,16 @@ TEST(ProcessSetup, BrokenPipesAreErrorsNotSignals) {
     EXPECT_EQ(now.sa_handler, SIG_IGN);
 }
 
+// A survey file that grows past a file-size limit (a full quota) gets a failed write, which the
+// writer handles, instead of the signal that would end the program.
+TEST(ProcessSetup, FileSizeLimitIsAnErrorNotASignal) {
+    std::signal(SIGXFSZ, SIG_DFL);
+    nvs::PrepareProcess();
+    struct sigaction now {};
+    ASSERT_EQ(sigaction(SIGXFSZ, nullptr, &now), 0);
+    EXPECT_EQ(now.sa_handler, SIG_IGN);
+}
+
 TEST(ProcessSetup, NumbersAreCFormattedAfterTheApplicationObject) {
     // Qt's application object takes the environment's locale; here a UTF-8 locale stands in
     // for a desktop set to a language with a decimal comma.
