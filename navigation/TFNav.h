@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "navigation/DepthSentenceParser.h"
+#include "navigation/ExtraVesselRoad.h"
 #include "navigation/LastGoodNumber.h"
 #include "navigation/MapDrawing.h"
 #include "navigation/PositionPipeline.h"
@@ -33,6 +34,7 @@
 #include "platform/FormBase.h"
 
 class QAction;
+class QFileDialog;
 class QLabel;
 class QMenu;
 class QObject;
@@ -162,6 +164,90 @@ public:
     // Standard layers of the main map, found or added (ids kept in the shared variables).
     void EnsureCanvasLayers();
 
+    // ---- Survey workflow: project files, extra boats, map events, marks and tracks ----
+    // Project files (TFNavProjectFiles.cpp).
+    void New1Click();
+    void Open1Click();
+    void SaveAs1Click();
+    void SetCurrentProjectFile(const std::string& path);
+    // Copies the selected shapes of the main map into the helmsman map, in memory.
+    void CloneCanvasToHelm(bool keepHelmView);
+    QFileDialog* OpenDialog1 = nullptr;
+    QFileDialog* SaveDialog1 = nullptr;
+    // Helmsman view members used here (the helmsman view itself lives in its own files).
+    TNorvikCanvas* HelmCanvas = nullptr;
+    QWidget* HelmForm = nullptr;
+    bool HelmRunlineThick = false;
+    std::vector<std::vector<nvs::TNPoint2>> HelmRunlines;
+    void DrawHelmRunlineCorridor();
+    void HelmsmanWindowToggleClick();
+    void SelectRunlineHereClick();
+
+    // Extra boats in realtime (TFNavExtraVessels.cpp).
+    TNorvikSerialGPS* CreateExtraReceiver();
+    void ExtraGPSNewCommand(QObject* Sender, const std::string& line);
+    void ExtraGPSPosition3DChange(QObject* Sender, double latitude, double longitude, double altitude);
+    void ExtraGPSIdle(QObject* Sender);
+    void ExtraGPSDisconnect(QObject* Sender, int port);
+    void ProjectExtraVessel(nvs::ExtraVessel& vessel);
+    void DrawExtraVessels();
+    nvs::ExtraVesselRoad ExtraRoad;
+
+    // Map canvas events, measuring and the context menu (TFNavMapEvents.cpp).
+    void BindCanvasEvents();
+    void fcadShapeNumberSelected(short shapeType, int shapeNumber);
+    void fcadWorldMouseMove(short shift, double x, double y, double magnitude, double angle);
+    void fcadWorldMouseDown(short button, short shift, short action, double x, double y);
+    void fcadDrawBegin(short shapeType, double x, double y);
+    void fcadDrawEnd(short shapeType, double x, double y);
+    void fcadDblClick(int x, int y);
+    void fcadMouseDown(Qt::MouseButton button, int x, int y);
+    void fcadMouseMove(Qt::MouseButtons buttons, int x, int y);
+    void fcadMouseUp(Qt::MouseButton button, int x, int y);
+    void BuildCanvasPopupMenu();
+    void CanvasPopupMenuPopup();
+    void ToggleMainTracklinesClick();
+    void ToggleMainTrackliningClick();
+    void ToggleOtherTracklinesClick();
+    void ToggleOtherTrackliningClick();
+    void ToggleDepthTextsClick();
+    void CenterOnMainVesselClick();
+    void CenterOnVesselClick(int tag);
+    QMenu* CanvasPopupMenu = nullptr;
+    QAction* MainTracklinesItem = nullptr;
+    QAction* MainTrackliningItem = nullptr;
+    QAction* OtherTracklinesItem = nullptr;
+    QAction* OtherTrackliningItem = nullptr;
+    QAction* DepthTextsItem = nullptr;
+    QAction* SelectRunlineHereItem = nullptr;
+    QAction* CenterOnMainVesselItem = nullptr;
+    QAction* CenterOnVesselItems[3] = {nullptr, nullptr, nullptr};
+    QAction* HelmsmanWindowItem = nullptr;
+    int RightDownX = 0, RightDownY = 0;
+    double RightDownWorldX = 0, RightDownWorldY = 0;
+    bool RightDragging = false;
+    bool MainTracklinesVisible = true;
+    bool OtherTracklinesVisible = true;
+    bool OtherTracklining = false;
+    bool DepthTextsVisible = true;
+
+    // Event marks, track clearing and selection (TFNavTrackCommands.cpp).
+    void btEventAddClick();
+    void btEventResetClick();
+    void tbFixedClick();
+    void tbFloatClick();
+    void tbAutoClick();
+    void ToolButton11Click();
+    void bMouseSelectClick();
+    void bSelectTracksClick();
+    void bDelSelectedClick();
+    void Deletetracksselected1Click();
+    void bFollowVesselClick();
+    void ToolButton13Click();
+    bool TrackSelectPending = false;
+    bool ShapeSelectPending = false;
+    bool TrackDeleteLocked = true;
+
 protected:
     void FormShow() override;
     void FormCloseQuery(bool& canClose) override;
@@ -205,6 +291,10 @@ private:
     std::vector<std::FILE*> extraFiles_;
     nvs::VesselShapes vesselShapes_;
     bool udpStartedHere_ = false;
+    // Workflow state.
+    void ClearTrackLayer(const char* question, const char* layer, const char* logText);
+    void FinishSelectionPolygon(bool tracks);
+    bool closingExtras_ = false;
 };
 
 extern TFNav* FNav;

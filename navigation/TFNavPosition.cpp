@@ -345,10 +345,19 @@ void TFNav::tMapTimer() {
 
     // 10. Following and the own vessel.
     if (fcad) {
-        if (FollowVessel && CenterTarget <= 0)
+        if (FollowVessel && CenterTarget <= 0) {
             fcad->CenterOn(tracked.Easting, tracked.Northing);
-        else
+        } else if (FollowVessel && static_cast<size_t>(CenterTarget) <= nvs::ExtraVessels.size()) {
+            // The map follows the extra boat chosen in its context menu.
+            nvs::ExtraVessel& v = nvs::ExtraVessels[static_cast<size_t>(CenterTarget) - 1];
+            if (v.Enabled && v.HasPosition) ProjectExtraVessel(v);
+            if (v.Enabled && v.HasPosition && v.FixValid && !(v.Easting == 0 && v.Northing == 0))
+                fcad->CenterOn(v.Easting, v.Northing);
+            else
+                fcad->Redraw();
+        } else {
             fcad->Redraw();
+        }
         // A project loaded meanwhile renumbers the layers: the kept id must still name the
         // vessel layer, or it is fetched again (never drawing onto another layer).
         const nvs::TNLayer* layer = fcad->LayerById(MainVesselLayerId);
@@ -394,6 +403,9 @@ void TFNav::tMapTimer() {
         if (in.sounderEnabled) fcad->SetDepths(TrueDepthHigh, lowShown ? TrueDepthLow : 0, true);
         fcad->SetSpeed(st.speedKnots, true);
     }
+
+    // 14. Extra boats.
+    DrawExtraVessels();
 
     // 15. Latency of this tick.
     if (fLatency != nullptr && fLatency->isVisible()) fLatency->ShowTickTime(static_cast<long>(nvs::TickCount() - tickStart));
