@@ -83,7 +83,7 @@ void BM_SaveDayProject(benchmark::State& state) {
         if (!nvs::DrawingFile::SaveDrawing(c, path, false)) state.SkipWithError("save failed");
     state.counters["shapes"] = c.ShapeCount();
 }
-BENCHMARK(BM_SaveDayProject)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+BENCHMARK(BM_SaveDayProject)->Unit(benchmark::kMillisecond);
 
 void BM_LoadDayProject(benchmark::State& state) {
     const std::string path = BenchFile("day-load.nvpx");
@@ -105,7 +105,7 @@ void BM_LoadDayProject(benchmark::State& state) {
     }
     state.counters["shapes"] = shapes;
 }
-BENCHMARK(BM_LoadDayProject)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+BENCHMARK(BM_LoadDayProject)->Unit(benchmark::kMillisecond);
 
 // One mouse move of a measuring drag: the figures as the main window computes them, the
 // measuring overlay updated, the map painted on a 1920 x 1080 screen.
@@ -141,7 +141,7 @@ void BM_MeasureDragRepaint(benchmark::State& state) {
     c.EndMeasure();
     state.counters["rebuilds"] = renderer.RebuildCount() - before;
 }
-BENCHMARK(BM_MeasureDragRepaint)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(BM_MeasureDragRepaint)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
