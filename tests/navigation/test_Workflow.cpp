@@ -17,6 +17,7 @@
 #include <QMouseEvent>
 #include <QTest>
 #include <QTimer>
+#include <QToolBar>
 #include <QToolButton>
 
 #include <QDir>
@@ -38,6 +39,7 @@
 #include "platform/MessageSink.h"
 #include "support/PtyPort.h"
 #include "support/TestSupport.h"
+#include "tools/TfRealtime.h"
 
 #include <QCheckBox>
 
@@ -494,6 +496,23 @@ TEST_F(WorkflowProgram, EveryContextMenuItem) {
     PickMenuItem(FNav->SelectRunlineHereItem);
     OpenMenuAt(press);
     PickMenuItem(FNav->HelmsmanWindowItem);
+}
+
+TEST_F(WorkflowProgram, DoubleClickOnTheStatusBoxTogglesBareMap) {
+    Start(Settings());
+    FNav->tMapTimer();  // no fix yet: the status box says so
+    ASSERT_FALSE(Map()->StatusBoxText().empty());
+    QTest::mouseDClick(Map(), Qt::LeftButton, {}, QPoint(Map()->width() - 20, Map()->height() - 20));
+    EXPECT_FALSE(FNav->tDraw->isHidden());  // elsewhere: nothing
+    QTest::mouseDClick(Map(), Qt::LeftButton, {}, QPoint(14, 14));
+    EXPECT_TRUE(FNav->tDraw->isHidden());
+    EXPECT_TRUE(FNav->tRealtime->isHidden());
+    EXPECT_EQ(fRealtime->btHideImageIndex, 1);
+    QTest::mouseDClick(Map(), Qt::LeftButton, {}, QPoint(14, 14));
+    EXPECT_FALSE(FNav->tDraw->isHidden());
+    EXPECT_FALSE(FNav->tShape->isHidden());
+    EXPECT_FALSE(FNav->pRealtime->isHidden());
+    EXPECT_EQ(fRealtime->btHideImageIndex, 0);
 }
 
 TEST_F(WorkflowProgram, F12MarksAnEventAtTheBoat) {
