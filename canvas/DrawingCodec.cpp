@@ -103,7 +103,7 @@ std::optional<std::string> DrawingCodec::Decode(std::string_view bytes, std::siz
     // Inflated straight into the result, grown in large steps: a day's drawing is tens of
     // megabytes, and copying it through a small buffer costs more than inflating it.
     std::string out;
-    std::size_t capacity = std::min<std::size_t>(maxText + 1, std::max<std::size_t>(bytes.size() * 8, 1u << 16));
+    std::size_t capacity = std::min<std::size_t>(maxText + 1, std::max<std::size_t>(bytes.size() * 16, 1u << 16));  // drawing text deflates about 12:1
     out.resize(capacity);
     std::size_t pos = 4;
     int rc = Z_OK;

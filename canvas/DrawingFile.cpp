@@ -399,6 +399,8 @@ bool DrawingFile::LoadDrawing(CanvasModel& canvas, const std::string& fileName, 
         DrawingRecord r;
         if (!DrawingReader(text).Next(r)) return false;
         if (!merge) canvas.ResetDrawing();
+        // About one shape per line: the store is sized once instead of regrowing on the way.
+        canvas.ReserveShapes(static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')));
         ApplyState state;
         DrawingReader reader(text);
         while (reader.Next(r)) ApplyRecord(canvas, r, state);
