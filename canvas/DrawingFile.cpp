@@ -1,5 +1,11 @@
 #include "canvas/DrawingFile.h"
 
+#include <algorithm>
+#include <atomic>
+#include <system_error>
+#include <thread>
+#include <vector>
+
 #include "platform/MessageSink.h"
 #include "platform/WholeFile.h"
 
@@ -150,6 +156,81 @@ void ForEachRecord(const CanvasModel& canvas, bool selectedOnly, Emit&& sink) {
     }
 }
 
+// The records as text, in file order. A day's drawing holds a million shapes and more: the
+// shapes are formatted in ranges on several threads, each into a text of its own, and the
+// texts joined in order, so the file is the same as one pass would write.
+static void AppendRecordsText(const CanvasModel& canvas, bool selectedOnly, std::string& text) {
+    const std::vector<TNShape*>& order = canvas.Shapes().Order();
+    constexpr std::size_t kRange = 65536;
+    if (order.size() <= kRange) {
+        ForEachRecord(canvas, selectedOnly, [&](const DrawingRecord& r) { DrawingText::AppendRecord(text, r); });
+        return;
+    }
+    // World window and layers first, as ForEachRecord writes them.
+    {
+        DrawingRecord world;
+        world.keyword = DrawingKeyword::World;
+        world.g[0] = canvas.ViewLeft;
+        world.g[1] = canvas.ViewRight;
+        world.g[2] = canvas.ViewBottom;
+        world.g[3] = canvas.ViewTop;
+        DrawingText::AppendRecord(text, world);
+        DrawingRecord r;
+        for (const TNLayer& l : canvas.Layers()) {
+            r.keyword = DrawingKeyword::Layer;
+            r.id = l.Id;
+            r.text = l.Name;
+            DrawingText::AppendRecord(text, r);
+        }
+    }
+    const std::size_t count = (order.size() + kRange - 1) / kRange;
+    std::vector<std::string> parts(count);
+    std::vector<char> failed(count, 0);
+    auto work = [&](std::size_t i) {
+        try {
+            std::string& out = parts[i];
+            out.reserve(kRange * 96);
+            DrawingRecord r;
+            const std::size_t end = std::min(order.size(), (i + 1) * kRange);
+            for (std::size_t k = i * kRange; k < end; ++k) {
+                const TNShape* s = order[k];
+                if (selectedOnly && !s->Selected) continue;
+                r.vertices.clear();
+                r.text.clear();
+                r.fontName.clear();
+                if (!CaptureShape(*s, r)) continue;
+                r.id = s->LayerId;
+                r.colour = static_cast<std::int32_t>(selectedOnly ? SelectedColor : s->PenColor);
+                r.width = s->PenWidth;
+                DrawingText::AppendRecord(out, r);
+            }
+        } catch (const std::bad_alloc&) {
+            failed[i] = 1;
+        }
+    };
+    std::atomic<std::size_t> next{0};
+    std::vector<std::thread> pool;
+    const std::size_t threads = std::min<std::size_t>(count, std::max(1u, std::thread::hardware_concurrency()));
+    try {
+        for (std::size_t t = 1; t < threads; ++t)
+            pool.emplace_back([&] {
+                for (std::size_t i; (i = next++) < count;) work(i);
+            });
+    } catch (const std::system_error&) {
+        // Fewer threads than asked for: this one does the rest.
+    }
+    for (std::size_t i; (i = next++) < count;) work(i);
+    for (std::thread& t : pool) t.join();
+    if (std::find(failed.begin(), failed.end(), 1) != failed.end()) throw std::bad_alloc();
+    std::size_t total = text.size();
+    for (const std::string& p : parts) total += p.size();
+    text.reserve(total);
+    for (std::string& p : parts) {
+        text += p;
+        std::string().swap(p);
+    }
+}
+
 DrawingDocument DrawingFile::Capture(const CanvasModel& canvas, bool selectedOnly) {
     DrawingDocument doc;
     ForEachRecord(canvas, selectedOnly, [&](const DrawingRecord& r) { doc.records.push_back(r); });
@@ -289,9 +370,9 @@ bool DrawingFile::SaveDrawing(const CanvasModel& canvas, const std::string& file
     std::string bytes;
     try {
         std::string text;
-        text.reserve(4096 + static_cast<size_t>(canvas.ShapeCount()) * 64);
+        text.reserve(4096 + static_cast<size_t>(canvas.ShapeCount()) * 96);  // one allocation for a whole day
         DrawingText::AppendHeader(text, createdOn);
-        ForEachRecord(canvas, selectedOnly, [&](const DrawingRecord& r) { DrawingText::AppendRecord(text, r); });
+        AppendRecordsText(canvas, selectedOnly, text);
         if (plain) {
             bytes = text;
         } else {
@@ -336,6 +417,8 @@ bool DrawingFile::LoadDrawing(CanvasModel& canvas, const std::string& fileName, 
         }
         if (!any) return false;
         if (!merge) canvas.ResetDrawing();
+        // About one shape per line: the store is sized once instead of regrowing on the way.
+        canvas.ReserveShapes(static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')));
         ApplyState state;
         DrawingReader reader(text);
         while (reader.Next(r)) ApplyRecord(canvas, r, state);

@@ -6,13 +6,17 @@ namespace nvs {
 
 std::string ExtraVesselSection(int boatNumber) { return "GPS" + std::to_string(boatNumber); }
 
+bool ReadExtraVesselEnabled(const IniFile& ini, const std::string& section) {
+    return ini.ReadBool(section, "Enabled", false);
+}
+
 std::vector<ExtraVessel> ReadExtraVessels(const IniFile& ini) {
     std::vector<ExtraVessel> list;
     const int count = std::min(ini.ReadInteger("MULTI_VESSEL", "Count", 0), kMaxExtraVessels);
     for (int n = 2; n < count + 2; ++n) {
         const std::string s = ExtraVesselSection(n);
         ExtraVessel v;
-        v.Enabled = ini.ReadBool(s, "Enabled", false);
+        v.Enabled = ReadExtraVesselEnabled(ini, s);
         v.Name = ini.ReadString(s, "Name", "Vessel " + std::to_string(n));
         v.Color = static_cast<unsigned>(ini.ReadInteger(s, "Color", 255));
         v.TrackColor = static_cast<unsigned>(ini.ReadInteger(s, "TrackColor", static_cast<int>(v.Color)));

@@ -34,6 +34,7 @@ struct ExtraVessel {
     double Heading = 0;
     int FixQuality = 0;
     bool HasPosition = false;
+    bool FixValid = false;  // the boat's last GGA was a valid fix; drawn only then
     double LastTrackEasting = 0, LastTrackNorthing = 0;
     bool HasLastTrackPoint = false;
     int VesselLayerId = -1;  // layer "~~Vessel" + boat number
@@ -56,6 +57,9 @@ std::string ExtraVesselSection(int boatNumber);
 // onwards; a missing section or key gives the record's default (Name "Vessel n",
 // TrackColor the Color just read).
 std::vector<ExtraVessel> ReadExtraVessels(const IniFile& ini);
+// The boat's "Enabled" key: "1"/"0" or "true"/"false", default false. The one reader of the
+// key, for the records and for the settings window's panels alike.
+bool ReadExtraVesselEnabled(const IniFile& ini, const std::string& section);
 // Writes one boat's settings into its section.
 void WriteExtraVessel(IniFile& ini, int boatNumber, const ExtraVessel& vessel);
 

@@ -167,7 +167,7 @@ void TFGPS::LoadVesselSettings() {
     for (int i = 0; i < kPanels; ++i) {
         const VesselPanel p = Panel(i);
         const std::string s = nvs::ExtraVesselSection(i + 2);
-        p.enabled->setChecked(ReadFlag(s, "Enabled", false));
+        p.enabled->setChecked(nvs::ReadExtraVesselEnabled(ini, s));
         p.name->setText(QString::fromStdString(ini.ReadString(s, "Name", "Vessel " + std::to_string(i + 2))));
         p.port->setCurrentText(QString::fromStdString(ini.ReadString(s, "Port", "")));
         const int baud = p.baud->findText(QString::fromStdString(ini.ReadString(s, "BaudRate", "9600")));

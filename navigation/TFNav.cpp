@@ -108,6 +108,7 @@ TFNav::~TFNav() {
     for (TNorvikSerialGPS* r : ExtraGPS)
         if (r) {
             r->OnDisconnect = nullptr;
+            r->OnIdle = nullptr;
             r->Close();
         }
     for (TNorvikSerialGPS* r : {ZGPS1, ZSENSOR})
@@ -213,7 +214,9 @@ void TFNav::FormCreate() {
 
     // 9. Extra boats from [MULTI_VESSEL] and "GPS2" onwards; one receiver slot each.
     nvs::ExtraVessels = nvs::ReadExtraVessels(ini);
-    ExtraGPS.assign(nvs::ExtraVessels.size(), nullptr);
+    ExtraGPS.clear();
+    while (ExtraGPS.size() < nvs::ExtraVessels.size()) ExtraGPS.push_back(CreateExtraReceiver());
+    ExtraRoad.Resize(nvs::ExtraVessels.size());
 
     // 10-11. The map fills Panel4, on the stored background.
     fcad = new TNorvikCanvas(Panel4);
@@ -222,6 +225,7 @@ void TFNav::FormCreate() {
     MapBackgroundColor = static_cast<unsigned>(ini.ReadInteger("NAVIGATION_SETTINGS", "BackgroundColor", 16777215));
     fcad->SetBackgroundColor(MapBackgroundColor);
     fcad->RightButtonMeasure = false;
+    BindCanvasEvents();
     fcad->OverlayFontSize = nvs::OverlayFontSize;
     // 12. Satellite imagery beneath the map; its tiles are placed through the survey grid's
     // inverse (the same datum and projection as the boat).
@@ -346,7 +350,7 @@ void TFNav::FormShow() {
     }
     if (fcad) {
         if (!project.empty() && QFileInfo::exists(QString::fromStdString(project)) && fcad->LoadDrawing(project, false))
-            nvs::CurrentProjectFile = project;
+            SetCurrentProjectFile(project);
         // Loading renumbers the layers: the kept ids are fetched again.
         EnsureCanvasLayers();
         fcad->DeleteLayerShapesByName("~~Norvik Vessel");

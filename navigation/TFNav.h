@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "navigation/DepthSentenceParser.h"
+#include "navigation/ExtraVesselRoad.h"
 #include "navigation/HelmDrawing.h"
 #include "navigation/LastGoodNumber.h"
 #include "navigation/MapDrawing.h"
@@ -34,6 +35,7 @@
 #include "platform/FormBase.h"
 
 class QAction;
+class QFileDialog;
 class QLabel;
 class QMenu;
 class QObject;
@@ -180,8 +182,6 @@ public:
     // The projection the map is drawn in: the map timer's once it has been set up, else the
     // one the settings window describes now (Transverse Mercator or Lambert alike).
     const nvs::GridProjector& MapProjection();
-    void SetCurrentProjectFile(const std::string& path);
-    void CloneCanvasToHelm(bool keepView);
     // ---- Helmsman view (TFNavHelm.cpp) ----
     // A second, always-on-top window with a map of its own for the person at the helm: the
     // runlines chosen on the main map with their corridor, the vessels with guidance arrows,
@@ -227,15 +227,87 @@ public:
     QAction* HelmCenterOnVesselItems[3] = {nullptr, nullptr, nullptr};
     QAction* HelmTracklinesItem = nullptr;
     QAction* HelmClearTracksItem = nullptr;
-    // Where the right button was pressed on the main map (the context menu's point).
-    double RightDownWorldX = 0, RightDownWorldY = 0;
-    // Owned by the project-file work; declared here for the helmsman commands.
-    void ProjectExtraVessel(nvs::ExtraVessel& vessel);
     // The map's following of the own or an extra vessel, one tick.
     void FollowOnMainMap(double trackedX, double trackedY);
     // The main map's new track segment, mirrored on the helm map while it is shown.
     void MirrorTrackOnHelm(int fixQuality, double x, double y, double anchorX, double anchorY, unsigned color,
                            int width, bool line);
+
+    // ---- Survey workflow: project files, extra boats, map events, marks and tracks ----
+    // Project files (TFNavProjectFiles.cpp).
+    void New1Click();
+    void Open1Click();
+    void SaveAs1Click();
+    void SetCurrentProjectFile(const std::string& path);
+    // Copies the selected shapes of the main map into the helmsman map, in memory.
+    void CloneCanvasToHelm(bool keepHelmView);
+    QFileDialog* OpenDialog1 = nullptr;
+    QFileDialog* SaveDialog1 = nullptr;
+
+    // Extra boats in realtime (TFNavExtraVessels.cpp).
+    TNorvikSerialGPS* CreateExtraReceiver();
+    void ExtraGPSNewCommand(QObject* Sender, const std::string& line);
+    void ExtraGPSPosition3DChange(QObject* Sender, double latitude, double longitude, double altitude);
+    void ExtraGPSIdle(QObject* Sender);
+    void ExtraGPSDisconnect(QObject* Sender, int port);
+    void ProjectExtraVessel(nvs::ExtraVessel& vessel);
+    void DrawExtraVessels();
+    nvs::ExtraVesselRoad ExtraRoad;
+
+    // Map canvas events, measuring and the context menu (TFNavMapEvents.cpp).
+    void BindCanvasEvents();
+    void fcadShapeNumberSelected(short shapeType, int shapeNumber);
+    void fcadWorldMouseMove(short shift, double x, double y, double magnitude, double angle);
+    void fcadWorldMouseDown(short button, short shift, short action, double x, double y);
+    void fcadDrawBegin(short shapeType, double x, double y);
+    void fcadDrawEnd(short shapeType, double x, double y);
+    void fcadDblClick(int x, int y);
+    void fcadMouseDown(Qt::MouseButton button, int x, int y);
+    void fcadMouseMove(Qt::MouseButtons buttons, int x, int y);
+    void fcadMouseUp(Qt::MouseButton button, int x, int y);
+    void BuildCanvasPopupMenu();
+    void CanvasPopupMenuPopup();
+    void ToggleMainTracklinesClick();
+    void ToggleMainTrackliningClick();
+    void ToggleOtherTracklinesClick();
+    void ToggleOtherTrackliningClick();
+    void ToggleDepthTextsClick();
+    void CenterOnMainVesselClick();
+    void CenterOnVesselClick(int tag);
+    QMenu* CanvasPopupMenu = nullptr;
+    QAction* MainTracklinesItem = nullptr;
+    QAction* MainTrackliningItem = nullptr;
+    QAction* OtherTracklinesItem = nullptr;
+    QAction* OtherTrackliningItem = nullptr;
+    QAction* DepthTextsItem = nullptr;
+    QAction* SelectRunlineHereItem = nullptr;
+    QAction* CenterOnMainVesselItem = nullptr;
+    QAction* CenterOnVesselItems[3] = {nullptr, nullptr, nullptr};
+    QAction* HelmsmanWindowItem = nullptr;
+    int RightDownX = 0, RightDownY = 0;
+    double RightDownWorldX = 0, RightDownWorldY = 0;
+    bool RightDragging = false;
+    bool MainTracklinesVisible = true;
+    bool OtherTracklinesVisible = true;
+    bool OtherTracklining = false;
+    bool DepthTextsVisible = true;
+
+    // Event marks, track clearing and selection (TFNavTrackCommands.cpp).
+    void btEventAddClick();
+    void btEventResetClick();
+    void tbFixedClick();
+    void tbFloatClick();
+    void tbAutoClick();
+    void ToolButton11Click();
+    void bMouseSelectClick();
+    void bSelectTracksClick();
+    void bDelSelectedClick();
+    void Deletetracksselected1Click();
+    void bFollowVesselClick();
+    void ToolButton13Click();
+    bool TrackSelectPending = false;
+    bool ShapeSelectPending = false;
+    bool TrackDeleteLocked = true;
 
 protected:
     void FormShow() override;
@@ -289,6 +361,10 @@ private:
     double HelmField(nvs::LastGoodNumber& number, const QString& text, double limit, const char* what);
     nvs::HelmMap helmMap_;
     nvs::LastGoodNumber helmAmount_{0}, helmInterval_{0}, helmRadius_{0}, helmSide_{0}, helmBow_{0};
+    // Workflow state.
+    void ClearTrackLayer(const char* question, const char* layer, const char* logText);
+    void FinishSelectionPolygon(bool tracks);
+    bool closingExtras_ = false;
 };
 
 extern TFNav* FNav;

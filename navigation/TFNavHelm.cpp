@@ -398,7 +398,7 @@ void TFNav::FollowOnMainMap(double trackedX, double trackedY) {
     if (CenterTarget <= static_cast<int>(nvs::ExtraVessels.size())) {
         nvs::ExtraVessel& v = nvs::ExtraVessels[static_cast<size_t>(CenterTarget - 1)];
         if (v.Enabled && v.HasPosition) ProjectExtraVessel(v);
-        if (v.Enabled && v.HasPosition && !(v.Easting == 0 && v.Northing == 0))
+        if (v.Enabled && v.HasPosition && v.FixValid && !(v.Easting == 0 && v.Northing == 0))
             nvs::FollowPoint(*fcad, v.Easting, v.Northing);
     }
 }

@@ -410,6 +410,9 @@ void TFNav::tMapTimer() {
         fcad->SetSpeed(st.speedKnots, true);
     }
 
+    // 14. Extra boats.
+    DrawExtraVessels();
+
     // 15. Latency of this tick.
     if (fLatency != nullptr && fLatency->isVisible()) fLatency->ShowTickTime(static_cast<long>(nvs::TickCount() - tickStart));
 }

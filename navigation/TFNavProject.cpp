@@ -12,26 +12,14 @@
 #include "foundation/SettingsFile.h"
 #include "foundation/SharedGlobals.h"
 #include "gnss/EventLog.h"
+#include "navigation/ProjectNames.h"
 #include "navigation/TFNav.h"
 #include "tools/SoundVelocityFiles.h"
 #include "tools/TfSVP.h"
 
-namespace {
-
-// hhmm of the local time.
-std::string TimeOfDayText() {
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    char text[8];
-    std::snprintf(text, sizeof text, "%02d%02d", local.tm_hour, local.tm_min);
-    return text;
-}
-
-}  // namespace
-
 std::string TFNav::AutomaticProjectName() {
-    return nvs::ProjectFolder + nvs::DateFolderName() + " " + TimeOfDayText() + ".nvpx";
+    // Date and time of day from one reading of the clock.
+    return nvs::AutomaticProjectName(nvs::ProjectFolder, std::chrono::system_clock::now());
 }
 
 void TFNav::Save1Click() {
@@ -50,7 +38,9 @@ void TFNav::Save1Click() {
                 setWindowTitle(QStringLiteral("Norvik Vesta Sonda - ") + QString::fromStdString(name));
             } else {
                 // The surveyor must know the map was not kept; the next save tries again.
-                AddMessage(QStringLiteral("Project could not be saved: %1").arg(QString::fromStdString(name)), true);
+                const QString text = QStringLiteral("Project could not be saved: %1").arg(QString::fromStdString(name));
+                AddMessage(text, true);
+                LogEvent(text.toStdString());
             }
         }
     } catch (const std::exception&) {

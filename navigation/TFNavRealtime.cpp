@@ -224,7 +224,7 @@ void TFNav::OpenExtraVessels() {
     for (size_t i = 0; i < nvs::ExtraVessels.size(); ++i) {
         nvs::ExtraVessel& v = nvs::ExtraVessels[i];
         if (!v.Enabled || v.Port.empty()) continue;
-        if (ExtraGPS[i] == nullptr) ExtraGPS[i] = new TNorvikSerialGPS(this);
+        if (ExtraGPS[i] == nullptr) ExtraGPS[i] = CreateExtraReceiver();
         TNorvikSerialGPS* r = ExtraGPS[i];
         v.Receiver = r;
         QString reason;
@@ -263,7 +263,11 @@ void TFNav::OpenExtraVessels() {
             fcad->SetLayerColor(v.TrackLayerId, v.TrackColor);
             fcad->SetLayerPenWidth(v.TrackLayerId, v.PenWidth);
         }
+        ExtraRoad.Resize(nvs::ExtraVessels.size());
+        ExtraRoad.Reset(i);
+        closingExtras_ = true;
         r->Close();
+        closingExtras_ = false;
         r->Open();
         if (r->Active())
             LogEvent("ExtraGPS " + v.Name + " opened on " + v.Port);
@@ -273,8 +277,10 @@ void TFNav::OpenExtraVessels() {
 }
 
 void TFNav::CloseExtraVessels() {
+    closingExtras_ = true;
     for (TNorvikSerialGPS* r : ExtraGPS)
         if (r) r->Close();
+    closingExtras_ = false;
     for (nvs::ExtraVessel& v : nvs::ExtraVessels) {
         if (v.CsvFile) std::fclose(v.CsvFile);
         if (v.GnssLogFile) std::fclose(v.GnssLogFile);
@@ -282,6 +288,7 @@ void TFNav::CloseExtraVessels() {
         v.GnssLogFile = nullptr;
         v.HasLastTrackPoint = false;
         v.HasPosition = false;
+        v.FixValid = false;
         v.Easting = 0;
         v.Northing = 0;
     }

@@ -1,0 +1,137 @@
+#include "navigation/ExtraVesselRoad.h"
+
+#include <cmath>
+#include <cstdio>
+#include <ctime>
+
+namespace nvs {
+
+std::string LogStampText(std::chrono::system_clock::time_point when) {
+    const std::time_t t = std::chrono::system_clock::to_time_t(when);
+    const long long ms =
+        std::chrono::duration_cast<std::chrono::milliseconds>(when.time_since_epoch()).count() % 1000;
+    std::tm tm{};
+    localtime_r(&t, &tm);
+    char buf[40];
+    std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d.%03d", tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday,
+                  tm.tm_hour, tm.tm_min, tm.tm_sec, static_cast<int>(ms < 0 ? ms + 1000 : ms));
+    return buf;
+}
+
+std::string ExtraGnssLogLine(const std::string& stamp, std::string_view sentence) {
+    std::string out;
+    out.reserve(stamp.size() + sentence.size() + 3);
+    out += stamp;
+    out += ' ';
+    out += sentence;
+    out += "\r\n";
+    return out;
+}
+
+std::string ExtraCsvRow(const std::string& dateTime, double latitude, double longitude, double easting,
+                        double northing, int fixQuality) {
+    char buf[160];
+    std::snprintf(buf, sizeof buf, ",%.10f,%.10f,%.2f,%.2f,%d\r\n", latitude, longitude, easting, northing, fixQuality);
+    return dateTime + buf;
+}
+
+void ExtraVesselRoad::Resize(std::size_t count) {
+    const std::size_t before = pipelines_.size();
+    pipelines_.resize(count);
+    if (haveTexts_)
+        for (std::size_t i = before; i < count; ++i) pipelines_[i].Projector().Setup(texts_);
+}
+
+void ExtraVesselRoad::Setup(const GeodeticTexts& texts) {
+    if (haveTexts_ && texts == texts_) return;
+    texts_ = texts;
+    haveTexts_ = true;
+    for (PositionPipeline& p : pipelines_) p.Projector().Setup(texts_);
+}
+
+void ExtraVesselRoad::Reset(std::size_t index) {
+    if (index >= pipelines_.size()) return;
+    PositionPipeline fresh;
+    if (haveTexts_) fresh.Projector().Setup(texts_);
+    pipelines_[index] = std::move(fresh);
+}
+
+ExtraLineEffect ExtraVesselRoad::HandleLine(std::size_t index, ExtraVessel& v, std::string_view line) {
+    ExtraLineEffect effect;
+    if (index >= pipelines_.size()) return effect;
+    PositionPipeline& p = pipelines_[index];
+    const PipelineSettings settings;  // no sensor points, no forwarding for other boats
+    p.HandleLine(line, settings, scratch_);
+    const PositionState& st = p.State();
+    switch (scratch_.kind) {
+    case LineResult::Kind::Heading:
+        v.Heading = st.heading;
+        break;
+    case LineResult::Kind::Fix:
+        effect.fix = true;
+        v.FixQuality = st.fixQuality;
+        v.Latitude = st.latitude;
+        v.Longitude = st.longitude;
+        v.Altitude = st.altitude;
+        v.HasPosition = true;
+        v.FixValid = true;
+        if (st.grid) {
+            v.Easting = st.grid->easting;
+            v.Northing = st.grid->northing;
+            effect.projected = true;
+        }
+        break;
+    case LineResult::Kind::NoFix:
+        effect.noFix = true;
+        v.FixQuality = st.fixQuality;
+        v.FixValid = false;
+        break;
+    default:
+        break;
+    }
+    return effect;
+}
+
+double ExtraVesselRoad::Direction(std::size_t index, const ExtraVessel& v) const {
+    // The pipeline's "no heading yet" is a tiny non-zero value; only a real HDT counts.
+    if (v.Heading != 0 && std::fabs(v.Heading) > 1e-6) return v.Heading;
+    if (index < pipelines_.size() && pipelines_[index].State().hasCourse) return pipelines_[index].State().course;
+    return 0;
+}
+
+void DrawExtraVessel(CanvasModel& map, ExtraVessel& v, double gridDirectionDegrees, int symbolPenWidth,
+                     bool tracking) {
+    const double e = v.Easting, n = v.Northing;
+    // Track.
+    if (tracking && v.HasLastTrackPoint && v.TrackLayerId >= 0) {
+        const double s = std::hypot(e - v.LastTrackEasting, n - v.LastTrackNorthing);
+        if (s > 0.01 && s < 500.0) {
+            map.SetLayerColor(v.TrackLayerId, v.TrackColor);
+            map.SetLayerPenWidth(v.TrackLayerId, v.PenWidth);
+            map.AddLine(v.LastTrackEasting, v.LastTrackNorthing, e, n, v.TrackLayerId);
+        }
+    }
+    v.LastTrackEasting = e;
+    v.LastTrackNorthing = n;
+    v.HasLastTrackPoint = true;
+
+    // Symbol.
+    if (v.VesselLayerId < 0) return;
+    map.DeleteLayerShapes(v.VesselLayerId);
+    map.SetLayerColor(v.VesselLayerId, v.Color);
+    map.SetLayerPenWidth(v.VesselLayerId, symbolPenWidth);
+    const double g = gridDirectionDegrees * M_PI / 180.0;
+    const double bx = e + v.BArrow * std::sin(g), by = n + v.BArrow * std::cos(g);
+    const double rx = e + v.LArrow * std::sin(g + M_PI / 2), ry = n + v.LArrow * std::cos(g + M_PI / 2);
+    const double lx = e + v.LArrow * std::sin(g - M_PI / 2), ly = n + v.LArrow * std::cos(g - M_PI / 2);
+    const int layer = v.VesselLayerId;
+    map.AddLine(e, n, bx, by, layer);
+    map.AddLine(e, n, rx, ry, layer);
+    map.AddLine(e, n, lx, ly, layer);
+    map.AddLine(bx, by, rx, ry, layer);
+    map.AddLine(bx, by, lx, ly, layer);
+    for (int k = 0; k < v.Amount; ++k) map.AddCircle(e, n, v.Radious + k * v.Interval, layer);
+    map.AddText(layer, v.Name, e + v.Radious, n + v.Radious, 0);
+}
+
+}  // namespace nvs
