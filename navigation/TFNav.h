@@ -162,6 +162,17 @@ public:
     // Standard layers of the main map, found or added (ids kept in the shared variables).
     void EnsureCanvasLayers();
 
+    // ---- Bare map mode (TFNavBareMap.cpp) ----
+    bool InBareMapMode() const;
+    // Back to the full window (menus, bars, status bar); nothing when not in the mode.
+    void LeaveBareMap();
+
+    // ---- Before Start (TFNavStartCheck.cpp) ----
+    // Every setting that stops Start, each naming the window and field to fix; empty: none.
+    QStringList StartProblems();
+    // Shows them in one message and answers false when there are any.
+    bool CheckStartable();
+
 protected:
     void FormShow() override;
     void FormCloseQuery(bool& canClose) override;
@@ -191,6 +202,8 @@ private:
     void SetGpsPanelColour(int quality);
     void ApplyGeodeticTexts();
     void BindDepthRoad();
+    // The realtime panel's zoom hooks and the Escape way out of bare map mode.
+    void BindBareMapExit();
     void SyncDepthState();
 
     std::vector<QLabel*> panels_;
