@@ -3,6 +3,7 @@
 #include <QEvent>
 #include <QGuiApplication>
 #include <QPointer>
+#include <QVariant>
 #include <QScreen>
 #include <QWidget>
 #include <QWindow>
@@ -12,13 +13,34 @@
 namespace nvs {
 namespace {
 
-// Frame margins of a window that is on screen; null while the window manager has not framed
-// it yet (and always on platforms without frames).
-QMargins KnownFrameMargins(const QWidget* form) {
-    if (!form->isVisible()) return {};
-    const QRect frame = form->frameGeometry(), client = form->geometry();
-    return QMargins(client.left() - frame.left(), client.top() - frame.top(), frame.right() - client.right(),
-                    frame.bottom() - client.bottom());
+// Frame margins of a window that is on screen, as the window system reports them now; null
+// while the window manager has not framed it yet (and always on platforms without frames).
+// The widget's own frame geometry is not used: it is updated only when the client area
+// moves, and a window manager that frames a window around its client never moves it.
+// A hidden window keeps the margins it last had on screen, so a placement saved while it is
+// being hidden (closing) still describes its frame.
+QMargins KnownFrameMargins(QWidget* form) {
+    static const char* const kLastMargins = "nvsFrameMargins";
+    if (form->isVisible() && form->windowHandle() != nullptr) {
+        const QMargins m = form->windowHandle()->frameMargins();
+        if (!m.isNull()) {
+            form->setProperty(kLastMargins, QVariant::fromValue(m));
+            return m;
+        }
+    }
+    const QVariant last = form->property(kLastMargins);
+    return last.isValid() ? last.value<QMargins>() : QMargins();
+}
+
+// The frame rectangle of a window with those margins around its client area.
+QRect FrameOf(const QWidget* form, const QMargins& m) { return form->geometry().marginsAdded(m); }
+
+// Puts the frame at frame.topLeft(); with withSize the frame also gets frame.size().
+void PlaceFrame(QWidget* form, const QRect& frame, const QMargins& m, bool withSize) {
+    const QPoint client = frame.topLeft() + QPoint(m.left(), m.top());
+    const QSize size = withSize ? QSize(frame.width() - m.left() - m.right(), frame.height() - m.top() - m.bottom())
+                                : form->size();
+    form->setGeometry(QRect(client, size));
 }
 
 // Once the window manager has framed the window, gives it the stored frame rectangle
@@ -38,9 +60,7 @@ protected:
             const QMargins m = KnownFrameMargins(form_);
             if (!m.isNull()) {
                 form_->removeEventFilter(this);
-                if (withSize_)
-                    form_->resize(frame_.width() - m.left() - m.right(), frame_.height() - m.top() - m.bottom());
-                form_->move(frame_.topLeft());
+                PlaceFrame(form_, frame_, m, withSize_);
                 deleteLater();
             }
         }
@@ -87,7 +107,7 @@ void SaveFormPlacement(QWidget* form) {
     const std::string section = form->objectName().toStdString();
     const Qt::WindowStates states = form->windowState();
     const int state = states.testFlag(Qt::WindowMaximized) ? 2 : states.testFlag(Qt::WindowMinimized) ? 1 : 0;
-    const QRect frame = form->frameGeometry();
+    const QRect frame = FrameOf(form, KnownFrameMargins(form));
     SettingsBatch batch;
     IniFile& ini = batch.Ini();
     ini.WriteInteger(section, "WindowState", state);
@@ -108,7 +128,7 @@ void RestoreFormPlacement(QWidget* form, bool withSize) {
     }
     // Everything below is the frame's rectangle, title bar and border included, as saved.
     const QMargins known = KnownFrameMargins(form);
-    const QRect current = form->geometry().marginsAdded(known);
+    const QRect current = FrameOf(form, known);
     QRect frame(ini.ReadInteger(section, "Left", 0), ini.ReadInteger(section, "Top", 0), current.width(),
                 current.height());
     if (withSize) {
@@ -118,8 +138,7 @@ void RestoreFormPlacement(QWidget* form, bool withSize) {
     }
     // A window that would not fit comes back whole on the screen that holds most of it.
     if (QScreen* screen = ScreenHoldingMost(frame)) frame = FitOnScreen(frame, screen->availableGeometry());
-    if (withSize) form->resize(frame.width() - known.left() - known.right(), frame.height() - known.top() - known.bottom());
-    form->move(frame.topLeft());
+    PlaceFrame(form, frame, known, withSize);
     // Not framed yet: the frame's size is known only once the window manager has framed it.
     if (form->windowHandle() == nullptr || !form->isVisible() || known.isNull()) {
         for (QObject* child : form->children())

@@ -5,6 +5,7 @@
 #include <QComboBox>
 #include <QFileInfo>
 
+#include "gnss/NorvikSerialGPS.h"
 #include "gnss/TFGPS.h"
 #include "navigation/TFNav.h"
 #include "platform/MessageSink.h"
@@ -28,22 +29,28 @@ QString PortProblem(const QString& name) {
 QStringList TFNav::StartProblems() {
     const nvs::RealtimeInputs& in = ReadRealtimeInputs();
     QStringList problems;
-    if (!in.udpInputEnabled) {
-        const QString port = FGPS != nullptr ? FGPS->Port->currentText() : in.positionPort.port;
-        const QString why = PortProblem(port.trimmed());
-        if (!why.isEmpty())
-            problems << QStringLiteral("Settings window, page \"GPS Settings\", field \"Port No\": %1 (or tick \"Use "
-                                       "UDP instead of COM port\" there).")
-                            .arg(why);
-    }
-    if (in.sounderEnabled) {
-        const QString port = FGPS != nullptr ? FGPS->SPort->currentText() : in.sounderPort.port;
-        const QString why = PortProblem(port.trimmed());
-        if (!why.isEmpty())
-            problems << QStringLiteral("Settings window, page \"Sensor (SBES) Settings\", field \"Port No\": %1 (or "
-                                       "clear \"Sensor Enabled\" there).")
-                            .arg(why);
-    }
+    // One receiver's page: the other fields checked on a receiver that is never opened, the
+    // port looked for on this computer.
+    const auto receiver = [&](bool sounder, const nvs::ReceiverPortSettings& fields, const QString& page,
+                              const QString& instead) {
+        const QString portWhy = PortProblem(fields.port.trimmed());
+        if (!portWhy.isEmpty())
+            problems << QStringLiteral("Settings window, page \"%1\", field \"Port No\": %2 (or %3).")
+                            .arg(page, portWhy, instead);
+        // The other fields, checked with a port name that passes, so each fault is named.
+        nvs::ReceiverPortSettings rest = fields;
+        rest.port = QStringLiteral("COM1");
+        TNorvikSerialGPS scratch;
+        const QString fieldsWhy = rest.ApplyTo(scratch, std::string());
+        if (!fieldsWhy.isEmpty()) problems << QStringLiteral("Settings window, page \"%1\", field %2").arg(page, fieldsWhy);
+        (void)sounder;
+    };
+    if (!in.udpInputEnabled)
+        receiver(false, FGPS != nullptr ? FGPS->PortFields(false) : in.positionPort, QStringLiteral("GPS Settings"),
+                 QStringLiteral("tick \"Use UDP instead of COM port\" there"));
+    if (in.sounderEnabled)
+        receiver(true, FGPS != nullptr ? FGPS->PortFields(true) : in.sounderPort, QStringLiteral("Sensor (SBES) Settings"),
+                 QStringLiteral("clear \"Sensor Enabled\" there"));
     return problems;
 }
 

@@ -317,6 +317,7 @@ TEST_F(WindowsAsSeen, ThePanelsZoomButtonsAreNeverSilent) {
 }
 
 TEST_F(WindowsAsSeen, StartWithNothingConnectedGivesOneMessageNamingEveryFieldToFix) {
+    // A first start: the ports named but not there, the other port fields never stored.
     WriteSettings("[GPS1 COMUNICATION SETTINGS]\nPort No        =COM200\n"
                   "[SENSOR COMUNICATION SETTINGS]\nSensor Enabled     =1\nPort No         =COM201\n");
     Start();
