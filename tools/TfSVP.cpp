@@ -146,7 +146,8 @@ void TfSVP::LayOut() {
     int columnWidth = 90;
     for (const QPlainTextEdit* e : {mRawSVExtracted, mSortedAveragedSV, mSVPColumn})
         if (const auto* g = qobject_cast<const QGroupBox*>(e->parentWidget()))
-            columnWidth = std::max(columnWidth, g->fontMetrics().horizontalAdvance(g->title()) + 24);
+            columnWidth = std::max({columnWidth, g->fontMetrics().horizontalAdvance(g->title()) + 24,
+                                    g->minimumSizeHint().width()});
     const int listsHeight = std::max(40, h - listsTop - bottomRow - 28);
     const int rightStart = w - 8 - 3 * (columnWidth + 4);
     mRawSVData->parentWidget()->setGeometry(8, listsTop, std::max(60, rightStart - 12), listsHeight);
