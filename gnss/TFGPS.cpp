@@ -483,6 +483,9 @@ void TFGPS::AppendSaveEvents() {
 
 void TFGPS::LockStateCheck1Click() {
     const bool on = LockStateCheck1->isChecked();
+    // A save that cannot reach the disk must not stay behind in memory either, or the next
+    // successful write (the placements at close) would store it after all, lock included.
+    const nvs::IniFile before = nvs::SettingsFile::Main().Ini();
     try {
         nvs::SettingsBatch batch;
         batch.Ini().WriteBool(kLock, "Lock Settings", on);
@@ -495,6 +498,7 @@ void TFGPS::LockStateCheck1Click() {
         }
         batch.Commit();
     } catch (const nvs::SettingsWriteError& e) {
+        nvs::SettingsFile::Main().Ini() = before;
         // Nothing the window holds is lost: the controls keep every value and the next tick
         // of the box tries again. The window is left unlocked, since nothing was stored.
         nvs::MessageSink::Show(Say("The settings could not be saved: ", "Ayarlar kaydedilemedi: ") +

@@ -30,6 +30,7 @@
 #include <string>
 
 #include "gnss/GeodeticSetup.h"
+#include "gnss/ReceiverPortSettings.h"
 #include "platform/FormBase.h"
 
 namespace nvs {
@@ -144,6 +145,8 @@ public:
     // --- Handlers -------------------------------------------------------------------------------
     // Ports. Return false (after a message naming the field) when a field cannot be applied.
     bool GPSSetClick();
+    // The port page's fields as shown (sounder: the sensor page), unchecked.
+    nvs::ReceiverPortSettings PortFields(bool sounder) const;
     bool SensorSetClick();
     void cSBESMessageChange();
     // The COMn names whose device opens now, ascending.

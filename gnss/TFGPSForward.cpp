@@ -106,16 +106,22 @@ void TFGPS::ApplyForwardGlobals() {
     c.serialPort = cbSerialPort->currentText().toStdString();
     c.serialBaud = cbSerialBaud->currentText().toStdString();
     c.selectAll = cbSensorSelect->currentText() == QLatin1String("ALL");
-    c.selectPosition = cbSensorSelect->findText(cbSensorSelect->currentText());
+    // The position in the list, never a search by text: two points whose names start with
+    // the same three letters show the same text.
+    c.selectPosition = cbSensorSelect->currentIndex();
     nvs::ApplyForwardControls(c);
 }
 
 void TFGPS::RebuildSensorList(const QString& shown) {
+    // A point chosen by position keeps its place when the list is rebuilt with the same text
+    // there (points sharing a prefix show the same text).
+    const int before = cbSensorSelect->currentIndex();
     cbSensorSelect->clear();
     cbSensorSelect->addItems({"ALL", "GPS"});
     for (const nvs::VesselSensor& s : nvs::VesselSensors)
         cbSensorSelect->addItem(QString::fromStdString(s.Name).left(3).toUpper());
-    const int index = cbSensorSelect->findText(shown);
+    int index = cbSensorSelect->findText(shown);
+    if (before >= 0 && before < cbSensorSelect->count() && cbSensorSelect->itemText(before) == shown) index = before;
     cbSensorSelect->setCurrentIndex(index >= 0 ? index : 0);
 }
 

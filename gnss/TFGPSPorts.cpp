@@ -84,6 +84,9 @@ void TFGPS::BuildPortPages() {
             box->setObjectName(QString::fromLatin1(prefix) + QString::fromLatin1(names[i]));
             box->setEditable(true);
             box->setInsertPolicy(QComboBox::NoInsert);
+            // What is typed stays as typed: completing "50" to "500" would change a setting
+            // the user never chose.
+            box->setCompleter(nullptr);
             box->addItems(fields[i].items);
             box->setCurrentText(QString::fromLatin1(fields[i].chosen));
             (i < 5 ? fPort : fOptional)->addRow(QString::fromLatin1(fields[i].label), box);

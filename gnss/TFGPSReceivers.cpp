@@ -14,6 +14,20 @@ bool TFGPS::ApplyPortFields(bool sounder) {
     const nvs::SettingsWindowLinks& links = nvs::MainWindowLinks();
     TNorvikSerialGPS** slot = sounder ? links.SounderReceiver : links.PositionReceiver;
     if (!slot || !*slot) return false;
+    const nvs::ReceiverPortSettings s = PortFields(sounder);
+    const std::string log =
+        nvs::LogFolder + nvs::DateFolderName() + (sounder ? " NVS_SBES_V3.log" : " NVS_GNSS_V3.log");
+    // Every field is checked before any reaches the receiver: exactly what is shown, or nothing.
+    const QString reason = s.ApplyTo(**slot, log);
+    if (reason.isEmpty()) return true;
+    nvs::MessageSink::Show((sounder ? Say("Sounder port settings: ", "İskandil portu ayarları: ")
+                                    : Say("GPS port settings: ", "GPS portu ayarları: ")) +
+                               reason,
+                           nvs::MessageKind::Warning);
+    return false;
+}
+
+nvs::ReceiverPortSettings TFGPS::PortFields(bool sounder) const {
     nvs::ReceiverPortSettings s;
     if (sounder) {
         s.port = SPort->currentText();
@@ -40,16 +54,7 @@ bool TFGPS::ApplyPortFields(bool sounder) {
         s.enableDTR = EnableDTR->currentText();
         s.enableRTS = EnableRTS->currentText();
     }
-    const std::string log =
-        nvs::LogFolder + nvs::DateFolderName() + (sounder ? " NVS_SBES_V3.log" : " NVS_GNSS_V3.log");
-    // Every field is checked before any reaches the receiver: exactly what is shown, or nothing.
-    const QString reason = s.ApplyTo(**slot, log);
-    if (reason.isEmpty()) return true;
-    nvs::MessageSink::Show((sounder ? Say("Sounder port settings: ", "İskandil portu ayarları: ")
-                                    : Say("GPS port settings: ", "GPS portu ayarları: ")) +
-                               reason,
-                           nvs::MessageKind::Warning);
-    return false;
+    return s;
 }
 
 QStringList TFGPS::ListComPorts() const { return nvs::SerialPort::ListPorts(); }

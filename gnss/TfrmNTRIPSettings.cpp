@@ -356,8 +356,10 @@ void TfrmNTRIPSettings::btnCloseClick() { close(); }
 
 void TfrmNTRIPSettings::SetGpsSerialPort(nvs::SharedPortHandle port, const std::string& portName) {
     if (NtripClient) {
+        // Said only when there is a receiver port to write corrections to.
+        const bool connected = port != nullptr && port->IsOpen();
         NtripClient->SetSerialHandle(std::move(port));
-        LogMessage("Serial port handle connected");
+        if (connected) LogMessage("Serial port handle connected");
     }
     if (!portName.empty()) {
         GpsPortName = portName;

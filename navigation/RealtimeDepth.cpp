@@ -139,7 +139,8 @@ void RealtimeDepth::SetMapBackground(unsigned color) {
 void RealtimeDepth::WarnLater(const QString& text) {
     // Shown once the line is handled: a message box's own loop must not run inside the
     // handler while further sounder lines arrive.
-    QTimer::singleShot(0, this, [text] { MessageSink::Show(text, MessageKind::Warning); });
+    // Not modal either: Stop must stay usable while the message waits to be read.
+    QTimer::singleShot(0, this, [text] { MessageSink::Notify(text, MessageKind::Warning); });
 }
 
 void RealtimeDepth::OnSounderLine(const std::string& line) {

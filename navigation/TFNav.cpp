@@ -24,6 +24,8 @@
 #include "gnss/EventLog.h"
 #include "gnss/NorvikSerialGPS.h"
 #include "gnss/SettingsWindowLinks.h"
+#include "gnss/TFGPS.h"
+#include "navigation/ShownText.h"
 #include "platform/MessageSink.h"
 #include "tools/TFMsg.h"
 #include "tools/TNavset.h"
@@ -89,6 +91,9 @@ TFNav::TFNav(QWidget* parent) : nvs::FormBase<QMainWindow>(parent) {
     sStatusBar->setObjectName(QStringLiteral("sStatusBar"));
     sStatusBar->setSizeGripEnabled(false);
     bottom->addWidget(sStatusBar);
+    // The status bar never sets the window's width: panels that do not fit are cut at the
+    // window's edge instead of widening it.
+    pRealtime->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     column->addWidget(pRealtime);
     setCentralWidget(central);
 
@@ -135,7 +140,9 @@ QString TFNav::StatusPanelText(int index) const {
 }
 
 void TFNav::SetStatusPanelText(int index, const QString& text) {
-    if (QLabel* p = StatusPanel(index)) p->setText(text);
+    // Panels show bytes from outside (sounder lines): cut to a sane length, control bytes
+    // made visible, so no line can make a panel (and with it the window) grow.
+    if (QLabel* p = StatusPanel(index)) p->setText(nvs::ShownText(text, nvs::kStatusTextMax));
 }
 
 void TFNav::CreateDataFolders() {
@@ -314,7 +321,8 @@ void TFNav::ReportProblem(const QString& key, const QString& text) {
     nvs::LastEventMessage = text.toStdString();
     AddMessage(text, true);
     LogEvent(text.toStdString());
-    nvs::MessageSink::Show(text, nvs::MessageKind::Warning);
+    // Not modal: Stop and the map must stay usable while the message waits to be read.
+    nvs::MessageSink::Notify(text, nvs::MessageKind::Warning);
 }
 
 void TFNav::ClearProblem(const QString& key) { ReportedProblems.removeAll(key); }
@@ -369,6 +377,8 @@ void TFNav::FormShow() {
         fcad->StatusBoxCorner = ini.ReadInteger("CANVAS", "GGAOverlayPosition", 0) & 3;
     }
     const int shots = ini.ReadInteger("SCREENSHOT", "Interval", 60);
+    // The settings window shows the stored interval, so its save writes it back unchanged.
+    if (FGPS != nullptr) FGPS->eScreenshotInterval->setText(QString::number(shots));
     if (shots > 0) {
         tScreenshot.setInterval(shots * 1000);
         tScreenshot.start();
@@ -399,6 +409,10 @@ void TFNav::FormCloseQuery(bool& canClose) {
     QWidget* const windows[] = {Offsets, Navset, FNav, fRealtime, fSVP, fRunline1, fWaterfal, fJoystick};
     for (QWidget* w : windows)
         if (w != nullptr) nvs::SaveFormPlacement(w);
+    // Closing the tool windows runs their own close handlers, which store their edits.
+    QWidget* const tools[] = {Navset, Offsets, FGPS, fRealtime, fRunline1, fWaterfal};
+    for (QWidget* w : tools)
+        if (w != nullptr) w->close();
     if (fcad) {
         nvs::IniFile& out = batch.Ini();
         out.WriteFloat("CANVAS", "PlanWorldLeft", fcad->ViewLeft);

@@ -309,6 +309,17 @@ public:
     bool ShapeSelectPending = false;
     bool TrackDeleteLocked = true;
 
+    // ---- Bare map mode (TFNavBareMap.cpp) ----
+    bool InBareMapMode() const;
+    // Back to the full window (menus, bars, status bar); nothing when not in the mode.
+    void LeaveBareMap();
+
+    // ---- Before Start (TFNavStartCheck.cpp) ----
+    // Every setting that stops Start, each naming the window and field to fix; empty: none.
+    QStringList StartProblems();
+    // Shows them in one message and answers false when there are any.
+    bool CheckStartable();
+
 protected:
     void FormShow() override;
     void FormCloseQuery(bool& canClose) override;
@@ -338,6 +349,8 @@ private:
     void SetGpsPanelColour(int quality);
     void ApplyGeodeticTexts();
     void BindDepthRoad();
+    // The realtime panel's zoom hooks and the Escape way out of bare map mode.
+    void BindBareMapExit();
     void SyncDepthState();
     // The position a survey row takes when its depth arrives (one GGA, or none).
     nvs::PositionSnapshot DepthRowPosition();

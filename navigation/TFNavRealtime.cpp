@@ -62,6 +62,7 @@ void TFNav::bRealtimeClick() {
 }
 
 bool TFNav::StartRealtime() {
+    if (!CheckStartable()) return false;
     const nvs::RealtimeInputs& in = ReadRealtimeInputs();
     RefreshOffsetCopies(true);
     // The first sentence after Start is projected with the parameters in force now.

@@ -43,7 +43,8 @@ void TFNav::BindWindows() {
     links.SetCanvasGrid = [this](const nvs::CanvasGrid& g) {
         if (!fcad) return;
         fcad->ShowGrid = g.visible;
-        fcad->GridAutoScale = g.spacingX == 0 && g.spacingY == 0 ? true : fcad->GridAutoScale;
+        // Auto-scale belongs to the 0/0 spacings; typed spacings take over again.
+        fcad->GridAutoScale = g.spacingX == 0 && g.spacingY == 0;
         fcad->GridSpacingX = g.spacingX;
         fcad->GridSpacingY = g.spacingY;
         fcad->GridColor = g.color;
@@ -109,6 +110,7 @@ void TFNav::BindWindows() {
     H::PositionLogFileName = [this] { return ZGPS1 && ZGPS1->LogEnabled ? ZGPS1->LogFileName : std::string(); };
     H::EchogramRunning = [this] { return ZSENSOR && ZSENSOR->Active() && tEchogram.isActive(); };
     H::SounderFormat = [this] { return ReadRealtimeInputs().sounderFormat; };
+    BindBareMapExit();
 
     using R = nvs::RealtimeHooks;
     R::RealtimeRunning = [this] { return realtimeRunning_; };

@@ -25,6 +25,11 @@
 
 namespace nvs {
 
+// Grows a tool window to what its controls need: never smaller than its layout's size hint
+// at the size it is shown with, never resizable below its controls' minimum sizes, and wide
+// enough for its title. A designed fixed size stays fixed, grown where it was too small.
+void FitToContents(QWidget* window);
+
 template <class Base>
 class FormBase : public Base {
 public:
@@ -38,7 +43,10 @@ protected:
 
     void showEvent(QShowEvent* event) override {
         Base::showEvent(event);
-        if (!event->spontaneous()) FormShow();
+        if (!event->spontaneous()) {
+            FitToContents(this);
+            FormShow();
+        }
     }
     void closeEvent(QCloseEvent* event) override {
         bool canClose = true;

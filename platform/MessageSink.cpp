@@ -11,7 +11,54 @@ std::mutex g_mutex;
 bool g_recording = false;
 QList<RecordedMessage> g_recorded;
 QQueue<MessageAnswer> g_answers;
+
+// A box belongs to the window that raised it and stands above it and above every window
+// that stays on top (tool windows), so its buttons can never be covered.
+void PlaceAbove(QMessageBox& box) {
+    bool onTopShown = false;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w != &box && w->isVisible() && w->windowFlags().testFlag(Qt::WindowStaysOnTopHint)) onTopShown = true;
+    if (onTopShown) box.setWindowFlag(Qt::WindowStaysOnTopHint, true);
+}
+
+QWidget* RaisingWindow() {
+    QWidget* w = QApplication::activeModalWidget();
+    if (w == nullptr) w = QApplication::activeWindow();
+    return w;
+}
+
+QMessageBox::Icon IconOf(MessageKind kind) {
+    switch (kind) {
+        case MessageKind::Confirmation:
+        case MessageKind::ConfirmationWithCancel: return QMessageBox::Question;
+        case MessageKind::Warning: return QMessageBox::Warning;
+        case MessageKind::Error: return QMessageBox::Critical;
+        case MessageKind::Information: break;
+    }
+    return QMessageBox::Information;
+}
+
+bool Record(const QString& text, MessageKind kind, const QString& caption) {
+    std::lock_guard<std::mutex> lock(g_mutex);
+    if (g_recording || qApp == nullptr || QApplication::platformName() == QLatin1String("offscreen")) {
+        g_recorded.append({kind, caption, text});
+        return true;
+    }
+    return false;
+}
 }  // namespace
+
+void MessageSink::Notify(const QString& text, MessageKind kind, const QString& caption) {
+    if (kind == MessageKind::Confirmation) kind = MessageKind::Information;
+    if (Record(text, kind, caption)) return;
+    const QString title = caption.isEmpty() ? QStringLiteral("Norvik VS") : caption;
+    auto* box = new QMessageBox(IconOf(kind), title, text, QMessageBox::Ok, RaisingWindow());
+    box->setObjectName(QStringLiteral("NotifyBox"));
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setWindowModality(Qt::NonModal);
+    PlaceAbove(*box);
+    box->show();
+}
 
 MessageAnswer MessageSink::Show(const QString& text, MessageKind kind, const QString& caption) {
     {
@@ -24,24 +71,20 @@ MessageAnswer MessageSink::Show(const QString& text, MessageKind kind, const QSt
         }
     }
     const QString title = caption.isEmpty() ? QStringLiteral("Norvik VS") : caption;
-    switch (kind) {
-        case MessageKind::Confirmation:
-            return QMessageBox::question(nullptr, title, text, QMessageBox::Yes | QMessageBox::No) ==
-                           QMessageBox::Yes
-                       ? MessageAnswer::Yes
-                       : MessageAnswer::No;
-        case MessageKind::ConfirmationWithCancel: {
-            const auto answer = QMessageBox::question(nullptr, title, text,
-                                                      QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
-            if (answer == QMessageBox::Yes) return MessageAnswer::Yes;
-            if (answer == QMessageBox::No) return MessageAnswer::No;
-            return MessageAnswer::Cancel;
-        }
-        case MessageKind::Warning: QMessageBox::warning(nullptr, title, text); break;
-        case MessageKind::Error: QMessageBox::critical(nullptr, title, text); break;
-        case MessageKind::Information: QMessageBox::information(nullptr, title, text); break;
-    }
-    return MessageAnswer::Ok;
+    const bool ask = kind == MessageKind::Confirmation || kind == MessageKind::ConfirmationWithCancel;
+    const QMessageBox::StandardButtons buttons =
+        kind == MessageKind::Confirmation             ? QMessageBox::Yes | QMessageBox::No
+        : kind == MessageKind::ConfirmationWithCancel ? QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel
+                                                      : QMessageBox::Ok;
+    QMessageBox box(IconOf(kind), title, text, buttons, RaisingWindow());
+    box.setObjectName(QStringLiteral("MessageBox"));
+    box.setWindowModality(Qt::ApplicationModal);
+    PlaceAbove(box);
+    const int answer = box.exec();
+    if (!ask) return MessageAnswer::Ok;
+    if (answer == QMessageBox::Yes) return MessageAnswer::Yes;
+    if (answer == QMessageBox::No) return MessageAnswer::No;
+    return MessageAnswer::Cancel;
 }
 
 void MessageSink::SetRecording(bool on) {

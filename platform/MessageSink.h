@@ -23,6 +23,10 @@ public:
     static MessageAnswer Show(const QString& text, MessageKind kind = MessageKind::Information,
                               const QString& caption = QString());
     static void ShowMessage(const QString& text) { Show(text, MessageKind::Information); }
+    // Shows a message without waiting for it to be answered (no Confirmation): what realtime
+    // events report must never hold up the loop or the Start/Stop button. Recorded like Show.
+    static void Notify(const QString& text, MessageKind kind = MessageKind::Warning,
+                       const QString& caption = QString());
 
     // Recording mode: messages are stored instead of shown.
     static void SetRecording(bool on);

@@ -255,4 +255,9 @@ long SerialPort::Write(const char* data, size_t size) {
     return static_cast<long>(shared_->Write(data, size));
 }
 
+long SerialPort::WriteNoWait(const char* data, size_t size) {
+    if (!shared_) return -1;
+    return static_cast<long>(shared_->WriteNoWait(data, size));
+}
+
 }  // namespace nvs

@@ -76,6 +76,8 @@ public:
     SerialReadResult ReadAvailable(std::string& out, size_t maxBytes = 4u << 20);
     // Writes all bytes through the shared port object; -1 when closed or on a write error.
     long Write(const char* data, size_t size);
+    // Writes what fits in the output queue now, never waiting; bytes written or -1.
+    long WriteNoWait(const char* data, size_t size);
 
 private:
     int fd_ = -1;

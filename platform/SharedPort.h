@@ -18,6 +18,10 @@ public:
     // Writes all bytes (retrying short writes on a non-blocking descriptor for a bounded
     // time). Returns the number written, or -1 once revoked or on a write error.
     ssize_t Write(const void* data, size_t size);
+    // Writes what the port's output queue takes now and returns at once: the number of bytes
+    // written (0 when the queue is full), or -1 once revoked or on a write error. For callers
+    // on the GUI thread, which must never wait on a slow port.
+    ssize_t WriteNoWait(const void* data, size_t size);
     // After this returns no Write touches the descriptor; the owner may close it.
     void Revoke();
     bool IsOpen() const;

@@ -12,6 +12,7 @@ std::function<void()> NavigationHooks::RepaintHelmMap;
 std::function<void(bool)> NavigationHooks::SetBareMapMode;
 std::function<void()> NavigationHooks::ZoomIn;
 std::function<void()> NavigationHooks::ZoomOut;
+std::function<bool()> NavigationHooks::CanZoom;
 std::function<std::string()> NavigationHooks::PositionLogFileName;
 std::function<bool()> NavigationHooks::EchogramRunning;
 std::function<std::string()> NavigationHooks::SounderFormat;
@@ -29,6 +30,7 @@ void NavigationHooks::Clear() {
     SetBareMapMode = nullptr;
     ZoomIn = nullptr;
     ZoomOut = nullptr;
+    CanZoom = nullptr;
     PositionLogFileName = nullptr;
     EchogramRunning = nullptr;
     SounderFormat = nullptr;

@@ -33,6 +33,9 @@ struct NavigationHooks {
     // Presses the main window's Zoomin / Zoomout buttons.
     static std::function<void()> ZoomIn;
     static std::function<void()> ZoomOut;
+    // True when the main window has the zoom buttons those two press; the panel's "+" and
+    // "-" are disabled otherwise, never silent.
+    static std::function<bool()> CanZoom;
     // The position receiver's NMEA log path (empty when there is no receiver or no log).
     static std::function<std::string()> PositionLogFileName;
     // True while the sounder receiver is open and the echogram timer runs, so leaving bare

@@ -1,5 +1,7 @@
 #include "tools/TNavset.h"
 
+#include <algorithm>
+
 #include <QCheckBox>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -23,6 +25,10 @@ namespace {
 constexpr const char* kSection = "NAVIGATION_SETTINGS";
 const std::string kVesselLayer = "~~Norvik Vessel";
 const char* const kTrackLayers[] = {"track_fix", "track_float", "track_nofix"};
+// The colours the window is built with, also given when nothing is stored: the map starts
+// white with a navy boat, green fixed and yellow float tracks.
+constexpr unsigned kDesignVessel = 0x800000, kDesignBackground = 0xFFFFFF, kDesignFixed = 0x008000,
+                   kDesignFloat = 0x00FFFF;
 
 bool English() { return !nvs::Translator || nvs::Translator->CurrentLanguage() == "en"; }
 
@@ -115,6 +121,11 @@ TNavset::TNavset(QWidget* parent)
     layout->addStretch();
     setFixedSize(185, 296);
 
+    for (ColorBox* box : {VesselColor, fcadColor, ColorTracklines1, ColorTracklines0})
+        connect(box, &ColorBox::Changed, this, [this, box] {
+            if (std::find(chosenColours_.begin(), chosenColours_.end(), box) == chosenColours_.end())
+                chosenColours_.push_back(box);
+        });
     connect(VesselColor, &ColorBox::Changed, this, &TNavset::VesselColorChange);
     connect(fcadColor, &ColorBox::Changed, this, &TNavset::fcadColorChange);
     connect(ColorTracklines1, &ColorBox::Changed, this, &TNavset::ColorTracklines1Change);
@@ -157,10 +168,20 @@ void TNavset::FormShow() {
     VesselWidth->setText(QString::fromStdString(ini.ReadString(kSection, "VesselWidth", "3")));
     TrackWidth->setText(QString::fromStdString(ini.ReadString(kSection, "TrackWidth", "3")));
     TrackDistance->setText(QString::fromStdString(ini.ReadString(kSection, "TrackDistance", "20")));
-    VesselColor->SetSelected(static_cast<unsigned>(ini.ReadInteger(kSection, "VesselColor", 0)));
-    ColorTracklines1->SetSelected(static_cast<unsigned>(ini.ReadInteger(kSection, "ColorTracklines1", 0)));
-    ColorTracklines0->SetSelected(static_cast<unsigned>(ini.ReadInteger(kSection, "ColorTracklines0", 0)));
-    fcadColor->SetSelected(static_cast<unsigned>(ini.ReadInteger(kSection, "BackgroundColor", 0)));
+    const struct {
+        ColorBox* box;
+        const char* key;
+        unsigned design;
+    } colours[] = {{VesselColor, "VesselColor", kDesignVessel},
+                   {ColorTracklines1, "ColorTracklines1", kDesignFixed},
+                   {ColorTracklines0, "ColorTracklines0", kDesignFloat},
+                   {fcadColor, "BackgroundColor", kDesignBackground}};
+    for (const auto& c : colours) {
+        const bool stored = ini.ValueExists(kSection, c.key);
+        c.box->SetSelected(static_cast<unsigned>(ini.ReadInteger(kSection, c.key, static_cast<int>(c.design))));
+        if (stored && std::find(chosenColours_.begin(), chosenColours_.end(), c.box) == chosenColours_.end())
+            chosenColours_.push_back(c.box);
+    }
     cLineOrDot->setChecked(ini.ReadBool(kSection, "cLineOrDot", true));
     edDepthAlert1->setText(QString::fromStdString(ini.ReadString(kSection, "edDepthAlert", "1")));
 }
@@ -172,10 +193,14 @@ void TNavset::FormCloseQuery(bool& canClose) {
     ini.WriteString(kSection, "VesselWidth", VesselWidth->text().toStdString());
     ini.WriteString(kSection, "TrackWidth", TrackWidth->text().toStdString());
     ini.WriteString(kSection, "TrackDistance", TrackDistance->text().toStdString());
-    ini.WriteInteger(kSection, "VesselColor", static_cast<int>(VesselColor->Selected()));
-    ini.WriteInteger(kSection, "ColorTracklines1", static_cast<int>(ColorTracklines1->Selected()));
-    ini.WriteInteger(kSection, "ColorTracklines0", static_cast<int>(ColorTracklines0->Selected()));
-    ini.WriteInteger(kSection, "BackgroundColor", static_cast<int>(fcadColor->Selected()));
+    const auto colour = [&](ColorBox* box, const char* key) {
+        if (std::find(chosenColours_.begin(), chosenColours_.end(), box) != chosenColours_.end())
+            ini.WriteInteger(kSection, key, static_cast<int>(box->Selected()));
+    };
+    colour(VesselColor, "VesselColor");
+    colour(ColorTracklines1, "ColorTracklines1");
+    colour(ColorTracklines0, "ColorTracklines0");
+    colour(fcadColor, "BackgroundColor");
     ini.WriteBool(kSection, "cLineOrDot", cLineOrDot->isChecked());
     ini.WriteString(kSection, "edDepthAlert", edDepthAlert1->text().toStdString());
     nvs::SaveFormPlacement(this);

@@ -10,6 +10,7 @@
 // handler. A field left with a bad text is reported once and gets its last good value back.
 // Shown as soon as start-up creates it. Convention: platform/FormBase.h.
 #include <QWidget>
+#include <vector>
 #include <string>
 
 #include "navigation/LastGoodNumber.h"
@@ -75,6 +76,9 @@ private:
     nvs::LastGoodNumber trackDistance_{20.0};
     nvs::LastGoodNumber depthAlert_{0.5};
     int mapInterval_ = 0;
+    // Colour boxes whose colour was stored or chosen by the user; only these are written at
+    // close, so a first start never stores colours nobody picked.
+    std::vector<ColorBox*> chosenColours_;
 };
 
 extern TNavset* Navset;

@@ -122,7 +122,13 @@ TfRealtime::TfRealtime(QWidget* parent)
 
 void TfRealtime::FormCreate() {}
 
-void TfRealtime::FormShow() { nvs::RestoreFormPlacement(this, false); }
+void TfRealtime::FormShow() {
+    nvs::RestoreFormPlacement(this, false);
+    // "+" and "-" press the main window's zoom buttons; without them they cannot act.
+    const bool zoom = nvs::NavigationHooks::CanZoom && nvs::NavigationHooks::CanZoom();
+    ToolButton2->setEnabled(zoom);
+    ToolButton3->setEnabled(zoom);
+}
 
 void TfRealtime::Timer1Timer() {
     const std::string format =
@@ -157,7 +163,7 @@ void TfRealtime::btHideClick() {
         if (Navset) Navset->close();  // stores its settings
         btHideImageIndex = 1;
         if (fWaterfal) fWaterfal->hide();
-        hide();
+        // The panel stays on screen: its button is the way back to the full window.
     } else if (btHideImageIndex == 1) {
         show();
         if (NavigationHooks::SetBareMapMode) NavigationHooks::SetBareMapMode(false);

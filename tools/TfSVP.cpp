@@ -54,7 +54,7 @@ TfSVP::TfSVP(QWidget* parent) : nvs::FormBase<QWidget>(parent, Qt::Window | Qt::
 
     gParameters = new QGroupBox(QStringLiteral("Parameters"), this);
     gParameters->setObjectName(QStringLiteral("gParameters"));
-    auto* patternLabel = new QLabel(QStringLiteral("Format Identifier for SV && P"), gParameters);
+    auto* patternLabel = new QLabel(QStringLiteral("Format Identifier for SV & P"), gParameters);
     patternLabel->setGeometry(8, 16, 200, 16);
     eSearchString = new QLineEdit(kDefaultPattern, gParameters);
     eSearchString->setObjectName(QStringLiteral("eSearchString"));
@@ -143,7 +143,13 @@ void TfSVP::LayOut() {
     gParameters->setGeometry(8, 40, 290, 64);
     rSVFirst->setGeometry(304, 52, 100, 20);
     rDFirst->setGeometry(304, 76, 100, 20);
-    const int listsTop = 110, columnWidth = 90, bottomRow = 34;
+    const int listsTop = 110, bottomRow = 34;
+    // Each column as wide as its caption needs (captions change with the language).
+    int columnWidth = 90;
+    for (const QPlainTextEdit* e : {mRawSVExtracted, mSortedAveragedSV, mSVPColumn})
+        if (const auto* g = qobject_cast<const QGroupBox*>(e->parentWidget()))
+            columnWidth = std::max({columnWidth, g->fontMetrics().horizontalAdvance(g->title()) + 24,
+                                    g->minimumSizeHint().width()});
     const int listsHeight = std::max(40, h - listsTop - bottomRow - 28);
     const int rightStart = w - 8 - 3 * (columnWidth + 4);
     mRawSVData->parentWidget()->setGeometry(8, listsTop, std::max(60, rightStart - 12), listsHeight);

@@ -7,6 +7,8 @@
 
 #include "SettingsWindowFixture.h"
 #include "support/PtyPort.h"
+#include "gnss/SensorForwardSerial.h"
+#include <QElapsedTimer>
 
 namespace nvs::test {
 long TerminalOutputRate(int fd);  // PtyLineSpeed.cpp
@@ -285,6 +287,80 @@ TEST_F(UdpInput, PortInUseAndBadPortsAreRefusedWithAMessage) {
     w.edTCPPort->setText("abc");
     w.btnTCPConnect->click();
     if (nvs::GpsUdpListening) EXPECT_EQ(nvs::GpsUdpPort, 5000);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Forwarding, PointsSharingAPrefixForwardToTheirOwnTarget) {
+    Listeners rx(4);
+    ASSERT_FALSE(rx.sockets.empty());
+    SetSensors({"Transducer", "Transom"});
+    WriteSettings(QByteArray("[SENSOR_FORWARD]\nEnabled=1\nUseUDP=1\nUDPIP=127.0.0.1\nUDPPort=") +
+                  QByteArray::number(rx.base) + "\nSensorSelect=ALL\n");
+    TFGPS& w = Create();
+    w.show();
+    ASSERT_EQ(w.cbSensorSelect->itemText(2), "TRA");
+    ASSERT_EQ(w.cbSensorSelect->itemText(3), "TRA");
+    // The user picks the second point, then saves: the save takes the forwarding settings again.
+    w.cbSensorSelect->setCurrentIndex(3);
+    emit w.cbSensorSelect->activated(3);
+    w.LockStateCheck1->click();
+    ASSERT_TRUE(w.LockStateCheck1->isChecked());
+    EXPECT_EQ(nvs::SensorForwardTarget, 2);
+    EXPECT_EQ(w.cbSensorSelect->currentIndex(), 3);
+    EXPECT_FALSE(nvs::ForwardSentence(1, kGga + ",first\r\n"));
+    EXPECT_TRUE(nvs::ForwardSentence(2, kGga + ",second\r\n"));
+    EXPECT_EQ(rx.Take(2), kGga + ",second\r\n");
+    EXPECT_EQ(rx.Take(1, 50), "");
+}
+
+// A forwarding port whose reader has stopped: its output queue fills. Each sentence must
+// return at once (bound: 250 ms each, against the 1 s a waiting write took), sentences that
+// do not fit are counted and reported once, and every sentence that does leave is whole.
+TEST_F(Forwarding, AFullForwardingPortNeverHoldsUpTheCaller) {
+    nvs::test::PtyPort pty(202);
+    ASSERT_TRUE(pty.ok());
+    WriteSettings("[SENSOR_FORWARD]\nEnabled=1\nUseUDP=0\nSerialPort=COM202\nSerialBaud=115200\n");
+    TFGPS& w = Create();
+    w.show();
+    ASSERT_GE(nvs::SensorForwardPort, 0);
+    nvs::MessageSink::ClearRecorded();
+    const std::string sentence = kGga + "\r\n";
+    int slow = 0;
+    const int count = 3000;  // far more than a pseudo-terminal's queue holds
+    for (int i = 0; i < count; ++i) {
+        QElapsedTimer t;
+        t.start();
+        nvs::ForwardSentence(0, sentence);
+        if (t.elapsed() > 250) ++slow;
+    }
+    EXPECT_EQ(slow, 0);
+    EXPECT_GT(nvs::ForwardSerialDropped(), 0);
+    const QStringList messages = nvs::MessageSink::RecordedTexts();
+    ASSERT_EQ(messages.size(), 1) << messages.join("|").toStdString();
+    EXPECT_TRUE(messages[0].contains("COM202")) << messages[0].toStdString();
+    // What arrived is whole sentences only: the reader takes up again, and the next
+    // sentence first finishes the one the full queue had cut.
+    std::string got;
+    const auto drain = [&] {
+        for (;;) {
+            const std::string part = pty.Read(200);
+            if (part.empty()) break;
+            got += part;
+        }
+    };
+    drain();
+    EXPECT_TRUE(nvs::ForwardSentence(0, sentence));
+    drain();
+    ASSERT_FALSE(got.empty());
+    EXPECT_EQ(got.size() % sentence.size(), 0u);
+    for (size_t at = 0; at + sentence.size() <= got.size(); at += sentence.size())
+        ASSERT_EQ(got.substr(at, sentence.size()), sentence) << at;
+    EXPECT_EQ(got.size() / sentence.size() + static_cast<size_t>(nvs::ForwardSerialDropped()), static_cast<size_t>(count + 1));
+    w.cbEnableSensorForward->setChecked(false);
+    EXPECT_EQ(nvs::SensorForwardPort, -1);
 }
 
 }  // namespace

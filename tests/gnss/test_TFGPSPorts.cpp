@@ -204,3 +204,27 @@ TEST_F(PortPages, SounderFormats) {
 }
 
 }  // namespace
+
+namespace {
+
+// Typing a value into a port field leaves exactly what was typed: "50" in Delay is 50, never
+// completed to a longer entry of the list.
+TEST_F(PortPages, TypedValuesAreNotCompletedToOtherEntries) {
+    TFGPS& w = Create();
+    w.show();
+    struct Case {
+        QComboBox* box;
+        const char* typed;
+    };
+    const Case cases[] = {{w.Delay, "50"}, {w.SDelay, "20"}, {w.BaudRate, "96"}, {w.Port, "COM2"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.box->objectName().toStdString());
+        c.box->lineEdit()->clear();
+        c.box->setFocus();
+        QTest::keyClicks(c.box->lineEdit(), c.typed);
+        EXPECT_EQ(c.box->currentText(), c.typed);
+        EXPECT_EQ(c.box->lineEdit()->text(), c.typed);
+    }
+}
+
+}  // namespace

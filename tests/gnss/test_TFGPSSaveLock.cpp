@@ -6,7 +6,11 @@
 #include <functional>
 
 #include "SettingsWindowFixture.h"
+#include "foundation/FormPlacement.h"
 #include "gnss/ColourChoice.h"
+#include <QDir>
+#include "navigation/TFNav.h"
+#include "tools/NavigationHooks.h"
 
 namespace {
 
@@ -247,9 +251,19 @@ TEST_F(SaveAndLock, EverySectionSurvivesARestart) {
         for (const auto& [name, value] : before)
             EXPECT_EQ(after[name].toStdString(), value.toStdString()) << name.toStdString();
         EXPECT_TRUE(again.LockStateCheck1->isChecked());
-        // Saving the read-back window again writes the same bytes (the main window fills the
-        // screenshot interval when it is shown; this test stands in for it).
-        again.eScreenshotInterval->setText(QString::fromStdString(Stored("SCREENSHOT", "Interval")));
+        // The main window, shown as at start-up, puts the stored screenshot interval into the
+        // field; saving the read-back window again then writes the same bytes.
+        {
+            TFNav main;
+            FNav = &main;
+            main.FormCreate();
+            main.show();
+            EXPECT_EQ(again.eScreenshotInterval->text(), "45");
+            main.hide();
+            FNav = nullptr;
+        }
+        nvs::MainWindowLinks() = nvs::SettingsWindowLinks{};
+        nvs::NavigationHooks::Clear();
         again.LockStateCheck1->click();
         again.LockStateCheck1->click();
         EXPECT_EQ(SettingsBytes().toStdString(), firstSave.toStdString());
@@ -322,6 +336,31 @@ TEST_F(SaveAndLock, UnwritableSettingsFileLosesNothing) {
     EXPECT_TRUE(w.LockStateCheck1->isChecked());
     EXPECT_EQ(Stored("GEODETIC_PARAMETERS", "Central_Meridian"), "33");
     EXPECT_EQ(Stored("GPS2", "Name"), "Pilot");
+}
+
+TEST_F(SaveAndLock, AFailedSaveLeavesTheSettingsAsTheyWereOnDiskAndInMemory) {
+    WriteSettings("[GEODETIC_PARAMETERS]\nCentral_Meridian=30\n");
+    TFGPS& w = Create();
+    w.show();
+    w.edCM->setText("33");
+    const QByteArray onDisk = SettingsBytes();
+    const std::string inMemory = nvs::SettingsFile::Main().Ini().ToText();
+    QFile::remove(SettingsPath());
+    ASSERT_TRUE(QDir().mkdir(SettingsPath()));
+    w.LockStateCheck1->click();
+    ASSERT_FALSE(w.LockStateCheck1->isChecked());
+    EXPECT_EQ(nvs::SettingsFile::Main().Ini().ToText(), inMemory);
+    ASSERT_TRUE(QDir().rmdir(SettingsPath()));
+    nvs::test::WriteAll(SettingsPath(), onDisk);
+    // The next write of anything else (a window's placement at close) stores only that.
+    {
+        QWidget window;
+        window.setObjectName("Offsets");
+        nvs::SaveFormPlacement(&window);
+    }
+    EXPECT_EQ(Stored("LOCK SETTINGS", "Lock Settings"), "<missing>");
+    EXPECT_EQ(Stored("GEODETIC_PARAMETERS", "Central_Meridian"), "30");
+    EXPECT_NE(Stored("Offsets", "Left"), "<missing>");
 }
 
 TEST_F(SaveAndLock, SectionsReadAtCreationAndOnEachShow) {

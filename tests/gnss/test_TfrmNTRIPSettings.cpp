@@ -417,3 +417,22 @@ TEST_F(NtripWindowTest, CountersAreGroupedAndTheBarSweepsOncePer5000Bytes) {
     w->NtripClient->AutoReconnect = false;
     w->NtripClient->Disconnect();
 }
+
+namespace {
+
+// The log says a receiver port is connected only when there is one to write to.
+TEST_F(NtripWindowTest, TheReceiverPortIsReportedConnectedOnlyWhenOpen) {
+    TfrmNTRIPSettings* w = Create();
+    std::vector<std::string> log;
+    w->OnLogMessage = [&](TfrmNTRIPSettings*, const std::string& text) { log.push_back(text); };
+    w->SetGpsSerialPort(nullptr, "");
+    auto closed = std::make_shared<SharedPort>(-1);
+    w->SetGpsSerialPort(closed, "");
+    for (const std::string& line : log) EXPECT_EQ(line.find("Serial port handle connected"), std::string::npos) << line;
+    ReceiverPty receiver;
+    w->SetGpsSerialPort(std::make_shared<SharedPort>(receiver.slave), "COM9");
+    ASSERT_FALSE(log.empty());
+    EXPECT_NE(log.back().find("Serial port handle connected"), std::string::npos);
+}
+
+}  // namespace

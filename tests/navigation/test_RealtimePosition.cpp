@@ -391,7 +391,7 @@ TEST_F(RealtimeProgram, AFailedStartSaysWhyAndLeavesNothingOpen) {
         const char* reason;
     };
     const Case cases[] = {
-        {"receiver port missing", [] { FGPS->Port->setCurrentText("COM200"); }, "ZGPS1 could not be opened on COM200"},
+        {"receiver port missing", [] { FGPS->Port->setCurrentText("COM200"); }, "field \"Port No\": COM200 is not connected to this computer"},
         {"half-typed baud rate", [] { FGPS->BaudRate->setCurrentText("96OO"); }, "Baud"},
         {"forwarding to a file name",
          [] {
@@ -419,7 +419,7 @@ TEST_F(RealtimeProgram, AFailedStartSaysWhyAndLeavesNothingOpen) {
              FGPS->SensorEnabled->setChecked(true);
              FGPS->SPort->setCurrentText("COM201");
          },
-         "ZSENSOR Open failed on COM201"},
+         "field \"Port No\": COM201 is not connected to this computer"},
     };
     const auto reset = [] {
         FGPS->Port->setCurrentText("COM7");

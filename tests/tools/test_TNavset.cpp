@@ -51,13 +51,14 @@ protected:
     std::unique_ptr<TNavset> window_;
 };
 
-TEST_F(Navigation, FirstRunShowsBlackColoursAndStoresThem) {
+TEST_F(Navigation, FirstRunShowsTheDesignColoursAndStoresNoColourNobodyChose) {
     Create();
     window_->show();
-    EXPECT_EQ(window_->VesselColor->Selected(), 0u);
-    EXPECT_EQ(window_->fcadColor->Selected(), 0u);
-    EXPECT_EQ(window_->ColorTracklines1->Selected(), 0u);
-    EXPECT_EQ(window_->ColorTracklines0->Selected(), 0u);
+    // A white map, a navy boat, green fixed and yellow float tracks: never black on black.
+    EXPECT_EQ(window_->VesselColor->Selected(), 0x800000u);
+    EXPECT_EQ(window_->fcadColor->Selected(), 0xFFFFFFu);
+    EXPECT_EQ(window_->ColorTracklines1->Selected(), 0x008000u);
+    EXPECT_EQ(window_->ColorTracklines0->Selected(), 0x00FFFFu);
     EXPECT_TRUE(window_->cLineOrDot->isChecked());  // stored default true, designed unchecked
     EXPECT_EQ(window_->VesselWidth->text(), "3");
     EXPECT_EQ(window_->TrackWidth->text(), "3");
@@ -67,7 +68,7 @@ TEST_F(Navigation, FirstRunShowsBlackColoursAndStoresThem) {
     window_->close();
     const nvs::IniFile ini = OnDisk();
     for (const char* key : {"VesselColor", "ColorTracklines1", "ColorTracklines0", "BackgroundColor"})
-        EXPECT_EQ(ini.ReadString("NAVIGATION_SETTINGS", key, "x"), "0") << key;
+        EXPECT_FALSE(ini.ValueExists("NAVIGATION_SETTINGS", key)) << key;
     EXPECT_EQ(ini.ReadString("NAVIGATION_SETTINGS", "cLineOrDot", "x"), "1");
     EXPECT_EQ(ini.ReadString("NAVIGATION_SETTINGS", "VesselWidth", "x"), "3");
     EXPECT_EQ(ini.ReadString("NAVIGATION_SETTINGS", "edDepthAlert", "x"), "1");

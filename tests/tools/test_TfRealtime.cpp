@@ -123,7 +123,9 @@ TEST_F(Realtime, BareMapModeInAndOut) {
     EXPECT_FALSE(navset.isVisible());
     EXPECT_TRUE(nvs::SettingsFile::Main().Ini().SectionExists("NAVIGATION_SETTINGS"));  // closed, so stored
     EXPECT_FALSE(waterfall.isVisible());
-    EXPECT_FALSE(window_->isVisible());
+    // The panel and its button stay on screen: they are the way back.
+    EXPECT_TRUE(window_->isVisible());
+    EXPECT_TRUE(window_->btHide->isEnabled());
 
     // Leaving, with the sounder silent: the echogram stays away.
     window_->btHideClick();

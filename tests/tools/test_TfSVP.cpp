@@ -3,7 +3,10 @@
 // switches the profile off with a message; files and settings are read back by a new window.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QGroupBox>
+#include <QLabel>
 #include <QDir>
 #include <QFileInfo>
 #include <QLineEdit>
@@ -379,6 +382,31 @@ TEST_F(SoundVelocityWindow, TurkishSwitchTexts) {
     BuildProfile();
     window_->cUseSVP->setChecked(true);
     EXPECT_EQ(offsets_->bSVP->text(), QString::fromUtf8("Ses Hızı Profili Devrede"));
+}
+
+}  // namespace
+
+namespace {
+
+// What the window shows: the format label reads "SV & P" (no doubled ampersand) and every
+// column's caption fits its column.
+TEST_F(SoundVelocityWindow, LabelsAndColumnCaptionsReadInFull) {
+    window_->show();
+    QApplication::processEvents();
+    bool formatLabel = false;
+    for (const QLabel* label : window_->findChildren<QLabel*>()) {
+        EXPECT_FALSE(label->text().contains("&&")) << label->text().toStdString();
+        formatLabel = formatLabel || label->text() == "Format Identifier for SV & P";
+        if (!label->text().isEmpty()) EXPECT_GE(label->width(), label->minimumSizeHint().width()) << label->text().toStdString();
+    }
+    EXPECT_TRUE(formatLabel);
+    for (QPlainTextEdit* list : {window_->mRawSVExtracted, window_->mSortedAveragedSV, window_->mSVPColumn}) {
+        const auto* group = qobject_cast<const QGroupBox*>(list->parentWidget());
+        ASSERT_NE(group, nullptr);
+        EXPECT_GE(group->width(), group->fontMetrics().horizontalAdvance(group->title()) + 16) << group->title().toStdString();
+        EXPECT_GE(group->width(), group->minimumSizeHint().width()) << group->title().toStdString();
+    }
+    window_->hide();
 }
 
 }  // namespace

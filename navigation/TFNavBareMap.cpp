@@ -1,0 +1,58 @@
+// The way out of bare map mode, and the realtime panel's zoom buttons.
+//
+// Bare map mode hides the menus, tool bars (Start/Stop included), status bar and panels, so
+// leaving it must never depend on them: the realtime panel stays on screen with its button,
+// and Escape on the main window leaves the mode too. The Escape hook is a window shortcut
+// that exists only while the mode is on, so Escape keeps its other uses the rest of the time.
+#include <QAction>
+#include <QKeySequence>
+#include <QShortcut>
+#include <QToolButton>
+
+#include "navigation/TFNav.h"
+#include "tools/NavigationHooks.h"
+#include "tools/TfRealtime.h"
+
+namespace {
+
+// The main window's control of that name (a tool button, or else a menu action).
+bool PressControl(QObject* window, const QString& name, bool press) {
+    if (auto* b = window->findChild<QToolButton*>(name)) {
+        if (press) b->click();
+        return true;
+    }
+    if (auto* a = window->findChild<QAction*>(name)) {
+        if (press) a->trigger();
+        return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+bool TFNav::InBareMapMode() const { return fRealtime != nullptr && fRealtime->btHideImageIndex == 1; }
+
+void TFNav::LeaveBareMap() {
+    if (InBareMapMode()) fRealtime->btHideClick();
+}
+
+void TFNav::BindBareMapExit() {
+    using H = nvs::NavigationHooks;
+    H::ZoomIn = [this] { PressControl(this, QStringLiteral("Zoomin"), true); };
+    H::ZoomOut = [this] { PressControl(this, QStringLiteral("Zoomout"), true); };
+    H::CanZoom = [this] {
+        return PressControl(this, QStringLiteral("Zoomin"), false) && PressControl(this, QStringLiteral("Zoomout"), false);
+    };
+
+    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    escape->setObjectName(QStringLiteral("BareMapEscape"));
+    escape->setContext(Qt::WindowShortcut);
+    escape->setEnabled(false);
+    connect(escape, &QShortcut::activated, this, &TFNav::LeaveBareMap);
+    // The mode's own switch keeps the shortcut in step with it.
+    std::function<void(bool)> setMode = H::SetBareMapMode;
+    H::SetBareMapMode = [setMode, escape](bool bare) {
+        if (setMode) setMode(bare);
+        escape->setEnabled(bare);
+    };
+}

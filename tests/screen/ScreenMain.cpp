@@ -1,0 +1,26 @@
+// Entry of the on-screen tests: like the other test programs (a temporary home, C number
+// formats, message boxes recorded unless a test shows them), but on the real X display the
+// wrapper script gives them, with its window manager.
+#include <QApplication>
+#include <clocale>
+#include <csignal>
+#include <gtest/gtest.h>
+
+#include "platform/Application.h"
+#include "platform/MessageSink.h"
+#include "support/TestSupport.h"
+
+int main(int argc, char** argv) {
+    ::testing::InitGoogleTest(&argc, argv);
+    qputenv("QT_QPA_PLATFORM", "xcb");
+    const QByteArray home = nvs::test::TempHome().toUtf8();
+    qputenv("HOME", home);
+    qputenv("XDG_CONFIG_HOME", home + "/.config");
+    qputenv("XDG_CACHE_HOME", home + "/.cache");
+    qputenv("NVS_DATA_ROOT", home + "/NVP");
+    std::signal(SIGPIPE, SIG_IGN);
+    nvs::NvsApplication app(argc, argv);
+    std::setlocale(LC_NUMERIC, "C");
+    nvs::MessageSink::SetRecording(true);
+    return RUN_ALL_TESTS();
+}

@@ -1,0 +1,250 @@
+// The windows on a real X display with a window manager: where they open and come back after
+// restarts (frame geometry as the window manager reports it), and which window a message box
+// stands above (pixels read back from the screen).
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QGuiApplication>
+#include <QImage>
+#include <QMessageBox>
+#include <QScreen>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+#include <QWindow>
+
+#include "app/WindowTable.h"
+#include "foundation/SettingsFile.h"
+#include "foundation/SharedGlobals.h"
+#include "foundation/Startup.h"
+#include "gnss/NorvikSerialGPS.h"
+#include "gnss/TFGPS.h"
+#include "gnss/TfrmNTRIPSettings.h"
+#include "navigation/TFNav.h"
+#include "platform/MessageSink.h"
+#include "support/PtyPort.h"
+#include "support/TestSupport.h"
+#include "tools/TNavset.h"
+#include "tools/TOffsets.h"
+
+namespace {
+
+using nvs::test::WaitFor;
+
+// The window's frame as the window system reports it now (title bar and border included).
+QRect Frame(const QWidget* w) {
+    return w->windowHandle() ? w->geometry().marginsAdded(w->windowHandle()->frameMargins()) : w->geometry();
+}
+// Where a user would drag the window: its frame's top-left corner to that point.
+void MoveFrameTo(QWidget* w, const QPoint& to) {
+    const QMargins m = w->windowHandle() ? w->windowHandle()->frameMargins() : QMargins();
+    w->setGeometry(QRect(to + QPoint(m.left(), m.top()), w->size()));
+}
+// Framed by the window manager: its frame is larger than its client area.
+bool Framed(const QWidget* w) { return w->isVisible() && Frame(w) != w->geometry(); }
+
+QRect Available() { return QGuiApplication::primaryScreen()->availableGeometry(); }
+
+// Differing pixels between two pictures of the same size.
+int Differing(const QImage& a, const QImage& b) {
+    if (a.size() != b.size()) return a.width() * a.height() + 1;
+    int n = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x)
+            if (a.pixel(x, y) != b.pixel(x, y)) ++n;
+    return n;
+}
+
+class OnScreen : public ::testing::Test {
+protected:
+    void SetUp() override {
+        root_ = nvs::test::MakeTempDir("screen");
+        qputenv("XDG_CONFIG_HOME", (root_ + "/config").toUtf8());
+        qputenv("NVS_DATA_ROOT", (root_ + "/data").toUtf8());
+        nvs::MessageSink::ClearRecorded();
+        nvs::MessageSink::SetRecording(true);
+        nvs::InitSharedDefaults();
+        nvs::test::WriteAll(SettingsPath(), "");
+        nvs::SettingsFile::Main().Reload();
+    }
+    void TearDown() override {
+        nvs::MessageSink::SetRecording(true);
+        Stop();
+        const QString home = nvs::test::TempHome();
+        qputenv("XDG_CONFIG_HOME", (home + "/.config").toUtf8());
+        qputenv("NVS_DATA_ROOT", (home + "/NVP").toUtf8());
+    }
+    QString SettingsPath() const { return root_ + "/config/Norvik/NVS/NorvikVS.ini"; }
+    void Start() {
+        table_ = nvs::ProgramWindows();
+        ASSERT_EQ(nvs::RunStartup(*qApp, table_, nvs::StartupMode::CreateOnly), 0);
+        FNav->show();
+        ASSERT_TRUE(WaitFor([] { return Framed(FNav) && Framed(Offsets) && Framed(Navset); }, 20000))
+            << "main " << Framed(FNav) << " offsets " << Framed(Offsets) << " navset " << Framed(Navset) << " "
+            << Navset->isVisible() << " main frame " << Frame(FNav).x() << "," << Frame(FNav).y()
+            << " " << Frame(FNav).width() << "x" << Frame(FNav).height() << " client "
+            << FNav->geometry().x() << "," << FNav->geometry().y() << " " << FNav->width() << "x" << FNav->height()
+            << " visible " << FNav->isVisible() << " state " << int(FNav->windowState());
+        // Settled: the window manager has placed and framed them.
+        QTest::qWait(0);
+    }
+    void Stop() {
+        if (FNav == nullptr) return;
+        FNav->close();
+        nvs::DestroyWindows(table_);
+        nvs::SettingsFile::Main().Reload();
+    }
+    QString root_;
+    std::vector<nvs::WindowCreator> table_;
+};
+
+TEST_F(OnScreen, FirstStartOpensEveryWindowWhollyOnScreen) {
+    Start();
+    FGPS->show();
+    frmNTRIPSettings->show();
+    ASSERT_TRUE(WaitFor([] { return Framed(FGPS) && Framed(frmNTRIPSettings); }, 20000));
+    for (QWidget* w : {static_cast<QWidget*>(FNav), static_cast<QWidget*>(Offsets), static_cast<QWidget*>(Navset),
+                       static_cast<QWidget*>(FGPS), static_cast<QWidget*>(frmNTRIPSettings)}) {
+        SCOPED_TRACE(w->objectName().toStdString());
+        EXPECT_TRUE(WaitFor([w] { return Available().contains(Frame(w)); }, 5000))
+            << Frame(w).x() << "," << Frame(w).y() << " " << Frame(w).width() << "x"
+            << Frame(w).height();
+    }
+    frmNTRIPSettings->hide();
+    FGPS->hide();
+}
+
+TEST_F(OnScreen, WindowsComeBackExactlyWhereTheyWereLeftRestartAfterRestart) {
+    Start();
+    // The user moves and sizes the windows.
+    FNav->resize(900, 600);
+    MoveFrameTo(FNav, {60, 50});
+    MoveFrameTo(Offsets, {700, 420});
+    MoveFrameTo(Navset, {880, 90});
+    ASSERT_TRUE(WaitFor([] {
+        return Frame(FNav).topLeft() == QPoint(60, 50) && FNav->size() == QSize(900, 600) &&
+               Frame(Offsets).topLeft() == QPoint(700, 420) &&
+               Frame(Navset).topLeft() == QPoint(880, 90);
+    }, 20000));
+    const QRect main = Frame(FNav), offsets = Frame(Offsets), navset = Frame(Navset);
+    Stop();
+    for (int run = 1; run <= 3; ++run) {
+        SCOPED_TRACE(run);
+        Start();
+        EXPECT_TRUE(WaitFor([&] { return Frame(FNav) == main; }, 5000))
+            << Frame(FNav).x() << "," << Frame(FNav).y() << " " << Frame(FNav).width()
+            << "x" << Frame(FNav).height();
+        EXPECT_TRUE(WaitFor([&] { return Frame(Offsets).topLeft() == offsets.topLeft(); }, 5000))
+            << Frame(Offsets).x() << "," << Frame(Offsets).y();
+        EXPECT_TRUE(WaitFor([&] { return Frame(Navset).topLeft() == navset.topLeft(); }, 5000))
+            << Frame(Navset).x() << "," << Frame(Navset).y();
+        Stop();
+    }
+}
+
+TEST_F(OnScreen, AWindowLeftPartlyOffScreenComesBackWhollyOnIt) {
+    const QRect a = Available();
+    nvs::test::WriteAll(SettingsPath(), QString("[FNav]\nWindowState=0\nLeft=%1\nTop=%2\nWidth=700\nHeight=500\n")
+                                            .arg(a.right() - 300)
+                                            .arg(a.bottom() - 200)
+                                            .toUtf8());
+    nvs::SettingsFile::Main().Reload();
+    Start();
+    EXPECT_TRUE(WaitFor([&] { return a.contains(Frame(FNav)) && Frame(FNav).width() == 700; }, 5000))
+        << Frame(FNav).x() << "," << Frame(FNav).y() << " " << Frame(FNav).width()
+        << "x" << Frame(FNav).height();
+}
+
+TEST_F(OnScreen, AModalMessageStandsAboveTheStayOnTopOffsetsWindow) {
+    Start();
+    // The offsets window (on top of every other window) over the middle of the main window,
+    // where a message box of the main window opens.
+    const QPoint centre = Frame(FNav).center();
+    MoveFrameTo(Offsets, centre - QPoint(Frame(Offsets).width() / 2, Frame(Offsets).height() / 2));
+    ASSERT_TRUE(WaitFor([&] { return Frame(Offsets).contains(centre); }, 5000));
+    FNav->activateWindow();
+    ASSERT_TRUE(WaitFor([] { return QApplication::activeWindow() == FNav; }, 5000));
+
+    nvs::MessageSink::SetRecording(false);
+    bool seen = false;
+    int differing = -1;
+    bool overlapped = false;
+    QTimer::singleShot(0, [&] {
+        ASSERT_TRUE(WaitFor([] { return qobject_cast<QMessageBox*>(QApplication::activeModalWidget()) != nullptr; },
+                            10000));
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        QAbstractButton* ok = box->buttons().value(0);
+        ASSERT_NE(ok, nullptr);
+        ASSERT_TRUE(WaitFor([&] { return Framed(box) && box->windowHandle()->isExposed(); }, 10000));
+        QTest::qWait(0);
+        const QRect button(ok->mapToGlobal(QPoint(0, 0)), ok->size());
+        overlapped = Frame(Offsets).intersects(Frame(box));
+        // What the screen shows where the OK button is must be the button itself.
+        WaitFor([&] {
+            const QImage screen = QGuiApplication::primaryScreen()
+                                      ->grabWindow(0, button.x(), button.y(), button.width(), button.height())
+                                      .toImage()
+                                      .convertToFormat(QImage::Format_RGB32);
+            const QImage own = ok->grab().toImage().convertToFormat(QImage::Format_RGB32);
+            differing = Differing(screen, own);
+            return differing <= button.width() * button.height() / 20;
+        }, 5000);
+        seen = true;
+        ok->click();
+    });
+    // The echogram menu with no sounder open raises an information box.
+    FNav->Echogram1->trigger();
+    nvs::MessageSink::SetRecording(true);
+    ASSERT_TRUE(seen);
+    EXPECT_TRUE(overlapped) << "the box did not open over the offsets window";
+    EXPECT_GE(differing, 0);
+    EXPECT_LE(differing, 200) << "pixels of the OK button covered";
+}
+
+TEST_F(OnScreen, AMessageDuringRealtimeLeavesStopWorking) {
+    auto gps = std::make_unique<nvs::test::PtyPort>(27);
+    ASSERT_TRUE(gps->ok());
+    nvs::test::WriteAll(SettingsPath(),
+                        "[GPS1 COMUNICATION SETTINGS]\nPort No        =COM27\nBaud Rate      =9600\n"
+                        "Data Width     =8\nStop Bits      =1\nParity         =None\nPriority       =Normal\n"
+                        "Delay          =5\nNMEA LOG       =False\nLog Time       =False\nEnable DTR     =True\n"
+                        "Enable RTS     =True\n"
+                        "[SENSOR COMUNICATION SETTINGS]\nSensor Enabled     =0\n");
+    nvs::SettingsFile::Main().Reload();
+    Start();
+    nvs::MessageSink::SetRecording(false);
+    // A modal box here would be a failure of its own: it is named and closed.
+    QStringList modal;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (auto* m = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            modal << m->text();
+            m->done(0);
+        }
+    });
+    watch.start(50);
+    FNav->bRealtime->click();
+    ASSERT_TRUE(modal.isEmpty()) << modal.join(" | ").toStdString();
+    ASSERT_TRUE(FNav->RealtimeRunning());
+    // The receiver is unplugged.
+    gps.reset();
+    QMessageBox* box = nullptr;
+    ASSERT_TRUE(WaitFor([&] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* m = qobject_cast<QMessageBox*>(w); m && m->isVisible() && m->text().contains("lost")) box = m;
+        return box != nullptr;
+    }, 20000));
+    // The message waits for the user without holding up anything else.
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    EXPECT_EQ(box->windowModality(), Qt::NonModal);
+    ASSERT_TRUE(WaitFor([&] { return Framed(box); }, 10000));
+    FNav->bRealtime->click();
+    EXPECT_FALSE(FNav->RealtimeRunning());
+    EXPECT_EQ(FNav->bRealtime->text(), "Start");
+    box->close();
+    nvs::MessageSink::SetRecording(true);
+    EXPECT_TRUE(modal.isEmpty()) << modal.join(" | ").toStdString();
+}
+
+}  // namespace
