@@ -61,6 +61,8 @@ void TFNav::bRealtimeClick() {
 }
 
 bool TFNav::StartRealtime() {
+    // The geodetic set-up of this run goes on record first (a failure is reported, not fatal).
+    LogGeodesySession();
     const nvs::RealtimeInputs& in = ReadRealtimeInputs();
     RefreshOffsetCopies(true);
     // The first sentence after Start is projected with the parameters in force now.

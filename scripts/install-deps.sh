@@ -10,4 +10,4 @@ $SUDO apt-get install -y -qq --no-install-recommends \
   qt6-base-dev libgl-dev libcurl4-openssl-dev libzip-dev libjpeg-dev zlib1g-dev \
   libgtest-dev libgmock-dev libbenchmark-dev libproj-dev \
   proj-bin rtklib python3 python3-ezdxf gdal-bin openssl \
-  fonts-liberation fonts-dejavu >/dev/null
+  fonts-liberation fonts-dejavu xvfb xauth >/dev/null
