@@ -303,6 +303,29 @@ TEST_F(Commands, EveryMenuItemAndToolButtonReachesItsCommand) {
         }
     EXPECT_EQ(BindingOf(w.Zoompan), nullptr);
     EXPECT_GT(items, 0);
+
+    // The menus as the surveyor reads them, in order.
+    const std::vector<std::pair<QString, QStringList>> menus = {
+        {"File", {"New", "Open...", "Save", "Save As...", "Import...", "Export...", "Exit"}},
+        {"Zoom", {"In", "Out", "Extents", "Window", "Dynamic"}},
+        {"Tools", {"Vessel Shape...", "Open Log Folder", "Latency Watch/Set", "Import Old NVS...",
+                   "Show Satellite Image", "Clear Satellite Image Cahses..."}},
+        {"Edit", {"Clear tracks unfixed", "Clear tracks fixed", "Clear shapes user added", "Delete tracks selected",
+                  "Follow vessel", "Do not follow vessel", "Mark Event"}},
+        {"Window", {"Navigation Settings...", "Offsets...", "Theme Selection...", "Sound Velocity Profile...",
+                    "Norvik NTRIP Client...", "Generate Runline...", "Device Settings...", "Realtime Window...",
+                    "Echogram...", "Helsman Window..."}},
+        {"Languages", {"English", "Turkish", "Translation Editor"}},
+        {"Help", {"Remote Support...", "About..."}},
+    };
+    const QList<QAction*> tops = w.menuBar()->actions();
+    ASSERT_EQ(tops.size(), static_cast<qsizetype>(menus.size()));
+    for (size_t m = 0; m < menus.size(); ++m) {
+        EXPECT_EQ(tops[static_cast<int>(m)]->text(), menus[m].first);
+        QStringList captions;
+        for (QAction* a : tops[static_cast<int>(m)]->menu()->actions()) captions << a->text().section('\t', 0, 0);
+        EXPECT_EQ(captions, menus[m].second);
+    }
 }
 
 TEST_F(Commands, EachShortcutRunsTheOneItemItBelongsTo) {
