@@ -329,6 +329,7 @@ private:
     const QEvent* previewedKey_ = nullptr;
     nvs::ScreenshotWriter* screenshots_ = nullptr;  // child object, made on the first tick
     bool geodesyLogFailureReported_ = false;
+    bool screenGrabFailureNoted_ = false;
 };
 
 extern TFNav* FNav;

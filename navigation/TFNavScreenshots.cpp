@@ -42,8 +42,14 @@ void TFNav::tScreenshotTimer() {
     for (const nvs::ScreenGrab& g : grabs) monitors.push_back(g.geometry);
     for (std::size_t i = 0; i < grabs.size(); ++i) {
         if (grabs[i].image.isNull()) {
-            ReportProblem(QStringLiteral("screenshot-grab"),
-                          QStringLiteral("The screen could not be copied for a screenshot."));
+            // Some display servers refuse screen copies to programs; noted once, in the message
+            // window and the Events log, without a box over the survey.
+            if (!screenGrabFailureNoted_) {
+                screenGrabFailureNoted_ = true;
+                const QString text = QStringLiteral("Screenshots are not taken: the display does not allow copying the screen.");
+                AddMessage(text, false);
+                LogEvent(text.toStdString());
+            }
             continue;
         }
         const QString label = nvs::ScreenshotWriter::MonitorLabel(monitors, static_cast<int>(i));
