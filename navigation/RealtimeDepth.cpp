@@ -116,8 +116,10 @@ void RealtimeDepth::SetMapBackground(unsigned color) {
     if (!mapBackground_ || *mapBackground_ != color) {
         mapBackground_ = color;
         if (NavigationHooks::SetMapBackground) NavigationHooks::SetMapBackground(color);
+        // Only a change of colour needs the map drawn again; a repaint for every sounder line
+        // would hold the GUI thread for a whole map picture at 20 lines a second.
+        if (NavigationHooks::RepaintMainMap) NavigationHooks::RepaintMainMap();
     }
-    if (NavigationHooks::RepaintMainMap) NavigationHooks::RepaintMainMap();
 }
 
 void RealtimeDepth::WarnLater(const QString& text) {

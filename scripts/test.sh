@@ -1,18 +1,74 @@
 #!/usr/bin/env bash
-# Installs what is needed, builds, and runs every test; then runs each benchmark briefly
-# and each fuzz target for a bounded time.
+# Installs what is needed, builds, and runs every test three ways: the plain build, a build
+# with AddressSanitizer and UndefinedBehaviorSanitizer (every test), and a build with
+# ThreadSanitizer (every test program whose units start or touch a thread). Then the short
+# survey-day soak, each benchmark briefly and each fuzz target for a bounded time.
+# A failing test fails the run: nothing is retried.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 export QT_QPA_PLATFORM=offscreen
+export CCACHE_BASEDIR="$PWD"
+jobs=$(nproc)
 scripts/install-deps.sh
 scripts/build.sh
+
 status=0
-set +e
-(cd build && ctest --output-on-failure -j"$(nproc)" --timeout 600 --repeat until-pass:2) > build/ctest.log 2>&1
-[ $? -eq 0 ] || status=1
-set -e
-cat build/ctest.log
-grep -q "tests passed" build/ctest.log || status=1
+passed=0
+failed=0
+# Runs ctest in a build folder with the given arguments, appends to the log, adds the counts.
+run_ctest() {
+  local dir=$1 log=$2
+  shift 2
+  set +e
+  (cd "$dir" && ctest --output-on-failure --timeout 900 "$@") > "$log" 2>&1
+  local rc=$?
+  set -e
+  cat "$log"
+  [ $rc -eq 0 ] || status=1
+  local summary
+  summary=$(grep -E "tests passed, [0-9]+ tests failed out of [0-9]+" "$log" | tail -n 1 || true)
+  if [ -z "$summary" ]; then
+    status=1
+    return
+  fi
+  local total fail
+  total=$(echo "$summary" | sed -E 's/.* out of ([0-9]+).*/\1/')
+  fail=$(echo "$summary" | sed -E 's/.*, ([0-9]+) tests failed.*/\1/')
+  passed=$((passed + total - fail))
+  failed=$((failed + fail))
+}
+
+echo "== tests (plain build) =="
+run_ctest build build/ctest.log -j"$jobs" -LE soak
+
+echo "== survey-day soak (one hour of data) =="
+run_ctest build build/ctest-soak.log -L soak
+
+sanitizer_build() {
+  local dir=$1 flags=$2
+  cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DNVS_BENCH=OFF \
+    -DCMAKE_C_FLAGS="$flags" -DCMAKE_CXX_FLAGS="$flags" \
+    -DCMAKE_EXE_LINKER_FLAGS="$flags" -DCMAKE_SHARED_LINKER_FLAGS="$flags" >/dev/null
+  cmake --build "$dir" -j"$jobs"
+}
+
+echo "== tests (AddressSanitizer + UndefinedBehaviorSanitizer) =="
+sanitizer_build build-asan "-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer"
+export ASAN_OPTIONS="halt_on_error=1:abort_on_error=1:detect_leaks=1:strict_string_checks=1"
+export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
+export LSAN_OPTIONS="suppressions=$PWD/tests/sanitizers/lsan.supp:print_suppressions=0"
+run_ctest build-asan build-asan/ctest.log -j"$jobs" -LE soak
+unset ASAN_OPTIONS UBSAN_OPTIONS LSAN_OPTIONS
+
+echo "== tests (ThreadSanitizer) =="
+sanitizer_build build-tsan "-fsanitize=thread -fno-omit-frame-pointer"
+export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$PWD/tests/sanitizers/tsan.supp"
+# The test programs whose units start threads or hand data between them: serial ports, the
+# shared port and sockets (platform), tile fetching and caching (canvas), the NTRIP client,
+# its worker and the correction output port, UDP input (gnss), and the program-level realtime
+# tests (navigation).
+run_ctest build-tsan build-tsan/ctest.log -j"$jobs" -LE soak -L threads
+unset TSAN_OPTIONS
 
 echo "== benchmarks (short runs) =="
 for b in build/bench/bench_*; do
@@ -23,7 +79,7 @@ done
 
 echo "== fuzz targets (bounded runs) =="
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DNVS_FUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build-fuzz -j"$(nproc)"
+cmake --build build-fuzz -j"$jobs"
 for f in build-fuzz/fuzz/fuzz_*; do
   [ -f "$f" ] && [ -x "$f" ] || continue
   echo "-- $(basename "$f")"
@@ -31,10 +87,5 @@ for f in build-fuzz/fuzz/fuzz_*; do
   mkdir -p "$corpus"
   "$f" -max_total_time=20 -seed=1 -rss_limit_mb=2048 -print_final_stats=0 "$corpus" 2>&1 | tail -n 3 || status=1
 done
-summary=$(grep -E "tests passed, [0-9]+ tests failed out of [0-9]+" build/ctest.log | tail -n 1)
-total=$(echo "$summary" | sed -E 's/.* out of ([0-9]+).*/\1/')
-failed=$(echo "$summary" | sed -E 's/.*, ([0-9]+) tests failed.*/\1/')
-if [ -n "$total" ] && [ -n "$failed" ]; then
-  echo "tests: $((total - failed)) passed, $failed failed"
-fi
+echo "tests: $passed passed, $failed failed"
 exit $status

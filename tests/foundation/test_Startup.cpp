@@ -171,23 +171,25 @@ TEST_F(Startup, FailingCreationShowsErrorOnceAndExitsNonZero) {
             if (c.stdException) throw std::runtime_error("Settings section unreadable");
             throw 7;
         };
+        // The creators live in run->table, so they hold run by plain pointer, not by owner.
+        FailingStart* r = run.get();
         nvs::WindowCreator& fifth = run->table[4];
         if (c.inConstructor) {
-            fifth.construct = [fail, snapshot, run]() -> QWidget* {
-                for (const auto& w : snapshot) run->pointersAtFailure << (w.current() != nullptr);
+            fifth.construct = [fail, snapshot, r]() -> QWidget* {
+                for (const auto& w : snapshot) r->pointersAtFailure << (w.current() != nullptr);
                 fail();
                 return nullptr;
             };
         } else {
-            fifth.formCreate = [fail, snapshot, run](QWidget*) {
-                for (const auto& w : snapshot) run->pointersAtFailure << (w.current() != nullptr);
+            fifth.formCreate = [fail, snapshot, r](QWidget*) {
+                for (const auto& w : snapshot) r->pointersAtFailure << (w.current() != nullptr);
                 fail();
             };
         }
         for (size_t i = 5; i < run->table.size(); ++i) {
             auto inner = run->table[i].formCreate;
-            run->table[i].formCreate = [inner, run](QWidget* w) {
-                ++run->laterCreations;
+            run->table[i].formCreate = [inner, r](QWidget* w) {
+                ++r->laterCreations;
                 inner(w);
             };
         }
