@@ -44,3 +44,28 @@ bool TileDiskCache::Store(const TileId& tile, const std::vector<unsigned char>& 
 }
 
 }  // namespace nvs
+
+namespace nvs {
+
+int TileDiskCache::Clear(int* failed) const {
+    int deleted = 0, notDeleted = 0;
+    QDir root(folder_);
+    // Only what this cache writes: <zoom>/<x>_<y>.jpg and the temporary files beside them.
+    for (const QString& zoom : root.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        bool isZoom = false;
+        zoom.toInt(&isZoom);
+        if (!isZoom) continue;
+        QDir level(root.filePath(zoom));
+        for (const QString& name : level.entryList(QDir::Files | QDir::Hidden)) {
+            if (QFile::remove(level.filePath(name)))
+                ++deleted;
+            else
+                ++notDeleted;
+        }
+        root.rmdir(zoom);  // stays when something could not be deleted
+    }
+    if (failed) *failed = notDeleted;
+    return deleted;
+}
+
+}  // namespace nvs

@@ -3,7 +3,7 @@
 // that pass the tile acceptance rule are stored, each through a temporary file in the same
 // folder that is flushed and renamed over the old one, so a crash or a full disk leaves the old
 // tile or the new one, never a short file. Files read back are checked by the same rule, so a
-// damaged file is never shown (a later download simply replaces it). Nothing here deletes
+// damaged file is never shown (a later download simply replaces it). Only Clear deletes
 // files. Safe to use from any thread.
 #include <QImage>
 #include <QString>
@@ -29,6 +29,10 @@ public:
     bool Load(const TileId& tile, QImage& image) const;
     // Stores an accepted tile body. False when the folder or file cannot be written.
     bool Store(const TileId& tile, const std::vector<unsigned char>& body) const;
+    // Deletes every stored tile (the zoom folders' tile files and the folders, when empty).
+    // Returns the number of tile files deleted; *failed, when given, the number that could
+    // not be.
+    int Clear(int* failed = nullptr) const;
 
 private:
     QString folder_;

@@ -44,34 +44,9 @@ TFNav::TFNav(QWidget* parent) : nvs::FormBase<QMainWindow>(parent) {
     setWindowTitle(QStringLiteral("Norvik Vesta Sonda"));
     resize(987, 551);
 
-    QMenuBar* menu = menuBar();
-    menu->setObjectName(QStringLiteral("MainMenu1"));
-    QMenu* file = menu->addMenu(QStringLiteral("File"));
-    Exit1 = file->addAction(QStringLiteral("Exit"));
-    Exit1->setObjectName(QStringLiteral("Exit1"));
-    QMenu* window = menu->addMenu(QStringLiteral("Window"));
-    mRealtimeWindow1 = window->addAction(QStringLiteral("Realtime Window..."));
-    mRealtimeWindow1->setObjectName(QStringLiteral("mRealtimeWindow1"));
-    Echogram1 = window->addAction(QStringLiteral("Echogram..."));
-    Echogram1->setObjectName(QStringLiteral("Echogram1"));
-    QMenu* help = menu->addMenu(QStringLiteral("Help"));
-    About1 = help->addAction(QStringLiteral("About"));
-    About1->setObjectName(QStringLiteral("About1"));
-
-    tRealtime = addToolBar(QStringLiteral("Realtime"));
-    tRealtime->setObjectName(QStringLiteral("tRealtime"));
-    bRealtime = new QToolButton(tRealtime);
-    bRealtime->setObjectName(QStringLiteral("bRealtime"));
-    bRealtime->setCheckable(true);
-    tRealtime->addWidget(bRealtime);
-    ConnectIcon = new QToolButton(tRealtime);
-    ConnectIcon->setObjectName(QStringLiteral("ConnectIcon"));
-    ConnectIcon->setText(QStringLiteral("Settings"));
-    tRealtime->addWidget(ConnectIcon);
-    tDraw = addToolBar(QStringLiteral("Draw"));
-    tDraw->setObjectName(QStringLiteral("tDraw"));
-    tShape = addToolBar(QStringLiteral("Shape"));
-    tShape->setObjectName(QStringLiteral("tShape"));
+    // The main menu and the three tool bars, with every item named (TFNavMenus.cpp).
+    BuildMainMenu();
+    BuildToolBars();
 
     auto* central = new QWidget(this);
     auto* column = new QVBoxLayout(central);
@@ -107,6 +82,7 @@ TFNav::TFNav(QWidget* parent) : nvs::FormBase<QMainWindow>(parent) {
 }
 
 TFNav::~TFNav() {
+    qApp->removeEventFilter(this);  // the key preview
     // The settings window may outlive this window: its links must not call into it any more.
     if (nvs::MainWindowLinks().MapTimer == &tMap) nvs::MainWindowLinks() = nvs::SettingsWindowLinks{};
     // Receivers first: closing them raises their disconnect events into this window.
@@ -188,12 +164,8 @@ void TFNav::FormCreate() {
     if (LanguageCode != "en") nvs::Translator->SetLanguage(LanguageCode);
 
     // 6. Menu commands of this window.
-    connect(Exit1, &QAction::triggered, this, &TFNav::Exit1Click);
-    connect(About1, &QAction::triggered, this, &TFNav::About1Click);
-    connect(bRealtime, &QToolButton::clicked, this, [this] { bRealtimeClick(); });
-    connect(ConnectIcon, &QToolButton::clicked, this, &TFNav::ConnectIconClick);
-    connect(mRealtimeWindow1, &QAction::triggered, this, &TFNav::mRealtimeWindow1Click);
-    connect(Echogram1, &QAction::triggered, this, &TFNav::Echogram1Click);
+    // Every menu item and tool button, the status bar clicks and the key preview (TFNavMenus.cpp).
+    BindCommands();
     connect(&tMap, &QTimer::timeout, this, &TFNav::tMapTimer);
     connect(&tEchogram, &QTimer::timeout, this, &TFNav::tEchogramTimer);
 

@@ -47,7 +47,11 @@ class TNorvikSerialGPS;
 class TNorvikCanvas;
 namespace nvs {
 struct ExtraVessel;
+class ScreenshotWriter;
 }
+class TNorvikNumericKeypad;
+class TNorvikSimpleKeyboard;
+class QEvent;
 
 class TFNav : public nvs::FormBase<QMainWindow> {
     Q_OBJECT
@@ -320,6 +324,88 @@ public:
     // Shows them in one message and answers false when there are any.
     bool CheckStartable();
 
+    // ---- Tool bars, main menu, keys and the commands behind them ----
+    // (TFNavMenus.cpp builds and binds them; TFNavCommands.cpp, TFNavScreenshots.cpp run them.)
+    QMenu *File1 = nullptr, *Zoom1 = nullptr, *Settings1 = nullptr, *ools1 = nullptr, *mWindow = nullptr,
+          *Language1 = nullptr, *Help1 = nullptr;
+    QAction *New1 = nullptr, *Open1 = nullptr, *Save1 = nullptr, *SaveAs1 = nullptr, *Import1 = nullptr,
+            *Export1 = nullptr;
+    QAction *In1 = nullptr, *Out1 = nullptr, *Extents1 = nullptr, *Window1 = nullptr, *Dynamic1 = nullptr;
+    QAction *VesselShape1 = nullptr, *OpenLogFolder1 = nullptr, *LatencyWatchSet1 = nullptr,
+            *ImportOldNVS1 = nullptr, *ShowSatelliteImage1 = nullptr, *ClearSatelliteImageCahses1 = nullptr;
+    QAction *ClearUnfixedTracks1 = nullptr, *ClearFixedTracks1 = nullptr, *ClearUserAddedShapes1 = nullptr,
+            *Deletetracksselected1 = nullptr, *Followvessel1 = nullptr, *Donotfollowvessel1 = nullptr,
+            *MarkEvent1 = nullptr;
+    QAction *NavigationSettings1 = nullptr, *OffsetsandValues1 = nullptr, *themeSelection1 = nullptr,
+            *SoundVelocityProfile1 = nullptr, *NorvikNTRIPClient1 = nullptr, *GenerateRunline1 = nullptr,
+            *Parameters1 = nullptr, *HelsmanWindow1 = nullptr;
+    QAction *English1 = nullptr, *Turkish1 = nullptr, *TranslationEditor1 = nullptr;
+    QAction* RemoteSupport1 = nullptr;
+    QToolButton *tbRunline = nullptr, *tbFixed = nullptr, *tbFloat = nullptr, *tbAuto = nullptr,
+                *bSelectTracks = nullptr, *bDelSelected = nullptr, *bFollowVessel = nullptr, *ToolButton13 = nullptr;
+    QToolButton *bOpen = nullptr, *bSave = nullptr, *Zoomin = nullptr, *Zoomout = nullptr, *Zoomextents = nullptr,
+                *Zoomwindow = nullptr, *Zoomdynamic = nullptr, *Zoompan = nullptr, *bMouseSelect = nullptr,
+                *ToolButton11 = nullptr, *btEventAdd = nullptr, *btEventReset = nullptr, *bExit = nullptr,
+                *bRestart = nullptr;
+    QToolButton *ToolButton7 = nullptr, *ToolButton12 = nullptr, *ToolButton21 = nullptr, *ToolButton23 = nullptr,
+                *ToolButton27 = nullptr, *ToolButton28 = nullptr, *ToolButton29 = nullptr, *ToolButton30 = nullptr,
+                *ToolButton31 = nullptr;
+    TNorvikNumericKeypad* NumericKeypad = nullptr;
+    TNorvikSimpleKeyboard* SimpleKeyboard = nullptr;
+
+    // Which handler each menu item and tool button runs, as bound at creation.
+    struct CommandBinding {
+        QObject* source;
+        const char* handlerName;
+        void (TFNav::*handler)();
+    };
+    std::vector<CommandBinding> CommandBindings;
+
+    void ToolButton10Click();  // point
+    void ToolButton9Click();   // line
+    void ToolButton16Click();  // rectangle
+    void ToolButton14Click();  // polyline
+    void ToolButton19Click();  // ellipse
+    void ToolButton15Click();  // polygon
+    void ToolButton17Click();  // spline
+    void ToolButton20Click();  // three-point arc
+    void ToolButton18Click();  // circle
+    void ZoominClick();
+    void ZoomoutClick();
+    void ZoomextentsClick();
+    void ZoomwindowClick();
+    void ZoomdynamicClick();
+    void bExitClick();
+    void bRestartClick();
+    // The program started by Restart (this executable unless set otherwise).
+    QString RestartProgram;
+    // Key preview: true when the key was used up here.
+    bool FormKeyDown(int key, Qt::KeyboardModifiers modifiers);
+    void Parameters1Click();
+    void NavigationSettings1Click();
+    void OffsetsandValues1Click();
+    void VesselShape1Click();
+    void SoundVelocityProfile1Click();
+    void themeSelection1Click();
+    void LatencyWatchSet1Click();
+    void OpenLogFolder1Click();
+    void Generate1Click();
+    void tbRunlineClick();
+    void NorvikNTRIPClient1Click();
+    void RemoteSupport1Click();
+    void ShowNumericKeypad(QWidget* target);
+    void ShowSimpleKeyboard(QWidget* target);
+    void ImportOldNVS1Click();
+    void ClearSatelliteImageCahses1Click();
+    void ShowSatelliteImage1Click();
+    void sStatusBarClick(int x);
+    void tScreenshotTimer();
+    nvs::ScreenshotWriter& Screenshots();
+    void LogGeodesySession();
+
+    // Escape: drops an armed track or shape selection.
+    void CancelPendingSelection();
+
 protected:
     void FormShow() override;
     void FormCloseQuery(bool& canClose) override;
@@ -378,6 +464,19 @@ private:
     void ClearTrackLayer(const char* question, const char* layer, const char* logText);
     void FinishSelectionPolygon(bool tracks);
     bool closingExtras_ = false;
+    // Menus, tool bars and keys (TFNavMenus.cpp, TFNavCommands.cpp).
+    void BuildMainMenu();
+    void BuildToolBars();
+    void BindCommands();
+    void LeaveBareMapOnEscape();
+    // Closes survey files, logs, ports and stops the workers before the program ends.
+    void ShutDownForExit();
+    void NextTrackingPoint();
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    const QEvent* previewedKey_ = nullptr;
+    nvs::ScreenshotWriter* screenshots_ = nullptr;  // child object, made on the first tick
+    bool geodesyLogFailureReported_ = false;
+    bool screenGrabFailureNoted_ = false;
 };
 
 extern TFNav* FNav;

@@ -2,11 +2,8 @@
 //
 // Bare map mode hides the menus, tool bars (Start/Stop included), status bar and panels, so
 // leaving it must never depend on them: the realtime panel stays on screen with its button,
-// and Escape on the main window leaves the mode too. The Escape hook is a window shortcut
-// that exists only while the mode is on, so Escape keeps its other uses the rest of the time.
+// and Escape on the main window (its key preview) leaves the mode too.
 #include <QAction>
-#include <QKeySequence>
-#include <QShortcut>
 #include <QToolButton>
 
 #include "navigation/TFNav.h"
@@ -42,17 +39,5 @@ void TFNav::BindBareMapExit() {
     H::ZoomOut = [this] { PressControl(this, QStringLiteral("Zoomout"), true); };
     H::CanZoom = [this] {
         return PressControl(this, QStringLiteral("Zoomin"), false) && PressControl(this, QStringLiteral("Zoomout"), false);
-    };
-
-    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
-    escape->setObjectName(QStringLiteral("BareMapEscape"));
-    escape->setContext(Qt::WindowShortcut);
-    escape->setEnabled(false);
-    connect(escape, &QShortcut::activated, this, &TFNav::LeaveBareMap);
-    // The mode's own switch keeps the shortcut in step with it.
-    std::function<void(bool)> setMode = H::SetBareMapMode;
-    H::SetBareMapMode = [setMode, escape](bool bare) {
-        if (setMode) setMode(bare);
-        escape->setEnabled(bare);
     };
 }

@@ -65,27 +65,6 @@ private:
     TFNav* window_;
 };
 
-// F12 marks an event wherever the focus is in the main window (until the window's own key
-// handler takes the key; a menu shortcut on F12 takes precedence over this hook).
-class MarkEventKey : public QObject {
-public:
-    explicit MarkEventKey(TFNav* window) : QObject(window), window_(window) {}
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        (void)watched;
-        if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_F12 &&
-            !static_cast<QKeyEvent*>(event)->isAutoRepeat()) {
-            window_->btEventAddClick();
-            return true;
-        }
-        return false;
-    }
-
-private:
-    TFNav* window_;
-};
-
 QAction* AddMenuHeader(QMenu* menu, const QString& caption) {
     QAction* a = menu->addAction(caption);
     a->setEnabled(false);
@@ -118,7 +97,6 @@ void TFNav::BindCanvasEvents() {
     connect(fcad, &TNorvikCanvas::DoubleClicked, this, &TFNav::fcadDblClick);
     fcad->RightButtonMeasure = false;
     fcad->installEventFilter(new CanvasMouseFilter(this));
-    installEventFilter(new MarkEventKey(this));
     BuildCanvasPopupMenu();
 }
 

@@ -62,6 +62,8 @@ void TFNav::bRealtimeClick() {
 }
 
 bool TFNav::StartRealtime() {
+    // The geodetic set-up of this run goes on record first (a failure is reported, not fatal).
+    LogGeodesySession();
     if (!CheckStartable()) return false;
     const nvs::RealtimeInputs& in = ReadRealtimeInputs();
     RefreshOffsetCopies(true);

@@ -147,3 +147,14 @@ void TFNav::bFollowVesselClick() {
 }
 
 void TFNav::ToolButton13Click() { FollowVessel = false; }
+
+void TFNav::CancelPendingSelection() {
+    // Escape disarms a selection polygon that was asked for but not drawn yet.
+    if (!TrackSelectPending && !ShapeSelectPending) return;
+    TrackSelectPending = false;
+    ShapeSelectPending = false;
+    if (fcad != nullptr && fcad->DrawMode == 6) {
+        fcad->DrawMode = 0;
+        fcad->CancelDrawing();
+    }
+}

@@ -11,7 +11,9 @@
 
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Offscreen unless a test run asks for a real display (NVS_TEST_QPA=xcb under xvfb-run).
+    const QByteArray platform = qgetenv("NVS_TEST_QPA");
+    qputenv("QT_QPA_PLATFORM", platform.isEmpty() ? QByteArray("offscreen") : platform);
     const QByteArray home = nvs::test::TempHome().toUtf8();
     qputenv("HOME", home);
     qputenv("XDG_CONFIG_HOME", home + "/.config");
