@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <vector>
 #endif
 
 namespace nvs {
@@ -14,9 +15,8 @@ namespace nvs {
 namespace {
 
 #if defined(__GLIBC__) && defined(__linux__)
-// glibc's defaults, put back afterwards.
+// glibc's default top pad, put back afterwards.
 constexpr int kDefaultTopPad = 128 * 1024;
-constexpr int kDefaultMmapThreshold = 128 * 1024;
 constexpr std::size_t kHuge = std::size_t{2} << 20;
 // Below this the faults cost too little to bother.
 constexpr std::size_t kWorthFrom = std::size_t{64} << 20;
@@ -43,18 +43,19 @@ LargeHeapGrowth::LargeHeapGrowth(std::size_t bytes) {
     active_ = true;
     // The next growth of the heap adds this much beyond what it was asked for.
     mallopt(M_TOP_PAD, static_cast<int>(bytes + kHuge));
-    const struct mallinfo2 info = mallinfo2();
-    if (info.keepcost < bytes) {
-        // A block larger than the free top makes the heap grow now; freed, it goes back to
-        // the top, which then holds the whole burst.
-        const std::size_t ask = info.keepcost + 4096;
-        if (ask < kMaxHeapBlock) {
-            mallopt(M_MMAP_THRESHOLD, static_cast<int>(kMaxHeapBlock));
-            void* p = std::malloc(ask);
-            // Kept from being optimised away with its free.
-            asm volatile("" : : "r"(p) : "memory");
-            std::free(p);
+    if (mallinfo2().keepcost < bytes) {
+        // Blocks taken from the top until the heap grows (the last one no longer fits); freed,
+        // they go back to the top, which then holds the whole burst. Blocks stay below the size
+        // glibc would map on its own.
+        mallopt(M_MMAP_THRESHOLD, static_cast<int>(kMaxHeapBlock));
+        const void* const end = sbrk(0);
+        std::vector<void*> taken;
+        for (int i = 0; i < 256 && sbrk(0) == end; ++i) {
+            void* p = std::malloc(kMaxHeapBlock / 2);
+            if (p == nullptr) break;
+            taken.push_back(p);
         }
+        for (void* p : taken) std::free(p);
     }
     AdviseHugeTop();
 #else
@@ -78,7 +79,12 @@ void PreferHugePages(void* data, std::size_t bytes) {
 LargeHeapGrowth::~LargeHeapGrowth() {
 #if defined(__GLIBC__) && defined(__linux__)
     if (!active_) return;
-    mallopt(M_MMAP_THRESHOLD, kDefaultMmapThreshold);
+    // Any setting ends glibc's sliding mmap threshold, which otherwise rises to 32 MB after
+    // the first large block is freed (so big vectors and strings come from the heap and are
+    // not mapped and faulted afresh each time). Leave the heap where that sliding would have
+    // put it; a fixed small threshold made every later import slower.
+    mallopt(M_MMAP_THRESHOLD, static_cast<int>(kMaxHeapBlock));
+    mallopt(M_TRIM_THRESHOLD, static_cast<int>(2 * kMaxHeapBlock));
     mallopt(M_TOP_PAD, kDefaultTopPad);
 #endif
 }
