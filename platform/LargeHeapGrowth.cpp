@@ -40,6 +40,9 @@ void AdviseHugeTop() {
 LargeHeapGrowth::LargeHeapGrowth(std::size_t bytes) {
 #if defined(__GLIBC__) && defined(__linux__)
     if (bytes < kWorthFrom || bytes > (std::size_t{1} << 34)) return;
+    // Only the main thread allocates from the heap that sbrk grows; other threads have
+    // arenas of their own.
+    if (gettid() != getpid()) return;
     active_ = true;
     // The next growth of the heap adds this much beyond what it was asked for.
     mallopt(M_TOP_PAD, static_cast<int>(bytes + kHuge));
@@ -49,8 +52,9 @@ LargeHeapGrowth::LargeHeapGrowth(std::size_t bytes) {
         // glibc would map on its own.
         mallopt(M_MMAP_THRESHOLD, static_cast<int>(kMaxHeapBlock));
         const void* const end = sbrk(0);
+        const std::size_t most = mallinfo2().keepcost / (kMaxHeapBlock / 2) + 2;
         std::vector<void*> taken;
-        for (int i = 0; i < 256 && sbrk(0) == end; ++i) {
+        for (std::size_t i = 0; i < most && sbrk(0) == end; ++i) {
             void* p = std::malloc(kMaxHeapBlock / 2);
             if (p == nullptr) break;
             taken.push_back(p);
