@@ -3,9 +3,10 @@
 // millions of shapes). The heap grows by that much in one step and the new room asks the
 // kernel for huge pages, so touching it costs a few hundred page faults instead of a few
 // hundred thousand; on a loaded virtual machine each fault was the largest part of an import.
-// Afterwards the heap keeps the large-block settings glibc would have slid to on its own. Does nothing where
-// the C library is not glibc, and nothing for small bursts. Memory is never committed here:
-// only what is touched later is.
+// Afterwards the heap keeps the large-block settings glibc would have slid to on its own.
+// Only the main thread's heap is readied (other threads return at once); nothing happens
+// where the C library is not glibc, nor for small bursts. No memory is committed here: only
+// what is touched later is.
 #include <cstddef>
 
 namespace nvs {
