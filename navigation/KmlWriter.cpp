@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "canvas/CanvasModel.h"
+#include "platform/LargeHeapGrowth.h"
 #include "platform/TextDecode.h"
 
 namespace nvs {
@@ -70,6 +71,7 @@ KmlWriter::Result KmlWriter::Build(const CanvasModel& canvas, const std::string&
     std::string& out = r.text;
     const std::vector<int> shapes = canvas.GetShapeNumbers();
     out.reserve(1024 + shapes.size() * 260 + canvas.GetValueLabels().size() * 200);
+    PreferHugePages(out.data(), out.capacity());
     out += "\xEF\xBB\xBF";
     Line(out, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>");
     Line(out, "<kml xmlns=\"http://www.opengis.net/kml/2.2\">");

@@ -3,6 +3,7 @@
 #include <charconv>
 
 #include "canvas/CanvasModel.h"
+#include "platform/LargeHeapGrowth.h"
 
 namespace nvs {
 
@@ -53,6 +54,9 @@ int MapImport::ReplaceLayer(CanvasModel& canvas, const std::string& name) {
 }
 
 int MapImport::AddXyzPoints(CanvasModel& canvas, int layerId, const std::vector<XyzPoint>& points) {
+    // A point and its label take about 600 bytes of heap with their places in the map's
+    // indexes; a million of them come at once.
+    const LargeHeapGrowth heap(points.size() * 640);
     canvas.ReserveShapes(points.size() * 2);
     int count = 0;
     char text[64];

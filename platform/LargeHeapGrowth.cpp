@@ -1,0 +1,96 @@
+#include "platform/LargeHeapGrowth.h"
+
+#if defined(__GLIBC__) && defined(__linux__)
+#include <malloc.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <vector>
+#endif
+
+namespace nvs {
+
+namespace {
+
+#if defined(__GLIBC__) && defined(__linux__)
+// glibc's default top pad, put back afterwards.
+constexpr int kDefaultTopPad = 128 * 1024;
+constexpr std::size_t kHuge = std::size_t{2} << 20;
+// Below this the faults cost too little to bother.
+constexpr std::size_t kWorthFrom = std::size_t{64} << 20;
+// The largest block glibc will still take from the heap rather than map on its own.
+constexpr std::size_t kMaxHeapBlock = std::size_t{32} << 20;
+
+void AdviseHugeTop() {
+    // The top of the heap, free room glibc keeps at its end: ask for huge pages over the
+    // whole 2 MB pages inside it.
+    const struct mallinfo2 info = mallinfo2();
+    const auto end = reinterpret_cast<std::uintptr_t>(sbrk(0));
+    if (info.keepcost == 0 || end < info.keepcost) return;
+    const std::uintptr_t from = (end - info.keepcost + kHuge - 1) & ~(kHuge - 1);
+    const std::uintptr_t to = end & ~(kHuge - 1);
+    if (to > from) madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
+}
+#endif
+
+}  // namespace
+
+LargeHeapGrowth::LargeHeapGrowth(std::size_t bytes) {
+#if defined(__GLIBC__) && defined(__linux__)
+    if (bytes < kWorthFrom || bytes > (std::size_t{1} << 34)) return;
+    // Only the main thread allocates from the heap that sbrk grows; other threads have
+    // arenas of their own.
+    if (gettid() != getpid()) return;
+    active_ = true;
+    // The next growth of the heap adds this much beyond what it was asked for.
+    mallopt(M_TOP_PAD, static_cast<int>(bytes + kHuge));
+    if (mallinfo2().keepcost < bytes) {
+        // Blocks taken from the top until the heap grows (the last one no longer fits); freed,
+        // they go back to the top, which then holds the whole burst. Blocks stay below the size
+        // glibc would map on its own.
+        mallopt(M_MMAP_THRESHOLD, static_cast<int>(kMaxHeapBlock));
+        const void* const end = sbrk(0);
+        const std::size_t most = mallinfo2().keepcost / (kMaxHeapBlock / 2) + 2;
+        std::vector<void*> taken;
+        for (std::size_t i = 0; i < most && sbrk(0) == end; ++i) {
+            void* p = std::malloc(kMaxHeapBlock / 2);
+            if (p == nullptr) break;
+            taken.push_back(p);
+        }
+        for (void* p : taken) std::free(p);
+    }
+    AdviseHugeTop();
+#else
+    (void)bytes;
+#endif
+}
+
+void PreferHugePages(void* data, std::size_t bytes) {
+#if defined(__GLIBC__) && defined(__linux__)
+    if (bytes < kWorthFrom) return;
+    const auto begin = reinterpret_cast<std::uintptr_t>(data);
+    const std::uintptr_t from = (begin + kHuge - 1) & ~(kHuge - 1);
+    const std::uintptr_t to = (begin + bytes) & ~(kHuge - 1);
+    if (to > from) madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
+#else
+    (void)data;
+    (void)bytes;
+#endif
+}
+
+LargeHeapGrowth::~LargeHeapGrowth() {
+#if defined(__GLIBC__) && defined(__linux__)
+    if (!active_) return;
+    // Any setting ends glibc's sliding mmap threshold, which otherwise rises to 32 MB after
+    // the first large block is freed (so big vectors and strings come from the heap and are
+    // not mapped and faulted afresh each time). Leave the heap where that sliding would have
+    // put it; a fixed small threshold made every later import slower.
+    mallopt(M_MMAP_THRESHOLD, static_cast<int>(kMaxHeapBlock));
+    mallopt(M_TRIM_THRESHOLD, static_cast<int>(2 * kMaxHeapBlock));
+    mallopt(M_TOP_PAD, kDefaultTopPad);
+#endif
+}
+
+}  // namespace nvs
