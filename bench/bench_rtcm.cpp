@@ -76,6 +76,41 @@ void BM_RtcmStreamFeed4095(benchmark::State& state) {
 }
 BENCHMARK(BM_RtcmStreamFeed4095)->Unit(benchmark::kMillisecond);
 
+// Garbage from the network: 3 MB of preamble bytes (every byte a candidate that claims a
+// 979-byte payload), scanned block by block as the caster window does with each block.
+const std::string& PreambleGarbage() {
+    static const std::string garbage(3u << 20, static_cast<char>(0xD3));
+    return garbage;
+}
+
+void BM_RtcmScanPreambleGarbage4095(benchmark::State& state) {
+    const std::string& s = PreambleGarbage();
+    for (auto _ : state) {
+        uint64_t frames = 0;
+        for (size_t at = 0; at < s.size(); at += 4095) {
+            auto counts = nvs::RtcmFrameScanner::ScanBlock(reinterpret_cast<const uint8_t*>(s.data()) + at,
+                                                           std::min<size_t>(4095, s.size() - at), nullptr);
+            frames += counts.frames;
+        }
+        benchmark::DoNotOptimize(frames);
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(s.size()));
+}
+BENCHMARK(BM_RtcmScanPreambleGarbage4095)->Unit(benchmark::kMillisecond);
+
+void BM_RtcmStreamFeedPreambleGarbage(benchmark::State& state) {
+    const std::string& s = PreambleGarbage();
+    for (auto _ : state) {
+        nvs::RtcmFrameScanner scanner;
+        for (size_t at = 0; at < s.size(); at += 4095)
+            scanner.Feed(reinterpret_cast<const uint8_t*>(s.data()) + at, std::min<size_t>(4095, s.size() - at),
+                         [](const nvs::RtcmFrame&) {});
+        benchmark::DoNotOptimize(scanner.Counts());
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(s.size()));
+}
+BENCHMARK(BM_RtcmStreamFeedPreambleGarbage)->Unit(benchmark::kMillisecond);
+
 // Time from a block leaving the caster's socket to its last byte readable on the pty
 // that stands for the receiver's port (loopback TCP, worker thread, shared port write).
 void BM_SocketToPortHandOff(benchmark::State& state) {

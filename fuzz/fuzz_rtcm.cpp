@@ -14,6 +14,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::vector<std::string> whole;
     auto counts = nvs::RtcmFrameScanner::ScanBlock(data, size, [&](const nvs::RtcmFrame& f) {
         if (f.size != static_cast<size_t>(f.payloadLength) + 6 || f.payloadLength > 1023) abort();
+        // The scanner's running CRC agrees with the CRC computed over the frame itself.
+        const uint8_t* parity = f.bytes + f.payloadLength + 3;
+        if (nvs::Crc24q(f.bytes, static_cast<size_t>(f.payloadLength) + 3) !=
+            ((static_cast<uint32_t>(parity[0]) << 16) | (static_cast<uint32_t>(parity[1]) << 8) | parity[2]))
+            abort();
         whole.emplace_back(reinterpret_cast<const char*>(f.bytes), f.size);
         if (auto p = nvs::DecodeStationPosition(f.Payload(), f.payloadLength)) {
             auto g = nvs::EcefToGeodetic(p->x, p->y, p->z);

@@ -71,6 +71,20 @@ public:
             Record(buffer, static_cast<size_t>(n));
         }
     }
+    // Reads what the client sends, recording it, until done() holds after a read, the
+    // client closes or ms pass. Returns done() as last seen.
+    bool DrainUntil(int fd, int ms, const std::function<bool()>& done) {
+        auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+        char buffer[1024];
+        while (!stop_ && std::chrono::steady_clock::now() < end) {
+            if (!WaitReadable(fd, 20)) continue;
+            ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
+            if (n <= 0) return false;
+            Record(buffer, static_cast<size_t>(n));
+            if (done()) return true;
+        }
+        return false;
+    }
     static bool SendAll(int fd, const std::string& bytes) {
         size_t done = 0;
         while (done < bytes.size()) {

@@ -360,20 +360,27 @@ TEST(NorvikSerialGPS, IdleOncePerSilence) {
     rec.Bind(gps);
     gps.Port = 13;
     gps.PollInterval = 5;
-    gps.IdleInterval = 100;
+    // Long enough that the writes below, 40 ms apart, stay well inside it on a loaded machine;
+    // the gaps between them are measured and the bound they must keep is checked.
+    gps.IdleInterval = 1000;
     gps.Open();
     ASSERT_TRUE(gps.Active());
-    ASSERT_TRUE(WaitFor([&] { return rec.idles == 1; }, 2000));
-    QTest::qWait(350);
+    ASSERT_TRUE(WaitFor([&] { return rec.idles == 1; }, 10000));
+    QTest::qWait(1500);  // one and a half idle intervals more of silence
     EXPECT_EQ(rec.idles, 1);
     // Data comes back for a while, then stops again: one more report.
-    for (int i = 0; i < 6; ++i) {
+    QElapsedTimer sinceWrite;
+    qint64 longestGap = 0;
+    for (int i = 0; i < 10; ++i) {
+        if (i > 0) longestGap = std::max(longestGap, sinceWrite.elapsed());
         ASSERT_TRUE(pty.Write(kVtg + "\r\n"));
+        sinceWrite.start();
         QTest::qWait(40);
     }
+    ASSERT_LT(longestGap, 800) << "the writes came often enough to keep the port from being idle";
     EXPECT_EQ(rec.idles, 1);
-    ASSERT_TRUE(WaitFor([&] { return rec.idles == 2; }, 2000));
-    QTest::qWait(300);
+    ASSERT_TRUE(WaitFor([&] { return rec.idles == 2; }, 10000));
+    QTest::qWait(1500);
     EXPECT_EQ(rec.idles, 2);
 }
 

@@ -14,6 +14,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <pty.h>
 #include <termios.h>
 #include <unistd.h>
@@ -85,19 +87,50 @@ TEST(NtripClient, EmptyServerStartsNothing) {
 }
 
 TEST(NtripClient, StreamToPtyWithGgaTimingAndDisconnect) {
+    using Clock = std::chrono::steady_clock;
     const std::string stream = SampleStream();
-    TestCaster caster([&](TestCaster& k, int fd, int) {
-        std::string request = k.ReadRequest(fd);
-        TestCaster::SendAll(fd, "ICY 200 OK\r\n" + stream.substr(0, 100));
-        // The rest in small blocks for 2.3 s so the GGA interval is crossed twice.
+    // Written by the caster's thread; read here only after the flag that follows them.
+    std::string sentStream;             // final once sendingDone is set
+    std::vector<Clock::duration> reportTimes;  // arrival of each GGA after the answer; final once closed
+    bool acceptanceReportBeforeMoreData = false;
+    std::atomic<bool> sendingDone{false}, closed{false};
+    TestCaster caster([&](TestCaster& k, int fd, int index) {
+        if (index > 0) return;  // one connection is expected; a second would show in the statuses
+        k.ReadRequest(fd);
+        const Clock::time_point start = Clock::now();
+        size_t reportsSeen = 0;
+        std::string got;
+        auto countReports = [&] {
+            got = k.Received();
+            size_t n = 0;
+            for (size_t at = got.find("$GPGGA"); at != std::string::npos; at = got.find("$GPGGA", at + 1)) ++n;
+            for (; reportsSeen < n; ++reportsSeen) reportTimes.push_back(Clock::now() - start);
+            return reportsSeen;
+        };
+        sentStream = stream.substr(0, 100);
+        TestCaster::SendAll(fd, "ICY 200 OK\r\n" + sentStream);
+        // The first report answers the acceptance itself: nothing more is sent until it came.
+        acceptanceReportBeforeMoreData = k.DrainUntil(fd, 20000, [&] { return countReports() >= 1; });
+        // Then blocks of about 100 bytes every 50 ms (the sample stream over and over) for as
+        // long as it takes the client to report twice more, however slow the machine.
+        const std::string twice = stream + stream;
         size_t at = 100;
-        for (int i = 0; i < 23 && !k.Stopping(); ++i) {
-            size_t piece = std::min<size_t>(stream.size() - at, (stream.size() - 100) / 23 + 1);
-            if (piece) TestCaster::SendAll(fd, stream.substr(at, piece));
-            at += piece;
-            k.Drain(fd, 100);
+        while (acceptanceReportBeforeMoreData && reportsSeen < 3 && !k.Stopping() &&
+               Clock::now() - start < std::chrono::seconds(60)) {
+            std::string piece = twice.substr(at % stream.size(), 100);
+            at += piece.size();
+            if (!TestCaster::SendAll(fd, piece)) break;
+            sentStream += piece;
+            k.DrainUntil(fd, 50, [&] { return countReports() >= 3; });
         }
-        k.Drain(fd, 3000);
+        sendingDone = true;
+        // Reports that still come are recorded until the client hangs up.
+        k.DrainUntil(fd, 120000, [&] {
+            countReports();
+            return false;
+        });
+        countReports();
+        closed = true;
     });
     Pty pty;
     auto port = std::make_shared<SharedPort>(pty.slave);
@@ -105,24 +138,46 @@ TEST(NtripClient, StreamToPtyWithGgaTimingAndDisconnect) {
     TNorvikNTRIPClient c;
     r.Attach(c);
     Configure(c, caster.Port());
+    c.ReceiveTimeoutMs = 120000;  // the caster pauses only when the test is done with the data
     c.GGAInterval = 1;
     c.SetPosition(41.5, -29.25, 10.0);
     c.SetSerialHandle(port);
     c.Connect();
     std::string onPty;
+    // Every byte sent reaches the pty and the data event (the port is written first).
     ASSERT_TRUE(QTest::qWaitFor([&] {
         onPty += pty.ReadMaster();
-        return onPty.size() >= stream.size();
-    }, 8000));
-    EXPECT_EQ(onPty, stream) << "bytes reach the port unchanged and in order";
-    EXPECT_EQ(r.data, stream);
-    EXPECT_EQ(c.BytesReceived(), static_cast<int64_t>(stream.size()));
-    EXPECT_EQ(c.ReceivedData(), stream.substr(stream.size() - std::min<size_t>(stream.size(), 8192)));
+        return sendingDone && onPty.size() >= sentStream.size() && r.data.size() >= sentStream.size();
+    }, 90000));
+    ASSERT_TRUE(acceptanceReportBeforeMoreData) << "a report right after the acceptance";
+    EXPECT_EQ(onPty, sentStream) << "bytes reach the port unchanged and in order";
+    EXPECT_EQ(r.data, sentStream);
+    EXPECT_EQ(c.BytesReceived(), static_cast<int64_t>(sentStream.size()));
+    EXPECT_EQ(c.ReceivedData(), sentStream.substr(sentStream.size() - std::min<size_t>(sentStream.size(), 8192)));
     ASSERT_GE(r.statuses.size(), 3u);
     EXPECT_EQ(r.statuses[0], std::make_pair(1, std::string("Connecting to 127.0.0.1:") + std::to_string(caster.Port())));
     EXPECT_EQ(r.statuses[1], std::make_pair(2, std::string("Connected to MNT")));
     EXPECT_EQ(r.statuses[2], std::make_pair(3, std::string("Receiving correction data")));
+    EXPECT_EQ(r.statuses.size(), 3u) << "no drop and no reconnection while the stream flowed";
 
+    // While connected, every report that reached the caster is counted as sent.
+    auto reportBytesAtCaster = [&] {
+        std::string got = caster.Received();
+        size_t first = got.find("$GPGGA");
+        return first == std::string::npos ? int64_t(0) : static_cast<int64_t>(got.size() - first);
+    };
+    EXPECT_TRUE(QTest::qWaitFor([&] { return c.BytesSent() == reportBytesAtCaster(); }, 20000))
+        << c.BytesSent() << " counted, " << reportBytesAtCaster() << " at the caster";
+
+    size_t statusesBefore = r.statuses.size();
+    c.Disconnect();
+    EXPECT_EQ(r.statuses.size(), statusesBefore) << "no state event for a requested disconnect";
+    EXPECT_EQ(c.State(), 0);
+    EXPECT_EQ(r.logs.back(), "Disconnected");
+    EXPECT_FALSE(c.HasWorker());
+
+    // The caster has seen everything the client sent once it sees the hang-up.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return closed.load(); }, 20000));
     std::string sent = caster.Received();
     EXPECT_NE(sent.find("GET /MNT HTTP/1.0\r\n"), std::string::npos);
     EXPECT_NE(sent.find("Authorization: Basic " + Base64Encode("user:secret") + "\r\n"), std::string::npos);
@@ -136,15 +191,18 @@ TEST(NtripClient, StreamToPtyWithGgaTimingAndDisconnect) {
         EXPECT_EQ(line.substr(star + 1), NmeaChecksum(line.substr(1, star - 1)));
         EXPECT_NE(line.find(",4130.0000,N,02915.0000,W,1,10,1.0,10.0,M,"), std::string::npos) << line;
     }
-    EXPECT_EQ(reports, 3u) << "at acceptance, then with data at least 1 s apart over 2.3 s";
-    EXPECT_EQ(c.BytesSent(), static_cast<int64_t>(sent.size() - sent.find("$GPGGA")));
-
-    size_t statusesBefore = r.statuses.size();
-    c.Disconnect();
-    EXPECT_EQ(r.statuses.size(), statusesBefore) << "no state event for a requested disconnect";
-    EXPECT_EQ(c.State(), 0);
-    EXPECT_EQ(r.logs.back(), "Disconnected");
-    EXPECT_FALSE(c.HasWorker());
+    EXPECT_GE(reports, 3u) << "at acceptance, then again while data flows";
+    ASSERT_EQ(reportTimes.size(), reports);
+    // Reports are at least 1 s apart: the k-th (from 0) cannot reach the caster sooner than
+    // k s after its answer went out, however the machine schedules the two ends.
+    for (size_t k = 0; k < reportTimes.size(); ++k)
+        EXPECT_GE(reportTimes[k], std::chrono::seconds(static_cast<int>(k))) << "report " << k;
+    // A report the worker was sending at the moment of the disconnect still reaches the
+    // caster, but a worker that was let go counts nothing more: at most that one is missing.
+    const int64_t reportBytes = static_cast<int64_t>(sent.size() - sent.find("$GPGGA"));
+    const int64_t lastReport = static_cast<int64_t>(sent.size() - sent.rfind("$GPGGA"));
+    EXPECT_TRUE(c.BytesSent() == reportBytes || c.BytesSent() == reportBytes - lastReport)
+        << c.BytesSent() << " counted, " << reportBytes << " received";
 }
 
 TEST(NtripClient, FailureTable) {

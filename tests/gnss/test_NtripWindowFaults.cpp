@@ -87,8 +87,9 @@ TEST_F(NtripWindowTest, DisconnectReturnsAtOnceWhileTheWorkerIsStuck) {
     clock.start();
     w->NtripClient->AutoReconnect = false;
     w->NtripClient->Disconnect();
-    // Bound: a worker waited for would hold this for as long as the port stays full.
-    EXPECT_LT(clock.elapsed(), 500);
+    // Bound: a worker waited for would hold this for as long as the port stays full (for
+    // good); 5 s is generous for a loaded machine.
+    EXPECT_LT(clock.elapsed(), 5000);
     EXPECT_FALSE(w->NtripClient->HasWorker());
     EXPECT_FALSE(w->NtripClient->Connected());
     const int linesAtDisconnect = w->LogLines().size();

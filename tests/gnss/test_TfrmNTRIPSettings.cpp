@@ -38,7 +38,9 @@ TEST_F(NtripWindowTest, FirstStartShowsDefaultsAndDoesNotConnect) {
     ASSERT_NE(w->NtripClient, nullptr);
     EXPECT_TRUE(w->tmrUpdate.isActive());
     EXPECT_EQ(w->tmrUpdate.interval(), 500);
-    QTest::qWait(700);
+    // The update timer has run (where an automatic connection would start) before the check.
+    QSignalSpy updates(&w->tmrUpdate, &QTimer::timeout);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return updates.count() >= 1; }, 10000));
     EXPECT_FALSE(w->NtripClient->HasWorker()) << "no mount point stored: no connection";
     EXPECT_EQ(w->LogLines().size(), 1);
     EXPECT_TRUE(HasLog(w, "Norvik NTRIP Client initialized"));
@@ -397,7 +399,9 @@ TEST_F(NtripWindowTest, NotOpenedFromMenuStaysHidden) {
     w->btnConnect->click();
     ASSERT_TRUE(WaitFor([&] { return w->WasReceiving; }, 5000));
     ASSERT_TRUE(WaitFor([&] { return !w->WasReceiving; }, 5000));
-    QTest::qWait(600);
+    // The update timer has run twice after the drop (where a silent stream shows the window).
+    QSignalSpy updates(&w->tmrUpdate, &QTimer::timeout);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return updates.count() >= 2; }, 10000));
     EXPECT_TRUE(w->isHidden());
     EXPECT_FALSE(HasLog(w, "Connection lost - showing NTRIP settings"));
     w->NtripClient->Disconnect();

@@ -465,7 +465,7 @@ TEST_F(RealtimeDepthSurvey, FailingSurveyFileIsWarnedOnce) {
     nvs::SurveyCsvPath = (root_ + "/blocker/LOG/survey.csv").toStdString();
     depth.Start(true);
     for (int i = 0; i < 5; ++i) depth.OnSounderLine("$SDDPT,7.25,0.5");
-    QTest::qWait(20);
+    ASSERT_TRUE(nvs::test::WaitFor([] { return !nvs::MessageSink::Recorded().isEmpty(); }, 10000));
     ASSERT_EQ(nvs::MessageSink::Recorded().size(), 1);
     EXPECT_EQ(nvs::MessageSink::Recorded()[0].kind, nvs::MessageKind::Warning);
     EXPECT_TRUE(nvs::MessageSink::Recorded()[0].text.startsWith("Survey rows cannot be written"));

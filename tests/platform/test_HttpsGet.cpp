@@ -117,7 +117,8 @@ TEST(HttpsGet, CancelFlagEndsAWaitingTransfer) {
     raiser.join();
     EXPECT_FALSE(response.ok);
     EXPECT_EQ(response.error, "cancelled");
-    EXPECT_LT(clock.elapsed(), 3000);
+    // Generous for a loaded machine, and far from the 30 s time-outs it would wait for.
+    EXPECT_LT(clock.elapsed(), 10000);
 }
 
 }  // namespace

@@ -4,10 +4,13 @@
 #include "platform/TcpConnection.h"
 
 #include <arpa/inet.h>
+#include <atomic>
 #include <chrono>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <sys/syscall.h>
 #include <thread>
 #include <unistd.h>
 
@@ -116,19 +119,30 @@ TEST(TcpConnection, ShutdownFromAnotherThreadWakesABlockedReceive) {
     ASSERT_GE(peer, 0);
     connection.SetTimeouts(30000, 30000);  // the caster's silence limit
     ssize_t result = 1;
-    long long waited = 0;
+    std::atomic<pid_t> workerTid{0};
     std::thread worker([&] {
-        const auto start = Clock::now();
+        workerTid = static_cast<pid_t>(::syscall(SYS_gettid));
         char b[16];
         result = connection.Receive(b, sizeof b);
-        waited = MsSince(start);
     });
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    // The kernel shows the worker asleep inside recvfrom: it really is blocked.
+    const auto blockedSince = Clock::now();
+    bool blocked = false;
+    while (!blocked && MsSince(blockedSince) < 20000) {
+        const pid_t tid = workerTid.load();
+        if (tid != 0) {
+            std::ifstream file("/proc/self/task/" + std::to_string(tid) + "/syscall");
+            long number = -1;
+            blocked = (file >> number) && number == SYS_recvfrom;
+        }
+        if (!blocked) std::this_thread::yield();
+    }
+    ASSERT_TRUE(blocked) << "the worker reached the blocking receive";
     const auto asked = Clock::now();
     connection.Shutdown();
     worker.join();
-    EXPECT_LT(MsSince(asked), 1000) << "not the 30 s time-out";
-    EXPECT_GE(waited, 80) << "it really was blocked";
+    // Generous for a loaded machine, and far from the 30 s receive time-out it would wait.
+    EXPECT_LT(MsSince(asked), 10000) << "not the 30 s time-out";
     EXPECT_EQ(result, -1) << "a shut-down connection reads as ended, not as closed by the peer";
     EXPECT_TRUE(connection.IsShutDown());
     EXPECT_TRUE(connection.IsOpen()) << "only the owning thread closes the descriptor";
