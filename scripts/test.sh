@@ -46,10 +46,11 @@ run_ctest build build/ctest-soak.log -L soak
 
 sanitizer_build() {
   local dir=$1 flags=$2
+  shift 2
   cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DNVS_BENCH=OFF \
     -DCMAKE_C_FLAGS="$flags" -DCMAKE_CXX_FLAGS="$flags" \
     -DCMAKE_EXE_LINKER_FLAGS="$flags" -DCMAKE_SHARED_LINKER_FLAGS="$flags" >/dev/null
-  cmake --build "$dir" -j"$jobs"
+  cmake --build "$dir" -j"$jobs" "$@"
 }
 
 echo "== tests (AddressSanitizer + UndefinedBehaviorSanitizer) =="
@@ -61,13 +62,13 @@ run_ctest build-asan build-asan/ctest.log -j"$jobs" -LE soak
 unset ASAN_OPTIONS UBSAN_OPTIONS LSAN_OPTIONS
 
 echo "== tests (ThreadSanitizer) =="
-sanitizer_build build-tsan "-fsanitize=thread -fno-omit-frame-pointer"
+sanitizer_build build-tsan "-fsanitize=thread -fno-omit-frame-pointer" --target test_platform test_canvas test_gnss test_navigation
 export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$PWD/tests/sanitizers/tsan.supp"
 # The test programs whose units start threads or hand data between them: serial ports, the
 # shared port and sockets (platform), tile fetching and caching (canvas), the NTRIP client,
 # its worker and the correction output port, UDP input (gnss), and the program-level realtime
 # tests (navigation).
-run_ctest build-tsan build-tsan/ctest.log -j"$jobs" -LE soak -L threads
+run_ctest build-tsan build-tsan/ctest.log -j"$jobs" -L '^(platform|canvas|gnss|navigation)$' -LE 'soak|display'
 unset TSAN_OPTIONS
 
 echo "== benchmarks (short runs) =="
