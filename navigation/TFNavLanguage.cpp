@@ -43,7 +43,14 @@ bool HasLetter(const QString& text) {
     return false;
 }
 
-QString Tr(const QString& text) { return HasLetter(text) ? nvs::Translator->Translate(text) : text; }
+// A menu item may show a shortcut after a tab ("Out\tCtrl+O"); only the caption before the
+// tab is translated, the shortcut stays as it is shown.
+QString Tr(const QString& text) {
+    const qsizetype tab = text.indexOf(QLatin1Char('\t'));
+    const QString caption = tab < 0 ? text : text.left(tab);
+    if (!HasLetter(caption)) return text;
+    return nvs::Translator->Translate(caption) + (tab < 0 ? QString() : text.mid(tab));
+}
 
 void TranslateAction(QAction* action) {
     if (action == nullptr || action->isSeparator() || qobject_cast<QWidgetAction*>(action) != nullptr) return;

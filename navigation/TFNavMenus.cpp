@@ -257,12 +257,10 @@ void TFNav::BindCommands() {
             connect(button, &QToolButton::clicked, this, [this, handler] { (this->*handler)(); });
     }
 
-    // The Start button follows the position port's state, which the program sets; any other
-    // change of its state is the user's (a click, the space bar, or assistive technology
-    // toggling it) and starts or stops realtime.
-    connect(bRealtime, &QToolButton::toggled, this, [this](bool down) {
-        if (down != (ZGPS1 != nullptr && ZGPS1->Active())) bRealtimeClick();
-    });
+    // The Start button follows the position port's state, which the program sets with the
+    // button's signals held back; any other change of its state is the user's (a click, the
+    // space bar, or assistive technology toggling it) and starts or stops realtime.
+    connect(bRealtime, &QToolButton::toggled, this, [this](bool) { bRealtimeClick(); });
 
     // Key preview (this window sees every key pressed in it before the focused control) and
     // the status bar's clicks, which reach it from its panels.

@@ -7,6 +7,7 @@
 #include <QFontMetrics>
 #include <QLabel>
 #include <QStatusBar>
+#include <QSignalBlocker>
 #include <QToolButton>
 #include <chrono>
 #include <cmath>
@@ -220,7 +221,11 @@ void TFNav::ZGPS1Connect(QObject* Sender, int port) {
     nvs::LastEventMessage = message;
     AddMessage(QString::fromStdString(message), false);
     LogEvent(message);
-    bRealtime->setChecked(true);
+    // The program's own setting of the held-down look is no press of the button.
+    {
+        const QSignalBlocker quiet(bRealtime);
+        bRealtime->setChecked(true);
+    }
     if (fcad) MainVesselLayerId = fcad->FindLayer("~~Norvik Vessel");
 }
 
@@ -231,7 +236,10 @@ void TFNav::ZGPS1Disconnect(QObject* Sender, int port) {
     nvs::LastEventMessage = message;
     AddMessage(QString::fromStdString(message), true);
     LogEvent(message);
-    bRealtime->setChecked(false);
+    {
+        const QSignalBlocker quiet(bRealtime);
+        bRealtime->setChecked(false);
+    }
     EndFixOnLostPort();
     // A receiver that went away (unplugged) mid-survey is reported; a Stop is not a fault.
     if (realtimeRunning_ && ZGPS1 && !ZGPS1->LastError().isEmpty())

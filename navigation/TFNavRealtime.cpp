@@ -9,6 +9,7 @@
 #include <QFontMetrics>
 #include <QStatusBar>
 #include <QToolBar>
+#include <QSignalBlocker>
 #include <QToolButton>
 #include <cstdio>
 #include <stdexcept>
@@ -58,6 +59,7 @@ void TFNav::bRealtimeClick() {
     else
         StopRealtime();
     // The button's held-down state belongs to the position receiver's port, not to the click.
+    const QSignalBlocker quiet(bRealtime);
     bRealtime->setChecked(ZGPS1 != nullptr && ZGPS1->Active());
 }
 

@@ -1,6 +1,7 @@
 #include "tools/TfSVPGraph.h"
 
 #include <QEvent>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLocale>
@@ -111,7 +112,15 @@ TfSVPGraph::TfSVPGraph(QWidget* parent) : nvs::FormBase<QDialog>(parent, Qt::Win
     auto* bottom = new QHBoxLayout(Panel1);
     Label1 = new QLabel(QStringLiteral("Drag points to edit SV, or draw lasso to select spikes"), Panel1);
     Label1->setObjectName(QStringLiteral("Label1"));
+    // The label's text changes as the pointer moves; its width is set once, for the widest
+    // text it shows, so the window neither jumps with the pointer nor cuts the text.
     Label1->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    {
+        const QFontMetrics metrics(Label1->font());
+        const int widest = std::max(metrics.horizontalAdvance(Label1->text()),
+                                    metrics.horizontalAdvance(QStringLiteral("SV: 8888.8 m/s  Depth: 8888.8 m  (Drag point to edit SV)")));
+        Label1->setMinimumWidth(widest + 2 * Label1->margin() + 2 * Label1->frameWidth());
+    }
     bDeleteSelected = new QPushButton(QStringLiteral("Delete Selected (0)"), Panel1);
     bDeleteSelected->setObjectName(QStringLiteral("bDeleteSelected"));
     bDeleteSelected->setEnabled(false);
