@@ -55,6 +55,7 @@
 #include "tools/TfRunline1.h"
 #include "tools/TfSVP.h"
 #include "tools/TfTheme.h"
+#include "tools/TfTranslationEditor.h"
 #include "tools/TformAbout.h"
 
 namespace {
@@ -222,9 +223,9 @@ TEST_F(Commands, EveryMenuItemAndToolButtonReachesItsCommand) {
         {w.ShowSatelliteImage1, &TFNav::ShowSatelliteImage1Click, {},
          [&] { return w.fcad->GetShowSatelliteImage() && w.StatusPanelText(6) == "MAP: ON"; }},
         {w.ClearSatelliteImageCahses1, &TFNav::ClearSatelliteImageCahses1Click, {}, message("Satellite image cache cleared")},
-        {w.ClearUnfixedTracks1, &TFNav::tbFloatClick, {}, {}},
-        {w.ClearFixedTracks1, &TFNav::tbFixedClick, {}, {}},
-        {w.ClearUserAddedShapes1, &TFNav::ToolButton11Click, {}, {}},
+        {w.ClearUnfixedTracks1, &TFNav::tbFloatClick, {}, message("Float/DGPS tracking points to be cleared. Continue?")},
+        {w.ClearFixedTracks1, &TFNav::tbFixedClick, {}, message("Fixed (RTK fix) tracking points to be cleared. Continue?")},
+        {w.ClearUserAddedShapes1, &TFNav::ToolButton11Click, {}, message("User added shapes to be deleted! Continue?")},
         {w.Deletetracksselected1, &TFNav::Deletetracksselected1Click, {}, {}},
         {w.Followvessel1, &TFNav::bFollowVesselClick, {}, {}},
         {w.Donotfollowvessel1, &TFNav::ToolButton13Click, {}, {}},
@@ -240,18 +241,18 @@ TEST_F(Commands, EveryMenuItemAndToolButtonReachesItsCommand) {
         {w.Parameters1, &TFNav::Parameters1Click, {}, visible(reinterpret_cast<QWidget* const*>(&FGPS))},
         {w.mRealtimeWindow1, &TFNav::mRealtimeWindow1Click, {}, visible(reinterpret_cast<QWidget* const*>(&fRealtime))},
         {w.Echogram1, &TFNav::Echogram1Click, {}, message("Sensor is not connected.")},
-        {w.HelsmanWindow1, &TFNav::HelsmanWindow1Click, {}, {}},
+        {w.HelsmanWindow1, &TFNav::HelsmanWindow1Click, {}, [&w] { return w.HelmForm != nullptr && w.HelmForm->isVisible(); }},
         // Turkish first: the walk ends in English, the language the menus are read in below.
         {w.Turkish1, &TFNav::Turkish1Click, {}, [&] { return w.menuBar()->actions().first()->text() != "File"; }},
         {w.English1, &TFNav::English1Click, {}, [&] { return w.menuBar()->actions().first()->text() == "File"; }},
-        {w.TranslationEditor1, &TFNav::TranslationEditor1Click, {}, {}},
+        {w.TranslationEditor1, &TFNav::TranslationEditor1Click, {}, visible(reinterpret_cast<QWidget* const*>(&fTranslationEditor))},
         {w.RemoteSupport1, &TFNav::RemoteSupport1Click, {}, message("The remote support tool NorvikUD was not found")},
         {w.About1, &TFNav::About1Click, {}, visible(reinterpret_cast<QWidget* const*>(&formAbout))},
         {w.tbRunline, &TFNav::tbRunlineClick, {}, visible(reinterpret_cast<QWidget* const*>(&fRunline1))},
         {w.ConnectIcon, &TFNav::ConnectIconClick, {}, visible(reinterpret_cast<QWidget* const*>(&FGPS))},
-        {w.tbFixed, &TFNav::tbFixedClick, {}, {}},
-        {w.tbFloat, &TFNav::tbFloatClick, {}, {}},
-        {w.tbAuto, &TFNav::tbAutoClick, {}, {}},
+        {w.tbFixed, &TFNav::tbFixedClick, {}, message("Fixed (RTK fix) tracking points to be cleared. Continue?")},
+        {w.tbFloat, &TFNav::tbFloatClick, {}, message("Float/DGPS tracking points to be cleared. Continue?")},
+        {w.tbAuto, &TFNav::tbAutoClick, {}, message("Autonomous/NoFix tracking points to be cleared. Continue?")},
         {w.bSelectTracks, &TFNav::bSelectTracksClick, {}, {}},
         {w.bDelSelected, &TFNav::bDelSelectedClick, {}, {}},
         {w.bFollowVessel, &TFNav::bFollowVesselClick, {}, {}},
@@ -265,7 +266,7 @@ TEST_F(Commands, EveryMenuItemAndToolButtonReachesItsCommand) {
         {w.Zoomwindow, &TFNav::ZoomwindowClick, reset, drawMode(-3)},
         {w.Zoomdynamic, &TFNav::ZoomdynamicClick, reset, drawMode(-4)},
         {w.bMouseSelect, &TFNav::bMouseSelectClick, {}, {}},
-        {w.ToolButton11, &TFNav::ToolButton11Click, {}, {}},
+        {w.ToolButton11, &TFNav::ToolButton11Click, {}, message("User added shapes to be deleted! Continue?")},
         {w.btEventAdd, &TFNav::btEventAddClick, {}, {}},
         {w.btEventReset, &TFNav::btEventResetClick, {}, {}},
         {w.ToolButton7, &TFNav::ToolButton10Click, reset, drawMode(17)},
