@@ -40,6 +40,7 @@
 #include "gnss/TfrmNTRIPSettings.h"
 #include "navigation/TFNav.h"
 #include "platform/AppPaths.h"
+#include "platform/FileDialog.h"
 #include "platform/MessageSink.h"
 #include "support/PtyPort.h"
 #include "support/TestSupport.h"
@@ -54,6 +55,7 @@
 #include "tools/TfRunline1.h"
 #include "tools/TfSVP.h"
 #include "tools/TfTheme.h"
+#include "tools/TfTranslationEditor.h"
 #include "tools/TformAbout.h"
 
 namespace {
@@ -191,13 +193,22 @@ TEST_F(Commands, EveryMenuItemAndToolButtonReachesItsCommand) {
     const auto forgetSave = [&] { saves = static_cast<int>(EventsLog().count("Auto-saved: ")); };
     const auto saved = [&] { return EventsLog().count("Auto-saved: ") == saves + 1; };
     bool dialogShown = false;
+    // The program's own file dialogs: asked once (and cancelled, as nothing is queued).
+    const auto fileAsked = [](const char* title, bool save) {
+        return [title, save] {
+            const QList<nvs::AskedFileDialog> asked = nvs::FileDialog::Asked();
+            return asked.size() == 1 && asked.first().title == QLatin1String(title) && asked.first().save == save;
+        };
+    };
     const std::vector<Row> rows = {
-        {w.New1, &TFNav::New1Click, {}, {}},
-        {w.Open1, &TFNav::Open1Click, {}, {}},
+        // Declined, so the line drawn above stays for "extents".
+        {w.New1, &TFNav::New1Click, [] { nvs::MessageSink::QueueAnswer(nvs::MessageAnswer::No); },
+         message("Entire layout will be cleared! Continue?")},
+        {w.Open1, &TFNav::Open1Click, [&] { dialogShown = false; AnswerFileDialog(QString(), &dialogShown); }, [&] { return dialogShown; }},
         {w.Save1, &TFNav::Save1Click, forgetSave, saved},
-        {w.SaveAs1, &TFNav::SaveAs1Click, {}, {}},
-        {w.Import1, &TFNav::Import1Click, {}, {}},
-        {w.Export1, &TFNav::Export1Click, {}, {}},
+        {w.SaveAs1, &TFNav::SaveAs1Click, [&] { dialogShown = false; AnswerFileDialog(QString(), &dialogShown); }, [&] { return dialogShown; }},
+        {w.Import1, &TFNav::Import1Click, nvs::FileDialog::ClearRecorded, fileAsked("Dialog Open", false)},
+        {w.Export1, &TFNav::Export1Click, nvs::FileDialog::ClearRecorded, fileAsked("Dialog Save", true)},
         {w.In1, &TFNav::ZoominClick, remember, zoomBy(0.8)},
         {w.Out1, &TFNav::ZoomoutClick, remember, zoomBy(1.2)},
         {w.Extents1, &TFNav::ZoomextentsClick, [&] { w.fcad->SetWorldWindow(0, 10, 10, 0); },
@@ -212,9 +223,9 @@ TEST_F(Commands, EveryMenuItemAndToolButtonReachesItsCommand) {
         {w.ShowSatelliteImage1, &TFNav::ShowSatelliteImage1Click, {},
          [&] { return w.fcad->GetShowSatelliteImage() && w.StatusPanelText(6) == "MAP: ON"; }},
         {w.ClearSatelliteImageCahses1, &TFNav::ClearSatelliteImageCahses1Click, {}, message("Satellite image cache cleared")},
-        {w.ClearUnfixedTracks1, &TFNav::tbFloatClick, {}, {}},
-        {w.ClearFixedTracks1, &TFNav::tbFixedClick, {}, {}},
-        {w.ClearUserAddedShapes1, &TFNav::ToolButton11Click, {}, {}},
+        {w.ClearUnfixedTracks1, &TFNav::tbFloatClick, {}, message("Float/DGPS tracking points to be cleared. Continue?")},
+        {w.ClearFixedTracks1, &TFNav::tbFixedClick, {}, message("Fixed (RTK fix) tracking points to be cleared. Continue?")},
+        {w.ClearUserAddedShapes1, &TFNav::ToolButton11Click, {}, message("User added shapes to be deleted! Continue?")},
         {w.Deletetracksselected1, &TFNav::Deletetracksselected1Click, {}, {}},
         {w.Followvessel1, &TFNav::bFollowVesselClick, {}, {}},
         {w.Donotfollowvessel1, &TFNav::ToolButton13Click, {}, {}},
@@ -230,22 +241,23 @@ TEST_F(Commands, EveryMenuItemAndToolButtonReachesItsCommand) {
         {w.Parameters1, &TFNav::Parameters1Click, {}, visible(reinterpret_cast<QWidget* const*>(&FGPS))},
         {w.mRealtimeWindow1, &TFNav::mRealtimeWindow1Click, {}, visible(reinterpret_cast<QWidget* const*>(&fRealtime))},
         {w.Echogram1, &TFNav::Echogram1Click, {}, message("Sensor is not connected.")},
-        {w.HelsmanWindow1, &TFNav::HelsmanWindow1Click, {}, {}},
-        {w.English1, &TFNav::English1Click, {}, {}},
-        {w.Turkish1, &TFNav::Turkish1Click, {}, {}},
-        {w.TranslationEditor1, &TFNav::TranslationEditor1Click, {}, {}},
+        {w.HelsmanWindow1, &TFNav::HelsmanWindow1Click, {}, [&w] { return w.HelmForm != nullptr && w.HelmForm->isVisible(); }},
+        // Turkish first: the walk ends in English, the language the menus are read in below.
+        {w.Turkish1, &TFNav::Turkish1Click, {}, [&] { return w.menuBar()->actions().first()->text() != "File"; }},
+        {w.English1, &TFNav::English1Click, {}, [&] { return w.menuBar()->actions().first()->text() == "File"; }},
+        {w.TranslationEditor1, &TFNav::TranslationEditor1Click, {}, visible(reinterpret_cast<QWidget* const*>(&fTranslationEditor))},
         {w.RemoteSupport1, &TFNav::RemoteSupport1Click, {}, message("The remote support tool NorvikUD was not found")},
         {w.About1, &TFNav::About1Click, {}, visible(reinterpret_cast<QWidget* const*>(&formAbout))},
         {w.tbRunline, &TFNav::tbRunlineClick, {}, visible(reinterpret_cast<QWidget* const*>(&fRunline1))},
         {w.ConnectIcon, &TFNav::ConnectIconClick, {}, visible(reinterpret_cast<QWidget* const*>(&FGPS))},
-        {w.tbFixed, &TFNav::tbFixedClick, {}, {}},
-        {w.tbFloat, &TFNav::tbFloatClick, {}, {}},
-        {w.tbAuto, &TFNav::tbAutoClick, {}, {}},
+        {w.tbFixed, &TFNav::tbFixedClick, {}, message("Fixed (RTK fix) tracking points to be cleared. Continue?")},
+        {w.tbFloat, &TFNav::tbFloatClick, {}, message("Float/DGPS tracking points to be cleared. Continue?")},
+        {w.tbAuto, &TFNav::tbAutoClick, {}, message("Autonomous/NoFix tracking points to be cleared. Continue?")},
         {w.bSelectTracks, &TFNav::bSelectTracksClick, {}, {}},
         {w.bDelSelected, &TFNav::bDelSelectedClick, {}, {}},
         {w.bFollowVessel, &TFNav::bFollowVesselClick, {}, {}},
         {w.ToolButton13, &TFNav::ToolButton13Click, {}, {}},
-        {w.bOpen, &TFNav::Open1Click, {}, {}},
+        {w.bOpen, &TFNav::Open1Click, [&] { dialogShown = false; AnswerFileDialog(QString(), &dialogShown); }, [&] { return dialogShown; }},
         {w.bSave, &TFNav::Save1Click, forgetSave, saved},
         {w.Zoomin, &TFNav::ZoominClick, remember, zoomBy(0.8)},
         {w.Zoomout, &TFNav::ZoomoutClick, remember, zoomBy(1.2)},
@@ -254,7 +266,7 @@ TEST_F(Commands, EveryMenuItemAndToolButtonReachesItsCommand) {
         {w.Zoomwindow, &TFNav::ZoomwindowClick, reset, drawMode(-3)},
         {w.Zoomdynamic, &TFNav::ZoomdynamicClick, reset, drawMode(-4)},
         {w.bMouseSelect, &TFNav::bMouseSelectClick, {}, {}},
-        {w.ToolButton11, &TFNav::ToolButton11Click, {}, {}},
+        {w.ToolButton11, &TFNav::ToolButton11Click, {}, message("User added shapes to be deleted! Continue?")},
         {w.btEventAdd, &TFNav::btEventAddClick, {}, {}},
         {w.btEventReset, &TFNav::btEventResetClick, {}, {}},
         {w.ToolButton7, &TFNav::ToolButton10Click, reset, drawMode(17)},
@@ -371,9 +383,16 @@ TEST_F(Commands, EachShortcutRunsTheOneItemItBelongsTo) {
         const QList<QAction*> all = w.findChildren<QAction*>();
         for (QAction* a : all) spies.push_back(std::make_unique<QSignalSpy>(a, &QAction::triggered));
         HideToolWindows();
+        // Keys go to the window the user works in: the main window, not the file dialog just
+        // closed (a dialog counts as "active" for its parent's window, so wait on the widget).
         w.activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+        ASSERT_TRUE(nvs::test::WaitFor([&w] { return QApplication::activeWindow() == &w; }));
+        // Open and Save As bring up their file dialog, which is cancelled once it is up.
+        const bool asksFile = c.runs == w.Open1 || c.runs == w.SaveAs1;
+        bool dialogShown = false;
+        if (asksFile) AnswerFileDialog(QString(), &dialogShown);
         QTest::keySequence(w.fcad, c.keys);
+        EXPECT_EQ(dialogShown, asksFile);
         for (int i = 0; i < all.size(); ++i)
             EXPECT_EQ(spies[static_cast<size_t>(i)]->count(), all[i] == c.runs ? 1 : 0) << all[i]->objectName().toStdString();
     }

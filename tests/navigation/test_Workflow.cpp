@@ -520,6 +520,9 @@ TEST_F(WorkflowProgram, F12MarksAnEventAtTheBoat) {
     nvs::FixEasting = 668512.25;
     nvs::FixNorthing = 4540321.5;
     FNav->GridHeading = 87.4;
+    // F12 is the main window's Mark Event key: pressed, as a user does, in the active window.
+    FNav->activateWindow();
+    ASSERT_TRUE(nvs::test::WaitFor([] { return QApplication::activeWindow() == FNav; }));
     Map()->setFocus();
     QTest::keyClick(Map(), Qt::Key_F12);
     QTest::keyClick(Map(), Qt::Key_F12);
