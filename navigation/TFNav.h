@@ -260,6 +260,7 @@ public:
 
     // Map canvas events, measuring and the context menu (TFNavMapEvents.cpp).
     void BindCanvasEvents();
+    void UnbindCanvasEvents();
     void fcadShapeNumberSelected(short shapeType, int shapeNumber);
     void fcadWorldMouseMove(short shift, double x, double y, double magnitude, double angle);
     void fcadWorldMouseDown(short button, short shift, short action, double x, double y);

@@ -96,7 +96,9 @@ void TFNav::BindCanvasEvents() {
     };
     connect(fcad, &TNorvikCanvas::DoubleClicked, this, &TFNav::fcadDblClick);
     fcad->RightButtonMeasure = false;
-    fcad->installEventFilter(new CanvasMouseFilter(this));
+    auto* filter = new CanvasMouseFilter(this);
+    filter->setObjectName(QStringLiteral("CanvasMouseFilter"));
+    fcad->installEventFilter(filter);
     BuildCanvasPopupMenu();
 }
 
@@ -368,4 +370,13 @@ void TFNav::CenterOnVesselClick(int tag) {
     for (const char* name : {"Followvessel1", "Donotfollowvessel1"})
         if (QAction* a = findChild<QAction*>(QString::fromLatin1(name))) a->setChecked(false);
     if (fcad) fcad->Redraw();
+}
+
+void TFNav::UnbindCanvasEvents() {
+    // The map outlives this window's own destructor body (it goes with the window's children),
+    // and its last events must not reach a window that is already half gone.
+    if (QObject* filter = findChild<QObject*>(QStringLiteral("CanvasMouseFilter"), Qt::FindDirectChildrenOnly)) {
+        if (fcad) fcad->removeEventFilter(filter);
+        delete filter;
+    }
 }

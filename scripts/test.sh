@@ -54,7 +54,9 @@ sanitizer_build() {
 
 echo "== tests (AddressSanitizer + UndefinedBehaviorSanitizer) =="
 sanitizer_build build-asan "-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer"
-export ASAN_OPTIONS="halt_on_error=1:abort_on_error=1:detect_leaks=1:strict_string_checks=1"
+# strict_string_checks is left off: it flags libxkbcommon-x11's strndup with a length longer
+# than the NUL-terminated text it copies (a read that stops at the NUL), under the X display.
+export ASAN_OPTIONS="halt_on_error=1:abort_on_error=1:detect_leaks=1"
 export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
 export LSAN_OPTIONS="suppressions=$PWD/tests/sanitizers/lsan.supp:print_suppressions=0"
 run_ctest build-asan build-asan/ctest.log -j"$jobs" -LE soak
