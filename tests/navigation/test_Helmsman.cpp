@@ -16,6 +16,7 @@
 #include <QRadioButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <QWheelEvent>
 #include <QToolButton>
 
 #include <cmath>
@@ -25,6 +26,7 @@
 #include "foundation/SettingsFile.h"
 #include "foundation/SharedGlobals.h"
 #include "foundation/Startup.h"
+#include "gnss/NorvikSerialGPS.h"
 #include "gnss/SettingsWindowLinks.h"
 #include "navigation/TFNav.h"
 #include "platform/MessageSink.h"
@@ -209,9 +211,8 @@ TEST_F(Helmsman, RouteRunlinesAndTheHelmsmanViewUnderWay) {
     const std::vector<nvs::TNPoint2> route = map->GetRouteVertices();
     ASSERT_EQ(route.size(), 2u);
     EXPECT_EQ(LayerLines(map, "Norvik_Route").size(), 1u);
-    // The main window's draw-end handler hands a finished route to the visible runline
-    // window; where that handler is not bound in this build, the hand-over is done here.
-    if (!fRunline1->RouteReady()) fRunline1->SetRoute(route);
+    // The main window's draw-end handler has handed the finished route to the visible
+    // runline window.
     ASSERT_TRUE(fRunline1->RouteReady());
 
     // Lines computed here from the route as the map holds it.
@@ -266,6 +267,17 @@ TEST_F(Helmsman, RouteRunlinesAndTheHelmsmanViewUnderWay) {
     ExpectSameLines(FNav->HelmRunlines, {cross[chosen]}, "sent to the helmsman");
     EXPECT_TRUE(FNav->HelmFollow);
     EXPECT_TRUE(FNav->HelmHeadUp);
+    // The helmsman map opens on the main map's view; the helmsman zooms in with the wheel
+    // until the corridor, from where the boat will be, just fits the window's height.
+    TNorvikCanvas* helm = FNav->HelmCanvas;
+    const double reach = std::max(north - (nvs::FixNorthing + 32), nvs::FixNorthing - south) + 10;
+    const QPointF helmMiddle(helm->width() / 2.0, helm->height() / 2.0);
+    while (0.9 * (helm->ViewTop - helm->ViewBottom) / 2 >= reach) {
+        QWheelEvent wheel(helmMiddle, helm->mapToGlobal(helmMiddle), QPoint(), QPoint(0, 120), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(helm, &wheel);
+    }
+    ASSERT_GT((helm->ViewTop - helm->ViewBottom) / 2, reach);
 
     // Along the line: heading north, four fixes 8 m apart; the track is mirrored.
     for (int i = 0; i < 4; ++i) {
@@ -300,10 +312,12 @@ TEST_F(Helmsman, RouteRunlinesAndTheHelmsmanViewUnderWay) {
     const double bx = nvs::FixEasting, by = nvs::FixNorthing;
     EXPECT_NEAR(FNav->HelmCanvas->Rotation, FNav->GridHeading, 1e-9);
     const QPointF centre = HelmScreen(bx, by);
+    // 60 m ahead: on the bow line (100 m long), beyond the guidance arrows.
+    const double ahead = 60 * helm->width() / (helm->ViewRight - helm->ViewLeft);
     EXPECT_NEAR(centre.x(), FNav->HelmCanvas->width() / 2.0, 2);
     EXPECT_NEAR(centre.y(), FNav->HelmCanvas->height() / 2.0, 2);
-    EXPECT_TRUE(Near(picture, centre + QPointF(0, -60), 2, Red)) << "bow at the top";
-    EXPECT_FALSE(Near(picture, centre + QPointF(60, 0), 2, Red));
+    EXPECT_TRUE(Near(picture, centre + QPointF(0, -ahead), 2, Red)) << "bow at the top";
+    EXPECT_FALSE(Near(picture, centre + QPointF(ahead, 0), 2, Red));
     // The arrows: from 20 m to 30 m out, toward each end of the line; nothing behind.
     for (double endY : {north, south}) {
         const double ex = lineX - bx, ey = endY - by, d = std::hypot(ex, ey);
@@ -316,8 +330,8 @@ TEST_F(Helmsman, RouteRunlinesAndTheHelmsmanViewUnderWay) {
     FNav->HelmHeadUpClick();
     EXPECT_EQ(FNav->HelmCanvas->Rotation, 0);
     picture = HelmPicture();
-    EXPECT_TRUE(Near(picture, centre + QPointF(60, 0), 2, Red));
-    EXPECT_FALSE(Near(picture, centre + QPointF(0, -60), 2, Red));
+    EXPECT_TRUE(Near(picture, centre + QPointF(ahead, 0), 2, Red));
+    EXPECT_FALSE(Near(picture, centre + QPointF(0, -ahead), 2, Red));
 
     // Follow off: the boat moves on, the view stays. On again: centred on the boat.
     FNav->HelmFollowClick();
@@ -331,11 +345,11 @@ TEST_F(Helmsman, RouteRunlinesAndTheHelmsmanViewUnderWay) {
     const double pixelsPerMetre = FNav->HelmCanvas->width() / (FNav->HelmCanvas->ViewRight - FNav->HelmCanvas->ViewLeft);
     EXPECT_NEAR(moved.x() - centre.x(), (nvs::FixEasting - bx) * pixelsPerMetre, 2);
     EXPECT_GT(nvs::FixEasting - bx, 35);
-    EXPECT_TRUE(Near(picture, moved + QPointF(60, 0), 2, Red));
+    EXPECT_TRUE(Near(picture, moved + QPointF(ahead, 0), 2, Red));
     FNav->HelmFollowClick();
     picture = HelmPicture();
     EXPECT_NEAR(HelmScreen(nvs::FixEasting, nvs::FixNorthing).x(), FNav->HelmCanvas->width() / 2.0, 2);
-    EXPECT_TRUE(Near(picture, centre + QPointF(60, 0), 2, Red));
+    EXPECT_TRUE(Near(picture, centre + QPointF(ahead, 0), 2, Red));
 
     // The context menu's captions follow the state; the options are in the file at once.
     FNav->HelmGridClick();
@@ -435,12 +449,16 @@ namespace {
 TEST_F(Helmsman, ContextMenuTracksAndFollowingAnExtraVessel) {
     pty_ = std::make_unique<nvs::test::PtyPort>(7);
     ASSERT_TRUE(pty_->ok());
+    nvs::test::PtyPort launchPort(11);
+    ASSERT_TRUE(launchPort.ok());
     nvs::test::WriteAll(SettingsPath(), kSettings + "[MULTI_VESSEL]\nCount=2\n[GPS2]\nName=Launch\nEnabled=1\nColor=65280\n"
-                                                    "[GPS3]\nEnabled=0\n");
+                                                    "Port=COM11\nBaudRate=115200\n[GPS3]\nEnabled=0\n");
     Launch();
     ASSERT_EQ(nvs::ExtraVessels.size(), 2u);
     QTest::mouseClick(FNav->bRealtime, Qt::LeftButton);
     ASSERT_TRUE(FNav->RealtimeRunning());
+    ASSERT_EQ(FNav->ExtraGPS.size(), 2u);
+    ASSERT_TRUE(FNav->ExtraGPS[0]->Active());
     FNav->MainTracklining = true;
     double lat = 41.0;
     Fix(lat, 29.0, 0.0);
@@ -492,14 +510,22 @@ TEST_F(Helmsman, ContextMenuTracksAndFollowingAnExtraVessel) {
     Fix(lat, 29.0, 0.0);
     EXPECT_EQ(trackCount(), 1u);
 
-    // Following an extra vessel. Its position arrives through its own receiver's handler,
-    // which is wired with the extra boats' realtime work; here the boat's state is given as
-    // that handler leaves it, to check the following rule on both maps.
+    // Following an extra vessel: the launch reports a heading and a valid fix on its own
+    // receiver, east of the main map's view and south of the own boat, so following it has
+    // to move the view.
     nvs::ExtraVessel& launch = nvs::ExtraVessels[0];
-    launch.HasPosition = true;
-    launch.Easting = nvs::FixEasting + 200;
-    launch.Northing = nvs::FixNorthing - 100;
-    launch.Heading = 45;
+    const TNorvikCanvas* mainMap = FNav->fcad;
+    const double viewWidth = mainMap->ViewRight - mainMap->ViewLeft;
+    ASSERT_GT(viewWidth, 0);
+    // Degrees of longitude and latitude per metre near 41 N.
+    const double launchLat = lat - 100.0 / 111000.0;
+    const double launchLon = 29.0 + (mainMap->ViewRight - nvs::FixEasting + viewWidth / 4) / 84000.0;
+    const std::string launchGga = nvs::test::WithChecksum("GPGGA,100500.00," + Minutes(launchLat, false) + ",N," +
+                                                          Minutes(launchLon, true) + ",E,4,12,0.8,12.0,M,36.8,M,1.0,0001");
+    ASSERT_TRUE(launchPort.Write(nvs::test::WithChecksum("HEHDT,45.0,T") + "\r\n" + launchGga + "\r\n"));
+    ASSERT_TRUE(nvs::test::WaitFor([&] {
+        return launch.FixValid && launch.HasPosition && std::fabs(launch.Latitude - launchLat) < 1e-7 && launch.Heading == 45;
+    }));
     FNav->CenterTarget = 1;
     Fix(lat, 29.0, 0.0);
     const auto mainCentre = [&] {
