@@ -135,7 +135,9 @@ void TFNav::CreateHelmsmanWindow() {
         }
         HelmCanvas->UpdateMeasure(x, y, std::sqrt(dx * dx + dy * dy), bearing);
     };
-    HelmCanvas->installEventFilter(new HelmMouse(this, HelmCanvas));
+    auto* helmMouse = new HelmMouse(this, HelmCanvas);
+    helmMouse->setObjectName(QStringLiteral("HelmMouseFilter"));
+    HelmCanvas->installEventFilter(helmMouse);
 
     HelmPopupMenu = new QMenu(HelmForm);
     HelmPopupMenu->setObjectName(QStringLiteral("HelmPopupMenu"));

@@ -379,4 +379,9 @@ void TFNav::UnbindCanvasEvents() {
         if (fcad) fcad->removeEventFilter(filter);
         delete filter;
     }
+    if (HelmCanvas != nullptr)
+        if (QObject* filter = HelmCanvas->findChild<QObject*>(QStringLiteral("HelmMouseFilter"))) {
+            HelmCanvas->removeEventFilter(filter);
+            delete filter;
+        }
 }
