@@ -82,7 +82,7 @@ TFNav::TFNav(QWidget* parent) : nvs::FormBase<QMainWindow>(parent) {
 }
 
 TFNav::~TFNav() {
-    qApp->removeEventFilter(this);  // the key preview
+    if (QCoreApplication::instance()) qApp->removeEventFilter(this);  // the key preview
     UnbindCanvasEvents();
     // The settings window may outlive this window: its links must not call into it any more.
     if (nvs::MainWindowLinks().MapTimer == &tMap) nvs::MainWindowLinks() = nvs::SettingsWindowLinks{};
