@@ -144,7 +144,7 @@ void RealtimeDepth::WarnLater(const QString& text) {
 }
 
 void RealtimeDepth::OnSounderLine(const std::string& line) {
-    // 1. Sounder activity, whatever the line holds. The position is taken now: the row
+    // Sounder activity, whatever the line holds. The position is taken now: the row
     // carries the fix in force when its depth arrived.
     lastDepthTick_ = Now();
     lineSinceStart_ = true;
@@ -152,7 +152,7 @@ void RealtimeDepth::OnSounderLine(const std::string& line) {
     const PositionSnapshot position = Position ? Position() : PositionSnapshot{};
     const std::string format = CurrentFormat();
 
-    // 2. First line after Start or a silence.
+    // The first line after Start or after a silence shows the depth frames and the echogram.
     if (!depthDataSeen_) {
         if (fWaterfal != nullptr) fWaterfal->show();
         if (fRealtime != nullptr) {
@@ -161,19 +161,19 @@ void RealtimeDepth::OnSounderLine(const std::string& line) {
         }
         depthDataSeen_ = true;
     }
-    // 3. Monitor echo.
+    // Echoed into the settings window's monitor.
     if (EchoToMonitor) EchoToMonitor(line);
-    // 4. Frames lime.
+    // Lime frames: depths are arriving.
     if (fRealtime != nullptr) {
         TfRealtime::SetGroupColor(fRealtime->DepthFrameHi, kFrameLive);
         TfRealtime::SetGroupColor(fRealtime->DepthFrameLo, kFrameLive);
     }
-    // 5, 6. Values checked when they were typed; the last good ones are used.
+    // Alert level and offsets: checked when they were typed, the last good ones used.
     if (Navset != nullptr) depthAlertLevel_ = Navset->DepthAlertValue();
     const TOffsets::OffsetValues offsets = Offsets();
     const std::vector<double>* column = fSVP != nullptr ? fSVP->ProfileInUse() : nullptr;
 
-    // 7, 8.
+    // The line read with the chosen sounder format's pattern.
     DepthSentenceParser::Result parsed = parser_.Parse(format, CurrentPattern(), line);
     if (parsed.outcome == DepthSentenceParser::Outcome::Ignored) return;
     // A sentence that carries a checksum and fails it was damaged on the way: none of its
@@ -188,11 +188,11 @@ void RealtimeDepth::OnSounderLine(const std::string& line) {
 
     double rowVelocity = offsets.soundVelocity;
     if (parsed.outcome == DepthSentenceParser::Outcome::Parsed) {
-        // 9. Battery.
+        // Battery level, from sounders that send it.
         if (parsed.hasBattery && fJoystick != nullptr) fJoystick->ShowBatteryValue(parsed.battery);
-        // 10. Status bar.
+        // The line as received, in the status bar.
         if (ShowSounderLine) ShowSounderLine(QString::fromLatin1(line.data(), int(line.size())));
-        // 11, 12. Corrections.
+        // Sound velocity and transducer draft applied.
         const DepthCorrection::Result c =
             DepthCorrection::Correct(parsed.rawHigh, parsed.rawLow, offsets.soundVelocity, offsets.draft, column);
         trueDepthHigh_ = c.high.corrected ? c.high.trueDepth : 0.0;
@@ -207,7 +207,7 @@ void RealtimeDepth::OnSounderLine(const std::string& line) {
             WarnLater(QStringLiteral("The depth lies below the sound-velocity profile; the profile's deepest "
                                      "value is used. Extend the profile to the survey's depth."));
         }
-        // 13. Alert.
+        // Depth alert: the map turns red at or above the alert level while realtime runs.
         newDepthReady_ = true;
         switch (DepthAlert::Decide(StartHeldDown && StartHeldDown(), trueDepthHigh_, depthAlertLevel_)) {
             case MapBackground::Alert:
@@ -222,14 +222,14 @@ void RealtimeDepth::OnSounderLine(const std::string& line) {
                 break;
         }
     } else {
-        // 14. Corrupt.
+        // A line that could not be read: no depth, and the line shown for what it was.
         trueDepthHigh_ = 0.0;
         trueDepthLow_ = 0.0;
         ShowDepthLabels(QString::fromLatin1(kNoDepthText), QString::fromLatin1(kNoDepthText));
         if (ShowSounderLine)
             ShowSounderLine(QStringLiteral("[CORRUPT] ") + QString::fromLatin1(line.data(), int(line.size())));
     }
-    // 15. Survey files.
+    // Survey CSV and XYZ rows (a corrupt line keeps its CSV row with zero depths).
     WriteSurvey(parsed, format, rowVelocity, offsets, position);
 }
 
@@ -281,7 +281,7 @@ void RealtimeDepth::WriteSurvey(const DepthSentenceParser::Result& parsed, const
 }
 
 void RealtimeDepth::OnEchogramTick() {
-    // 1. Silence.
+    // More than five seconds without a sounder line is reported once.
     if (!timeoutReported_ && watchdogArmed_) {
         const std::int64_t reference = lineSinceStart_ ? lastDepthTick_ : sounderOpenTick_;
         if (Now() - reference > kSilenceMs) {
@@ -295,7 +295,7 @@ void RealtimeDepth::OnEchogramTick() {
         }
     }
     const bool open = PortOpen();
-    // 2. The echogram window is up exactly while high-frequency depths arrive.
+    // The echogram window is up exactly while high-frequency depths arrive.
     if (open && fWaterfal != nullptr) {
         if (trueDepthHigh_ <= DepthCorrection::kNoDepthLimit) {
             if (fWaterfal->isVisible()) fWaterfal->hide();
@@ -304,10 +304,10 @@ void RealtimeDepth::OnEchogramTick() {
             fWaterfal->show();
         }
     }
-    // 3. One column per tick at most: the last line's depth.
+    // One column per tick at most: the last line's depth.
     if (fWaterfal != nullptr && fWaterfal->isVisible() && newDepthReady_ && open)
         fWaterfal->DrawEchogram(trueDepthHigh_, 0.0, 50.0, fWaterfal->DataWidth);
-    // 4.
+    // That depth is drawn; the next column waits for a new line.
     newDepthReady_ = false;
 }
 

@@ -141,20 +141,20 @@ void TFNav::CreateDataFolders() {
 }
 
 void TFNav::FormCreate() {
-    // 1. The day's data folders.
+    // The day's data folders.
     CreateDataFolders();
 
-    // 2. Icon beside the executable, when there is one.
+    // Icon beside the executable, when there is one.
     const QString icon = nvs::ProgramFolder() + QStringLiteral("NorvikVS2.ico");
     if (QFileInfo::exists(icon)) {
         QApplication::setWindowIcon(QIcon(icon));
         setWindowIcon(QIcon(icon));
     }
 
-    // 3. The one translation dictionary, kept for the life of the process.
+    // The one translation dictionary, kept for the life of the process.
     if (nvs::Translator == nullptr) nvs::Translator = new nvs::TranslationDictionary();
 
-    // 4. Own settings. These are read before the number formats below are fixed, as stored
+    // Own settings. These are read before the number formats below are fixed, as stored
     // files expect.
     const nvs::IniFile& ini = nvs::SettingsFile::Main().Ini();
     LanguageCode = ini.ReadString("SETTINGS", "Language", "en");
@@ -164,13 +164,13 @@ void TFNav::FormCreate() {
     SatelliteMapVisible = ini.ReadBool("SETTINGS", "SatelliteMapVisible", false);
     if (LanguageCode != "en") nvs::Translator->SetLanguage(LanguageCode);
 
-    // 6. Menu commands of this window.
+    // Menu commands of this window.
     // Every menu item and tool button, the status bar clicks and the key preview (TFNavMenus.cpp).
     BindCommands();
     connect(&tMap, &QTimer::timeout, this, &TFNav::tMapTimer);
     connect(&tEchogram, &QTimer::timeout, this, &TFNav::tEchogramTimer);
 
-    // 7. Status bar: seven panels; panel 4 the language code.
+    // Status bar: seven panels; panel 4 the language code.
     for (int i = 0; i < kStatusPanelCount; ++i) {
         auto* label = new QLabel(sStatusBar);
         label->setObjectName(QStringLiteral("sStatusBarPanel%1").arg(i));
@@ -181,7 +181,7 @@ void TFNav::FormCreate() {
     SetStatusPanelText(4, QString::fromStdString(nvs::Translator->CurrentLanguage()).toUpper());
     StatusPanel(4)->setFixedWidth(QFontMetrics(sStatusBar->font()).horizontalAdvance(QStringLiteral("EN")) + 16);
 
-    // 8. The two receivers. Their port settings are applied at each Start.
+    // The two receivers. Their port settings are applied at each Start.
     ZGPS1 = new TNorvikSerialGPS(this);
     ZGPS1->setObjectName(QStringLiteral("ZGPS1"));
     BindReceiver(ZGPS1);
@@ -192,13 +192,13 @@ void TFNav::FormCreate() {
     ZSENSOR->OnConnect = [this](QObject* s, int p) { ZSENSORConnect(s, p); };
     ZSENSOR->OnDisconnect = [this](QObject* s, int p) { ZSENSORDisconnect(s, p); };
 
-    // 9. Extra boats from [MULTI_VESSEL] and "GPS2" onwards; one receiver slot each.
+    // Extra boats from [MULTI_VESSEL] and "GPS2" onwards; one receiver slot each.
     nvs::ExtraVessels = nvs::ReadExtraVessels(ini);
     ExtraGPS.clear();
     while (ExtraGPS.size() < nvs::ExtraVessels.size()) ExtraGPS.push_back(CreateExtraReceiver());
     ExtraRoad.Resize(nvs::ExtraVessels.size());
 
-    // 10-11. The map fills Panel4, on the stored background.
+    // The map fills Panel4, on the stored background.
     fcad = new TNorvikCanvas(Panel4);
     fcad->setObjectName(QStringLiteral("fcad"));
     Panel4->layout()->addWidget(fcad);
@@ -207,7 +207,7 @@ void TFNav::FormCreate() {
     fcad->RightButtonMeasure = false;
     BindCanvasEvents();
     fcad->OverlayFontSize = nvs::OverlayFontSize;
-    // 12. Satellite imagery beneath the map; its tiles are placed through the survey grid's
+    // Satellite imagery beneath the map; its tiles are placed through the survey grid's
     // inverse (the same datum and projection as the boat).
     fcad->SetGridToLatLon([this](double e, double n) {
         nvs::LatLon out;
@@ -218,10 +218,10 @@ void TFNav::FormCreate() {
     SetStatusPanelText(6, fcad->GetShowSatelliteImage() ? QStringLiteral("MAP: ON") : QStringLiteral("MAP: OFF"));
     StatusPanel(6)->setFixedWidth(80);
 
-    // 15. Number and date formats: the process runs with C number formats from start-up on
+    // Number and date formats: the process runs with C number formats from start-up on
     // and writes dates through DateTimeText, so nothing is left to set here.
 
-    // 16-17.
+    // Received sentences reach the monitor from now on; the realtime button names its action.
     MonitorLive = true;
     bRealtime->setText(nvs::Translator->Translate(QStringLiteral("Start")));
     bRealtime->setFixedWidth(70);
@@ -230,7 +230,7 @@ void TFNav::FormCreate() {
     BindDepthRoad();
     BindHelm();
 
-    // 18. A project file named first on the command line is opened at the first showing.
+    // A project file named first on the command line is opened at the first showing.
     const QStringList args = QCoreApplication::arguments();
     if (args.size() > 1) {
         const QFileInfo project(args[1]);
@@ -316,12 +316,12 @@ void TFNav::FormShow() {
     // The grid the map is drawn in is known from now on (imagery, measuring), not only from
     // the first fix; a faulty parameter is reported when realtime starts.
     Position.Projector().Setup(ReadRealtimeInputs().geodetic);
-    // 1, 9. The standard layers (the vessel and grid layers start empty: the map timer draws
+    // The standard layers (the vessel and grid layers start empty: the map timer draws
     // the boat afresh).
     EnsureCanvasLayers();
     TranslateAllForms();
     const nvs::IniFile& ini = nvs::SettingsFile::Main().Ini();
-    // 4-5. The project named on the command line (once), else the last one saved.
+    // The project named on the command line (once), else the last one saved.
     std::string project;
     if (!nvs::StartupProjectFile.empty() && QFileInfo::exists(QString::fromStdString(nvs::StartupProjectFile))) {
         project = nvs::StartupProjectFile;

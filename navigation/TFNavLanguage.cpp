@@ -115,10 +115,10 @@ void SetCaption(QWidget* window, const char* name, const char* english) {
 
 void TFNav::TranslateAllForms() {
     if (nvs::Translator == nullptr) return;
-    // 1. The main menu, item by item.
+    // The main menu, item by item.
     for (QAction* item : menuBar()->actions()) TranslateMenuItem(item);
 
-    // 2. Tool buttons from fixed English keys. The realtime button names the action a press
+    // Tool buttons from fixed English keys. The realtime button names the action a press
     // will take, so it follows the running state, not the receiver's held-down look.
     SetCaption(this, "bRealtime", RealtimeRunning() ? "Stop" : "Start");
     static const char* const kButtons[][2] = {
@@ -130,12 +130,12 @@ void TFNav::TranslateAllForms() {
     };
     for (const auto& b : kButtons) SetCaption(this, b[0], b[1]);
 
-    // 3. The windows whose every caption follows the language.
+    // The windows whose every caption follows the language.
     QWidget* const forms[] = {this,   fRealtime, Navset, Offsets, FShape,           fSVP,
                               formAbout, FMsg,   FGPS,   frmNTRIPSettings, fRunline1};
     for (QWidget* form : forms) TranslateForm(form);
 
-    // 4. Two windows get their captions only.
+    // Two windows get their captions only.
     if (fWaterfal != nullptr) fWaterfal->setWindowTitle(nvs::Translator->Translate(QStringLiteral("Acoustics Waterfall")));
     if (fTheme != nullptr) {
         fTheme->setWindowTitle(nvs::Translator->Translate(QStringLiteral("Theme Selection")));

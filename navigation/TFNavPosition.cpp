@@ -116,19 +116,20 @@ void TFNav::SendForwarded(int point, std::string_view text) {
 
 void TFNav::ZGPS1NewCommand(QObject* Sender, const std::string& line) {
     (void)Sender;
-    // 1. The first sentence after Start (or after an outage) starts the map timer again.
+    // The first sentence after Start (or after an outage) starts the map timer again.
     if (!tMap.isActive() && GpsOpenTick != 0) {
         tMap.start();
         Panel.gpsColor = Bgr(0x00FF00);
         ShowPanel();
         if (FGPS != nullptr) FGPS->MemoGPS->setPalette(QPalette());
     }
-    // 2. Monitor.
+    // Echoed into the settings window's monitor while it is shown.
     if (FGPS != nullptr && FGPS->isVisible() && MonitorLive) FGPS->MemoGPS->appendPlainText(QString::fromStdString(line));
-    // 6. Offsets copies (only while the offsets window is hidden).
+    // The offsets in force are copied only while the offsets window is hidden, so a value
+    // half typed there never reaches a row.
     RefreshOffsetCopies(Offsets == nullptr || !Offsets->isVisible());
 
-    // 3-7. The sentence itself.
+    // Fix, forwarding and sensor-point sentences from this one sentence.
     nvs::PipelineSettings settings;
     settings.antennaHeight = AntennaHeight;
     settings.useGyro = inputs_.gyroEnabled;
@@ -166,7 +167,7 @@ void TFNav::ZGPS1NewCommand(QObject* Sender, const std::string& line) {
     }
     WriteSensorSentences();
 
-    // 8. Panel colour by fix class.
+    // Panel colour by fix class.
     const int q = st.fixQuality;
     if (q != PanelFixQuality) {
         SetGpsPanelColour(q);
@@ -285,18 +286,18 @@ void TFNav::ZGPS1Timeout(QObject* Sender) {
 }
 
 void TFNav::tMapTimer() {
-    // 1. NMEA by UDP: the same handler as serial lines.
+    // NMEA by UDP: the same handler as serial lines.
     nvs::DrainGpsUdpInput([this](const std::string& l) { ZGPS1NewCommand(nullptr, l); });
     const std::uint64_t tickStart = nvs::TickCount();
 
     const nvs::RealtimeInputs& in = ReadRealtimeInputs();
     const nvs::PositionState& st = Position.State();
 
-    // 3. The caster gets a position only while there is a fix: a report of 0, 0 after an
+    // The caster gets a position only while there is a fix: a report of 0, 0 after an
     // outage would put the boat at the null island in the caster's eyes.
     if (frmNTRIPSettings != nullptr && st.fixValid) frmNTRIPSettings->SetVesselPosition(st.latitude, st.longitude, st.altitude);
 
-    // 4. Realtime panel.
+    // Realtime panel: fix class, speed, satellites, antenna height and tide.
     const bool offsetsShown = Offsets != nullptr && Offsets->isVisible();
     Panel.fix = QString::number(st.fixQuality);
     Panel.antenna = QString::fromStdString(nvs::FixedText(st.rtkAntennaElevation, 2));
@@ -305,7 +306,7 @@ void TFNav::tMapTimer() {
     Panel.speed = QString::fromStdString(nvs::FixedText(st.speedKnots, 1));
     ShowPanel();
 
-    // 5. Status line.
+    // Status line.
     nvs::FixQuality = st.fixQuality;
     std::string status = FixText(st.fixQuality).toStdString() + " | Spd: " + nvs::FixedText(st.speedKnots, 1) +
                          " kn | SV: " + std::to_string(st.satellites) + " | Ant: " +
@@ -332,10 +333,10 @@ void TFNav::tMapTimer() {
         fcad->FixQuality = st.fixQuality;
     }
 
-    // 6. Datum and projection, set again whenever their texts change.
+    // Datum and projection, set again whenever their texts change.
     ApplyGeodeticTexts();
 
-    // 7. Vessel symbol sizes, last good values.
+    // Vessel symbol sizes, last good values.
     nvs::VesselStyle vessel;
     vessel.size.CircleCount = static_cast<int>(Checked(circles_, in.circleCount, "Number of circles"));
     vessel.size.FirstRadius = Checked(radius_, in.circleRadius, "Radius of first circle");
@@ -346,7 +347,7 @@ void TFNav::tMapTimer() {
     vessel.width = static_cast<int>(Checked(vesselWidth_, in.vesselWidth, "Vessel width"));
     vessel.showLabels = nvs::ShowSensorLabels;
 
-    // 8. Grid position of the current fix; none (no fix, failed conversion) skips the rest
+    // Grid position of the current fix; none (no fix, failed conversion) skips the rest
     // of the tick rather than drawing an old or a zero position.
     const std::optional<nvs::GridPosition>& grid = Position.CurrentGrid();
     if (!grid) return;
@@ -354,13 +355,13 @@ void TFNav::tMapTimer() {
     nvs::FixNorthing = grid->northing;
     GridConvergence = grid->convergence;
 
-    // 9. Heading.
+    // Heading on the grid: the true heading turned by the grid convergence.
     GridHeading = Position.GridHeading(in.gyroEnabled, GridConvergence);
     const double g = GridHeading * M_PI / 180.0;
     const nvs::GridPoint antenna{nvs::FixEasting, nvs::FixNorthing};
     const nvs::GridPoint tracked = nvs::TrackedPoint(antenna, g, nvs::VesselSensors, nvs::ActiveTrackingSensor);
 
-    // 10. Following and the own vessel.
+    // Following and the own vessel.
     if (fcad) {
         FollowOnMainMap(tracked.Easting, tracked.Northing);
         // A project loaded meanwhile renumbers the layers: the kept id must still name the
@@ -371,7 +372,7 @@ void TFNav::tMapTimer() {
                            &vesselShapes_);
     }
 
-    // 11. Status bar.
+    // Status bar.
     if (panels_.size() >= 3) {
         const QString p0 = Dms(st.latitude, false) + QStringLiteral(", ") + Dms(st.longitude, true);
         const QString p1 = QStringLiteral("E") + QString::fromStdString(nvs::FixedText(nvs::FixEasting, 2)) +
@@ -383,7 +384,7 @@ void TFNav::tMapTimer() {
         StatusPanel(1)->setFixedWidth(fm.horizontalAdvance(p1) + 20);
     }
 
-    // 12. Track by fix class.
+    // Track by fix class.
     if (TrackRestart) {
         TrackRestart = false;
         Track.Restart();
@@ -407,7 +408,7 @@ void TFNav::tMapTimer() {
                               track.width, track.lines);
         }
 
-        // 13. Depth labels and overlays.
+        // Depth labels and overlays.
         if (nvs::ShowDepthLabels && TrueDepthHigh > 0) {
             fcad->SetValueLabelStyle(true, nvs::DepthLabelSpacing, nvs::DepthLabelFontName, nvs::DepthLabelFontSize,
                                      nvs::DepthLabelTextColor);
@@ -418,9 +419,9 @@ void TFNav::tMapTimer() {
         fcad->SetSpeed(st.speedKnots, true);
     }
 
-    // 14. Extra boats.
+    // Extra boats: projected and drawn from their own latest fixes.
     DrawExtraVessels();
 
-    // 15. Latency of this tick.
+    // Latency of this tick.
     if (fLatency != nullptr && fLatency->isVisible()) fLatency->ShowTickTime(static_cast<long>(nvs::TickCount() - tickStart));
 }

@@ -3,12 +3,12 @@
 // appends to the day's offsets log. Plain C++, no Qt.
 //
 // Order of the checks (the first failure wins; its field gets the focus):
-//   1. A, B, C, SV and tide each begin with a number ("%lf" reads one);
-//   2. location, survey boat and surveyor are not empty (blanks count as text);
-//   3. A, B, C, SV and tide are numbers as a whole ("1500abc" is refused here, so a text
+//   - A, B, C, SV and tide each begin with a number ("%lf" reads one);
+//   - location, survey boat and surveyor are not empty (blanks count as text);
+//   - A, B, C, SV and tide are numbers as a whole ("1500abc" is refused here, so a text
 //      that is logged and stored is one the depth correction can use);
-//   4. |(A + C) - B| <= 0.025 m (A + C formed first), the pole's three lengths agreeing;
-//   5. 1300 <= SV <= 1700 m/s.
+//   - |(A + C) - B| <= 0.025 m (A + C formed first), the pole's three lengths agreeing;
+//   - 1300 <= SV <= 1700 m/s.
 // The log block is the surveyor's record of the values in force: LF inside, written with
 // CR LF on disk; English labels are padded with dots to 34 characters, Turkish to 44.
 #include <string>
