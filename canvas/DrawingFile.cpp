@@ -125,10 +125,9 @@ bool ReadAllBytes(const std::string& fileName, std::string& out) {
 
 }  // namespace
 
-// Calls sink with each record of the canvas's drawing in file order; one record is reused so
-// a large drawing is formatted without a copy of itself in memory.
+// Calls sink with the records that open a drawing: the world window, then every layer.
 template <typename Emit>
-void ForEachRecord(const CanvasModel& canvas, bool selectedOnly, Emit&& sink) {
+void ForEachHeadRecord(const CanvasModel& canvas, Emit&& sink) {
     DrawingRecord world;
     world.keyword = DrawingKeyword::World;
     world.g[0] = canvas.ViewLeft;
@@ -143,17 +142,30 @@ void ForEachRecord(const CanvasModel& canvas, bool selectedOnly, Emit&& sink) {
         r.text = l.Name;
         sink(r);
     }
-    for (const TNShape* s : canvas.Shapes().Order()) {
-        if (selectedOnly && !s->Selected) continue;
-        r.vertices.clear();
-        r.text.clear();
-        r.fontName.clear();
-        if (!CaptureShape(*s, r)) continue;
-        r.id = s->LayerId;
-        r.colour = static_cast<std::int32_t>(selectedOnly ? SelectedColor : s->PenColor);
-        r.width = s->PenWidth;
-        sink(r);
-    }
+}
+
+// Fills r with the record of one shape; false when the shape is not written (not selected
+// when only the selection is saved, or a kind the file does not hold).
+bool ShapeRecord(const TNShape& s, bool selectedOnly, DrawingRecord& r) {
+    if (selectedOnly && !s.Selected) return false;
+    r.vertices.clear();
+    r.text.clear();
+    r.fontName.clear();
+    if (!CaptureShape(s, r)) return false;
+    r.id = s.LayerId;
+    r.colour = static_cast<std::int32_t>(selectedOnly ? SelectedColor : s.PenColor);
+    r.width = s.PenWidth;
+    return true;
+}
+
+// Calls sink with each record of the canvas's drawing in file order; one record is reused so
+// a large drawing is formatted without a copy of itself in memory.
+template <typename Emit>
+void ForEachRecord(const CanvasModel& canvas, bool selectedOnly, Emit&& sink) {
+    ForEachHeadRecord(canvas, sink);
+    DrawingRecord r;
+    for (const TNShape* s : canvas.Shapes().Order())
+        if (ShapeRecord(*s, selectedOnly, r)) sink(r);
 }
 
 // The records as text, in file order. A day's drawing holds a million shapes and more: the
@@ -166,23 +178,7 @@ static void AppendRecordsText(const CanvasModel& canvas, bool selectedOnly, std:
         ForEachRecord(canvas, selectedOnly, [&](const DrawingRecord& r) { DrawingText::AppendRecord(text, r); });
         return;
     }
-    // World window and layers first, as ForEachRecord writes them.
-    {
-        DrawingRecord world;
-        world.keyword = DrawingKeyword::World;
-        world.g[0] = canvas.ViewLeft;
-        world.g[1] = canvas.ViewRight;
-        world.g[2] = canvas.ViewBottom;
-        world.g[3] = canvas.ViewTop;
-        DrawingText::AppendRecord(text, world);
-        DrawingRecord r;
-        for (const TNLayer& l : canvas.Layers()) {
-            r.keyword = DrawingKeyword::Layer;
-            r.id = l.Id;
-            r.text = l.Name;
-            DrawingText::AppendRecord(text, r);
-        }
-    }
+    ForEachHeadRecord(canvas, [&](const DrawingRecord& r) { DrawingText::AppendRecord(text, r); });
     const std::size_t count = (order.size() + kRange - 1) / kRange;
     std::vector<std::string> parts(count);
     std::vector<char> failed(count, 0);
@@ -192,18 +188,8 @@ static void AppendRecordsText(const CanvasModel& canvas, bool selectedOnly, std:
             out.reserve(kRange * 96);
             DrawingRecord r;
             const std::size_t end = std::min(order.size(), (i + 1) * kRange);
-            for (std::size_t k = i * kRange; k < end; ++k) {
-                const TNShape* s = order[k];
-                if (selectedOnly && !s->Selected) continue;
-                r.vertices.clear();
-                r.text.clear();
-                r.fontName.clear();
-                if (!CaptureShape(*s, r)) continue;
-                r.id = s->LayerId;
-                r.colour = static_cast<std::int32_t>(selectedOnly ? SelectedColor : s->PenColor);
-                r.width = s->PenWidth;
-                DrawingText::AppendRecord(out, r);
-            }
+            for (std::size_t k = i * kRange; k < end; ++k)
+                if (ShapeRecord(*order[k], selectedOnly, r)) DrawingText::AppendRecord(out, r);
         } catch (const std::bad_alloc&) {
             failed[i] = 1;
         }

@@ -464,6 +464,8 @@ private:
     // Workflow state.
     void ClearTrackLayer(const char* question, const char* layer, const char* logText);
     void FinishSelectionPolygon(bool tracks);
+    // The selection polygon layer emptied and made current, the polygon tool chosen.
+    void ArmSelectionPolygon(const QString& prompt);
     bool closingExtras_ = false;
     // Menus, tool bars and keys (TFNavMenus.cpp, TFNavCommands.cpp).
     void BuildMainMenu();

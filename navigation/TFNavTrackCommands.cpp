@@ -94,9 +94,7 @@ void TFNav::ToolButton11Click() {
     if (fcad && nvs::UserShapeLayerId >= 0) fcad->DeleteLayerShapes(nvs::UserShapeLayerId);
 }
 
-void TFNav::bMouseSelectClick() {
-    TrackSelectPending = false;
-    ShapeSelectPending = true;
+void TFNav::ArmSelectionPolygon(const QString& prompt) {
     if (fcad == nullptr) return;
     int poly = fcad->FindLayer("Norvik_SelectPoly");
     if (poly >= 0)
@@ -106,23 +104,20 @@ void TFNav::bMouseSelectClick() {
     fcad->CurrentLayer = poly;
     fcad->DrawMode = 6;
     fcad->KeepDrawMode = false;
-    if (!panels_.empty()) SetStatusPanelText(0, QStringLiteral("Draw polygon to select shapes (right-click to finish)"));
+    if (!panels_.empty()) SetStatusPanelText(0, prompt);
+}
+
+void TFNav::bMouseSelectClick() {
+    TrackSelectPending = false;
+    ShapeSelectPending = true;
+    ArmSelectionPolygon(QStringLiteral("Draw polygon to select shapes (right-click to finish)"));
 }
 
 void TFNav::bSelectTracksClick() {
     TrackDeleteLocked = false;
     if (QAction* a = findChild<QAction*>(QStringLiteral("Deletetracksselected1"))) a->setShortcut(QKeySequence::Delete);
     TrackSelectPending = true;
-    if (fcad == nullptr) return;
-    int poly = fcad->FindLayer("Norvik_SelectPoly");
-    if (poly >= 0)
-        fcad->DeleteLayerShapes(poly);
-    else
-        poly = fcad->AddLayer("Norvik_SelectPoly");
-    fcad->CurrentLayer = poly;
-    fcad->DrawMode = 6;
-    fcad->KeepDrawMode = false;
-    if (!panels_.empty()) SetStatusPanelText(0, QStringLiteral("Draw polygon to select tracks (right-click to finish)"));
+    ArmSelectionPolygon(QStringLiteral("Draw polygon to select tracks (right-click to finish)"));
 }
 
 void TFNav::bDelSelectedClick() {
