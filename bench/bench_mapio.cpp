@@ -15,28 +15,14 @@
 #include "navigation/MapImport.h"
 #include "navigation/XyzReader.h"
 #include "platform/ZipArchive.h"
+#include "tests/support/LocalDatum.h"
 
 namespace {
 
 const nvs::GridProjector& Projector() {
     static nvs::GridProjector p = [] {
-        nvs::GeodeticTexts t;
-        t.semiMajorAxis = "6378388.0";
-        t.flattening = "0.0033670033670034";
-        t.scalePpm = "1.2";
-        t.rotationX = "0.5";
-        t.rotationY = "-0.3";
-        t.rotationZ = "0.8";
-        t.shiftX = "-87.0";
-        t.shiftY = "-98.0";
-        t.shiftZ = "-121.0";
-        t.centralMeridian = "27";
-        t.referenceLatitude = "0";
-        t.scaleFactor = "0.9996";
-        t.falseEasting = "500000";
-        t.falseNorthing = "0";
         nvs::GridProjector g;
-        g.Setup(t);
+        g.Setup(nvs::test::LocalDatum());
         return g;
     }();
     return p;

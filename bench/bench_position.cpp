@@ -21,29 +21,13 @@
 #include "navigation/TFNav.h"
 #include "navigation/MapDrawing.h"
 #include "navigation/PositionPipeline.h"
+#include "tests/support/LocalDatum.h"
 
 using namespace nvs;
 
 namespace {
 
-GeodeticTexts LocalDatum() {
-    GeodeticTexts t;
-    t.semiMajorAxis = "6378388.0";
-    t.flattening = "0.0033670033670034";
-    t.scalePpm = "1.2";
-    t.rotationX = "0.5";
-    t.rotationY = "-0.3";
-    t.rotationZ = "0.8";
-    t.shiftX = "-87.0";
-    t.shiftY = "-98.0";
-    t.shiftZ = "-121.0";
-    t.centralMeridian = "27";
-    t.referenceLatitude = "0";
-    t.scaleFactor = "0.9996";
-    t.falseEasting = "500000";
-    t.falseNorthing = "0";
-    return t;
-}
+using nvs::test::LocalDatum;
 
 std::string Checksummed(const std::string& body) {
     unsigned sum = 0;

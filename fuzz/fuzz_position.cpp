@@ -10,28 +10,14 @@
 
 #include "gnss/NmeaLineFramer.h"
 #include "navigation/PositionPipeline.h"
+#include "tests/support/LocalDatum.h"
 
 namespace {
 
 nvs::PositionPipeline& Pipeline() {
     static nvs::PositionPipeline p = [] {
         nvs::PositionPipeline q;
-        nvs::GeodeticTexts t;
-        t.semiMajorAxis = "6378388.0";
-        t.flattening = "0.0033670033670034";
-        t.scalePpm = "1.2";
-        t.rotationX = "0.5";
-        t.rotationY = "-0.3";
-        t.rotationZ = "0.8";
-        t.shiftX = "-87";
-        t.shiftY = "-98";
-        t.shiftZ = "-121";
-        t.centralMeridian = "27";
-        t.referenceLatitude = "0";
-        t.scaleFactor = "0.9996";
-        t.falseEasting = "500000";
-        t.falseNorthing = "0";
-        q.Projector().Setup(t);
+        q.Projector().Setup(nvs::test::LocalDatum());
         return q;
     }();
     return p;

@@ -13,6 +13,7 @@
 #include "navigation/TrackRecorder.h"
 #include "gnss/NmeaSentence.h"
 #include "support/PtyPort.h"
+#include "support/LocalDatum.h"
 
 namespace {
 
@@ -20,24 +21,9 @@ using nvs::GeodeticTexts;
 using nvs::GridProjector;
 using nvs::PositionPipeline;
 
-// A local datum with every parameter non-zero (International 1924 ellipsoid), so a sign or
-// order slip in any of them shows.
+// The shared local datum with the Lambert parameters filled in too.
 GeodeticTexts LocalDatum() {
-    GeodeticTexts t;
-    t.semiMajorAxis = "6378388.0";
-    t.flattening = "0.0033670033670034";
-    t.scalePpm = "1.2";
-    t.rotationX = "0.5";
-    t.rotationY = "-0.3";
-    t.rotationZ = "0.8";
-    t.shiftX = "-87.0";
-    t.shiftY = "-98.0";
-    t.shiftZ = "-121.0";
-    t.centralMeridian = "27";
-    t.referenceLatitude = "0";
-    t.scaleFactor = "0.9996";
-    t.falseEasting = "500000";
-    t.falseNorthing = "0";
+    nvs::GeodeticTexts t = nvs::test::LocalDatum();
     t.lccParallel1 = "40";
     t.lccParallel2 = "42";
     t.lccScale = "0.99987";

@@ -23,6 +23,7 @@
 #include "platform/MessageSink.h"
 #include "platform/ShowInFolder.h"
 #include "support/TestSupport.h"
+#include "support/LocalDatum.h"
 
 namespace {
 
@@ -363,22 +364,7 @@ std::vector<Feature> ReadWithGdal(const QString& path, const QString& scratch) {
 TEST_F(MapIO, ExportsTheMapSoOtherProgramsReadItBack) {
     Start();
     nvs::GridProjector projector;
-    nvs::GeodeticTexts t;
-    t.semiMajorAxis = "6378388.0";
-    t.flattening = "0.0033670033670034";
-    t.scalePpm = "1.2";
-    t.rotationX = "0.5";
-    t.rotationY = "-0.3";
-    t.rotationZ = "0.8";
-    t.shiftX = "-87.0";
-    t.shiftY = "-98.0";
-    t.shiftZ = "-121.0";
-    t.centralMeridian = "27";
-    t.referenceLatitude = "0";
-    t.scaleFactor = "0.9996";
-    t.falseEasting = "500000";
-    t.falseNorthing = "0";
-    ASSERT_EQ(projector.Setup(t), "");
+    ASSERT_EQ(projector.Setup(nvs::test::LocalDatum()), "");
     // Grid positions around the Bosphorus, made by PROJ so the map holds known points.
     const std::vector<LatLon> where = {{41.0, 28.9}, {41.01, 28.91}, {41.02, 28.93}, {41.03, 28.92}, {41.04, 28.95},
                                        {41.05, 28.96}, {41.06, 28.97}, {41.07, 28.98}};
