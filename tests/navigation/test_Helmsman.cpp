@@ -36,6 +36,7 @@
 #include "tools/RealtimeHooks.h"
 #include "tools/TFShape.h"
 #include "tools/TfRunline1.h"
+#include "support/ProgramFixture.h"
 
 namespace {
 
@@ -84,34 +85,19 @@ bool Near(const QImage& image, QPointF p, int r, Test test) {
     return false;
 }
 
-class Helmsman : public ::testing::Test {
+class Helmsman : public nvs::test::ProgramFixture {
 protected:
-    void SetUp() override {
-        root_ = nvs::test::MakeTempDir("helm");
-        qputenv("XDG_CONFIG_HOME", (root_ + "/config").toUtf8());
-        qputenv("NVS_DATA_ROOT", (root_ + "/data").toUtf8());
-        nvs::MessageSink::ClearRecorded();
-        nvs::InitSharedDefaults();
-    }
+    Helmsman() : ProgramFixture("helm") {}
     void TearDown() override {
         Close();
-        const QString home = nvs::test::TempHome();
-        qputenv("XDG_CONFIG_HOME", (home + "/.config").toUtf8());
-        qputenv("NVS_DATA_ROOT", (home + "/NVP").toUtf8());
+        ProgramFixture::TearDown();
     }
-    QString SettingsPath() const { return root_ + "/config/Norvik/NVS/NorvikVS.ini"; }
     void Launch() {
         nvs::SettingsFile::Main().Reload();
-        table_ = nvs::ProgramWindows();
-        ASSERT_EQ(nvs::RunStartup(*qApp, table_, nvs::StartupMode::CreateOnly), 0);
-        ASSERT_NE(FNav, nullptr);
-        FNav->show();
+        LaunchProgram();
     }
     void Close() {
-        if (FNav) {
-            FNav->close();
-            nvs::DestroyWindows(table_);
-        }
+        CloseProgram();
         // The links and hooks the main window filled point into it; the next test starts
         // without them, as a fresh process would.
         nvs::MainWindowLinks() = nvs::SettingsWindowLinks{};
@@ -154,8 +140,6 @@ protected:
         return {px, py};
     }
 
-    QString root_;
-    std::vector<nvs::WindowCreator> table_;
     std::unique_ptr<nvs::test::PtyPort> pty_;
     int second_ = 0;
 };

@@ -18,6 +18,7 @@
 #include "platform/MessageSink.h"
 #include "support/PtyPort.h"
 #include "support/TestSupport.h"
+#include "support/ProgramFixture.h"
 
 namespace {
 
@@ -44,34 +45,18 @@ const QByteArray kSettings =
     "[NAVIGATION_SETTINGS]\nTrackDistance=5\nTrackWidth=2\nVesselColor=255\nColorTracklines1=65280\n"
     "ColorTracklines0=16711680\n";
 
-class MapTick : public ::testing::Test {
+class MapTick : public nvs::test::ProgramFixture {
 protected:
+    MapTick() : ProgramFixture("maptick") {}
     void SetUp() override {
-        root_ = nvs::test::MakeTempDir("maptick");
-        qputenv("XDG_CONFIG_HOME", (root_ + "/config").toUtf8());
-        qputenv("NVS_DATA_ROOT", (root_ + "/data").toUtf8());
-        nvs::MessageSink::ClearRecorded();
-        nvs::InitSharedDefaults();
-        nvs::test::WriteAll(root_ + "/config/Norvik/NVS/NorvikVS.ini", kSettings);
-        nvs::SettingsFile::Main().Reload();
-        table_ = nvs::ProgramWindows();
-        ASSERT_EQ(nvs::RunStartup(*qApp, table_, nvs::StartupMode::CreateOnly), 0);
-        ASSERT_NE(FNav, nullptr);
-        FNav->show();
+        ProgramFixture::SetUp();
+        WriteSettings(kSettings);
+        ASSERT_NO_FATAL_FAILURE(LaunchProgram());
         map_ = FNav->fcad;
         map_->resize(600, 400);
         FNav->MainTracklining = true;
         FNav->FollowVessel = true;
         FNav->CenterTarget = 0;
-    }
-    void TearDown() override {
-        if (FNav) {
-            FNav->close();
-            nvs::DestroyWindows(table_);
-        }
-        const QString home = nvs::test::TempHome();
-        qputenv("XDG_CONFIG_HOME", (home + "/.config").toUtf8());
-        qputenv("NVS_DATA_ROOT", (home + "/NVP").toUtf8());
     }
     // One fix through the receiver's line handler, then one map tick, then a paint.
     QImage Fix(double lat, double lon) {
@@ -93,8 +78,6 @@ protected:
         return false;
     }
 
-    QString root_;
-    std::vector<nvs::WindowCreator> table_;
     TNorvikCanvas* map_ = nullptr;
     int second_ = 0;
     double lon_ = 0;

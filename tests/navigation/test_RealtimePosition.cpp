@@ -39,6 +39,7 @@
 #include "platform/MessageSink.h"
 #include "support/PtyPort.h"
 #include "support/TestSupport.h"
+#include "support/ProgramFixture.h"
 
 namespace {
 
@@ -101,40 +102,21 @@ std::string Gga(int second, double lat, double lon, int quality) {
                                    ",E," + std::to_string(quality) + ",14,0.7,31.250,M,36.800,M,1.0,0001");
 }
 
-class RealtimeProgram : public ::testing::Test {
+class RealtimeProgram : public nvs::test::ProgramFixture {
 protected:
-    void SetUp() override {
-        root_ = nvs::test::MakeTempDir("rt");
-        qputenv("XDG_CONFIG_HOME", (root_ + "/config").toUtf8());
-        qputenv("NVS_DATA_ROOT", (root_ + "/data").toUtf8());
-        nvs::MessageSink::ClearRecorded();
-        nvs::InitSharedDefaults();
-    }
+    RealtimeProgram() : ProgramFixture("rt") {}
     void TearDown() override {
-        if (FNav) {
-            FNav->close();
-            nvs::DestroyWindows(table_);
-        }
+        ProgramFixture::TearDown();
         nvs::VesselSensors.clear();
-        const QString home = nvs::test::TempHome();
-        qputenv("XDG_CONFIG_HOME", (home + "/.config").toUtf8());
-        qputenv("NVS_DATA_ROOT", (home + "/NVP").toUtf8());
     }
     void Start(const QByteArray& settings) {
-        nvs::test::WriteAll(root_ + "/config/Norvik/NVS/NorvikVS.ini", settings);
-        nvs::SettingsFile::Main().Reload();
-        table_ = nvs::ProgramWindows();
-        ASSERT_EQ(nvs::RunStartup(*qApp, table_, nvs::StartupMode::CreateOnly), 0);
-        ASSERT_NE(FNav, nullptr);
-        FNav->show();
+        WriteSettings(settings);
+        ASSERT_NO_FATAL_FAILURE(LaunchProgram());
         // The surveyor opens the settings window once: it reads its forwarding and UDP
         // sections when shown.
         FGPS->show();
         FGPS->hide();
     }
-    QByteArray EventsLog() const { return nvs::test::ReadAll(QString::fromStdString(nvs::EventsLogPath())); }
-    QString root_;
-    std::vector<nvs::WindowCreator> table_;
 };
 
 // The port page's other fields, as the settings window stores them.
@@ -601,9 +583,7 @@ TEST_F(RealtimeProgram, CloseSavesTheProjectAndTheNextStartReopensIt) {
     EXPECT_TRUE(EventsLog().contains(QByteArray("Auto-saved: ") + QByteArray::fromStdString(saved)));
 
     nvs::SettingsFile::Main().Reload();
-    table_ = nvs::ProgramWindows();
-    ASSERT_EQ(nvs::RunStartup(*qApp, table_, nvs::StartupMode::CreateOnly), 0);
-    FNav->show();
+    ASSERT_NO_FATAL_FAILURE(LaunchProgram());
     EXPECT_EQ(nvs::CurrentProjectFile, saved);
     TNorvikCanvas* again = FNav->fcad;
     const int reopened = again->FindLayer("survey lines");

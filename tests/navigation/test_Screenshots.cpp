@@ -32,6 +32,7 @@
 #include "platform/MessageSink.h"
 #include "support/PtyPort.h"
 #include "support/TestSupport.h"
+#include "support/ProgramFixture.h"
 
 namespace {
 
@@ -58,39 +59,20 @@ TEST(ScreenshotLabels, ByWhereTheOtherMonitorsLie) {
     EXPECT_EQ(nvs::ScreenshotWriter::FileName("2024-05-17", "143025", "Primary"), "NVS 2024-05-17 143025 Primary.png");
 }
 
-class ScreenshotsOnDisplay : public ::testing::Test {
+class ScreenshotsOnDisplay : public nvs::test::ProgramFixture {
 protected:
+    ScreenshotsOnDisplay() : ProgramFixture("shots") {}
     void SetUp() override {
         if (QGuiApplication::platformName() != QLatin1String("xcb"))
             GTEST_SKIP() << "needs an X display (run under xvfb-run with NVS_TEST_QPA=xcb)";
-        root_ = nvs::test::MakeTempDir("shots");
-        qputenv("XDG_CONFIG_HOME", (root_ + "/config").toUtf8());
-        qputenv("NVS_DATA_ROOT", (root_ + "/data").toUtf8());
-        nvs::MessageSink::ClearRecorded();
-        nvs::InitSharedDefaults();
-    }
-    void TearDown() override {
-        if (FNav) {
-            FNav->close();
-            nvs::DestroyWindows(table_);
-        }
-        const QString home = nvs::test::TempHome();
-        qputenv("XDG_CONFIG_HOME", (home + "/.config").toUtf8());
-        qputenv("NVS_DATA_ROOT", (home + "/NVP").toUtf8());
+        ProgramFixture::SetUp();
     }
     void Start(int intervalSeconds) {
-        nvs::test::WriteAll(root_ + "/config/Norvik/NVS/NorvikVS.ini",
-                            "[SCREENSHOT]\nInterval=" + QByteArray::number(intervalSeconds) + "\n");
-        nvs::SettingsFile::Main().Reload();
-        table_ = nvs::ProgramWindows();
-        ASSERT_EQ(nvs::RunStartup(*qApp, table_, nvs::StartupMode::CreateOnly), 0);
-        ASSERT_NE(FNav, nullptr);
-        FNav->show();
+        WriteSettings("[SCREENSHOT]\nInterval=" + QByteArray::number(intervalSeconds) + "\n");
+        ASSERT_NO_FATAL_FAILURE(LaunchProgram());
         ASSERT_TRUE(QTest::qWaitForWindowExposed(FNav));
     }
     QString PngFolder() const { return QString::fromStdString(nvs::DayFolder) + "PNG/"; }
-    QString root_;
-    std::vector<nvs::WindowCreator> table_;
 };
 
 TEST_F(ScreenshotsOnDisplay, TimerWritesTheScreenAsPngAtTheInterval) {

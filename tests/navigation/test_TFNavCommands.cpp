@@ -57,6 +57,7 @@
 #include "tools/TfTheme.h"
 #include "tools/TfTranslationEditor.h"
 #include "tools/TformAbout.h"
+#include "support/ProgramFixture.h"
 
 namespace {
 
@@ -74,36 +75,24 @@ const QByteArray kSettings =
     "False_Easting=500000\nFalse_Northing=0\ncbUseLCCProjection=0\neLCCSP1=36\neLCCSP2=42\neLCCCP=39\n"
     "eLCCM=35\neLCCFE=1000000\neLCCFN=0\n";
 
-class Commands : public ::testing::Test {
+class Commands : public nvs::test::ProgramFixture {
 protected:
+    Commands() : ProgramFixture("cmd") {}
     void SetUp() override {
-        root_ = nvs::test::MakeTempDir("cmd");
-        qputenv("XDG_CONFIG_HOME", (root_ + "/config").toUtf8());
+        ProgramFixture::SetUp();
+        // The tile cache cleared by the menu is this test's own.
         qputenv("XDG_CACHE_HOME", (root_ + "/cache").toUtf8());
-        qputenv("NVS_DATA_ROOT", (root_ + "/data").toUtf8());
-        nvs::MessageSink::ClearRecorded();
-        nvs::InitSharedDefaults();
     }
     void TearDown() override {
         nvs::NavigationHooks::OpenFolder = nullptr;
-        if (FNav) {
-            FNav->close();
-            nvs::DestroyWindows(table_);
-        }
+        ProgramFixture::TearDown();
         nvs::VesselSensors.clear();
         nvs::ActiveTrackingSensor = -1;
-        const QString home = nvs::test::TempHome();
-        qputenv("XDG_CONFIG_HOME", (home + "/.config").toUtf8());
-        qputenv("XDG_CACHE_HOME", (home + "/.cache").toUtf8());
-        qputenv("NVS_DATA_ROOT", (home + "/NVP").toUtf8());
+        qputenv("XDG_CACHE_HOME", (nvs::test::TempHome() + "/.cache").toUtf8());
     }
     void Start(const QByteArray& settings = kSettings) {
-        nvs::test::WriteAll(SettingsPath(), settings);
-        nvs::SettingsFile::Main().Reload();
-        table_ = nvs::ProgramWindows();
-        ASSERT_EQ(nvs::RunStartup(*qApp, table_, nvs::StartupMode::CreateOnly), 0);
-        ASSERT_NE(FNav, nullptr);
-        FNav->show();
+        WriteSettings(settings);
+        ASSERT_NO_FATAL_FAILURE(LaunchProgram());
         FNav->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(FNav));
     }
@@ -112,10 +101,6 @@ protected:
             if (QWidget* widget = w.current(); widget != nullptr && widget != FNav) widget->hide();
         if (frmNTRIPSettings) frmNTRIPSettings->hide();
     }
-    QString SettingsPath() const { return root_ + "/config/Norvik/NVS/NorvikVS.ini"; }
-    QByteArray EventsLog() const { return nvs::test::ReadAll(QString::fromStdString(nvs::EventsLogPath())); }
-    QString root_;
-    std::vector<nvs::WindowCreator> table_;
 };
 
 // Answers the next modal file dialog with a file (or cancels it when the path is empty), once

@@ -40,6 +40,7 @@
 #include "tools/TFMsg.h"
 #include <QPlainTextEdit>
 #include "tools/TfRealtime.h"
+#include "support/ProgramFixture.h"
 #include <QGroupBox>
 #include <QLabel>
 
@@ -81,24 +82,9 @@ std::vector<std::string> Fields(const std::string& row) {
     return f;
 }
 
-class TFNavDepthRoad : public ::testing::Test {
+class TFNavDepthRoad : public nvs::test::ProgramFixture {
 protected:
-    void SetUp() override {
-        root_ = nvs::test::MakeTempDir("depth");
-        qputenv("XDG_CONFIG_HOME", (root_ + "/config").toUtf8());
-        qputenv("NVS_DATA_ROOT", (root_ + "/data").toUtf8());
-        nvs::MessageSink::ClearRecorded();
-        nvs::InitSharedDefaults();
-    }
-    void TearDown() override {
-        if (FNav) {
-            FNav->close();
-            nvs::DestroyWindows(table_);
-        }
-        const QString home = nvs::test::TempHome();
-        qputenv("XDG_CONFIG_HOME", (home + "/.config").toUtf8());
-        qputenv("NVS_DATA_ROOT", (home + "/NVP").toUtf8());
-    }
+    TFNavDepthRoad() : ProgramFixture("depth") {}
     // The offsets window's Realtime button: the pole lengths must add up and the survey be
     // named; it stores the values and presses Start.
     void AcceptOffsetsAndStart() {
@@ -109,18 +95,13 @@ protected:
         Offsets->Surveyor->setText("A. Surveyor");
         Offsets->BitBtn1->click();
     }
-    QString root_;
-    std::vector<nvs::WindowCreator> table_;
 };
 
 TEST_F(TFNavDepthRoad, EveryDepthIsOneRowWithItsCorrections) {
     nvs::test::PtyPort gps(7), sounder(8);
     ASSERT_TRUE(gps.ok() && sounder.ok());
-    nvs::test::WriteAll(root_ + "/config/Norvik/NVS/NorvikVS.ini", kSettings);
-    nvs::SettingsFile::Main().Reload();
-    table_ = nvs::ProgramWindows();
-    ASSERT_EQ(nvs::RunStartup(*qApp, table_, nvs::StartupMode::CreateOnly), 0);
-    FNav->show();  // shows the offsets window too
+    WriteSettings(kSettings);
+    ASSERT_NO_FATAL_FAILURE(LaunchProgram());  // showing the main window shows the offsets window too
     ASSERT_TRUE(Offsets->isVisible());
     // Offsets typed while the window is open: the sound velocity counts from Start on.
     Offsets->OffsetA->setText("0.45");
@@ -256,11 +237,8 @@ TEST_F(TFNavDepthRoad, MovingBoatEveryRowCarriesTheGgaBeforeItsDepth) {
     auto gps = std::make_unique<nvs::test::PtyPort>(7);
     nvs::test::PtyPort sounder(8);
     ASSERT_TRUE(gps->ok() && sounder.ok());
-    nvs::test::WriteAll(root_ + "/config/Norvik/NVS/NorvikVS.ini", kSettings);
-    nvs::SettingsFile::Main().Reload();
-    table_ = nvs::ProgramWindows();
-    ASSERT_EQ(nvs::RunStartup(*qApp, table_, nvs::StartupMode::CreateOnly), 0);
-    FNav->show();
+    WriteSettings(kSettings);
+    ASSERT_NO_FATAL_FAILURE(LaunchProgram());
     Offsets->OffsetA->setText("0.45");
     Offsets->OffsetC->setText("2.0");
     Offsets->SV->setText("1462");

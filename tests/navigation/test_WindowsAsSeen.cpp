@@ -31,6 +31,7 @@
 #include "tools/TNavset.h"
 #include "tools/TOffsets.h"
 #include "tools/TfRealtime.h"
+#include "support/ProgramFixture.h"
 
 namespace {
 
@@ -85,26 +86,13 @@ std::pair<QImage, QImage> MapWithAndWithoutBoat() {
     return {with, without};
 }
 
-class WindowsAsSeen : public ::testing::Test {
+class WindowsAsSeen : public nvs::test::ProgramFixture {
 protected:
-    void SetUp() override {
-        root_ = nvs::test::MakeTempDir("seen");
-        qputenv("XDG_CONFIG_HOME", (root_ + "/config").toUtf8());
-        qputenv("NVS_DATA_ROOT", (root_ + "/data").toUtf8());
-        nvs::MessageSink::ClearRecorded();
-        nvs::InitSharedDefaults();
-    }
+    WindowsAsSeen() : ProgramFixture("seen") {}
     void TearDown() override {
         Stop();
-        const QString home = nvs::test::TempHome();
-        qputenv("XDG_CONFIG_HOME", (home + "/.config").toUtf8());
-        qputenv("NVS_DATA_ROOT", (home + "/NVP").toUtf8());
+        ProgramFixture::TearDown();
         nvs::MessageSink::ClearRecorded();
-    }
-    QString SettingsPath() const { return root_ + "/config/Norvik/NVS/NorvikVS.ini"; }
-    void WriteSettings(const QByteArray& bytes) {
-        nvs::test::WriteAll(SettingsPath(), bytes);
-        nvs::SettingsFile::Main().Reload();
     }
     std::string Stored(const char* section, const char* key) {
         nvs::IniFile ini;
@@ -112,20 +100,13 @@ protected:
         return ini.ValueExists(section, key) ? ini.ReadString(section, key, "") : "<missing>";
     }
     // The program as started by the user: every window created, the main window shown.
-    void Start() {
-        table_ = nvs::ProgramWindows();
-        ASSERT_EQ(nvs::RunStartup(*qApp, table_, nvs::StartupMode::CreateOnly), 0);
-        FNav->show();
-    }
+    void Start() { LaunchProgram(); }
     // The user closes the main window; the process ends.
     void Stop() {
         if (FNav == nullptr) return;
-        FNav->close();
-        nvs::DestroyWindows(table_);
+        CloseProgram();
         nvs::SettingsFile::Main().Reload();
     }
-    QString root_;
-    std::vector<nvs::WindowCreator> table_;
 };
 
 TEST_F(WindowsAsSeen, OneLongOrBinarySounderLineNeverWidensTheMainWindow) {

@@ -40,6 +40,7 @@
 #include "support/PtyPort.h"
 #include "support/TestSupport.h"
 #include "tools/TfRealtime.h"
+#include "support/ProgramFixture.h"
 
 #include <QCheckBox>
 
@@ -127,37 +128,20 @@ void AnswerFileDialog(const QString& path) {
     poll->start(5);
 }
 
-class WorkflowProgram : public ::testing::Test {
+class WorkflowProgram : public nvs::test::ProgramFixture {
 protected:
-    void SetUp() override {
-        root_ = nvs::test::MakeTempDir("wf");
-        qputenv("XDG_CONFIG_HOME", (root_ + "/config").toUtf8());
-        qputenv("NVS_DATA_ROOT", (root_ + "/data").toUtf8());
-        nvs::MessageSink::ClearRecorded();
-        nvs::InitSharedDefaults();
-    }
+    WorkflowProgram() : ProgramFixture("wf") {}
     void TearDown() override {
-        if (FNav) {
-            FNav->close();
-            nvs::DestroyWindows(table_);
-        }
+        ProgramFixture::TearDown();
         nvs::ExtraVessels.clear();
-        const QString home = nvs::test::TempHome();
-        qputenv("XDG_CONFIG_HOME", (home + "/.config").toUtf8());
-        qputenv("NVS_DATA_ROOT", (home + "/NVP").toUtf8());
     }
     void Start(const QByteArray& settings) {
-        nvs::test::WriteAll(root_ + "/config/Norvik/NVS/NorvikVS.ini", settings);
-        nvs::SettingsFile::Main().Reload();
-        table_ = nvs::ProgramWindows();
-        ASSERT_EQ(nvs::RunStartup(*qApp, table_, nvs::StartupMode::CreateOnly), 0);
-        ASSERT_NE(FNav, nullptr);
-        FNav->show();
+        WriteSettings(settings);
+        ASSERT_NO_FATAL_FAILURE(LaunchProgram());
         FGPS->show();
         FGPS->hide();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(FNav));
     }
-    QByteArray EventsLog() const { return nvs::test::ReadAll(QString::fromStdString(nvs::EventsLogPath())); }
 
     // Synthesized mouse input on the map widget.
     TNorvikCanvas* Map() const { return FNav->fcad; }
@@ -191,8 +175,6 @@ protected:
         ASSERT_TRUE(QTest::qWaitFor([] { return FNav->CanvasPopupMenu->isVisible(); }));
     }
 
-    QString root_;
-    std::vector<nvs::WindowCreator> table_;
 };
 
 bool FileOpenInThisProcess(const std::string& path) {
