@@ -1,12 +1,11 @@
 #include "canvas/DrawingCodec.h"
 
+#include "platform/ParallelFor.h"
+
 #include <zlib.h>
 
 #include <algorithm>
-#include <atomic>
 #include <climits>
-#include <system_error>
-#include <thread>
 #include <vector>
 
 namespace nvs {
@@ -58,22 +57,14 @@ std::optional<std::string> DrawingCodec::Compress(std::string_view text) {
     std::vector<char> ok(count, 0);
     auto work = [&](std::size_t i) {
         const std::size_t begin = i * kPiece, end = std::min(text.size(), begin + kPiece);
-        ok[i] = DeflatePiece(text, begin, end, i + 1 == count, pieces[i]) ? 1 : 0;
+        try {
+            ok[i] = DeflatePiece(text, begin, end, i + 1 == count, pieces[i]) ? 1 : 0;
+        } catch (const std::bad_alloc&) {
+            ok[i] = 0;  // reported as a failed save, never a dead program
+        }
         sums[i] = adler32_z(adler32_z(0, nullptr, 0), reinterpret_cast<const Bytef*>(text.data() + begin), end - begin);
     };
-    const std::size_t threads = std::min<std::size_t>(count, std::max(1u, std::thread::hardware_concurrency()));
-    std::atomic<std::size_t> next{0};
-    std::vector<std::thread> pool;
-    try {
-        for (std::size_t t = 1; t < threads; ++t)
-            pool.emplace_back([&] {
-                for (std::size_t i; (i = next++) < count;) work(i);
-            });
-    } catch (const std::system_error&) {
-        // Fewer threads than asked for: this one does the rest.
-    }
-    for (std::size_t i; (i = next++) < count;) work(i);
-    for (std::thread& t : pool) t.join();
+    ParallelFor(count, work);
     if (std::find(ok.begin(), ok.end(), 0) != ok.end()) return std::nullopt;
 
     uLong adler = sums[0];

@@ -1,12 +1,10 @@
 #include "canvas/DrawingFile.h"
 
 #include <algorithm>
-#include <atomic>
-#include <system_error>
-#include <thread>
 #include <vector>
 
 #include "platform/MessageSink.h"
+#include "platform/ParallelFor.h"
 #include "platform/WholeFile.h"
 
 #include <QFile>
@@ -194,19 +192,7 @@ static void AppendRecordsText(const CanvasModel& canvas, bool selectedOnly, std:
             failed[i] = 1;
         }
     };
-    std::atomic<std::size_t> next{0};
-    std::vector<std::thread> pool;
-    const std::size_t threads = std::min<std::size_t>(count, std::max(1u, std::thread::hardware_concurrency()));
-    try {
-        for (std::size_t t = 1; t < threads; ++t)
-            pool.emplace_back([&] {
-                for (std::size_t i; (i = next++) < count;) work(i);
-            });
-    } catch (const std::system_error&) {
-        // Fewer threads than asked for: this one does the rest.
-    }
-    for (std::size_t i; (i = next++) < count;) work(i);
-    for (std::thread& t : pool) t.join();
+    ParallelFor(count, work);
     if (std::find(failed.begin(), failed.end(), 1) != failed.end()) throw std::bad_alloc();
     std::size_t total = text.size();
     for (const std::string& p : parts) total += p.size();

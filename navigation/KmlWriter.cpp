@@ -1,10 +1,11 @@
 #include "navigation/KmlWriter.h"
 
+#include "platform/ParallelFor.h"
+
 #include <charconv>
 #include <cmath>
 #include <algorithm>
 #include <cstdio>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -139,16 +140,11 @@ KmlWriter::Result KmlWriter::Build(const CanvasModel& canvas, const std::string&
                    std::isfinite(g.lon);
         }
     };
-    const unsigned cores = std::max(1u, std::min(8u, std::thread::hardware_concurrency()));
-    if (threadSafe && cores > 1 && grid.size() >= 50'000) {
-        std::vector<std::thread> workers;
-        const std::size_t step = (grid.size() + cores - 1) / cores;
-        for (unsigned t = 1; t < cores; ++t) {
-            const std::size_t from = std::min(grid.size(), t * step), to = std::min(grid.size(), from + step);
-            if (from < to) workers.emplace_back(convert, from, to);
-        }
-        convert(0, std::min(grid.size(), step));
-        for (std::thread& w : workers) w.join();
+    if (threadSafe && grid.size() >= 50'000) {
+        constexpr std::size_t kChunk = 16384;
+        ParallelFor(
+            (grid.size() + kChunk - 1) / kChunk,
+            [&](std::size_t c) { convert(c * kChunk, std::min(grid.size(), (c + 1) * kChunk)); }, 8);
     } else {
         convert(0, grid.size());
     }

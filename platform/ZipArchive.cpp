@@ -1,5 +1,7 @@
 #include "platform/ZipArchive.h"
 
+#include "platform/ParallelFor.h"
+
 #include <zip.h>
 #include <zlib.h>
 
@@ -7,7 +9,6 @@
 #include <atomic>
 #include <cstring>
 #include <memory>
-#include <thread>
 
 namespace nvs {
 
@@ -66,20 +67,19 @@ bool DeflateParallel(std::string_view bytes, int level, PackedEntry& packed) {
     const std::size_t pieces = (bytes.size() + kPieceSize - 1) / kPieceSize;
     std::vector<std::string> out(pieces);
     std::vector<uLong> crcs(pieces);
-    std::atomic<std::size_t> nextPiece{0};
     std::atomic<bool> failed{false};
-    auto work = [&] {
-        for (std::size_t i; (i = nextPiece.fetch_add(1)) < pieces;) {
+    ParallelFor(
+        pieces,
+        [&](std::size_t i) {
             const std::string_view in = bytes.substr(i * kPieceSize, kPieceSize);
             crcs[i] = crc32(0L, reinterpret_cast<const Bytef*>(in.data()), static_cast<uInt>(in.size()));
-            if (!DeflatePiece(in, level, i + 1 == pieces, out[i])) failed = true;
-        }
-    };
-    const unsigned cores = std::max(1u, std::min(8u, std::thread::hardware_concurrency()));
-    std::vector<std::thread> workers;
-    for (unsigned t = 1; t < cores && t < pieces; ++t) workers.emplace_back(work);
-    work();
-    for (std::thread& w : workers) w.join();
+            try {
+                if (!DeflatePiece(in, level, i + 1 == pieces, out[i])) failed = true;
+            } catch (const std::bad_alloc&) {
+                failed = true;
+            }
+        },
+        8);
     if (failed) return false;
     std::size_t total = 0;
     for (const std::string& o : out) total += o.size();
