@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -15,6 +14,7 @@
 #include "navigation/DepthCorrection.h"
 #include "navigation/SurveyFileWriter.h"
 #include "navigation/SurveyRow.h"
+#include "support/FileSizeLimit.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -230,28 +230,21 @@ TEST(SurveyFileWriter, FailureIsReportedAndFlaggedOncePerEpisode) {
 // A full disk, as the kernel reports it: writes past a file-size limit fail with EFBIG.
 TEST(SurveyFileWriter, WriteFailureIsDetected) {
     const Paths p = MakePaths();
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        signal(SIGXFSZ, SIG_IGN);
-        struct rlimit limit = {1000, 1000};
-        setrlimit(RLIMIT_FSIZE, &limit);
+    const int code = nvs::test::RunInChild([&] {
+        nvs::test::FileSizeLimit full(1000);
         SurveyFileWriter writer(p.csv, p.xyz);
         const SurveyRow row = ExampleRow();
         for (int i = 0; i < 100; ++i) {
             const auto out = writer.WriteLine(&row);
             if (!out.failure.empty())
-                _exit(out.firstFailure && !out.csvWritten &&
-                              out.failure.find("could not be written") != std::string::npos
-                          ? 0
-                          : 2);
+                return out.firstFailure && !out.csvWritten &&
+                               out.failure.find("could not be written") != std::string::npos
+                           ? 0
+                           : 2;
         }
-        _exit(1);
-    }
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0);
+        return 1;
+    });
+    EXPECT_EQ(code, 0);
 }
 
 // A disk that fills up mid-survey: the row cut short by the full disk is taken out again, the
@@ -262,15 +255,9 @@ TEST(SurveyFileWriter, WriteFailureIsDetected) {
 TEST(SurveyFileWriter, FullDiskLeavesNoCutRowAndCountsTheLostRows) {
     const Paths p = MakePaths();
     constexpr int kLostWhileFull = 5;
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        signal(SIGXFSZ, SIG_IGN);
-        struct rlimit was {};
-        getrlimit(RLIMIT_FSIZE, &was);
-        struct rlimit limit = was;
-        limit.rlim_cur = 1000;  // room for the header and a few rows, the last one cut
-        if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(100);
+    const int told = nvs::test::RunInChild([&] {
+        nvs::test::FileSizeLimit full(1000);  // room for the header and a few rows, the last one cut
+        if (!full.ok()) return 100;
         SurveyFileWriter writer(p.csv, p.xyz);
         SurveyRow row = ExampleRow();
         long i = 1;
@@ -279,23 +266,20 @@ TEST(SurveyFileWriter, FullDiskLeavesNoCutRowAndCountsTheLostRows) {
             row.rawDepthHigh = double(i);
             const auto out = writer.WriteLine(&row);
             if (!out.failure.empty()) ++failures;
-            else if (failures > 0) _exit(101);  // written again while still full
-            if (out.rowsLostBefore != 0) _exit(102);
+            else if (failures > 0) return 101;  // written again while still full
+            if (out.rowsLostBefore != 0) return 102;
         }
-        if (failures != kLostWhileFull) _exit(103);
-        if (setrlimit(RLIMIT_FSIZE, &was) != 0) _exit(104);  // space again
+        if (failures != kLostWhileFull) return 103;
+        if (!full.Lift()) return 104;  // space again
         row.rawDepthHigh = double(i++);
         const auto again = writer.WriteLine(&row);
-        if (!again.failure.empty() || !again.csvWritten) _exit(105);
-        const long long told = again.rowsLostBefore;
+        if (!again.failure.empty() || !again.csvWritten) return 105;
+        const long long lost = again.rowsLostBefore;
         row.rawDepthHigh = double(i++);
-        if (writer.WriteLine(&row).rowsLostBefore != 0) _exit(106);  // told once
-        _exit(static_cast<int>(told));
-    }
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status));
-    const int told = WEXITSTATUS(status);
+        if (writer.WriteLine(&row).rowsLostBefore != 0) return 106;  // told once
+        return static_cast<int>(lost);
+    });
+    ASSERT_GE(told, 0) << "the child did not finish";
     ASSERT_LT(told, 100) << "child step " << told;
 
     const std::string csv = Read(p.csv);

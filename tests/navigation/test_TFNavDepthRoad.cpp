@@ -17,7 +17,6 @@
 #include <cmath>
 #include "platform/Application.h"
 #include "foundation/GeodesyPeer.h"
-#include <sys/resource.h>
 #include <optional>
 #include <memory>
 #include <algorithm>
@@ -40,6 +39,7 @@
 #include "tools/TFMsg.h"
 #include <QPlainTextEdit>
 #include "tools/TfRealtime.h"
+#include "support/FileSizeLimit.h"
 #include "support/ProgramFixture.h"
 #include <QGroupBox>
 #include <QLabel>
@@ -332,16 +332,13 @@ TEST_F(TFNavDepthRoad, MovingBoatEveryRowCarriesTheGgaBeforeItsDepth) {
     // The disk fills up: the survey file may grow by little more than one row.
     const std::string csvPath = nvs::SurveyCsvPath;
     const QByteArray csvBefore = nvs::test::ReadAll(QString::fromStdString(csvPath));
-    struct rlimit was {};
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &was), 0);
-    struct rlimit full = was;
-    full.rlim_cur = static_cast<rlim_t>(csvBefore.size() + 200);
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &full), 0);
+    nvs::test::FileSizeLimit full(static_cast<rlim_t>(csvBefore.size() + 200));
+    ASSERT_TRUE(full.ok());
     for (int i = 0; i < 5; ++i) {
         sendGga(*gps);
         sendDepth(fixes.back(), false, true);
     }
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &was), 0);  // space again
+    ASSERT_TRUE(full.Lift());  // space again
     for (int i = 0; i < 10; ++i) {
         sendGga(*gps);
         sendDepth(fixes.back());
