@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "gnss/NmeaSentence.h"
+
 namespace nvs {
 
 const std::vector<SounderFormat>& DepthSentenceParser::Formats() {
@@ -43,8 +45,15 @@ DepthSentenceParser::Result DepthSentenceParser::Parse(std::string_view formatNa
     for (std::string_view marker : format->markers)
         if (line.find(marker) == std::string_view::npos) return result;
 
-    if (compiled_.Text() != pattern) compiled_ = ScanPattern(pattern);
     result.outcome = Outcome::Corrupt;
+    // A sentence that carries a checksum and fails it was damaged on the way: none of its
+    // numbers is a depth (018.98 m arriving as 018.93 m would be a false sounding).
+    if (!line.empty() && (line[0] == '$' || line[0] == '!') &&
+        NmeaSentence::CheckChecksum(line) == NmeaChecksum::Invalid) {
+        result.reason = "checksum does not match";
+        return result;
+    }
+    if (compiled_.Text() != pattern) compiled_ = ScanPattern(pattern);
     if (!compiled_.Valid()) {
         result.reason = compiled_.Error();
         return result;

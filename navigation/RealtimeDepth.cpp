@@ -12,7 +12,6 @@
 #include "foundation/DecimalText.h"
 #include "foundation/SharedGlobals.h"
 #include "gnss/EventLog.h"
-#include "gnss/NmeaSentence.h"
 #include "gnss/NorvikSerialGPS.h"
 #include "gnss/TFGPS.h"
 #include "platform/MessageSink.h"
@@ -174,17 +173,8 @@ void RealtimeDepth::OnSounderLine(const std::string& line) {
     const std::vector<double>* column = fSVP != nullptr ? fSVP->ProfileInUse() : nullptr;
 
     // The line read with the chosen sounder format's pattern.
-    DepthSentenceParser::Result parsed = parser_.Parse(format, CurrentPattern(), line);
+    const DepthSentenceParser::Result parsed = parser_.Parse(format, CurrentPattern(), line);
     if (parsed.outcome == DepthSentenceParser::Outcome::Ignored) return;
-    // A sentence that carries a checksum and fails it was damaged on the way: none of its
-    // numbers is a depth (018.98 m arriving as 018.93 m would be a false sounding).
-    if (!line.empty() && (line[0] == '$' || line[0] == '!') &&
-        NmeaSentence::CheckChecksum(line) == NmeaChecksum::Invalid) {
-        parsed.outcome = DepthSentenceParser::Outcome::Corrupt;
-        parsed.rawHigh = parsed.rawLow = 0.0;
-        parsed.hasBattery = false;
-        parsed.reason = "checksum does not match";
-    }
 
     double rowVelocity = offsets.soundVelocity;
     if (parsed.outcome == DepthSentenceParser::Outcome::Parsed) {
