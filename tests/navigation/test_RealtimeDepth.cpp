@@ -279,13 +279,13 @@ TEST_F(RealtimeDepthSurvey, ScriptedSurveyThroughEveryFormatWritesOneRowPerDepth
     send("$SDDPT,7.25,0.5");
     expect("NMEA DPT", 7.25, 0.0, false);
     // A bad sentence: corrupt, no depth, no row (no depth was read before the failure).
-    send("$SDDPT,abc,0.5*4C");
-    EXPECT_EQ(statusText, "[CORRUPT] $SDDPT,abc,0.5*4C");
+    send("$SDDPT,abc,0.5*1C");
+    EXPECT_EQ(statusText, "[CORRUPT] $SDDPT,abc,0.5*1C");
     EXPECT_EQ(realtime_->lDepthHi->text(), "--.--");
     EXPECT_EQ(depth.TrueDepthHigh(), 0.0);
     // A GGA line on the sounder port has no marker: nothing changes.
     send(nvs::test::WithChecksum("GPGGA,101500.00,4100.0000,N,02854.0000,E,4,12,0.8,10.0,M,36.0,M,,"));
-    EXPECT_EQ(statusText, "[CORRUPT] $SDDPT,abc,0.5*4C");
+    EXPECT_EQ(statusText, "[CORRUPT] $SDDPT,abc,0.5*1C");
 
     ChooseFormat("NMEA DBT", "%*6s,%*lf,%*1s,%lf");
     send("$SDDBT,27.4,f,8.35,M,4.5,F");
