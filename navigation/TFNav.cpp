@@ -28,6 +28,8 @@
 #include "navigation/ShownText.h"
 #include "platform/MessageSink.h"
 #include "tools/TFMsg.h"
+#include "tools/RealtimeHooks.h"
+#include "tools/NavigationHooks.h"
 #include "tools/TNavset.h"
 #include "tools/TOffsets.h"
 #include "tools/TfJoystick.h"
@@ -84,8 +86,13 @@ TFNav::TFNav(QWidget* parent) : nvs::FormBase<QMainWindow>(parent) {
 TFNav::~TFNav() {
     if (QCoreApplication::instance()) qApp->removeEventFilter(this);  // the key preview
     UnbindCanvasEvents();
-    // The settings window may outlive this window: its links must not call into it any more.
-    if (nvs::MainWindowLinks().MapTimer == &tMap) nvs::MainWindowLinks() = nvs::SettingsWindowLinks{};
+    // The tool windows may outlive this window: the links and hooks through which they reach
+    // it must not call into it any more.
+    if (nvs::MainWindowLinks().MapTimer == &tMap) {
+        nvs::MainWindowLinks() = nvs::SettingsWindowLinks{};
+        nvs::NavigationHooks::Clear();
+        nvs::RealtimeHooks::Clear();
+    }
     // Receivers first: closing them raises their disconnect events into this window.
     for (TNorvikSerialGPS* r : ExtraGPS)
         if (r) {

@@ -88,21 +88,9 @@ bool Near(const QImage& image, QPointF p, int r, Test test) {
 class Helmsman : public nvs::test::ProgramFixture {
 protected:
     Helmsman() : ProgramFixture("helm") {}
-    void TearDown() override {
-        Close();
-        ProgramFixture::TearDown();
-    }
     void Launch() {
         nvs::SettingsFile::Main().Reload();
         LaunchProgram();
-    }
-    void Close() {
-        CloseProgram();
-        // The links and hooks the main window filled point into it; the next test starts
-        // without them, as a fresh process would.
-        nvs::MainWindowLinks() = nvs::SettingsWindowLinks{};
-        nvs::NavigationHooks::Clear();
-        nvs::RealtimeHooks::Clear();
     }
     // One epoch from the receiver: position and heading, then one map tick.
     void Fix(double lat, double lon, double heading) {
@@ -349,7 +337,7 @@ TEST_F(Helmsman, RouteRunlinesAndTheHelmsmanViewUnderWay) {
     EXPECT_EQ(disk.ReadInteger("HELMSMAN", "FollowTarget", -5), 0);
 
     // A restart keeps them.
-    Close();
+    CloseProgram();
     pty_.reset();
     Launch();
     FNav->HelsmanWindow1Click();
