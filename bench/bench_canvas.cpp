@@ -14,6 +14,7 @@
 
 #include "canvas/CanvasModel.h"
 #include "canvas/CanvasRenderer.h"
+#include "bench/OffscreenBenchMain.h"
 
 using namespace nvs;
 
@@ -174,13 +175,4 @@ BENCHMARK(BM_TrackPointAdd)->Unit(benchmark::kMicrosecond)->Iterations(100000);
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    std::setlocale(LC_NUMERIC, "C");
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return nvs::bench::RunOffscreenBenchmarks(argc, argv); }

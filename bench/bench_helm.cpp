@@ -20,6 +20,7 @@
 #include "navigation/HelmDrawing.h"
 #include "tools/NavigationHooks.h"
 #include "tools/TfRunline1.h"
+#include "bench/OffscreenBenchMain.h"
 
 using namespace nvs;
 
@@ -161,18 +162,4 @@ BENCHMARK(BM_HelmRepaintUnderWay)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    // The runline window logs every generation: into a folder of our own, not the user's.
-    QTemporaryDir home;
-    qputenv("XDG_CONFIG_HOME", (home.path() + "/config").toUtf8());
-    qputenv("NVS_DATA_ROOT", (home.path() + "/data").toUtf8());
-    QApplication app(argc, argv);
-    std::setlocale(LC_NUMERIC, "C");
-    InitSharedDefaults();
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return nvs::bench::RunOffscreenBenchmarks(argc, argv); }

@@ -20,6 +20,7 @@
 #include "foundation/SharedGlobals.h"
 #include "navigation/PositionPipeline.h"
 #include "navigation/TFNav.h"
+#include "bench/OffscreenBenchMain.h"
 
 using namespace nvs;
 
@@ -176,18 +177,4 @@ BENCHMARK(BM_MainWindowTickFullRebuild)->Unit(benchmark::kMillisecond)->MinTime(
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    // Offscreen, in a home of its own: the main window makes its day folders on creation.
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QTemporaryDir home;
-    qputenv("XDG_CONFIG_HOME", (home.path() + "/config").toUtf8());
-    qputenv("NVS_DATA_ROOT", (home.path() + "/data").toUtf8());
-    QApplication app(argc, argv);
-    std::setlocale(LC_NUMERIC, "C");
-    nvs::InitSharedDefaults();
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return nvs::bench::RunOffscreenBenchmarks(argc, argv); }

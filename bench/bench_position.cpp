@@ -22,6 +22,7 @@
 #include "navigation/MapDrawing.h"
 #include "navigation/PositionPipeline.h"
 #include "tests/support/LocalDatum.h"
+#include "bench/OffscreenBenchMain.h"
 
 using namespace nvs;
 
@@ -164,18 +165,4 @@ BENCHMARK(BM_MainWindowMapTick)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    // Offscreen, in a home of its own: the main window makes its day folders on creation.
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QTemporaryDir home;
-    qputenv("XDG_CONFIG_HOME", (home.path() + "/config").toUtf8());
-    qputenv("NVS_DATA_ROOT", (home.path() + "/data").toUtf8());
-    QApplication app(argc, argv);
-    std::setlocale(LC_NUMERIC, "C");
-    nvs::InitSharedDefaults();
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return nvs::bench::RunOffscreenBenchmarks(argc, argv); }

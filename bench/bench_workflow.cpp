@@ -16,6 +16,7 @@
 #include "canvas/CanvasRenderer.h"
 #include "canvas/DrawingFile.h"
 #include "navigation/MapMeasure.h"
+#include "bench/OffscreenBenchMain.h"
 
 namespace {
 
@@ -145,13 +146,4 @@ BENCHMARK(BM_MeasureDragRepaint)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    std::setlocale(LC_NUMERIC, "C");
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return nvs::bench::RunOffscreenBenchmarks(argc, argv); }
