@@ -2,7 +2,6 @@
 // Helpers shared by the map file tests: temp paths as UTF-8, running the independent peers
 // (/usr/bin/python3 with ezdxf, GDAL's ogrinfo) and a fingerprint of a canvas's drawing.
 #include <QByteArray>
-#include <QProcess>
 #include <QString>
 #include <QStringList>
 
@@ -11,6 +10,7 @@
 #include "canvas/CanvasModel.h"
 #include "canvas/DrawingFile.h"
 #include "canvas/DrawingText.h"
+#include "support/ChildProcess.h"
 #include "support/TestSupport.h"
 
 namespace nvs::test {
@@ -22,15 +22,8 @@ struct PeerResult {
 };
 
 inline PeerResult RunPeer(const QString& program, const QStringList& args, int timeoutMs = 120000) {
-    QProcess p;
-    p.start(program, args);
-    PeerResult r;
-    if (!p.waitForStarted(10000)) return r;
-    p.waitForFinished(timeoutMs);
-    r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-    r.out = QString::fromUtf8(p.readAllStandardOutput());
-    r.err = QString::fromUtf8(p.readAllStandardError());
-    return r;
+    const ProcessResult p = RunProcess(program, args, {}, timeoutMs);
+    return {p.exitCode, QString::fromUtf8(p.out), QString::fromUtf8(p.err)};
 }
 
 inline PeerResult RunPython(const QString& script, const QStringList& args = {}) {

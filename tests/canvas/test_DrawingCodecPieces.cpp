@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <QCryptographicHash>
-#include <QProcess>
 
 #include <random>
 #include <string>
@@ -13,6 +12,7 @@
 #include "canvas/DrawingCodec.h"
 #include "canvas/DrawingFile.h"
 #include "canvas/DrawingText.h"
+#include "support/ChildProcess.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -41,15 +41,15 @@ TEST(DrawingCodecPieces, ManyPiecesMakeOneStreamAnyInflaterReads) {
 
     const QString path = nvs::test::MakeTempDir("codec") + "/day.nvpx";
     nvs::test::WriteAll(path, QByteArray::fromStdString(*bytes));
-    QProcess python;
-    python.start("/usr/bin/python3",
-                 {"-c", "import sys, zlib, hashlib; d = open(sys.argv[1], 'rb').read(); "
-                        "t = zlib.decompress(d[4:]); print(len(t), hashlib.sha256(t).hexdigest())",
-                  path});
-    ASSERT_TRUE(python.waitForFinished(60000));
-    ASSERT_EQ(python.exitCode(), 0) << python.readAllStandardError().toStdString();
+    const nvs::test::ProcessResult python =
+        nvs::test::RunProcess("/usr/bin/python3",
+                              {"-c", "import sys, zlib, hashlib; d = open(sys.argv[1], 'rb').read(); "
+                                     "t = zlib.decompress(d[4:]); print(len(t), hashlib.sha256(t).hexdigest())",
+                               path},
+                              {}, 60000);
+    ASSERT_EQ(python.exitCode, 0) << python.err.toStdString();
     const QByteArray sha = QCryptographicHash::hash(QByteArray::fromStdString(text), QCryptographicHash::Sha256).toHex();
-    EXPECT_EQ(python.readAllStandardOutput().trimmed(), QByteArray::number(qulonglong(text.size())) + " " + sha);
+    EXPECT_EQ(python.out.trimmed(), QByteArray::number(qulonglong(text.size())) + " " + sha);
 
     const std::optional<std::string> back = nvs::DrawingCodec::Decode(*bytes);
     ASSERT_TRUE(back);

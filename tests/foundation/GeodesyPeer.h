@@ -1,12 +1,13 @@
 #pragma once
 // Runs PROJ's command-line tools as an independent reference: the input lines are fed on
 // stdin and each output line is read back as its numbers.
-#include <QProcess>
 #include <QRegularExpression>
 #include <QString>
 #include <QStringList>
 #include <string>
 #include <vector>
+
+#include "support/ChildProcess.h"
 
 namespace nvs::test {
 
@@ -20,26 +21,24 @@ struct PeerResult {
 inline PeerResult RunPeer(const QString& program, const QStringList& args,
                           const std::string& input) {
     PeerResult result;
-    QProcess process;
-    process.start(program, args);
-    if (!process.waitForStarted(10000)) {
+    ChildProcess process;
+    if (!process.Start(program, args, true)) {
         result.error = program + QStringLiteral(" did not start");
         return result;
     }
-    process.write(input.data(), static_cast<qint64>(input.size()));
-    process.closeWriteChannel();
-    if (!process.waitForFinished(60000)) {
-        process.kill();
-        process.waitForFinished();
+    process.Write(QByteArray(input.data(), static_cast<qsizetype>(input.size())));
+    process.CloseInput();
+    if (!process.WaitForExit(60000)) {
+        process.Stop(0);
         result.error = program + QStringLiteral(" did not finish");
         return result;
     }
-    const QString err = QString::fromLocal8Bit(process.readAllStandardError());
-    if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
+    const QString err = QString::fromLocal8Bit(process.TakeError());
+    if (process.ExitCode() != 0) {
         result.error = program + QStringLiteral(" failed: ") + err;
         return result;
     }
-    const QString out = QString::fromLocal8Bit(process.readAllStandardOutput());
+    const QString out = QString::fromLocal8Bit(process.TakeOutput());
     result.lines = out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     for (const QString& line : result.lines) {
         if (line.startsWith(QLatin1Char('#'))) continue;

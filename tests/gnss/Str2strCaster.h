@@ -1,7 +1,6 @@
 #pragma once
 // RTKLIB's str2str as a real NTRIP caster on 127.0.0.1, serving an RTCM 3 file the test wrote,
 // in timed chunks, at mount point "MNT" for user "user" with password "secret".
-#include <QProcess>
 #include <QString>
 #include <QTcpSocket>
 #include <QTest>
@@ -14,6 +13,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "support/ChildProcess.h"
 #include "support/TestSupport.h"
 
 namespace nvs::test {
@@ -51,9 +51,11 @@ inline void WriteTimedStream(const QString& path, const std::string& stream, con
 }
 
 // Starts the caster on port; true once it accepts connections.
-inline bool StartStr2strCaster(QProcess& process, const QString& path, int port) {
-    process.start("str2str", {"-in", "file://" + path + "::T", "-out", QString("ntripc://user:secret@:%1/MNT").arg(port)});
-    if (!process.waitForStarted(5000)) return false;
+inline bool StartStr2strCaster(ChildProcess& process, const QString& path, int port) {
+    // str2str reports its progress on standard error every second: nothing a test reads.
+    if (!process.Start("str2str", {"-in", "file://" + path + "::T", "-out", QString("ntripc://user:secret@:%1/MNT").arg(port)},
+                       false, ChildProcess::Stream::Discard, ChildProcess::Stream::Discard))
+        return false;
     return QTest::qWaitFor([&] {
         QTcpSocket probe;
         probe.connectToHost("127.0.0.1", port);
@@ -61,11 +63,6 @@ inline bool StartStr2strCaster(QProcess& process, const QString& path, int port)
     }, 5000);
 }
 
-inline void StopProcess(QProcess& process) {
-    if (process.state() == QProcess::NotRunning) return;
-    process.terminate();
-    if (!process.waitForFinished(3000)) process.kill();
-    process.waitForFinished(3000);
-}
+inline void StopProcess(ChildProcess& process) { process.Stop(3000); }
 
 }  // namespace nvs::test

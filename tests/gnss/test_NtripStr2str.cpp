@@ -9,7 +9,6 @@
 #include "platform/SharedPort.h"
 #include "support/TestSupport.h"
 
-#include <QProcess>
 #include <QStandardPaths>
 #include <QTcpSocket>
 #include <QTest>
@@ -57,7 +56,7 @@ protected:
     std::string file_;
     std::vector<size_t> chunkEnds_;
     int port_ = 0;
-    QProcess process_;
+    ChildProcess process_;
 };
 
 }  // namespace

@@ -1,12 +1,12 @@
 // The geodetic page: read once at creation, the two projection switches kept exclusive, saved
 // and read back unchanged; fixes projected with the read-back parameters agree with PROJ's cs2cs.
-#include <QProcess>
 #include <QRegularExpression>
 #include <QStringList>
 #include <cmath>
 
 #include "SettingsWindowFixture.h"
 #include "gnss/GeodeticSetup.h"
+#include "support/ChildProcess.h"
 
 namespace {
 
@@ -52,14 +52,10 @@ TEST_F(GeodeticPage, SwitchesFollowTheStoredKeys) {
 
 // cs2cs output for lon lat h lines: "x y" pairs, or an empty list when the tool is missing.
 std::vector<std::pair<double, double>> Cs2cs(const QStringList& args, const QStringList& lonLatH) {
-    QProcess p;
-    p.start("cs2cs", QStringList{"-f", "%.6f"} + args);
-    if (!p.waitForStarted(5000)) return {};
-    p.write((lonLatH.join("\n") + "\n").toUtf8());
-    p.closeWriteChannel();
-    p.waitForFinished(10000);
+    const nvs::test::ProcessResult p =
+        nvs::test::RunProcess("cs2cs", QStringList{"-f", "%.6f"} + args, (lonLatH.join("\n") + "\n").toUtf8(), 10000);
     std::vector<std::pair<double, double>> out;
-    for (const QString& line : QString::fromUtf8(p.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts)) {
+    for (const QString& line : QString::fromUtf8(p.out).split('\n', Qt::SkipEmptyParts)) {
         const QStringList f = line.split(QRegularExpression("\\s+"), Qt::SkipEmptyParts);
         if (f.size() >= 2) out.emplace_back(f[0].toDouble(), f[1].toDouble());
     }

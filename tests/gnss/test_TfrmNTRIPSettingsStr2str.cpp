@@ -7,7 +7,6 @@
 #include "platform/SharedPort.h"
 #include "support/PtyPort.h"
 
-#include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTcpSocket>
@@ -44,7 +43,7 @@ protected:
 
     std::string file_;
     int port_ = 0;
-    QProcess process_;
+    ChildProcess process_;
 };
 
 }  // namespace

@@ -9,7 +9,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
 #include <cmath>
 
 #include "canvas/NorvikCanvas.h"
@@ -22,6 +21,7 @@
 #include "platform/FileDialog.h"
 #include "platform/MessageSink.h"
 #include "platform/ShowInFolder.h"
+#include "support/ChildProcess.h"
 #include "support/TestSupport.h"
 #include "support/LocalDatum.h"
 
@@ -33,21 +33,8 @@ struct Tool {
 };
 
 Tool RunTool(const QString& program, const QStringList& args, const QByteArray& input = {}) {
-    QProcess p;
-    p.start(program, args);
-    Tool t;
-    if (!p.waitForStarted(10000)) return t;
-    if (!input.isEmpty()) p.write(input);
-    p.closeWriteChannel();
-    if (!p.waitForFinished(120000)) {
-        p.kill();
-        p.waitForFinished();
-        return t;
-    }
-    t.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-    t.out = p.readAllStandardOutput();
-    t.err = p.readAllStandardError();
-    return t;
+    const nvs::test::ProcessResult p = nvs::test::RunProcess(program, args, input);
+    return {p.exitCode, p.out, p.err};
 }
 
 Tool Python(const QString& script, const QStringList& args = {}) {

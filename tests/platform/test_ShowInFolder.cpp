@@ -3,12 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <QFileInfo>
-#include <QProcess>
 #include <QTest>
 #include <QUrl>
 
 #include "platform/ShowInFolder.h"
 #include "support/PtyPort.h"
+#include "support/ChildProcess.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -36,11 +36,10 @@ loop.run()
 
 TEST(ShowInFolder, AsksTheFileManagerOverDBus) {
     const QString dir = nvs::test::MakeTempDir("showfolder");
-    QProcess bus;
-    bus.start("dbus-daemon", {"--session", "--nofork", "--print-address=1"});
-    ASSERT_TRUE(bus.waitForStarted(10000));
-    ASSERT_TRUE(bus.waitForReadyRead(10000));
-    const QByteArray address = bus.readLine().trimmed();
+    nvs::test::ChildProcess bus;
+    ASSERT_TRUE(bus.Start("dbus-daemon", {"--session", "--nofork", "--print-address=1"}, false,
+                          nvs::test::ChildProcess::Stream::Pipe, nvs::test::ChildProcess::Stream::Inherit));
+    const QByteArray address = bus.ReadLine(10000).trimmed();
     ASSERT_FALSE(address.isEmpty());
     const QByteArray previous = qgetenv("DBUS_SESSION_BUS_ADDRESS");
     qputenv("DBUS_SESSION_BUS_ADDRESS", address);
@@ -50,22 +49,19 @@ TEST(ShowInFolder, AsksTheFileManagerOverDBus) {
     } restore{previous};
 
     const QString answer = dir + "/shown.txt";
-    QProcess manager;
-    manager.start("/usr/bin/python3", {"-c", kFileManager, answer});
-    ASSERT_TRUE(manager.waitForStarted(10000));
-    ASSERT_TRUE(manager.waitForReadyRead(20000)) << manager.readAllStandardError().toStdString();
-    ASSERT_EQ(manager.readLine().trimmed(), "ready");
+    nvs::test::ChildProcess manager;
+    ASSERT_TRUE(manager.Start("/usr/bin/python3", {"-c", kFileManager, answer}));
+    ASSERT_EQ(manager.ReadLine(20000).trimmed(), "ready") << manager.TakeError().toStdString();
 
     const QString file = dir + "/survey 1.kmz";
     nvs::test::WriteAll(file, "x");
     nvs::ShowInFolder::AskFileManager(file);
     // The call is asynchronous: the event loop runs until the file manager has answered.
     ASSERT_TRUE(nvs::test::WaitFor([&] { return QFileInfo::exists(answer); }, 20000))
-        << manager.readAllStandardError().toStdString();
+        << manager.TakeError().toStdString();
     EXPECT_EQ(QString::fromUtf8(nvs::test::ReadAll(answer)), QUrl::fromLocalFile(file).toString());
-    EXPECT_TRUE(manager.waitForFinished(10000));
-    bus.terminate();
-    bus.waitForFinished(10000);
+    EXPECT_TRUE(manager.WaitForExit(10000));
+    bus.Stop(10000);
 }
 
 }  // namespace

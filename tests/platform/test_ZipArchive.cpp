@@ -3,12 +3,12 @@
 // threads, must come back byte for byte next to small ones.
 #include <gtest/gtest.h>
 
-#include <QProcess>
 
 #include <string>
 
 #include "platform/WholeFile.h"
 #include "platform/ZipArchive.h"
+#include "support/ChildProcess.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -46,8 +46,8 @@ TEST_P(ZipWriteRead, EntriesComeBackWholeThroughPythonAndLibzip) {
     ASSERT_TRUE(nvs::WriteWholeFile(path.toStdString(), archive, &writeError)) << writeError;
     nvs::test::WriteAll(dir + "/doc.expected", QByteArray(big.data(), static_cast<qsizetype>(big.size())));
 
-    QProcess py;
-    py.start(QStringLiteral("/usr/bin/python3"),
+    const nvs::test::ProcessResult py = nvs::test::RunProcess(
+        QStringLiteral("/usr/bin/python3"),
              {QStringLiteral("-c"),
               QStringLiteral("import sys, zipfile\n"
                              "z = zipfile.ZipFile(sys.argv[1])\n"
@@ -59,9 +59,8 @@ TEST_P(ZipWriteRead, EntriesComeBackWholeThroughPythonAndLibzip) {
                              "assert z.read('files/note.txt') == sys.argv[3].encode()\n"
                              "print(len(z.namelist()))\n"),
               path, dir + "/doc.expected", QString::fromStdString(small)});
-    ASSERT_TRUE(py.waitForFinished(120000));
-    EXPECT_EQ(py.exitCode(), 0) << py.readAllStandardError().toStdString();
-    EXPECT_EQ(py.readAllStandardOutput().trimmed(), "2");
+    EXPECT_EQ(py.exitCode, 0) << py.err.toStdString();
+    EXPECT_EQ(py.out.trimmed(), "2");
 
     nvs::ZipArchive reader;
     ASSERT_TRUE(reader.Open(archive)) << reader.Error();

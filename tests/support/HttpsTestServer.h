@@ -12,10 +12,10 @@
 // Every request line is appended to <root>/requests.log as "<path>\t<user agent>".
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QString>
 #include <QTcpServer>
 
+#include "support/ChildProcess.h"
 #include "support/TestSupport.h"
 
 namespace nvs::test {
@@ -28,12 +28,11 @@ public:
     static QString CaFile() {
         static const QString file = [] {
             const QString dir = MakeTempDir(QStringLiteral("tls"));
-            QProcess openssl;
-            openssl.start(QStringLiteral("openssl"),
+            RunProcess(QStringLiteral("openssl"),
                           {"req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes",
                            "-keyout", dir + "/key.pem", "-out", dir + "/cert.pem", "-days", "2", "-subj",
-                           "/CN=127.0.0.1", "-addext", "subjectAltName=IP:127.0.0.1"});
-            openssl.waitForFinished(30000);
+                           "/CN=127.0.0.1", "-addext", "subjectAltName=IP:127.0.0.1"},
+                       {}, 30000);
             return dir + "/cert.pem";
         }();
         return file;
@@ -55,19 +54,17 @@ public:
         WriteAll(script, kScript);
         const char* modeName = mode == Mode::Tiles ? "tiles" : mode == Mode::Fixed ? "fixed"
                              : mode == Mode::Short ? "short" : "hang";
-        process_.setProcessChannelMode(QProcess::SeparateChannels);
-        process_.start(QStringLiteral("/usr/bin/python3"), {script, modeName, CaFile(), KeyFile(), root_});
-        if (!process_.waitForStarted(10000)) return;
-        for (int i = 0; i < 100 && !process_.canReadLine(); ++i) process_.waitForReadyRead(100);
-        port_ = QString::fromUtf8(process_.readLine()).trimmed().toInt();
+        // Standard error stays the test's own: a server that fails says why in the test log.
+        if (!process_.Start(QStringLiteral("/usr/bin/python3"), {script, modeName, CaFile(), KeyFile(), root_}, false,
+                            ChildProcess::Stream::Pipe, ChildProcess::Stream::Inherit))
+            return;
+        port_ = QString::fromUtf8(process_.ReadLine(10000)).trimmed().toInt();
     }
     ~HttpsTestServer() { Stop(); }
 
     void Stop() {
-        if (process_.state() != QProcess::NotRunning) {
-            process_.kill();
-            process_.waitForFinished(5000);
-        }
+        process_.Signal(SIGKILL);
+        process_.Stop(5000);
     }
 
     int Port() const { return port_; }
@@ -141,7 +138,7 @@ server.serve_forever()
 )PY";
 
     QString root_;
-    QProcess process_;
+    ChildProcess process_;
     int port_ = 0;
 };
 
