@@ -3,7 +3,8 @@
 #include "gnss/NorvikNTRIPClient.h"
 #include "gnss/NtripProtocol.h"
 
-#include <QMetaObject>
+#include "platform/ThreadHandOff.h"
+
 #include <chrono>
 
 TNTRIPWorkerThread::TNTRIPWorkerThread(TNorvikNTRIPClient* client)
@@ -20,6 +21,7 @@ TNTRIPWorkerThread::TNTRIPWorkerThread(TNorvikNTRIPClient* client)
 TNTRIPWorkerThread::~TNTRIPWorkerThread() {
     RequestStop();
     wait();
+    nvs::HandOffAcquire(this);
 }
 
 void TNTRIPWorkerThread::RequestStop() {
@@ -32,18 +34,16 @@ void TNTRIPWorkerThread::RequestStop() {
 void TNTRIPWorkerThread::Status(int code, const std::string& text) {
     if (stop_) return;
     client_->WorkerSetState(this, code);
-    QMetaObject::invokeMethod(
-        client_, [this, code, text] {
-            if (!stop_) client_->DispatchStatus(code, text);
-        }, Qt::BlockingQueuedConnection);
+    nvs::InvokeBlocking(client_, [this, code, &text] {
+        if (!stop_) client_->DispatchStatus(code, text);
+    });
 }
 
 void TNTRIPWorkerThread::Log(const std::string& text) {
     if (stop_) return;
-    QMetaObject::invokeMethod(
-        client_, [this, text] {
-            if (!stop_) client_->DispatchLog(text);
-        }, Qt::BlockingQueuedConnection);
+    nvs::InvokeBlocking(client_, [this, &text] {
+        if (!stop_) client_->DispatchLog(text);
+    });
 }
 
 void TNTRIPWorkerThread::DeliverData(const uint8_t* data, size_t length) {
@@ -52,11 +52,9 @@ void TNTRIPWorkerThread::DeliverData(const uint8_t* data, size_t length) {
     nvs::SharedPortHandle port = client_->WorkerTakeData(this, data, length);
     if (port) port->Write(data, length);
     if (stop_) return;
-    QMetaObject::invokeMethod(
-        client_, [this, data, length] {
-            if (!stop_) client_->DispatchData(data, static_cast<int>(length));
-        },
-        Qt::BlockingQueuedConnection);
+    nvs::InvokeBlocking(client_, [this, data, length] {
+        if (!stop_) client_->DispatchData(data, static_cast<int>(length));
+    });
 }
 
 std::string TNTRIPWorkerThread::BuildGGA() const {
@@ -73,13 +71,19 @@ void TNTRIPWorkerThread::SendGGA() {
 
 void TNTRIPWorkerThread::HandOverSourceTable(const std::string& text) {
     if (stop_) return;
-    QMetaObject::invokeMethod(
-        client_, [this, &text] {
-            if (!stop_) client_->ParseSourceTable(text);
-        }, Qt::BlockingQueuedConnection);
+    nvs::InvokeBlocking(client_, [this, &text] {
+        if (!stop_) client_->ParseSourceTable(text);
+    });
 }
 
 void TNTRIPWorkerThread::run() {
+    // Whoever waits for this thread to end sees all it did (QThread::wait's own lock is not
+    // visible to ThreadSanitizer).
+    struct Ended {
+        const void* token;
+        ~Ended() { nvs::HandOffRelease(token); }
+    } ended{this};
+    nvs::HandOffAcquire(this);
     using Clock = std::chrono::steady_clock;
     Status(1, "Connecting to " + server_ + ":" + std::to_string(port_));
     auto request = nvs::BuildNtripRequest(mountPoint_, username_, password_);

@@ -2,6 +2,7 @@
 
 #include "gnss/NTRIPWorkerThread.h"
 #include "gnss/NtripProtocol.h"
+#include "platform/ThreadHandOff.h"
 
 #include <QEventLoop>
 #include <algorithm>
@@ -92,6 +93,7 @@ void TNorvikNTRIPClient::Connect() {
         std::lock_guard<std::mutex> lock(mutex_);
         currentWorker_ = worker_;
     }
+    nvs::HandOffRelease(worker_);
     worker_->start();
 }
 

@@ -3,7 +3,8 @@
 #include <QBuffer>
 #include <QFile>
 #include <QImageWriter>
-#include <QMetaObject>
+
+#include "platform/ThreadHandOff.h"
 
 namespace nvs {
 
@@ -92,10 +93,9 @@ void ScreenshotWriter::Run() {
             file.close();
         }
         if (reason.isEmpty())
-            QMetaObject::invokeMethod(this, [this, p = job.path] { emit Written(p); }, Qt::QueuedConnection);
+            nvs::InvokeQueued(this, [this, p = job.path] { emit Written(p); });
         else
-            QMetaObject::invokeMethod(this, [this, p = job.path, reason] { emit WriteFailed(p, reason); },
-                                      Qt::QueuedConnection);
+            nvs::InvokeQueued(this, [this, p = job.path, reason] { emit WriteFailed(p, reason); });
     }
 }
 
