@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Installs what is needed, builds, and runs every test twice: on the plain build and on a
-# build with AddressSanitizer and UndefinedBehaviorSanitizer. Then the short survey-day soak,
-# each benchmark briefly and each fuzz target for a bounded time.
+# Installs what is needed, builds, and runs every test three ways: the plain build, a build
+# with AddressSanitizer and UndefinedBehaviorSanitizer (every test), and a build with
+# ThreadSanitizer (every test program whose units start or touch a thread). Then the short
+# survey-day soak, each benchmark briefly and each fuzz target for a bounded time.
 # A failing test fails the run: nothing is retried.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -61,6 +62,22 @@ export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
 export LSAN_OPTIONS="suppressions=$PWD/tests/sanitizers/lsan.supp:print_suppressions=0"
 run_ctest build-asan build-asan/ctest.log -j"$jobs" -LE soak
 unset ASAN_OPTIONS UBSAN_OPTIONS LSAN_OPTIONS
+
+echo "== tests (ThreadSanitizer) =="
+sanitizer_build build-tsan "-fsanitize=thread -fno-omit-frame-pointer" --target test_platform test_canvas test_gnss test_navigation
+# Qt is not built with ThreadSanitizer: its mutexes, semaphores and wait conditions wait on
+# futexes the sanitizer cannot see, so what Qt's own code does (its internal thread pool, the
+# insides of QThread and of queued calls) would read as races. ignore_noninstrumented_modules
+# leaves out only the memory and lock calls made from inside such libraries; every access of
+# our own code is still checked, and where our threads hand work over through Qt the program
+# marks the order itself (platform/ThreadHandOff.h).
+export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:ignore_noninstrumented_modules=1"
+# The test programs whose units start threads or hand data between them: serial ports, the
+# shared port and sockets (platform), tile fetching and caching (canvas), the NTRIP client,
+# its worker and the correction output port, UDP input (gnss), and the program-level realtime
+# tests (navigation).
+run_ctest build-tsan build-tsan/ctest.log -j"$jobs" -L '^(platform|canvas|gnss|navigation)$' -LE 'soak|display'
+unset TSAN_OPTIONS
 
 echo "== benchmarks (short runs) =="
 for b in build/bench/bench_*; do
