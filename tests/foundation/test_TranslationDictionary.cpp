@@ -2,11 +2,11 @@
 // "shipped" and "user" folders: captions switching, missing texts, English fallback, saving.
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <gtest/gtest.h>
 
 #include "foundation/TranslationDictionary.h"
 #include "platform/AppPaths.h"
+#include "support/ChildProcess.h"
 #include "support/TestSupport.h"
 
 namespace nvs {
@@ -358,12 +358,12 @@ TEST_F(TranslationDictionaryTest, SavedFileRoundTrips) {
     set("Unit \x7f", "");
     ASSERT_TRUE(dictionary.SaveLanguage("tr"));
 
-    QProcess python;
-    python.start("/usr/bin/python3",
-                 {"-c", "import sys, json; json.loads(open(sys.argv[1], encoding='utf-8-sig').read())",
-                  QString::fromStdString(user_ + "tr.json")});
-    ASSERT_TRUE(python.waitForFinished(30000));
-    EXPECT_EQ(python.exitCode(), 0) << python.readAllStandardError().toStdString();
+    const nvs::test::ProcessResult python = nvs::test::RunProcess(
+        "/usr/bin/python3",
+        {"-c", "import sys, json; json.loads(open(sys.argv[1], encoding='utf-8-sig').read())",
+         QString::fromStdString(user_ + "tr.json")},
+        {}, 30000);
+    EXPECT_EQ(python.exitCode, 0) << python.err.toStdString();
 
     TranslationDictionary fresh = Make();
     fresh.SetLanguage("tr");

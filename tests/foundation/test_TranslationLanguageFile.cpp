@@ -1,9 +1,9 @@
 // The language file format: decoding, JSON reading, the written layout, and agreement with
 // Python's own JSON reader and Windows-1254 codec.
-#include <QProcess>
 #include <gtest/gtest.h>
 
 #include "foundation/LanguageFile.h"
+#include "support/ChildProcess.h"
 #include "support/TestSupport.h"
 
 namespace nvs {
@@ -13,14 +13,9 @@ using Entries = LanguageFile::Entries;
 
 // Runs /usr/bin/python3 with a script, feeding stdin; returns stdout (empty on failure).
 QByteArray RunPython(const QString& script, const QByteArray& input, int* exitCode = nullptr) {
-    QProcess python;
-    python.start("/usr/bin/python3", {"-c", script});
-    if (!python.waitForStarted(10000)) return {};
-    python.write(input);
-    python.closeWriteChannel();
-    python.waitForFinished(30000);
-    if (exitCode != nullptr) *exitCode = python.exitCode();
-    return python.readAllStandardOutput();
+    const nvs::test::ProcessResult python = nvs::test::RunProcess("/usr/bin/python3", {"-c", script}, input, 30000);
+    if (exitCode != nullptr) *exitCode = python.exitCode;
+    return python.out;
 }
 
 struct ParseCase {
