@@ -3,11 +3,18 @@
 // millions of shapes). The heap grows by that much in one step and the new room asks the
 // kernel for huge pages, so touching it costs a few hundred page faults instead of a few
 // hundred thousand; on a loaded virtual machine each fault was the largest part of an import.
+// Even so, the kernel clears every new page in the thread that first touches it, and for
+// hundreds of megabytes that clearing was half of an import. So a few helper threads fault
+// the new room in, lowest addresses first (where the heap hands out blocks first), while the
+// caller goes on allocating: the caller then mostly finds its pages ready. Faulting in does
+// not write to the memory (the kernel's populate-for-write), so it is safe beside the
+// caller's allocations. The helpers stop and are joined when the object goes.
 // Afterwards the heap keeps the large-block settings glibc would have slid to on its own.
 // Only the main thread's heap is readied (other threads return at once); nothing happens
-// where the C library is not glibc, nor for small bursts. No memory is committed here: only
-// what is touched later is.
+// where the C library is not glibc, nor for small bursts. At most the room readied is
+// committed, and only while nobody frees it back.
 #include <cstddef>
+#include <memory>
 
 namespace nvs {
 
@@ -19,7 +26,9 @@ public:
     LargeHeapGrowth& operator=(const LargeHeapGrowth&) = delete;
 
 private:
+    struct Prefault;
     bool active_ = false;
+    std::unique_ptr<Prefault> prefault_;
 };
 
 // Asks for huge pages over the whole 2 MB pages of a large buffer not yet written (a
