@@ -147,6 +147,21 @@ void PreferHugePages(void* data, std::size_t bytes) {
 #endif
 }
 
+void PrefaultForWrite(void* data, std::size_t bytes) {
+#if defined(__GLIBC__) && defined(__linux__)
+    constexpr std::size_t kWorthPrefaulting = 256 * 1024;
+    if (bytes < kWorthPrefaulting) return;
+    const auto page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
+    const auto begin = reinterpret_cast<std::uintptr_t>(data);
+    const std::uintptr_t from = begin & ~(page - 1);
+    const std::uintptr_t to = (begin + bytes + page - 1) & ~(page - 1);
+    madvise(reinterpret_cast<void*>(from), to - from, MADV_POPULATE_WRITE);
+#else
+    (void)data;
+    (void)bytes;
+#endif
+}
+
 LargeHeapGrowth::~LargeHeapGrowth() {
 #if defined(__GLIBC__) && defined(__linux__)
     if (prefault_) {
