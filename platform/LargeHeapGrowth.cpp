@@ -2,6 +2,7 @@
 
 #if defined(__GLIBC__) && defined(__linux__)
 #include <malloc.h>
+#include <pthread.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -69,6 +70,8 @@ struct LargeHeapGrowth::Prefault {
     std::vector<std::thread> helpers;
 
     void Run() {
+        // Named, so a profile tells its time from the import's own.
+        pthread_setname_np(pthread_self(), "heap-prefault");
         for (std::size_t i; !stop.load(std::memory_order_relaxed) && (i = next++) < steps;) {
             // Populating for write faults the pages in without writing to them; a kernel
             // without it (EINVAL) or short of memory ends the helping, nothing else.
