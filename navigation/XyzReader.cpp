@@ -120,12 +120,7 @@ XyzResult XyzReader::Parse(std::string_view text) {
     std::size_t total = 0;
     for (const Piece& p : pieces) total += p.points.size();
     out.points.reserve(total);
-    XyzPoint* const joined = out.points.data();
-    std::vector<std::size_t> at(pieces.size() + 1, 0);
-    for (std::size_t i = 0; i < pieces.size(); ++i) at[i + 1] = at[i] + pieces[i].points.size();
-    ParallelFor(
-        pieces.size(), [&](std::size_t i) { PrefaultForWrite(joined + at[i], (at[i + 1] - at[i]) * sizeof(XyzPoint)); },
-        kMostThreads);
+    PrefaultForWrite(out.points.data(), total * sizeof(XyzPoint));
     std::size_t lines = 0;
     for (const Piece& p : pieces) {
         out.points.insert(out.points.end(), p.points.begin(), p.points.end());

@@ -156,6 +156,12 @@ void PrefaultForWrite(void* data, std::size_t bytes) {
     if (bytes < kWorthPrefaulting) return;
     const auto page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
     const auto begin = reinterpret_cast<std::uintptr_t>(data);
+    // Whole huge pages inside the buffer are its own: huge pages there, because on a
+    // virtual machine even a page the kernel has faulted in costs the first write to it
+    // a trip out of the guest, once per small page.
+    const std::uintptr_t hugeFrom = (begin + kHuge - 1) & ~(kHuge - 1);
+    const std::uintptr_t hugeTo = (begin + bytes) & ~(kHuge - 1);
+    if (hugeTo > hugeFrom) madvise(reinterpret_cast<void*>(hugeFrom), hugeTo - hugeFrom, MADV_HUGEPAGE);
     const std::uintptr_t from = begin & ~(page - 1);
     const std::uintptr_t to = (begin + bytes + page - 1) & ~(page - 1);
     madvise(reinterpret_cast<void*>(from), to - from, MADV_POPULATE_WRITE);
