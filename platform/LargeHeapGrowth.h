@@ -36,10 +36,11 @@ private:
 void PreferHugePages(void* data, std::size_t bytes);
 
 // Faults in the pages of a buffer that is about to be written (reserved, not yet written)
-// with one call into the kernel instead of one page fault per 4 KB page; on a virtual
-// machine each fault costs a trip out of the guest. The contents do not change (the pages
-// that the buffer shares with its neighbours are faulted in too, and are left as they
-// are), so it is safe while other threads use those neighbours. Does nothing for small
+// with one call into the kernel instead of one page fault per 4 KB page, and asks for huge
+// pages over the whole 2 MB pages inside it; on a virtual machine each fault, and even the
+// first write to each small page, costs a trip out of the guest. The contents do not change
+// (the pages that the buffer shares with its neighbours are faulted in too, and are left as
+// they are), so it is safe while other threads use those neighbours. Does nothing for small
 // buffers, where the C library is not glibc, or when the kernel cannot do it.
 void PrefaultForWrite(void* data, std::size_t bytes);
 
