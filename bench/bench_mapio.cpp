@@ -1,4 +1,5 @@
-// Map import and export: an XYZ list of 1,000,000 points onto a layer (target: within 1 s),
+// Map import and export: an XYZ list of 1,000,000 points onto a layer (target: within 1 s,
+// the first import in a fresh process as well as later ones),
 // a KML of 100,000 placemarks read, projected and put on the map (within 2 s), and a track
 // of 1,000,000 points exported as KMZ (within 2 s). Each runs the units the File menu's
 // handlers call, on a fresh map, with the settings' datum shift and Transverse Mercator.
@@ -35,38 +36,66 @@ void ToGrid(void* context, double latitude, double longitude, double* x, double*
     }
 }
 
-void BM_ImportXyzMillionPoints(benchmark::State& state) {
-    std::string text = "Easting,Northing,Elevation\r\n";
-    char line[96];
-    for (int i = 0; i < 1'000'000; ++i) {
-        std::snprintf(line, sizeof line, "%.2f,%.2f,%.2f\r\n", 500000 + (i % 1000) * 2.5, 4500000 + (i / 1000) * 2.5,
-                      5 + (i % 97) * 0.25);
-        text += line;
-    }
+// A survey's point list as the instrument writes it: a header, then "E,N,Z" with CR LF.
+const std::string& MillionPointList() {
+    static const std::string text = [] {
+        std::string t = "Easting,Northing,Elevation\r\n";
+        char line[96];
+        for (int i = 0; i < 1'000'000; ++i) {
+            std::snprintf(line, sizeof line, "%.2f,%.2f,%.2f\r\n", 500000 + (i % 1000) * 2.5,
+                          4500000 + (i / 1000) * 2.5, 5 + (i % 97) * 0.25);
+            t += line;
+        }
+        return t;
+    }();
+    return text;
+}
+
+// Imports done so far in this process: the first one finds a heap that has never held a
+// map, which is what a surveyor's first import of the day meets.
+int importsDone = 0;
+
+void ImportOnce(benchmark::State& state, const std::string& text) {
+    auto map = std::make_unique<nvs::CanvasModel>();
+    const nvs::XyzResult read = nvs::XyzReader::Parse(text);
+    const int layer = nvs::MapImport::ReplaceLayer(*map, "soundings");
+    benchmark::DoNotOptimize(nvs::MapImport::AddXyzPoints(*map, layer, read.points));
+    map->ZoomExtents();
+    ++importsDone;
+    // Taking the map down again is no part of the import.
+    state.PauseTiming();
+    map.reset();
+    state.ResumeTiming();
+}
+
+// The first import in a fresh process, alone: one iteration, and an error instead of a
+// figure when another import ran before it in this process (repetitions, or a filter that
+// put another import first), so its figure is never a later import's.
+void BM_ImportXyzMillionPointsFirst(benchmark::State& state) {
+    const std::string& text = MillionPointList();
     for (auto _ : state) {
-        auto map = std::make_unique<nvs::CanvasModel>();
-        const nvs::XyzResult read = nvs::XyzReader::Parse(text);
-        const int layer = nvs::MapImport::ReplaceLayer(*map, "soundings");
-        benchmark::DoNotOptimize(nvs::MapImport::AddXyzPoints(*map, layer, read.points));
-        map->ZoomExtents();
-        // Taking the map down again is no part of the import.
-        state.PauseTiming();
-        map.reset();
-        state.ResumeTiming();
+        if (importsDone > 0) {
+            state.SkipWithError("not the first import in this process: run it alone in a fresh process");
+            break;
+        }
+        ImportOnce(state, text);
     }
+    state.SetItemsProcessed(state.iterations() * 1'000'000);
+}
+// Registered first, so it runs before every other import of the program.
+BENCHMARK(BM_ImportXyzMillionPointsFirst)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// Later imports, into a heap that held maps before.
+void BM_ImportXyzMillionPoints(benchmark::State& state) {
+    const std::string& text = MillionPointList();
+    for (auto _ : state) ImportOnce(state, text);
     state.SetItemsProcessed(state.iterations() * 1'000'000);
 }
 BENCHMARK(BM_ImportXyzMillionPoints)->Unit(benchmark::kMillisecond);
 
 // The reading alone, to tell the reader's share from the map's.
 void BM_ParseXyzMillionPoints(benchmark::State& state) {
-    std::string text;
-    char line[96];
-    for (int i = 0; i < 1'000'000; ++i) {
-        std::snprintf(line, sizeof line, "%.2f,%.2f,%.2f\r\n", 500000 + (i % 1000) * 2.5, 4500000 + (i / 1000) * 2.5,
-                      5 + (i % 97) * 0.25);
-        text += line;
-    }
+    const std::string& text = MillionPointList();
     for (auto _ : state) benchmark::DoNotOptimize(nvs::XyzReader::Parse(text).points.size());
     state.SetItemsProcessed(state.iterations() * 1'000'000);
 }

@@ -54,25 +54,42 @@ int MapImport::ReplaceLayer(CanvasModel& canvas, const std::string& name) {
 }
 
 int MapImport::AddXyzPoints(CanvasModel& canvas, int layerId, const std::vector<XyzPoint>& points) {
+    if (points.empty()) return 0;
     // A point and its label take about 600 bytes of heap with their places in the map's
     // indexes; a million of them come at once.
     const LargeHeapGrowth heap(points.size() * 640);
     canvas.ReserveShapes(points.size() * 2);
+    // The shapes are made whole, with what AddPoint and AddText would give them and the
+    // size and alignment set afterwards, and then handed to the map: a million soundings
+    // would otherwise look each shape up again for every setting.
+    const int layer = canvas.LayerById(layerId) ? layerId : canvas.AddLayer("Default");
+    const TColor color = canvas.GetLayerColor(layer);
+    const std::vector<TNTextStyle>& styles = canvas.TextStyles();
+    const TNTextStyle* const style = styles.empty() ? nullptr : &styles.front();
     int count = 0;
     char text[64];
     for (const XyzPoint& p : points) {
-        const int point = canvas.AddPoint(p.easting, p.northing, layerId);
-        if (point >= 1) {
-            canvas.SetPointSize(point, 1);
-            canvas.SetShapePenWidth(point, 1);
-        }
+        auto point = std::make_unique<TNPoint>(p.easting, p.northing, layer);
+        point->PenColor = color;
+        point->PenWidth = 1;
+        // Its box stays the one it was made with, as when the size is set on the map.
+        point->Size = 1;
+        canvas.TakeShape(std::move(point));
+
         const auto [end, ec] = std::to_chars(text, text + sizeof text, p.height, std::chars_format::fixed, 2);
-        const int label = canvas.AddText(layerId, std::string(text, ec == std::errc() ? end : text), p.easting,
-                                         p.northing, 0);
-        if (label >= 1) {
-            canvas.SetTextHAlign(label, 1);
-            canvas.SetTextVAlign(label, 1);
+        auto label = std::make_unique<TNText>(p.easting, p.northing, std::string(text, ec == std::errc() ? end : text),
+                                              0, layer);
+        label->HAlign = 1;
+        label->VAlign = 1;
+        if (style) {
+            // The box stays the one of the default size, as AddText leaves it.
+            label->FontName = style->FontName;
+            label->FontSize = style->Size;
+            label->Bold = style->Bold;
+            label->Italic = style->Italic;
         }
+        label->PenColor = color;
+        canvas.TakeShape(std::move(label));
         ++count;
     }
     return count;

@@ -6,7 +6,8 @@
 // with '#' or '/' are passed over quietly; a line that starts like a number but does not
 // hold three or four numbers, or holds one that is not finite (NaN), is counted as bad, so
 // the caller can say so. Points at exactly (0, 0) are left out. Line ends LF, CR LF or CR.
-// Plain C++, no Qt.
+// A list of some megabytes is read in pieces on a few threads and joined in file order,
+// with the same result. Plain C++, no Qt.
 #include <cstddef>
 #include <string_view>
 #include <vector>

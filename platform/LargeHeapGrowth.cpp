@@ -2,12 +2,22 @@
 
 #if defined(__GLIBC__) && defined(__linux__)
 #include <malloc.h>
+#include <pthread.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
 #include <cstdint>
 #include <cstdlib>
+#include <system_error>
+#include <thread>
 #include <vector>
+
+#ifndef MADV_POPULATE_WRITE
+#define MADV_POPULATE_WRITE 23
+#endif
 #endif
 
 namespace nvs {
@@ -23,19 +33,61 @@ constexpr std::size_t kWorthFrom = std::size_t{64} << 20;
 // The largest block glibc will still take from the heap rather than map on its own.
 constexpr std::size_t kMaxHeapBlock = std::size_t{32} << 20;
 
-void AdviseHugeTop() {
-    // The top of the heap, free room glibc keeps at its end: ask for huge pages over the
-    // whole 2 MB pages inside it.
+// Faulted in per step of a helper: small enough that the helpers stay just ahead of the
+// allocating thread and stop soon when told, large enough to cost few system calls.
+constexpr std::size_t kPrefaultStep = 4 * kHuge;
+// Helpers besides the allocating thread; the machine is shared with the rest of the program.
+constexpr unsigned kPrefaultHelpers = 3;
+
+// The top of the heap, the free room glibc keeps at its end, as [from, to); empty when none.
+void HeapTop(std::uintptr_t& from, std::uintptr_t& to) {
     const struct mallinfo2 info = mallinfo2();
     const auto end = reinterpret_cast<std::uintptr_t>(sbrk(0));
+    from = to = 0;
     if (info.keepcost == 0 || end < info.keepcost) return;
-    const std::uintptr_t from = (end - info.keepcost + kHuge - 1) & ~(kHuge - 1);
+    from = end - info.keepcost;
+    to = end;
+}
+
+void AdviseHugeTop() {
+    // Ask for huge pages over the whole 2 MB pages inside the top.
+    std::uintptr_t top = 0, end = 0;
+    HeapTop(top, end);
+    const std::uintptr_t from = (top + kHuge - 1) & ~(kHuge - 1);
     const std::uintptr_t to = end & ~(kHuge - 1);
     if (to > from) madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
 }
 #endif
 
 }  // namespace
+
+#if defined(__GLIBC__) && defined(__linux__)
+struct LargeHeapGrowth::Prefault {
+    std::uintptr_t from = 0, to = 0;
+    std::size_t steps = 0;
+    std::atomic<std::size_t> next{0};
+    std::atomic<bool> stop{false};
+    std::vector<std::thread> helpers;
+
+    void Run() {
+        // Named, so a profile tells its time from the import's own.
+        pthread_setname_np(pthread_self(), "heap-prefault");
+        for (std::size_t i; !stop.load(std::memory_order_relaxed) && (i = next++) < steps;) {
+            // Populating for write faults the pages in without writing to them; a kernel
+            // without it (EINVAL) or short of memory ends the helping, nothing else.
+            const std::uintptr_t at = from + i * kPrefaultStep;
+            if (madvise(reinterpret_cast<void*>(at), std::min<std::uintptr_t>(kPrefaultStep, to - at),
+                        MADV_POPULATE_WRITE) != 0 &&
+                errno != EINTR) {
+                stop = true;
+                return;
+            }
+        }
+    }
+};
+#else
+struct LargeHeapGrowth::Prefault {};
+#endif
 
 LargeHeapGrowth::LargeHeapGrowth(std::size_t bytes) {
 #if defined(__GLIBC__) && defined(__linux__)
@@ -62,6 +114,24 @@ LargeHeapGrowth::LargeHeapGrowth(std::size_t bytes) {
         for (void* p : taken) std::free(p);
     }
     AdviseHugeTop();
+    // Fault in the part of the top the burst will take, whole steps of huge pages from the
+    // first one that starts inside it.
+    std::uintptr_t top = 0, end = 0;
+    HeapTop(top, end);
+    const std::uintptr_t from = (top + kHuge - 1) & ~(kHuge - 1);
+    const std::uintptr_t to = std::min<std::uintptr_t>(end, top + bytes) & ~(kHuge - 1);
+    const unsigned helpers = std::min(kPrefaultHelpers, std::max(1u, std::thread::hardware_concurrency()) - 1);
+    if (to > from + kPrefaultStep && helpers > 0) {
+        prefault_ = std::make_unique<Prefault>();
+        prefault_->from = from;
+        prefault_->to = to;
+        prefault_->steps = (to - from + kPrefaultStep - 1) / kPrefaultStep;
+        try {
+            for (unsigned i = 0; i < helpers; ++i) prefault_->helpers.emplace_back([p = prefault_.get()] { p->Run(); });
+        } catch (const std::system_error&) {
+            // Fewer helpers, or none: the caller faults in the rest as it touches it.
+        }
+    }
 #else
     (void)bytes;
 #endif
@@ -80,8 +150,33 @@ void PreferHugePages(void* data, std::size_t bytes) {
 #endif
 }
 
+void PrefaultForWrite(void* data, std::size_t bytes) {
+#if defined(__GLIBC__) && defined(__linux__)
+    constexpr std::size_t kWorthPrefaulting = 256 * 1024;
+    if (bytes < kWorthPrefaulting) return;
+    const auto page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
+    const auto begin = reinterpret_cast<std::uintptr_t>(data);
+    // Whole huge pages inside the buffer are its own: huge pages there, because on a
+    // virtual machine even a page the kernel has faulted in costs the first write to it
+    // a trip out of the guest, once per small page.
+    const std::uintptr_t hugeFrom = (begin + kHuge - 1) & ~(kHuge - 1);
+    const std::uintptr_t hugeTo = (begin + bytes) & ~(kHuge - 1);
+    if (hugeTo > hugeFrom) madvise(reinterpret_cast<void*>(hugeFrom), hugeTo - hugeFrom, MADV_HUGEPAGE);
+    const std::uintptr_t from = begin & ~(page - 1);
+    const std::uintptr_t to = (begin + bytes + page - 1) & ~(page - 1);
+    madvise(reinterpret_cast<void*>(from), to - from, MADV_POPULATE_WRITE);
+#else
+    (void)data;
+    (void)bytes;
+#endif
+}
+
 LargeHeapGrowth::~LargeHeapGrowth() {
 #if defined(__GLIBC__) && defined(__linux__)
+    if (prefault_) {
+        prefault_->stop = true;
+        for (std::thread& t : prefault_->helpers) t.join();
+    }
     if (!active_) return;
     // Any setting ends glibc's sliding mmap threshold, which otherwise rises to 32 MB after
     // the first large block is freed (so big vectors and strings come from the heap and are

@@ -1,6 +1,10 @@
 // The XYZ point-list reader, line by line.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <string>
+#include <vector>
+
 #include "navigation/XyzReader.h"
 
 namespace {
@@ -36,6 +40,64 @@ TEST(XyzReader, ReadsPointListsAsSurveyorsWriteThem) {
         }
         EXPECT_EQ(r.badLines, c.badLines);
         EXPECT_EQ(r.firstBadLine, c.firstBadLine);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// A list of some megabytes is read in pieces on several threads; wherever the pieces are
+// cut (the list is shifted by a growing first comment line, so the cuts sweep across
+// whole lines and every kind of line end, the middle of CR LF included), the result is
+// the one whole list: every point in file order, the bad lines counted once and the
+// first of them (late in the list, so a line counted twice or lost at a cut shows)
+// numbered in the whole file.
+TEST(XyzReader, ReadsLargeListsWhole) {
+    constexpr int kLines = 75'000;
+    const char* const ends[] = {"\r\n", "\n", "\r\n", "\r"};
+    std::string body;
+    std::vector<nvs::XyzPoint> expected;
+    std::size_t badLines = 0, firstBadLine = 0;
+    char line[96];
+    for (int i = 0; i < kLines; ++i) {
+        const std::size_t number = static_cast<std::size_t>(i) + 3;  // after the BOM line and the header
+        if (i == 60'000 || i == 70'001) {
+            std::snprintf(line, sizeof line, "%d 4500000.00 nan", 500000 + i);
+            if (badLines++ == 0) firstBadLine = number;
+        } else if (i == 65'000) {
+            std::snprintf(line, sizeof line, "%d;4500000.00;5.00", 500000 + i);
+            ++badLines;
+        } else if (i % 1000 == 999) {
+            std::snprintf(line, sizeof line, "# block %d", i / 1000);
+        } else {
+            const nvs::XyzPoint p{500000 + (i % 997) * 0.5, 4500000 + (i / 997) * 0.25, -3 + (i % 89) * 0.25};
+            if (i % 2)
+                std::snprintf(line, sizeof line, "%.2f,%.2f,%.2f", p.easting, p.northing, p.height);
+            else
+                std::snprintf(line, sizeof line, "%d\t%.2f\t%.2f\t%.2f", i, p.easting, p.northing, p.height);
+            expected.push_back(p);
+        }
+        body += line;
+        body += ends[i % 4];
+    }
+    ASSERT_GT(body.size(), std::size_t{2} << 20);
+    for (int shift = 0; shift < 130; ++shift) {
+        SCOPED_TRACE(shift);
+        const std::string text =
+            "\xEF\xBB\xBF#" + std::string(static_cast<std::size_t>(shift), 'x') + "\r\nEasting Northing Height\n" + body;
+        const nvs::XyzResult r = nvs::XyzReader::Parse(text);
+        ASSERT_EQ(r.points.size(), expected.size());
+        for (std::size_t i = 0; i < expected.size(); ++i) {
+            if (r.points[i].easting != expected[i].easting || r.points[i].northing != expected[i].northing ||
+                r.points[i].height != expected[i].height) {
+                ADD_FAILURE() << "point " << i << " is " << r.points[i].easting << " " << r.points[i].northing << " "
+                              << r.points[i].height;
+                break;
+            }
+        }
+        EXPECT_EQ(r.badLines, badLines);
+        EXPECT_EQ(r.firstBadLine, firstBadLine);
     }
 }
 
