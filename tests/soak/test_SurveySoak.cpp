@@ -116,7 +116,7 @@ TEST(SurveySoak, ADayOfDataLosesNothingAndNeverStalls) {
     nvs::InitSharedDefaults();
 
     // The caster first: its port goes into the settings file the replayer writes.
-    QProcess caster;
+    nvs::test::ChildProcess caster;
     const int casterPort = nvs::test::FreeLocalPort();
     WriteCorrectionStream(root + "/rtcm.bin", wallSeconds + 30);
     ASSERT_TRUE(nvs::test::StartStr2strCaster(caster, root + "/rtcm.bin", casterPort));
