@@ -269,7 +269,13 @@ void CanvasRenderer::DrawShapes(QPainter& p, CanvasModel& m, int width, int heig
 
     const int margin = width + height + 2000;
     QtShapePainter sp(p, QRect(-margin, -margin, width + 2 * margin, height + 2 * margin));
-    const std::vector<TNShape*>& order = m.Shapes().Order();
+    // A view over a small part of a big map draws from the shapes the spatial index finds
+    // there, in drawing order: the ones it leaves out are those the walk would cull, which
+    // change no thinning or duplicate-line state, so the picture is the same.
+    const std::vector<TNShape*>* walk = &m.Shapes().Order();
+    lastUsedIndex_ = !walkAll_ && m.Shapes().RenderCandidates({v.cullL, v.cullB, v.cullR, v.cullT}, candidates_);
+    if (lastUsedIndex_) walk = &candidates_;
+    const std::vector<TNShape*>& order = *walk;
     for (size_t i = 0; i < order.size(); ++i) {
         if (draws_ >= MaxDrawsPerPicture) break;
         LookAhead(order, i, v);
@@ -297,6 +303,7 @@ void CanvasRenderer::DrawShapes(QPainter& p, CanvasModel& m, int width, int heig
         textNumbers_.push_back(t->ShapeNumber);
     }
     textScratch_.clear();
+    candidates_.clear();
 }
 
 namespace {

@@ -99,8 +99,31 @@ WorldBox ShapeStore::IndexBox(const TNShape& s) {
 void ShapeStore::NoteExtents(const TNShape& s) {
     maxPenWidth_ = std::max(maxPenWidth_, s.PenWidth);
     if (s.ShapeType == ShapeText) {
-        if (const auto* t = dynamic_cast<const TNText*>(&s))
+        if (const auto* t = dynamic_cast<const TNText*>(&s)) {
             maxTextChars_ = std::max(maxTextChars_, t->CharCount());
+            anyText_ = true;
+            const double reach[4] = {t->X - s.MinX, s.MaxX - t->X, t->Y - s.MinY, s.MaxY - t->Y};
+            for (int k = 0; k < 4; ++k) {
+                // A box not finite, or not around its anchor: no search around the anchor
+                // is sure to find the text.
+                if (!(std::isfinite(reach[k]) && reach[k] >= 0 && reach[k] < 1e15))
+                    textReachUnbounded_ = true;
+                else
+                    textReach_[k] = std::max(textReach_[k], reach[k]);
+            }
+        }
+    }
+    const WorldBox b = IndexBox(s);
+    if (std::isfinite(b.minX) && std::isfinite(b.minY) && std::isfinite(b.maxX) && std::isfinite(b.maxY)) {
+        if (!anyExtent_) {
+            extent_ = b;
+            anyExtent_ = true;
+        } else {
+            extent_.minX = std::min(extent_.minX, b.minX);
+            extent_.minY = std::min(extent_.minY, b.minY);
+            extent_.maxX = std::max(extent_.maxX, b.maxX);
+            extent_.maxY = std::max(extent_.maxY, b.maxY);
+        }
     }
     // A shape is tested with at most max(pen width, 3) pixels of tolerance.
     const double reach = ReachInTolerances(s);
@@ -198,6 +221,11 @@ void ShapeStore::Clear() {
     maxPenWidth_ = 1;
     maxTextChars_ = 0;
     maxReachPixels_ = 3;
+    for (double& r : textReach_) r = 0;
+    anyText_ = false;
+    textReachUnbounded_ = false;
+    extent_ = WorldBox();
+    anyExtent_ = false;
     ++generation_;
 }
 
@@ -293,7 +321,7 @@ std::vector<TNShape*> ShapeStore::LayerShapes(int layerId) const {
     return out;
 }
 
-void ShapeStore::BuildIndex() {
+void ShapeStore::BuildIndex() const {
     WorldBox ext{0, 0, 0, 0};
     bool any = false;
     for (const TNShape* s : order_) {
@@ -343,6 +371,61 @@ void ShapeStore::HitCandidates(double x, double y, double worldPerPixel, std::ve
         return;
     }
     out.assign(order_.rbegin(), order_.rend());
+}
+
+bool ShapeStore::RenderCandidates(const WorldBox& cull, std::vector<TNShape*>& out) const {
+    out.clear();
+    if (order_.size() < RenderIndexMinShapes || textReachUnbounded_) return false;
+    if (!(std::isfinite(cull.minX) && std::isfinite(cull.minY) && std::isfinite(cull.maxX) && std::isfinite(cull.maxY)))
+        return false;
+    WorldBox box = cull;
+    if (anyText_) {
+        // A text whose box meets the view has its anchor within its reach of the view; a
+        // little more for the rounding of both sums.
+        const double slack = 1e-9 * (std::fabs(cull.minX) + std::fabs(cull.maxX) + std::fabs(cull.minY) +
+                                     std::fabs(cull.maxY)) + 1e-9;
+        box.minX -= textReach_[1] * 1.001 + slack;
+        box.maxX += textReach_[0] * 1.001 + slack;
+        box.minY -= textReach_[3] * 1.001 + slack;
+        box.maxY += textReach_[2] * 1.001 + slack;
+    }
+    // The grid holds about four shapes a cell. Looking at a cell costs some walking steps
+    // and every shape found must be sorted back into drawing order: beyond an eighth of
+    // the cells the walk is as cheap.
+    if (!indexBuilt_) {
+        // Decide before paying for the grid: a view over all of the map never needs it.
+        if (!anyExtent_) return false;
+        const WorldBox clipped{std::max(box.minX, extent_.minX), std::max(box.minY, extent_.minY),
+                               std::min(box.maxX, extent_.maxX), std::min(box.maxY, extent_.maxY)};
+        if (clipped.maxX >= clipped.minX && clipped.maxY >= clipped.minY) {
+            const double cell = SpatialIndex::CellSizeFor(extent_, order_.size());
+            const double gridCells = std::ceil((extent_.maxX - extent_.minX) / cell + 1) *
+                                     std::ceil((extent_.maxY - extent_.minY) / cell + 1);
+            const double viewCells = std::ceil((clipped.maxX - clipped.minX) / cell + 1) *
+                                     std::ceil((clipped.maxY - clipped.minY) / cell + 1);
+            if (!(viewCells * 8 <= gridCells)) return false;
+        }
+        BuildIndex();
+    }
+    const long long allowed = std::max<long long>(4096, static_cast<long long>(index_.OccupiedCells() / 8));
+    // Nothing of the map near the view: a box far outside it looks at no cell at all.
+    WorldBox clipped = box;
+    if (anyExtent_) {
+        const double pad = index_.CellSize();
+        clipped.minX = std::max(box.minX, extent_.minX - pad);
+        clipped.minY = std::max(box.minY, extent_.minY - pad);
+        clipped.maxX = std::min(box.maxX, extent_.maxX + pad);
+        clipped.maxY = std::min(box.maxY, extent_.maxY + pad);
+        if (clipped.maxX < clipped.minX || clipped.maxY < clipped.minY) clipped = {box.minX, box.minY, box.minX, box.minY};
+    }
+    renderScratch_.clear();
+    if (!index_.Query(clipped, allowed, renderScratch_)) return false;
+    std::sort(renderScratch_.begin(), renderScratch_.end(),
+              [](const IndexEntry& a, const IndexEntry& b) { return a.key < b.key; });
+    out.reserve(renderScratch_.size());
+    for (size_t i = 0; i < renderScratch_.size(); ++i)
+        if (i == 0 || renderScratch_[i].key != renderScratch_[i - 1].key) out.push_back(renderScratch_[i].shape);
+    return true;
 }
 
 }  // namespace nvs
