@@ -5,7 +5,11 @@
 
 #include <cmath>
 
+#include <QImage>
+#include <QPainter>
+
 #include "canvas/CanvasModel.h"
+#include "canvas/CanvasRenderer.h"
 #include "canvas/NText.h"
 #include "navigation/HelmDrawing.h"
 
@@ -196,5 +200,46 @@ TEST(HelmDrawing, ArrowsOnTheSamePixelsAreDrawnOnce) {
         for (size_t k = 0; k < merged.size(); k += 3)
             best = std::min(best, std::hypot(all[i].b.x - merged[k].b.x, all[i].b.y - merged[k].b.y));
         EXPECT_LT(best, 0.25 * 1.5) << i;
+    }
+}
+
+TEST(HelmDrawing, TheVesselIsDrawnWhereItIsAfterSailingFar) {
+    // The vessel's shapes are moved in place from tick to tick; the map must see them where
+    // they are now, not where they were first drawn.
+    CanvasModel map;
+    map.SetControlSize(400, 300);
+    map.SetBackgroundColor(0xFFFFFF);
+    map.SetWorldWindow(-200, 150, 200, -150);
+    HelmMap helm;
+    HelmVesselsInput in;
+    in.hasFix = true;
+    in.color = 0xFF0000;  // blue
+    in.width = 2;
+    in.headUp = false;
+    CanvasRenderer renderer;
+    const auto bluePixels = [&] {
+        QImage img(400, 300, QImage::Format_ARGB32_Premultiplied);
+        QPainter p(&img);
+        map.Dirty = true;
+        renderer.Paint(p, map);
+        p.end();
+        int n = 0;
+        for (int y = 0; y < img.height(); ++y)
+            for (int x = 0; x < img.width(); ++x)
+                if ((img.pixel(x, y) & 0xFFFFFF) == 0x0000FF) ++n;
+        return n;
+    };
+    const struct {
+        double x, y;
+    } places[] = {{0, 0}, {5, 3}, {3000, -2000}, {-7000, 40}};
+    int first = 0;
+    for (const auto& at : places) {
+        in.main = {{at.x, at.y}, 30, 40, 10, {30, 10, 2}};
+        helm.DrawVessels(map, in);
+        EXPECT_NEAR((map.ViewLeft + map.ViewRight) / 2, at.x, 1e-9);
+        const int blue = bluePixels();
+        if (first == 0) first = blue;
+        EXPECT_GT(blue, 100) << at.x << "," << at.y;
+        EXPECT_NEAR(blue, first, first / 5) << at.x << "," << at.y;
     }
 }
