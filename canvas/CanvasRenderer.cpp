@@ -471,9 +471,16 @@ void CanvasRenderer::DrawLiveLayers(QPainter& p, const CanvasModel& m) {
         shapes.insert(shapes.end(), part.begin(), part.end());
     }
     if (shapes.empty()) return;
-    std::sort(shapes.begin(), shapes.end(), [&](const TNShape* a, const TNShape* b) {
-        return m.Shapes().OrderKey(a) < m.Shapes().OrderKey(b);
-    });
+    // Each layer's shapes come in drawing order; the layers are interleaved by their keys,
+    // each looked up once (thousands of guidance arrows are drawn at every repaint).
+    if (shapes.size() > 1) {
+        std::vector<std::pair<std::int64_t, TNShape*>> keyed;
+        keyed.reserve(shapes.size());
+        for (TNShape* s : shapes) keyed.emplace_back(m.Shapes().OrderKey(s), s);
+        std::stable_sort(keyed.begin(), keyed.end(),
+                         [](const auto& a, const auto& b) { return a.first < b.first; });
+        for (size_t i = 0; i < keyed.size(); ++i) shapes[i] = keyed[i].second;
+    }
     const PassView v = MakeView(m);
     p.save();
     BeginRotation(p, m, m.Width(), m.Height());

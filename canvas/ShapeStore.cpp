@@ -373,6 +373,56 @@ void ShapeStore::HitCandidates(double x, double y, double worldPerPixel, std::ve
     out.assign(order_.rbegin(), order_.rend());
 }
 
+namespace {
+
+// Sorts by drawing-order key. The keys of one view lie within a few million of each other:
+// two counting passes over their offsets from the smallest, instead of a comparison sort of
+// tens of thousands of entries at every picture.
+void SortByKeyImpl(std::vector<IndexEntry>& v, std::vector<IndexEntry>& tmp) {
+    if (v.size() < 256) {
+        std::sort(v.begin(), v.end(), [](const IndexEntry& a, const IndexEntry& b) { return a.key < b.key; });
+        return;
+    }
+    std::int64_t lo = v[0].key, hi = v[0].key;
+    for (const IndexEntry& e : v) {
+        lo = std::min(lo, e.key);
+        hi = std::max(hi, e.key);
+    }
+    constexpr int Bits = 12;
+    constexpr std::uint64_t Buckets = std::uint64_t{1} << Bits, Mask = Buckets - 1;
+    const std::uint64_t range = static_cast<std::uint64_t>(hi) - static_cast<std::uint64_t>(lo);
+    if (range >= (std::uint64_t{1} << (2 * Bits))) {
+        std::sort(v.begin(), v.end(), [](const IndexEntry& a, const IndexEntry& b) { return a.key < b.key; });
+        return;
+    }
+    tmp.resize(v.size());
+    std::vector<std::uint32_t> count(2 * Buckets, 0);
+    for (const IndexEntry& e : v) {
+        const std::uint64_t off = static_cast<std::uint64_t>(e.key) - static_cast<std::uint64_t>(lo);
+        ++count[off & Mask];
+        ++count[Buckets + (off >> Bits)];
+    }
+    for (int pass = 0; pass < 2; ++pass) {
+        std::uint32_t* c = count.data() + pass * Buckets;
+        std::uint32_t sum = 0;
+        for (std::uint64_t b = 0; b < Buckets; ++b) {
+            const std::uint32_t n = c[b];
+            c[b] = sum;
+            sum += n;
+        }
+        const std::vector<IndexEntry>& from = pass == 0 ? v : tmp;
+        std::vector<IndexEntry>& to = pass == 0 ? tmp : v;
+        for (const IndexEntry& e : from) {
+            const std::uint64_t off = static_cast<std::uint64_t>(e.key) - static_cast<std::uint64_t>(lo);
+            to[c[pass == 0 ? (off & Mask) : (off >> Bits)]++] = e;
+        }
+    }
+}
+
+}  // namespace
+
+void ShapeStore::SortByKey(std::vector<IndexEntry>& v, std::vector<IndexEntry>& tmp) { SortByKeyImpl(v, tmp); }
+
 bool ShapeStore::RenderCandidates(const WorldBox& cull, std::vector<TNShape*>& out) const {
     out.clear();
     if (order_.size() < RenderIndexMinShapes || textReachUnbounded_) return false;
@@ -420,8 +470,7 @@ bool ShapeStore::RenderCandidates(const WorldBox& cull, std::vector<TNShape*>& o
     }
     renderScratch_.clear();
     if (!index_.Query(clipped, allowed, renderScratch_)) return false;
-    std::sort(renderScratch_.begin(), renderScratch_.end(),
-              [](const IndexEntry& a, const IndexEntry& b) { return a.key < b.key; });
+    SortByKey(renderScratch_, renderSorted_);
     out.reserve(renderScratch_.size());
     for (size_t i = 0; i < renderScratch_.size(); ++i)
         if (i == 0 || renderScratch_[i].key != renderScratch_[i - 1].key) out.push_back(renderScratch_[i].shape);

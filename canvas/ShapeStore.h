@@ -158,6 +158,8 @@ private:
     mutable SpatialIndex index_;
     mutable std::size_t indexBuiltCount_ = 0;
     mutable std::vector<IndexEntry> renderScratch_;
+    mutable std::vector<IndexEntry> renderSorted_;
+    static void SortByKey(std::vector<IndexEntry>& v, std::vector<IndexEntry>& tmp);
 };
 
 }  // namespace nvs

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <set>
 
 #include <QImage>
 #include <QPainter>
@@ -242,4 +243,52 @@ TEST(HelmDrawing, TheVesselIsDrawnWhereItIsAfterSailingFar) {
         EXPECT_GT(blue, 100) << at.x << "," << at.y;
         EXPECT_NEAR(blue, first, first / 5) << at.x << "," << at.y;
     }
+}
+
+TEST(HelmDrawing, ShapesReusedFromTickToTickDrawWhatFreshOnesDraw) {
+    // Under way the number of guidance arrows changes from tick to tick; the vessel's shapes
+    // are moved in place, the surplus removed and the lack added, instead of all drawn anew.
+    std::vector<VertexList> lines;
+    for (int i = 0; i < 300; ++i) lines.push_back({{i * 5.0, -1000}, {i * 5.0, 2750}});
+    HelmVesselsInput in;
+    in.runlines = &lines;
+    in.hasFix = true;
+    in.color = 0x0000FF;
+    in.width = 3;
+    in.mainArrows = true;
+    in.extras = {{{{700, 100}, 45, 50, 5, {5, 5, 2}}, 0x00FF00, true},
+                 {{{800, -100}, 270, 50, 5, {5, 5, 2}}, 0xFF0000, false}};
+    const auto render = [](CanvasModel& m) {
+        CanvasRenderer r;
+        QImage img(m.Width(), m.Height(), QImage::Format_ARGB32_Premultiplied);
+        QPainter p(&img);
+        m.Dirty = true;
+        r.Paint(p, m);
+        p.end();
+        return img;
+    };
+    CanvasModel kept;
+    kept.SetControlSize(480, 320);
+    kept.SetWorldWindow(600, 60, 720, -20);
+    HelmMap keptHelm;
+    std::set<std::size_t> counts;
+    int highestNumber = 0;
+    for (int tick = 0; tick < 40; ++tick) {
+        in.main = {{750 + tick * 0.37, tick * 1.3}, 5 + tick * 0.7, 100, 10, {10, 10, 2}};
+        keptHelm.DrawVessels(kept, in);
+        CanvasModel fresh;
+        fresh.SetControlSize(480, 320);
+        fresh.SetWorldWindow(600, 60, 720, -20);
+        HelmMap freshHelm;
+        freshHelm.DrawVessels(fresh, in);
+        const int layer = kept.FindLayer("~~Norvik Vessel");
+        const std::vector<int> numbers = kept.GetLayerShapeNumbers(layer);
+        counts.insert(numbers.size());
+        for (int n : numbers) highestNumber = std::max(highestNumber, n);
+        EXPECT_EQ(numbers.size(), fresh.GetLayerShapeNumbers(fresh.FindLayer("~~Norvik Vessel")).size()) << tick;
+        EXPECT_TRUE(render(kept) == render(fresh)) << "tick " << tick;
+    }
+    EXPECT_GT(counts.size(), 3u) << "the number of arrows should change under way";
+    // Shape numbers are not used up at every tick.
+    EXPECT_LT(highestNumber, static_cast<int>(*counts.rbegin()) * 2 + 100);
 }
