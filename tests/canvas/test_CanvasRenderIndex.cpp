@@ -8,6 +8,7 @@
 #include <QImage>
 #include <QPainter>
 #include <cmath>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -102,8 +103,11 @@ std::string FirstDifference(const QImage& a, const QImage& b) {
     if (a.size() != b.size()) return "sizes differ";
     for (int y = 0; y < a.height(); ++y)
         for (int x = 0; x < a.width(); ++x)
-            if (a.pixel(x, y) != b.pixel(x, y))
-                return "at " + std::to_string(x) + "," + std::to_string(y);
+            if (a.pixel(x, y) != b.pixel(x, y)) {
+                char buf[96];
+                std::snprintf(buf, sizeof buf, "at %d,%d: %08X against %08X", x, y, a.pixel(x, y), b.pixel(x, y));
+                return buf;
+            }
     return "none";
 }
 
