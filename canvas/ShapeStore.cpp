@@ -325,7 +325,7 @@ void ShapeStore::BuildIndex() const {
     WorldBox ext{0, 0, 0, 0};
     bool any = false;
     for (const TNShape* s : order_) {
-        const WorldBox b = IndexBox(*s);
+        const WorldBox& b = EntryOf(s->ShapeNumber)->box;
         if (!(std::isfinite(b.minX) && std::isfinite(b.maxX) && std::isfinite(b.minY) && std::isfinite(b.maxY)))
             continue;
         if (std::fabs(b.minX) > 1e15 || std::fabs(b.maxX) > 1e15 || std::fabs(b.minY) > 1e15 || std::fabs(b.maxY) > 1e15)

@@ -5,6 +5,16 @@
 
 namespace nvs {
 
+namespace {
+
+// Both spans are below 2e15: their product may not fit, a saturated one does.
+long long CellCount(long long x0, long long y0, long long x1, long long y1) {
+    const double n = (static_cast<double>(x1 - x0) + 1) * (static_cast<double>(y1 - y0) + 1);
+    return n > 9e18 ? static_cast<long long>(9e18) : static_cast<long long>(n);
+}
+
+}  // namespace
+
 double SpatialIndex::CellSizeFor(const WorldBox& extent, std::size_t shapeCount) {
     const double w = extent.maxX - extent.minX, h = extent.maxY - extent.minY;
     double cell = 1.0;
@@ -44,7 +54,7 @@ bool SpatialIndex::CellRange(const WorldBox& b, long long& x0, long long& y0, lo
 
 void SpatialIndex::Insert(const IndexEntry& entry, const WorldBox& box) {
     long long x0, y0, x1, y1;
-    if (!CellRange(box, x0, y0, x1, y1) || CellsCovered(box) > MaxCellsPerShape) {
+    if (!CellRange(box, x0, y0, x1, y1) || CellCount(x0, y0, x1, y1) > MaxCellsPerShape) {
         big_.push_back(entry);
         return;
     }
@@ -69,7 +79,7 @@ void SpatialIndex::Remove(const TNShape* shape, const WorldBox& box) {
         }
     };
     long long x0, y0, x1, y1;
-    if (!CellRange(box, x0, y0, x1, y1) || CellsCovered(box) > MaxCellsPerShape) {
+    if (!CellRange(box, x0, y0, x1, y1) || CellCount(x0, y0, x1, y1) > MaxCellsPerShape) {
         drop(big_);
         return;
     }
@@ -86,15 +96,13 @@ void SpatialIndex::Remove(const TNShape* shape, const WorldBox& box) {
 long long SpatialIndex::CellsCovered(const WorldBox& box) const {
     long long x0, y0, x1, y1;
     if (!CellRange(box, x0, y0, x1, y1)) return 0;
-    // Both spans are below 2e15: their product may not fit, a saturated one does.
-    const double n = (static_cast<double>(x1 - x0) + 1) * (static_cast<double>(y1 - y0) + 1);
-    return n > 9e18 ? static_cast<long long>(9e18) : static_cast<long long>(n);
+    return CellCount(x0, y0, x1, y1);
 }
 
 bool SpatialIndex::Query(const WorldBox& box, long long maxCells, std::vector<IndexEntry>& out) const {
     long long x0, y0, x1, y1;
     if (!CellRange(box, x0, y0, x1, y1)) return false;
-    if (CellsCovered(box) > maxCells) return false;
+    if (CellCount(x0, y0, x1, y1) > maxCells) return false;
     out.insert(out.end(), big_.begin(), big_.end());
     for (long long ix = x0; ix <= x1; ++ix) {
         for (long long iy = y0; iy <= y1; ++iy) {
