@@ -96,7 +96,7 @@ WorldBox ShapeStore::IndexBox(const TNShape& s) {
     return {s.MinX, s.MinY, s.MaxX, s.MaxY};
 }
 
-void ShapeStore::NoteExtents(const TNShape& s) {
+void ShapeStore::NoteExtents(const TNShape& s, const WorldBox& b) {
     maxPenWidth_ = std::max(maxPenWidth_, s.PenWidth);
     if (s.ShapeType == ShapeText) {
         if (const auto* t = dynamic_cast<const TNText*>(&s)) {
@@ -113,7 +113,6 @@ void ShapeStore::NoteExtents(const TNShape& s) {
             }
         }
     }
-    const WorldBox b = IndexBox(s);
     if (std::isfinite(b.minX) && std::isfinite(b.minY) && std::isfinite(b.maxX) && std::isfinite(b.maxY)) {
         if (!anyExtent_) {
             extent_ = b;
@@ -146,7 +145,7 @@ TNShape* ShapeStore::Append(std::unique_ptr<TNShape> shape) {
     order_.push_back(raw);
     keys_.push_back(key);
     ++layerCounts_[raw->LayerId];
-    NoteExtents(*raw);
+    NoteExtents(*raw, box);
     ++generation_;
     if (indexBuilt_) {
         // Rebuild with a finer grid once the map has grown a lot since the cell size was
@@ -296,8 +295,8 @@ void ShapeStore::GeometryChanged(TNShape* shape) {
     if (!shape) return;
     Entry* it = EntryOf(shape->ShapeNumber);
     if (!it || it->shape.get() != shape) return;
-    NoteExtents(*shape);
     const WorldBox nb = IndexBox(*shape);
+    NoteExtents(*shape, nb);
     if (indexBuilt_) {
         index_.Remove(shape, it->box);
         index_.Insert({shape, it->key}, nb);

@@ -95,7 +95,7 @@ private:
     };
 
     static WorldBox IndexBox(const TNShape& s);
-    void NoteExtents(const TNShape& s);
+    void NoteExtents(const TNShape& s, const WorldBox& indexBox);
     void BuildIndex() const;
     size_t PositionOf(std::int64_t key) const;
 
