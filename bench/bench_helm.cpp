@@ -157,6 +157,9 @@ void BM_HelmRepaintUnderWay(benchmark::State& state) {
     state.counters["rebuilds"] = s.renderer.RebuildCount() - before;
     state.counters["drawn"] = s.renderer.LastDrawCount();
     state.counters["corridor_builds"] = s.helm.CorridorBuilds();
+    // 1 when the rebuild drew from the shapes the spatial index found in the view.
+    state.counters["indexed"] = s.renderer.LastRebuildUsedIndex() ? 1 : 0;
+    state.counters["vessel_shapes"] = s.map.Shapes().LayerCount(s.map.FindLayer("~~Norvik Vessel"));
 }
 BENCHMARK(BM_HelmRepaintUnderWay)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 

@@ -495,6 +495,9 @@ void CanvasModel::ShapeChanged(int shapeNumber) {
     TNShape* s = store_.Find(shapeNumber);
     if (!s) return;
     ForgetUniformStyle(s->LayerId);
+    // Whoever moved its points need not know how its box follows from them: a shape culled
+    // and indexed by a stale box would vanish once it left the place it was drawn first.
+    s->UpdateBounds();
     store_.GeometryChanged(s);
     Touched(s);
 }

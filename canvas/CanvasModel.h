@@ -173,7 +173,8 @@ public:
     void CancelDrawing();
 
     TNShape* ShapeById(int shapeNumber) const { return store_.Find(shapeNumber); }
-    // Tell the canvas that a shape got through ShapeById was changed directly.
+    // Tell the canvas that a shape got through ShapeById was changed directly; its box is
+    // worked out again from its points.
     void ShapeChanged(int shapeNumber);
     int HitTestAt(double x, double y);
     int HitTest(double x, double y) { return HitTestAt(x, y); }

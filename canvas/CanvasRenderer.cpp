@@ -269,7 +269,13 @@ void CanvasRenderer::DrawShapes(QPainter& p, CanvasModel& m, int width, int heig
 
     const int margin = width + height + 2000;
     QtShapePainter sp(p, QRect(-margin, -margin, width + 2 * margin, height + 2 * margin));
-    const std::vector<TNShape*>& order = m.Shapes().Order();
+    // A view over a small part of a big map draws from the shapes the spatial index finds
+    // there, in drawing order: the ones it leaves out are those the walk would cull, which
+    // change no thinning or duplicate-line state, so the picture is the same.
+    const std::vector<TNShape*>* walk = &m.Shapes().Order();
+    lastUsedIndex_ = !walkAll_ && m.Shapes().RenderCandidates({v.cullL, v.cullB, v.cullR, v.cullT}, candidates_);
+    if (lastUsedIndex_) walk = &candidates_;
+    const std::vector<TNShape*>& order = *walk;
     for (size_t i = 0; i < order.size(); ++i) {
         if (draws_ >= MaxDrawsPerPicture) break;
         LookAhead(order, i, v);
@@ -297,6 +303,7 @@ void CanvasRenderer::DrawShapes(QPainter& p, CanvasModel& m, int width, int heig
         textNumbers_.push_back(t->ShapeNumber);
     }
     textScratch_.clear();
+    candidates_.clear();
 }
 
 namespace {
@@ -464,9 +471,16 @@ void CanvasRenderer::DrawLiveLayers(QPainter& p, const CanvasModel& m) {
         shapes.insert(shapes.end(), part.begin(), part.end());
     }
     if (shapes.empty()) return;
-    std::sort(shapes.begin(), shapes.end(), [&](const TNShape* a, const TNShape* b) {
-        return m.Shapes().OrderKey(a) < m.Shapes().OrderKey(b);
-    });
+    // Each layer's shapes come in drawing order; the layers are interleaved by their keys,
+    // each looked up once (thousands of guidance arrows are drawn at every repaint).
+    if (shapes.size() > 1) {
+        std::vector<std::pair<std::int64_t, TNShape*>> keyed;
+        keyed.reserve(shapes.size());
+        for (TNShape* s : shapes) keyed.emplace_back(m.Shapes().OrderKey(s), s);
+        std::stable_sort(keyed.begin(), keyed.end(),
+                         [](const auto& a, const auto& b) { return a.first < b.first; });
+        for (size_t i = 0; i < keyed.size(); ++i) shapes[i] = keyed[i].second;
+    }
     const PassView v = MakeView(m);
     p.save();
     BeginRotation(p, m, m.Width(), m.Height());

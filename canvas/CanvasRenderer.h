@@ -49,6 +49,10 @@ public:
     // last rebuild (tests and benchmarks read them).
     int RebuildCount() const { return rebuildCount_; }
     int LastDrawCount() const { return draws_; }
+    // Whether the last rebuild drew from the shapes the spatial index found in the view
+    // rather than walking them all; a renderer told to walk always walks (to compare).
+    bool LastRebuildUsedIndex() const { return lastUsedIndex_; }
+    void SetWalkAll(bool walk) { walkAll_ = walk; }
 
     // The status box as drawn, from its top-left to its bottom-right pixel, both inside;
     // a null rectangle when there is no status text.
@@ -115,6 +119,8 @@ private:
     int prevPx_ = -9999, prevPy_ = -9999;
     LineKeyTable lineKeys_;
     int draws_ = 0;
+    bool walkAll_ = false;
+    bool lastUsedIndex_ = false;
     int cellCols_ = 0, cellRows_ = 0;
     std::vector<char> cellTaken_;
     std::vector<QRect> textRects_;  // pixel boxes of the texts drawn, in drawing order
@@ -123,6 +129,7 @@ private:
     // (and those over a text so drawn): texts stay above every other shape.
     void RedrawTextsOver(QtShapePainter& sp, const CanvasModel& m, const PassView& v, QRect box);
     std::vector<TNText*> textScratch_;
+    std::vector<TNShape*> candidates_;  // the shapes of the last rebuild's view, when not all
 };
 
 }  // namespace nvs

@@ -96,11 +96,33 @@ WorldBox ShapeStore::IndexBox(const TNShape& s) {
     return {s.MinX, s.MinY, s.MaxX, s.MaxY};
 }
 
-void ShapeStore::NoteExtents(const TNShape& s) {
+void ShapeStore::NoteExtents(const TNShape& s, const WorldBox& b) {
     maxPenWidth_ = std::max(maxPenWidth_, s.PenWidth);
     if (s.ShapeType == ShapeText) {
-        if (const auto* t = dynamic_cast<const TNText*>(&s))
+        if (const auto* t = dynamic_cast<const TNText*>(&s)) {
             maxTextChars_ = std::max(maxTextChars_, t->CharCount());
+            anyText_ = true;
+            const double reach[4] = {t->X - s.MinX, s.MaxX - t->X, t->Y - s.MinY, s.MaxY - t->Y};
+            for (int k = 0; k < 4; ++k) {
+                // A box not finite, or not around its anchor: no search around the anchor
+                // is sure to find the text.
+                if (!(std::isfinite(reach[k]) && reach[k] >= 0 && reach[k] < 1e15))
+                    textReachUnbounded_ = true;
+                else
+                    textReach_[k] = std::max(textReach_[k], reach[k]);
+            }
+        }
+    }
+    if (std::isfinite(b.minX) && std::isfinite(b.minY) && std::isfinite(b.maxX) && std::isfinite(b.maxY)) {
+        if (!anyExtent_) {
+            extent_ = b;
+            anyExtent_ = true;
+        } else {
+            extent_.minX = std::min(extent_.minX, b.minX);
+            extent_.minY = std::min(extent_.minY, b.minY);
+            extent_.maxX = std::max(extent_.maxX, b.maxX);
+            extent_.maxY = std::max(extent_.maxY, b.maxY);
+        }
     }
     // A shape is tested with at most max(pen width, 3) pixels of tolerance.
     const double reach = ReachInTolerances(s);
@@ -123,7 +145,7 @@ TNShape* ShapeStore::Append(std::unique_ptr<TNShape> shape) {
     order_.push_back(raw);
     keys_.push_back(key);
     ++layerCounts_[raw->LayerId];
-    NoteExtents(*raw);
+    NoteExtents(*raw, box);
     ++generation_;
     if (indexBuilt_) {
         // Rebuild with a finer grid once the map has grown a lot since the cell size was
@@ -198,6 +220,11 @@ void ShapeStore::Clear() {
     maxPenWidth_ = 1;
     maxTextChars_ = 0;
     maxReachPixels_ = 3;
+    for (double& r : textReach_) r = 0;
+    anyText_ = false;
+    textReachUnbounded_ = false;
+    extent_ = WorldBox();
+    anyExtent_ = false;
     ++generation_;
 }
 
@@ -268,8 +295,8 @@ void ShapeStore::GeometryChanged(TNShape* shape) {
     if (!shape) return;
     Entry* it = EntryOf(shape->ShapeNumber);
     if (!it || it->shape.get() != shape) return;
-    NoteExtents(*shape);
     const WorldBox nb = IndexBox(*shape);
+    NoteExtents(*shape, nb);
     if (indexBuilt_) {
         index_.Remove(shape, it->box);
         index_.Insert({shape, it->key}, nb);
@@ -293,11 +320,11 @@ std::vector<TNShape*> ShapeStore::LayerShapes(int layerId) const {
     return out;
 }
 
-void ShapeStore::BuildIndex() {
+void ShapeStore::BuildIndex() const {
     WorldBox ext{0, 0, 0, 0};
     bool any = false;
     for (const TNShape* s : order_) {
-        const WorldBox b = IndexBox(*s);
+        const WorldBox& b = EntryOf(s->ShapeNumber)->box;
         if (!(std::isfinite(b.minX) && std::isfinite(b.maxX) && std::isfinite(b.minY) && std::isfinite(b.maxY)))
             continue;
         if (std::fabs(b.minX) > 1e15 || std::fabs(b.maxX) > 1e15 || std::fabs(b.minY) > 1e15 || std::fabs(b.maxY) > 1e15)
@@ -343,6 +370,110 @@ void ShapeStore::HitCandidates(double x, double y, double worldPerPixel, std::ve
         return;
     }
     out.assign(order_.rbegin(), order_.rend());
+}
+
+namespace {
+
+// Sorts by drawing-order key. The keys of one view lie within a few million of each other:
+// two counting passes over their offsets from the smallest, instead of a comparison sort of
+// tens of thousands of entries at every picture.
+void SortByKeyImpl(std::vector<IndexEntry>& v, std::vector<IndexEntry>& tmp) {
+    if (v.size() < 256) {
+        std::sort(v.begin(), v.end(), [](const IndexEntry& a, const IndexEntry& b) { return a.key < b.key; });
+        return;
+    }
+    std::int64_t lo = v[0].key, hi = v[0].key;
+    for (const IndexEntry& e : v) {
+        lo = std::min(lo, e.key);
+        hi = std::max(hi, e.key);
+    }
+    constexpr int Bits = 12;
+    constexpr std::uint64_t Buckets = std::uint64_t{1} << Bits, Mask = Buckets - 1;
+    const std::uint64_t range = static_cast<std::uint64_t>(hi) - static_cast<std::uint64_t>(lo);
+    if (range >= (std::uint64_t{1} << (2 * Bits))) {
+        std::sort(v.begin(), v.end(), [](const IndexEntry& a, const IndexEntry& b) { return a.key < b.key; });
+        return;
+    }
+    tmp.resize(v.size());
+    std::vector<std::uint32_t> count(2 * Buckets, 0);
+    for (const IndexEntry& e : v) {
+        const std::uint64_t off = static_cast<std::uint64_t>(e.key) - static_cast<std::uint64_t>(lo);
+        ++count[off & Mask];
+        ++count[Buckets + (off >> Bits)];
+    }
+    for (int pass = 0; pass < 2; ++pass) {
+        std::uint32_t* c = count.data() + pass * Buckets;
+        std::uint32_t sum = 0;
+        for (std::uint64_t b = 0; b < Buckets; ++b) {
+            const std::uint32_t n = c[b];
+            c[b] = sum;
+            sum += n;
+        }
+        const std::vector<IndexEntry>& from = pass == 0 ? v : tmp;
+        std::vector<IndexEntry>& to = pass == 0 ? tmp : v;
+        for (const IndexEntry& e : from) {
+            const std::uint64_t off = static_cast<std::uint64_t>(e.key) - static_cast<std::uint64_t>(lo);
+            to[c[pass == 0 ? (off & Mask) : (off >> Bits)]++] = e;
+        }
+    }
+}
+
+}  // namespace
+
+void ShapeStore::SortByKey(std::vector<IndexEntry>& v, std::vector<IndexEntry>& tmp) { SortByKeyImpl(v, tmp); }
+
+bool ShapeStore::RenderCandidates(const WorldBox& cull, std::vector<TNShape*>& out) const {
+    out.clear();
+    if (order_.size() < RenderIndexMinShapes || textReachUnbounded_) return false;
+    if (!(std::isfinite(cull.minX) && std::isfinite(cull.minY) && std::isfinite(cull.maxX) && std::isfinite(cull.maxY)))
+        return false;
+    WorldBox box = cull;
+    if (anyText_) {
+        // A text whose box meets the view has its anchor within its reach of the view; a
+        // little more for the rounding of both sums.
+        const double slack = 1e-9 * (std::fabs(cull.minX) + std::fabs(cull.maxX) + std::fabs(cull.minY) +
+                                     std::fabs(cull.maxY)) + 1e-9;
+        box.minX -= textReach_[1] * 1.001 + slack;
+        box.maxX += textReach_[0] * 1.001 + slack;
+        box.minY -= textReach_[3] * 1.001 + slack;
+        box.maxY += textReach_[2] * 1.001 + slack;
+    }
+    // The grid holds about four shapes a cell. Looking at a cell costs some walking steps
+    // and every shape found must be sorted back into drawing order: beyond an eighth of
+    // the cells the walk is as cheap.
+    if (!indexBuilt_) {
+        // Decide before paying for the grid: a view over all of the map never needs it.
+        if (!anyExtent_) return false;
+        const WorldBox clipped{std::max(box.minX, extent_.minX), std::max(box.minY, extent_.minY),
+                               std::min(box.maxX, extent_.maxX), std::min(box.maxY, extent_.maxY)};
+        if (clipped.maxX >= clipped.minX && clipped.maxY >= clipped.minY) {
+            const double cell = SpatialIndex::CellSizeFor(extent_, order_.size());
+            const double gridCells = std::ceil((extent_.maxX - extent_.minX) / cell + 1) *
+                                     std::ceil((extent_.maxY - extent_.minY) / cell + 1);
+            const double viewCells = std::ceil((clipped.maxX - clipped.minX) / cell + 1) *
+                                     std::ceil((clipped.maxY - clipped.minY) / cell + 1);
+            if (!(viewCells * 8 <= gridCells)) return false;
+        }
+        BuildIndex();
+    }
+    const long long allowed = std::max<long long>(4096, static_cast<long long>(index_.OccupiedCells() / 8));
+    // Nothing of the map near the view: a box far outside it looks at no cell at all.
+    WorldBox clipped = box;
+    if (anyExtent_) {
+        const double pad = index_.CellSize();
+        clipped.minX = std::max(box.minX, extent_.minX - pad);
+        clipped.minY = std::max(box.minY, extent_.minY - pad);
+        clipped.maxX = std::min(box.maxX, extent_.maxX + pad);
+        clipped.maxY = std::min(box.maxY, extent_.maxY + pad);
+        if (clipped.maxX < clipped.minX || clipped.maxY < clipped.minY) clipped = {box.minX, box.minY, box.minX, box.minY};
+    }
+    renderScratch_.clear();
+    if (!index_.Query(clipped, allowed, renderScratch_)) return false;
+    SortByKey(renderScratch_, renderSorted_);
+    out.reserve(renderScratch_.size());
+    for (size_t i = 0; i < renderScratch_.size(); ++i)
+        if (i == 0 || renderScratch_[i].key != renderScratch_[i - 1].key) out.push_back(renderScratch_[i].shape);
+    return true;
 }
 
 }  // namespace nvs

@@ -69,6 +69,16 @@ public:
     // to max(3, its pen width) pixels. Below 2048 shapes, every shape.
     void HitCandidates(double x, double y, double worldPerPixel, std::vector<TNShape*>& out);
 
+    // The shapes a picture of a view draws, in drawing order, without walking them all:
+    // every shape whose box meets the cull box, and every text whose box does (a text is
+    // indexed by its anchor, so the grid is searched as far around as the widest text
+    // reaches). Others may come too; each comes once. False, with nothing in out, when
+    // walking Order() is as cheap (a small map, or a view over much of it): the caller then
+    // walks. The first true answer on a big map builds the spatial index.
+    bool RenderCandidates(const WorldBox& cull, std::vector<TNShape*>& out) const;
+    // Below this many shapes a picture walks them all.
+    static constexpr std::size_t RenderIndexMinShapes = 8192;
+
     // Largest pen width and longest text seen; they bound the reach of hit tests.
     int MaxPenWidth() const { return maxPenWidth_; }
     int MaxTextChars() const { return maxTextChars_; }
@@ -85,8 +95,8 @@ private:
     };
 
     static WorldBox IndexBox(const TNShape& s);
-    void NoteExtents(const TNShape& s);
-    void BuildIndex();
+    void NoteExtents(const TNShape& s, const WorldBox& indexBox);
+    void BuildIndex() const;
     size_t PositionOf(std::int64_t key) const;
 
     std::vector<TNShape*> order_;
@@ -133,9 +143,23 @@ private:
     int maxTextChars_ = 0;
     double maxReachPixels_ = 3;  // the widest hit reach of an indexed shape, in pixels
 
-    bool indexBuilt_ = false;
-    SpatialIndex index_;
-    std::size_t indexBuiltCount_ = 0;
+    // How far texts reach beyond their anchor (left, right, down, up), in world units;
+    // unbounded once a text's box was not finite. Never shrinks.
+    double textReach_[4] = {0, 0, 0, 0};
+    bool anyText_ = false;
+    bool textReachUnbounded_ = false;
+    // The union of every finite index box ever added: it tells whether a view would look at
+    // much of the grid before the grid exists. Never shrinks.
+    WorldBox extent_;
+    bool anyExtent_ = false;
+
+    // Built on first use, also by a const caller (a painter), kept up to date by every change.
+    mutable bool indexBuilt_ = false;
+    mutable SpatialIndex index_;
+    mutable std::size_t indexBuiltCount_ = 0;
+    mutable std::vector<IndexEntry> renderScratch_;
+    mutable std::vector<IndexEntry> renderSorted_;
+    static void SortByKey(std::vector<IndexEntry>& v, std::vector<IndexEntry>& tmp);
 };
 
 }  // namespace nvs

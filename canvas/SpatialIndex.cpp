@@ -5,9 +5,17 @@
 
 namespace nvs {
 
-void SpatialIndex::Reset(const WorldBox& extent, std::size_t shapeCount) {
-    cells_.clear();
-    big_.clear();
+namespace {
+
+// Both spans are below 2e15: their product may not fit, a saturated one does.
+long long CellCount(long long x0, long long y0, long long x1, long long y1) {
+    const double n = (static_cast<double>(x1 - x0) + 1) * (static_cast<double>(y1 - y0) + 1);
+    return n > 9e18 ? static_cast<long long>(9e18) : static_cast<long long>(n);
+}
+
+}  // namespace
+
+double SpatialIndex::CellSizeFor(const WorldBox& extent, std::size_t shapeCount) {
     const double w = extent.maxX - extent.minX, h = extent.maxY - extent.minY;
     double cell = 1.0;
     if (std::isfinite(w) && std::isfinite(h) && w > 0 && h > 0 && shapeCount > 0) {
@@ -17,7 +25,13 @@ void SpatialIndex::Reset(const WorldBox& extent, std::size_t shapeCount) {
         cell = std::max(w, h) / 64.0;
     }
     if (!(cell > 1e-9) || !std::isfinite(cell)) cell = 1.0;
-    cell_ = cell;
+    return cell;
+}
+
+void SpatialIndex::Reset(const WorldBox& extent, std::size_t shapeCount) {
+    cells_.clear();
+    big_.clear();
+    cell_ = CellSizeFor(extent, shapeCount);
     // Room for the cells of these shapes and as many again: a track growing after the
     // index was built then adds cells without rehashing hundreds of thousands of them.
     cells_.reserve(shapeCount / 2 + 64);
@@ -40,7 +54,7 @@ bool SpatialIndex::CellRange(const WorldBox& b, long long& x0, long long& y0, lo
 
 void SpatialIndex::Insert(const IndexEntry& entry, const WorldBox& box) {
     long long x0, y0, x1, y1;
-    if (!CellRange(box, x0, y0, x1, y1) || (x1 - x0 + 1) * (y1 - y0 + 1) > MaxCellsPerShape) {
+    if (!CellRange(box, x0, y0, x1, y1) || CellCount(x0, y0, x1, y1) > MaxCellsPerShape) {
         big_.push_back(entry);
         return;
     }
@@ -65,7 +79,7 @@ void SpatialIndex::Remove(const TNShape* shape, const WorldBox& box) {
         }
     };
     long long x0, y0, x1, y1;
-    if (!CellRange(box, x0, y0, x1, y1) || (x1 - x0 + 1) * (y1 - y0 + 1) > MaxCellsPerShape) {
+    if (!CellRange(box, x0, y0, x1, y1) || CellCount(x0, y0, x1, y1) > MaxCellsPerShape) {
         drop(big_);
         return;
     }
@@ -79,10 +93,16 @@ void SpatialIndex::Remove(const TNShape* shape, const WorldBox& box) {
     }
 }
 
-bool SpatialIndex::Query(const WorldBox& box, std::vector<IndexEntry>& out) const {
+long long SpatialIndex::CellsCovered(const WorldBox& box) const {
+    long long x0, y0, x1, y1;
+    if (!CellRange(box, x0, y0, x1, y1)) return 0;
+    return CellCount(x0, y0, x1, y1);
+}
+
+bool SpatialIndex::Query(const WorldBox& box, long long maxCells, std::vector<IndexEntry>& out) const {
     long long x0, y0, x1, y1;
     if (!CellRange(box, x0, y0, x1, y1)) return false;
-    if ((x1 - x0 + 1) * (y1 - y0 + 1) > MaxCellsPerQuery) return false;
+    if (CellCount(x0, y0, x1, y1) > maxCells) return false;
     out.insert(out.end(), big_.begin(), big_.end());
     for (long long ix = x0; ix <= x1; ++ix) {
         for (long long iy = y0; iy <= y1; ++iy) {

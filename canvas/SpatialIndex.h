@@ -33,7 +33,16 @@ public:
     // Appends every entry whose cell meets the box (an entry may come more than once).
     // False, with nothing appended, when the box covers so many cells that a linear walk
     // is cheaper; the caller then walks.
-    bool Query(const WorldBox& box, std::vector<IndexEntry>& out) const;
+    bool Query(const WorldBox& box, std::vector<IndexEntry>& out) const { return Query(box, MaxCellsPerQuery, out); }
+    // The same with another bound on the cells looked at: drawing a view looks at far more
+    // cells than a hit test, and is still cheaper than walking every shape.
+    bool Query(const WorldBox& box, long long maxCells, std::vector<IndexEntry>& out) const;
+    // How many cells the box covers (0 when it covers none a query could look at).
+    long long CellsCovered(const WorldBox& box) const;
+    // Cells that hold at least one shape.
+    std::size_t OccupiedCells() const { return cells_.size(); }
+    // The cell size Reset chooses for that many shapes over that extent.
+    static double CellSizeFor(const WorldBox& extent, std::size_t shapeCount);
 
 private:
     static constexpr int MaxCellsPerShape = 64;

@@ -90,25 +90,62 @@ bool MovePiece(CanvasModel& map, int layer, int number, const HelmPiece& q) {
 
 }  // namespace
 
-// Puts the pieces on the layer: the shapes of the last tick are moved in place when they are
-// the same in number and kind (adding and removing thousands of arrow lines at every tick
-// would cost far more than drawing them), else the layer is emptied and filled again.
+// Puts the pieces on the layer: the shapes of the last tick are moved in place (adding and
+// removing thousands of arrow lines at every tick would cost far more than drawing them, and
+// would use up a new shape number for each), else the layer is emptied and filled again.
+// On a layer of one style (ownStyle false) the order of its lines and circles changes no
+// pixel, so the number of arrows may change from tick to tick: lines take the places of the
+// last tick's lines and circles those of its circles, the surplus goes, the lack is added.
+// Shapes in their own styles are reused only piece for piece in the same order.
 void HelmMap::Place(CanvasModel& map, int layer, const std::vector<HelmPiece>& pieces, PlacedShapes& placed,
                     bool ownStyle) {
-    bool reuse = placed.layer == layer && placed.numbers.size() == pieces.size() &&
-                 map.Shapes().LayerCount(layer) == static_cast<int>(pieces.size());
-    for (size_t i = 0; reuse && i < pieces.size(); ++i)
-        reuse = placed.circles[i] == pieces[i].circle && MovePiece(map, layer, placed.numbers[i], pieces[i]);
-    if (!reuse) {
-        map.DeleteLayerShapes(layer);
-        placed.layer = layer;
-        placed.numbers.clear();
-        placed.circles.clear();
-        for (const HelmPiece& q : pieces) {
-            placed.numbers.push_back(q.circle ? map.AddCircle(q.a, q.b, q.c, layer) : map.AddLine(q.a, q.b, q.c, q.d, layer));
-            placed.circles.push_back(q.circle);
+    const bool sameLayer = placed.layer == layer && map.Shapes().LayerCount(layer) == static_cast<int>(placed.numbers.size());
+    bool reuse = sameLayer && (!ownStyle || placed.numbers.size() == pieces.size());
+    std::vector<int> numbers(pieces.size(), -1);
+    if (reuse) {
+        // The placed shapes of each kind, in their order.
+        std::vector<int> lines, circles;
+        for (size_t i = 0; i < placed.numbers.size(); ++i)
+            (placed.circles[i] ? circles : lines).push_back(placed.numbers[i]);
+        size_t nextLine = 0, nextCircle = 0;
+        for (size_t i = 0; reuse && i < pieces.size(); ++i) {
+            if (ownStyle) {
+                if (placed.circles[i] != pieces[i].circle) reuse = false;
+                else numbers[i] = placed.numbers[i];
+                (pieces[i].circle ? nextCircle : nextLine)++;
+            } else if (pieces[i].circle) {
+                if (nextCircle < circles.size()) numbers[i] = circles[nextCircle++];
+            } else if (nextLine < lines.size()) {
+                numbers[i] = lines[nextLine++];
+            }
+            if (reuse && numbers[i] >= 0) reuse = MovePiece(map, layer, numbers[i], pieces[i]);
+        }
+        if (reuse) {
+            // The surplus goes, the last first: each removal then moves nothing after it.
+            std::vector<int> surplus(lines.begin() + static_cast<long>(nextLine), lines.end());
+            surplus.insert(surplus.end(), circles.begin() + static_cast<long>(nextCircle), circles.end());
+            std::sort(surplus.begin(), surplus.end(), [&](int a, int b) {
+                return map.Shapes().OrderKey(map.ShapeById(a)) > map.Shapes().OrderKey(map.ShapeById(b));
+            });
+            for (int n : surplus) map.DeleteShape(n);
+            for (size_t i = 0; i < pieces.size(); ++i) {
+                if (numbers[i] >= 0) continue;
+                const HelmPiece& q = pieces[i];
+                numbers[i] = q.circle ? map.AddCircle(q.a, q.b, q.c, layer) : map.AddLine(q.a, q.b, q.c, q.d, layer);
+            }
         }
     }
+    if (!reuse) {
+        map.DeleteLayerShapes(layer);
+        for (size_t i = 0; i < pieces.size(); ++i) {
+            const HelmPiece& q = pieces[i];
+            numbers[i] = q.circle ? map.AddCircle(q.a, q.b, q.c, layer) : map.AddLine(q.a, q.b, q.c, q.d, layer);
+        }
+    }
+    placed.layer = layer;
+    placed.numbers = std::move(numbers);
+    placed.circles.assign(pieces.size(), false);
+    for (size_t i = 0; i < pieces.size(); ++i) placed.circles[i] = pieces[i].circle;
     if (!ownStyle) return;
     for (size_t i = 0; i < pieces.size(); ++i) {
         const int n = placed.numbers[i];

@@ -1,6 +1,7 @@
 // The shape store finds shapes by number in O(1): numbers handed out one by one live in a
 // vector, numbers read from files far beyond them in a map. Both must behave as one index,
 // also once the vector has grown over a number that first went to the map.
+// The spatial index behind it counts the cells of any box without overflowing.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -113,3 +114,36 @@ TEST(ShapeStore, PooledLinesKeepTheirValues) {
 }
 
 }  // namespace
+
+TEST(SpatialIndex, AShapeOverAnAstronomicalNumberOfCellsGoesToTheEverywhereList) {
+    // 2^32 cells a side: their product does not fit 64 bits. The index must neither loop
+    // over them nor lose the shape.
+    SpatialIndex index;
+    const WorldBox extent{0, 0, 100, 100};
+    index.Reset(extent, 2500);
+    const double cell = index.CellSize();
+    ASSERT_DOUBLE_EQ(cell, SpatialIndex::CellSizeFor(extent, 2500));
+    auto small = std::make_unique<TNLine>(1, 1, 2, 2, 0);
+    auto huge = std::make_unique<TNLine>(0, 0, 1, 1, 0);
+    index.Insert({small.get(), 1}, {1, 1, 2, 2});
+    const double side = cell * (4294967296.0 - 0.5);
+    index.Insert({huge.get(), 2}, {0, 0, side, side});
+    EXPECT_EQ(index.CellsCovered({0, 0, side, side}), 9000000000000000000LL) << "saturated";
+    std::vector<IndexEntry> found;
+    ASSERT_TRUE(index.Query({1.5, 1.5, 1.6, 1.6}, found));
+    bool sawHuge = false, sawSmall = false;
+    for (const IndexEntry& e : found) {
+        sawHuge = sawHuge || e.shape == huge.get();
+        sawSmall = sawSmall || e.shape == small.get();
+    }
+    EXPECT_TRUE(sawHuge);
+    EXPECT_TRUE(sawSmall);
+    // A query over as many cells is refused, not walked.
+    found.clear();
+    EXPECT_FALSE(index.Query({0, 0, side, side}, 1LL << 40, found));
+    EXPECT_TRUE(found.empty());
+    index.Remove(huge.get(), {0, 0, side, side});
+    found.clear();
+    ASSERT_TRUE(index.Query({1.5, 1.5, 1.6, 1.6}, found));
+    for (const IndexEntry& e : found) EXPECT_NE(e.shape, huge.get());
+}

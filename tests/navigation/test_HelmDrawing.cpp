@@ -4,8 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <set>
+
+#include <QImage>
+#include <QPainter>
 
 #include "canvas/CanvasModel.h"
+#include "canvas/CanvasRenderer.h"
 #include "canvas/NText.h"
 #include "navigation/HelmDrawing.h"
 
@@ -197,4 +202,93 @@ TEST(HelmDrawing, ArrowsOnTheSamePixelsAreDrawnOnce) {
             best = std::min(best, std::hypot(all[i].b.x - merged[k].b.x, all[i].b.y - merged[k].b.y));
         EXPECT_LT(best, 0.25 * 1.5) << i;
     }
+}
+
+TEST(HelmDrawing, TheVesselIsDrawnWhereItIsAfterSailingFar) {
+    // The vessel's shapes are moved in place from tick to tick; the map must see them where
+    // they are now, not where they were first drawn.
+    CanvasModel map;
+    map.SetControlSize(400, 300);
+    map.SetBackgroundColor(0xFFFFFF);
+    map.SetWorldWindow(-200, 150, 200, -150);
+    HelmMap helm;
+    HelmVesselsInput in;
+    in.hasFix = true;
+    in.color = 0xFF0000;  // blue
+    in.width = 2;
+    in.headUp = false;
+    CanvasRenderer renderer;
+    const auto bluePixels = [&] {
+        QImage img(400, 300, QImage::Format_ARGB32_Premultiplied);
+        QPainter p(&img);
+        map.Dirty = true;
+        renderer.Paint(p, map);
+        p.end();
+        int n = 0;
+        for (int y = 0; y < img.height(); ++y)
+            for (int x = 0; x < img.width(); ++x)
+                if ((img.pixel(x, y) & 0xFFFFFF) == 0x0000FF) ++n;
+        return n;
+    };
+    const struct {
+        double x, y;
+    } places[] = {{0, 0}, {5, 3}, {3000, -2000}, {-7000, 40}};
+    int first = 0;
+    for (const auto& at : places) {
+        in.main = {{at.x, at.y}, 30, 40, 10, {30, 10, 2}};
+        helm.DrawVessels(map, in);
+        EXPECT_NEAR((map.ViewLeft + map.ViewRight) / 2, at.x, 1e-9);
+        const int blue = bluePixels();
+        if (first == 0) first = blue;
+        EXPECT_GT(blue, 100) << at.x << "," << at.y;
+        EXPECT_NEAR(blue, first, first / 5) << at.x << "," << at.y;
+    }
+}
+
+TEST(HelmDrawing, ShapesReusedFromTickToTickDrawWhatFreshOnesDraw) {
+    // Under way the number of guidance arrows changes from tick to tick; the vessel's shapes
+    // are moved in place, the surplus removed and the lack added, instead of all drawn anew.
+    std::vector<VertexList> lines;
+    for (int i = 0; i < 300; ++i) lines.push_back({{i * 5.0, -1000}, {i * 5.0, 2750}});
+    HelmVesselsInput in;
+    in.runlines = &lines;
+    in.hasFix = true;
+    in.color = 0x0000FF;
+    in.width = 3;
+    in.mainArrows = true;
+    in.extras = {{{{700, 100}, 45, 50, 5, {5, 5, 2}}, 0x00FF00, true},
+                 {{{800, -100}, 270, 50, 5, {5, 5, 2}}, 0xFF0000, false}};
+    const auto render = [](CanvasModel& m) {
+        CanvasRenderer r;
+        QImage img(m.Width(), m.Height(), QImage::Format_ARGB32_Premultiplied);
+        QPainter p(&img);
+        m.Dirty = true;
+        r.Paint(p, m);
+        p.end();
+        return img;
+    };
+    CanvasModel kept;
+    kept.SetControlSize(480, 320);
+    kept.SetWorldWindow(600, 60, 720, -20);
+    HelmMap keptHelm;
+    std::set<std::size_t> counts;
+    int highestNumber = 0;
+    for (int tick = 0; tick < 40; ++tick) {
+        in.main = {{750 + tick * 0.37, tick * 1.3}, 5 + tick * 0.7, 100, 10, {10, 10, 2}};
+        keptHelm.DrawVessels(kept, in);
+        CanvasModel fresh;
+        fresh.SetControlSize(480, 320);
+        fresh.SetWorldWindow(600, 60, 720, -20);
+        HelmMap freshHelm;
+        freshHelm.DrawVessels(fresh, in);
+        const int layer = kept.FindLayer("~~Norvik Vessel");
+        const std::vector<int> numbers = kept.GetLayerShapeNumbers(layer);
+        counts.insert(numbers.size());
+        for (int n : numbers) highestNumber = std::max(highestNumber, n);
+        EXPECT_EQ(numbers.size(), fresh.GetLayerShapeNumbers(fresh.FindLayer("~~Norvik Vessel")).size()) << tick;
+        EXPECT_TRUE(render(kept) == render(fresh)) << "tick " << tick;
+    }
+    EXPECT_GT(counts.size(), 3u) << "the number of arrows should change under way";
+    // Shape numbers are not used up at every tick.
+    EXPECT_LT(highestNumber, static_cast<int>(*counts.rbegin()) * 2 + 100);
 }
