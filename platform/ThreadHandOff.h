@@ -50,14 +50,12 @@ bool InvokeBlocking(QObject* target, F fn) {
     // receiver's work before that, so the mark goes with the call's own destruction.
     struct Back {
         const char* token;
-        Back(const char* t) : token(t) {}
-        Back(const Back& other) : token(other.token) {}
         ~Back() { HandOffAcquire(token); }
     };
     HandOffRelease(&token);
     const bool queued = QMetaObject::invokeMethod(
         target,
-        [&token, &fn, back = Back(&token)] {
+        [&token, &fn, back = Back{&token}] {
             HandOffAcquire(&token);
             fn();
             HandOffRelease(&token);

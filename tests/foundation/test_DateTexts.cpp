@@ -5,19 +5,12 @@
 #include <ctime>
 
 #include "foundation/SharedGlobals.h"
+#include "support/TestSupport.h"
 
 namespace {
 
 std::chrono::system_clock::time_point Local(int y, int mo, int d, int h, int mi, int s, int ms) {
-    std::tm tm{};
-    tm.tm_year = y - 1900;
-    tm.tm_mon = mo - 1;
-    tm.tm_mday = d;
-    tm.tm_hour = h;
-    tm.tm_min = mi;
-    tm.tm_sec = s;
-    tm.tm_isdst = -1;
-    return std::chrono::system_clock::from_time_t(std::mktime(&tm)) + std::chrono::milliseconds(ms);
+    return nvs::test::LocalMoment(y, mo, d, h, mi, s, ms);
 }
 
 TEST(DateTexts, FolderNamesAndDateTimeText) {

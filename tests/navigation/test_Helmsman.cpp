@@ -61,13 +61,7 @@ const QByteArray kSettings =
     "[VESSEL_SHAPE]\nNumber of circles=2\nRadious of first circle=10\nCirecle offset interval=10\n"
     "Left right offset of arrow=10\nArrow length to bow=100\n";
 
-std::string Minutes(double v, bool longitude) {
-    const double a = std::fabs(v);
-    const int d = static_cast<int>(a);
-    char buf[32];
-    std::snprintf(buf, sizeof buf, longitude ? "%03d%010.7f" : "%02d%010.7f", d, (a - d) * 60.0);
-    return buf;
-}
+std::string Minutes(double v, bool longitude) { return nvs::test::NmeaMinutes(v, longitude, 7); }
 
 bool Red(QRgb c) { return qRed(c) > 150 && qGreen(c) < 120 && qBlue(c) < 120; }
 bool Grey(QRgb c) {

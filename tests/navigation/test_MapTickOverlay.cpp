@@ -22,13 +22,7 @@
 
 namespace {
 
-std::string Minutes(double v, bool longitude) {
-    const double a = std::fabs(v);
-    const int d = static_cast<int>(a);
-    char buf[32];
-    std::snprintf(buf, sizeof buf, longitude ? "%03d%09.6f" : "%02d%09.6f", d, (a - d) * 60.0);
-    return buf;
-}
+std::string Minutes(double v, bool longitude) { return nvs::test::NmeaMinutes(v, longitude); }
 
 std::string Gga(int second, double lat, double lon) {
     char time[16];

@@ -3,7 +3,6 @@
 // wrapper script gives them, with its window manager.
 #include <QApplication>
 #include <clocale>
-#include <csignal>
 #include <gtest/gtest.h>
 
 #include "platform/Application.h"
@@ -13,12 +12,7 @@
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
     qputenv("QT_QPA_PLATFORM", "xcb");
-    const QByteArray home = nvs::test::TempHome().toUtf8();
-    qputenv("HOME", home);
-    qputenv("XDG_CONFIG_HOME", home + "/.config");
-    qputenv("XDG_CACHE_HOME", home + "/.cache");
-    qputenv("NVS_DATA_ROOT", home + "/NVP");
-    std::signal(SIGPIPE, SIG_IGN);
+    nvs::test::UseTempHome();
     nvs::NvsApplication app(argc, argv);
     std::setlocale(LC_NUMERIC, "C");
     nvs::MessageSink::SetRecording(true);

@@ -39,9 +39,6 @@ public:
     bool Start(const QString& program, const QStringList& args, bool input = false, Stream out = Stream::Pipe,
                Stream err = Stream::Pipe) {
         Stop();
-        // A write to a child that has gone must be an error here, not a signal that ends the
-        // test program; the child gets the default back.
-        std::signal(SIGPIPE, SIG_IGN);
         int in[2] = {-1, -1}, o[2] = {-1, -1}, e[2] = {-1, -1};
         if (input && pipe2(in, O_CLOEXEC) != 0) return false;
         if (out == Stream::Pipe && pipe2(o, O_CLOEXEC) != 0) return false;
@@ -58,6 +55,8 @@ public:
         };
         route(out, o, 1);
         route(err, e, 2);
+        // The test programs ignore SIGPIPE (a write to a child that has gone is an error, not
+        // the end of the test program); the child gets the default back.
         posix_spawnattr_t attr;
         posix_spawnattr_init(&attr);
         sigset_t def;

@@ -7,6 +7,8 @@
 #include <QFile>
 #include <QTest>
 #include <cerrno>
+#include <cmath>
+#include <cstdio>
 #include <fcntl.h>
 #include <functional>
 #include <poll.h>
@@ -95,6 +97,16 @@ inline std::string WithChecksum(const std::string& body) {
     for (unsigned char c : body) sum ^= c;
     static const char* hex = "0123456789ABCDEF";
     return "$" + body + "*" + hex[(sum >> 4) & 15] + hex[sum & 15];
+}
+
+// A latitude or longitude in NMEA's degrees-and-minutes form (ddmm.mmmmmm / dddmm.mmmmmm), the
+// sign left to the hemisphere letter.
+inline std::string NmeaMinutes(double v, bool longitude, int decimals = 6) {
+    const double a = std::fabs(v);
+    const int d = static_cast<int>(a);
+    char buf[40];
+    std::snprintf(buf, sizeof buf, longitude ? "%03d%0*.*f" : "%02d%0*.*f", d, decimals + 3, decimals, (a - d) * 60.0);
+    return buf;
 }
 
 }  // namespace nvs::test

@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <atomic>
+#include <csignal>
 
 namespace nvs::test {
 namespace {
@@ -16,6 +17,15 @@ QString TempHome() {
         g_home = dir.path();
     }
     return g_home;
+}
+
+void UseTempHome() {
+    const QByteArray home = TempHome().toUtf8();
+    qputenv("HOME", home);
+    qputenv("XDG_CONFIG_HOME", home + "/.config");
+    qputenv("XDG_CACHE_HOME", home + "/.cache");
+    qputenv("NVS_DATA_ROOT", home + "/NVP");
+    std::signal(SIGPIPE, SIG_IGN);
 }
 
 QString MakeTempDir(const QString& hint) {

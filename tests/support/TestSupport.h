@@ -2,16 +2,34 @@
 // Shared test helpers: every test program runs in its own temporary home, so settings,
 // caches and survey data are written there and nowhere else.
 #include <QString>
+#include <chrono>
+#include <ctime>
 
 namespace nvs::test {
 
 // The temporary home of this test process (HOME, XDG_CONFIG_HOME, XDG_CACHE_HOME and
 // NVS_DATA_ROOT all point below it).
 QString TempHome();
+// Points HOME, XDG_CONFIG_HOME, XDG_CACHE_HOME and NVS_DATA_ROOT below the temporary home,
+// and makes a write to a closed pipe or socket an error instead of the end of the test program.
+void UseTempHome();
 // A fresh empty folder below the temporary home.
 QString MakeTempDir(const QString& hint = QStringLiteral("t"));
 // Reads a whole file as bytes (empty when missing).
 QByteArray ReadAll(const QString& path);
 void WriteAll(const QString& path, const QByteArray& bytes);
+
+// A moment given in local time, as the program's clock would read it.
+inline std::chrono::system_clock::time_point LocalMoment(int y, int mo, int d, int h, int mi, int s, int ms) {
+    std::tm tm{};
+    tm.tm_year = y - 1900;
+    tm.tm_mon = mo - 1;
+    tm.tm_mday = d;
+    tm.tm_hour = h;
+    tm.tm_min = mi;
+    tm.tm_sec = s;
+    tm.tm_isdst = -1;
+    return std::chrono::system_clock::from_time_t(std::mktime(&tm)) + std::chrono::milliseconds(ms);
+}
 
 }  // namespace nvs::test
