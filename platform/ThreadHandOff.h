@@ -43,39 +43,46 @@ inline void HandOffAcquire(const void* token) {
 
 // Runs fn on target's thread and waits until it has run (Qt::BlockingQueuedConnection).
 // False when the call could not be queued.
+//
+// Qt copies the call into an object of its own before queueing it and frees that object in
+// either thread once it has run. So the marks go with that copy: made, it releases (all the
+// sender did, the copy included, comes before the call); run, it acquires before it reads
+// anything of itself; destroyed, it acquires what the receiver did. The mark is one per call
+// site, an address the receiver knows without reading what the sender wrote.
 template <class F>
 bool InvokeBlocking(QObject* target, F fn) {
-    char token = 0;
-    // Qt frees the queued call in either thread once it has run: the sender must see the
-    // receiver's work before that, so the mark goes with the call's own destruction.
-    struct Back {
-        const char* token;
-        ~Back() { HandOffAcquire(token); }
+    static char site;
+    struct Call {
+        F* fn;
+        explicit Call(F* f) : fn(f) {}
+        Call(const Call& other) : fn(other.fn) { HandOffRelease(&site); }
+        ~Call() { HandOffAcquire(&site); }
+        void operator()() const {
+            HandOffAcquire(&site);
+            (*fn)();
+            HandOffRelease(&site);
+        }
     };
-    HandOffRelease(&token);
-    const bool queued = QMetaObject::invokeMethod(
-        target,
-        [&token, &fn, back = Back{&token}] {
-            HandOffAcquire(&token);
-            fn();
-            HandOffRelease(&token);
-        },
-        Qt::BlockingQueuedConnection);
-    HandOffAcquire(&token);
+    const bool queued = QMetaObject::invokeMethod(target, Call(&fn), Qt::BlockingQueuedConnection);
+    HandOffAcquire(&site);
     return queued;
 }
 
 // Queues fn to run on target's thread (Qt::QueuedConnection) without waiting for it.
 template <class F>
 bool InvokeQueued(QObject* target, F fn) {
-    HandOffRelease(target);
-    return QMetaObject::invokeMethod(
-        target,
-        [target, fn = std::move(fn)]() mutable {
-            HandOffAcquire(target);
+    static char site;
+    struct Call {
+        F fn;
+        explicit Call(F&& f) : fn(std::move(f)) {}
+        Call(Call&& other) : fn(std::move(other.fn)) { HandOffRelease(&site); }
+        Call(const Call& other) : fn(other.fn) { HandOffRelease(&site); }
+        void operator()() {
+            HandOffAcquire(&site);
             fn();
-        },
-        Qt::QueuedConnection);
+        }
+    };
+    return QMetaObject::invokeMethod(target, Call(std::move(fn)), Qt::QueuedConnection);
 }
 
 }  // namespace nvs
