@@ -81,7 +81,18 @@ TEST_F(NtripWindowTest, DisconnectReturnsAtOnceWhileTheWorkerIsStuck) {
         pollfd p{receiver.slave, POLLOUT, 0};
         return ::poll(&p, 1, 0) == 0;
     };
-    ASSERT_TRUE(WaitFor(full, 20000)) << "the receiver's port fills up";
+    // Full for a while, not for a moment: while the terminal layer moves bytes along, the port
+    // can take a few more between two looks even though nobody reads it.
+    QElapsedTimer fullFor;
+    const auto stuck = [&] {
+        if (!full()) {
+            fullFor.invalidate();
+            return false;
+        }
+        if (!fullFor.isValid()) fullFor.start();
+        return fullFor.elapsed() >= 200;
+    };
+    ASSERT_TRUE(WaitFor(stuck, 20000)) << "the receiver's port fills up";
 
     QElapsedTimer clock;
     clock.start();
