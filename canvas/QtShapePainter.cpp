@@ -36,62 +36,49 @@ QtShapePainter::QtShapePainter(QPainter& painter, const QRect& guard) : p_(paint
 
 QtShapePainter::~QtShapePainter() { Flush(); }
 
-bool QtShapePainter::StampWideLines() {
-    // Wide segments go through the painter's outliner one by one, which costs far more than
-    // their few pixels. A short segment's pixels depend only on its two ends relative to each
-    // other and on the pen, so each such shape is drawn once, small, by the painter itself,
-    // and its pixels are stamped where every segment of that shape lies. Only where the
-    // painter draws straight into a picture of opaque pixels with nothing in between.
-    if (penClear_ || penWidth_ <= 1 || penWidth_ > 16) return false;
+bool QtShapePainter::WideDirect(WideLineRaster*& raster) {
+    // Wide segments through the painter's stroker cost far more than their few pixels, above
+    // all under the head-up rotation; where the painter draws straight into a picture of
+    // opaque pixels with nothing in between, through a turn, a uniform scale and a shift at
+    // most, they are filled into the picture directly.
+    if (penClear_ || penWidth_ <= 1) return false;
     QPaintDevice* device = p_.device();
     if (!device || device->devType() != QInternal::Image) return false;
     auto* image = static_cast<QImage*>(device);
-    if (image->format() != QImage::Format_RGB32 && image->format() != QImage::Format_ARGB32_Premultiplied) return false;
-    if (!p_.worldTransform().isIdentity() || p_.hasClipping() || p_.compositionMode() != QPainter::CompositionMode_SourceOver ||
-        p_.testRenderHint(QPainter::Antialiasing))
+    const QImage::Format format = image->format();
+    if (format != QImage::Format_RGB32 && format != QImage::Format_ARGB32_Premultiplied && format != QImage::Format_ARGB32)
         return false;
-    constexpr int Reach = 32;
-    for (const QLine& l : batch_)
-        if (std::abs(l.dx()) > Reach || std::abs(l.dy()) > Reach) return false;
-    const QRgb colour = 0xFF000000u | ToQColor(penColor_).rgb();
-    const int w = image->width(), h = image->height();
-    for (const QLine& l : batch_) {
-        const std::uint32_t key = static_cast<std::uint32_t>((l.dx() + Reach) | ((l.dy() + Reach) << 8) | (penWidth_ << 16));
-        auto found = stamps_.find(key);
-        if (found == stamps_.end()) {
-            const int c = Reach + penWidth_ + 4, size = 2 * c + 1;
-            QImage mask(size, size, QImage::Format_ARGB32_Premultiplied);
-            mask.fill(Qt::transparent);
-            {
-                QPainter mp(&mask);
-                QPen pen(Qt::white, penWidth_);
-                pen.setCapStyle(Qt::RoundCap);
-                pen.setJoinStyle(Qt::RoundJoin);
-                mp.setPen(pen);
-                mp.drawLine(c, c, c + l.dx(), c + l.dy());
-            }
-            std::vector<QPoint> offsets;
-            for (int y = 0; y < size; ++y) {
-                const QRgb* row = reinterpret_cast<const QRgb*>(mask.constScanLine(y));
-                for (int x = 0; x < size; ++x)
-                    if (qAlpha(row[x]) != 0) offsets.emplace_back(x - c, y - c);
-            }
-            found = stamps_.emplace(key, std::move(offsets)).first;
-        }
-        const int x0 = l.x1(), y0 = l.y1();
-        for (const QPoint& o : found->second) {
-            const int x = x0 + o.x(), y = y0 + o.y();
-            if (x < 0 || y < 0 || x >= w || y >= h) continue;
-            reinterpret_cast<QRgb*>(image->scanLine(y))[x] = colour;
-        }
-    }
+    if (p_.hasClipping() || p_.compositionMode() != QPainter::CompositionMode_SourceOver ||
+        p_.testRenderHint(QPainter::Antialiasing) || p_.opacity() != 1.0)
+        return false;
+    const QTransform t = p_.deviceTransform();
+    if (t.type() > QTransform::TxRotate) return false;
+    const double scale = std::hypot(t.m11(), t.m12());
+    const double tolerance = 1e-12 * scale;
+    if (!(scale > 0) || std::abs(t.m11() - t.m22()) > tolerance || std::abs(t.m12() + t.m21()) > tolerance) return false;
+    m11_ = t.m11(), m12_ = t.m12(), m21_ = t.m21(), m22_ = t.m22(), dx_ = t.dx(), dy_ = t.dy();
+    const bool rows = image->bytesPerLine() % 4 == 0;
+    if (!rows) return false;
+    wide_.emplace(reinterpret_cast<std::uint32_t*>(image->bits()), image->bytesPerLine() / 4, image->width(), image->height());
+    wide_->SetPen(penWidth_ * scale / 2, 0xFF000000u | ToQColor(penColor_).rgb());
+    raster = &*wide_;
     return true;
+}
+
+void QtShapePainter::WideSegment(WideLineRaster& raster, double x0, double y0, double x1, double y1) const {
+    raster.Segment(m11_ * x0 + m21_ * y0 + dx_, m12_ * x0 + m22_ * y0 + dy_, m11_ * x1 + m21_ * y1 + dx_,
+                   m12_ * x1 + m22_ * y1 + dy_);
 }
 
 void QtShapePainter::Flush() {
     if (!batch_.empty()) {
-        ApplyPen();
-        if (!StampWideLines()) p_.drawLines(batch_.data(), static_cast<int>(batch_.size()));
+        WideLineRaster* raster = nullptr;
+        if (WideDirect(raster)) {
+            for (const QLine& l : batch_) WideSegment(*raster, l.x1(), l.y1(), l.x2(), l.y2());
+        } else {
+            ApplyPen();
+            p_.drawLines(batch_.data(), static_cast<int>(batch_.size()));
+        }
         batch_.clear();
     }
     if (!points_.empty()) {
@@ -286,6 +273,12 @@ void QtShapePainter::LineTo(int x, int y) {
 void QtShapePainter::Polyline(const std::vector<TNPixel>& pts) {
     Flush();
     if (pts.size() < 2) return;
+    // With round ends and joins a wide polyline is its segments' round-ended strokes together.
+    WideLineRaster* raster = nullptr;
+    if (WideDirect(raster)) {
+        for (size_t i = 0; i + 1 < pts.size(); ++i) WideSegment(*raster, pts[i].x, pts[i].y, pts[i + 1].x, pts[i + 1].y);
+        return;
+    }
     bool inside = true;
     for (const TNPixel& q : pts)
         if (!guard_.contains(q.x, q.y)) { inside = false; break; }

@@ -11,10 +11,10 @@
 #include <QLine>
 #include <QPoint>
 #include <optional>
-#include <unordered_map>
 #include <vector>
 
 #include "canvas/NPainter.h"
+#include "canvas/WideLineRaster.h"
 
 namespace nvs {
 
@@ -60,8 +60,11 @@ private:
     void ApplyPen();
     void ApplyBrush();
     bool ClipSegment(double& x0, double& y0, double& x1, double& y1) const;
-    // Draws the batch of wide segments by their pixel shapes; false when it cannot here.
-    bool StampWideLines();
+    // The filler for wide segments of the current pen when it can draw them here, set up for
+    // the painter's transform; false when the painter must stroke them itself.
+    bool WideDirect(WideLineRaster*& raster);
+    // One segment in logical coordinates through the filler.
+    void WideSegment(WideLineRaster& raster, double x0, double y0, double x1, double y1) const;
     int Clamp(int v, bool horizontal) const;
 
     static constexpr size_t MaxBatch = 4096;
@@ -84,8 +87,8 @@ private:
     std::vector<QLine> batch_;
     std::vector<QPoint> points_;  // pending pixels, all of pointColor_
     TColor pointColor_ = 0;
-    // Pixels of a wide segment by its extent and pen width, relative to its first end.
-    std::unordered_map<std::uint32_t, std::vector<QPoint>> stamps_;
+    std::optional<WideLineRaster> wide_;
+    double m11_ = 1, m12_ = 0, m21_ = 0, m22_ = 1, dx_ = 0, dy_ = 0;  // logical to device
 };
 
 }  // namespace nvs

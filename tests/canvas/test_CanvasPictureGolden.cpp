@@ -1,7 +1,9 @@
 // The cached picture of mixed scenes, pinned by a hash of its pixels. The painter is tuned
 // for speed (batched segments and pixels, a cache-friendly duplicate-line table, inlined
 // pixel rounding); every such change must leave each pixel where it was. The hashes were
-// taken from the straightforward painter these tunings replaced.
+// taken from the straightforward painter these tunings replaced, and taken again when wide
+// lines came to be filled by the map's own filler (test_WideLineRaster holds it to the
+// painter's stroker).
 //
 // A failure here after a deliberate change of what is drawn means the hashes must be taken
 // again; after a speed change it means the change altered the picture.
@@ -149,9 +151,9 @@ TEST_P(CanvasPictureGolden, PictureUnchanged) {
 
 INSTANTIATE_TEST_SUITE_P(
     Scenes, CanvasPictureGolden,
-    ::testing::Values(GoldenCase{"shapes", false, 0, 1, "2f5c3356c5a8af4d"},
-                      GoldenCase{"shapes_and_texts", true, 0, 1, "706db4b1bf1e3997"},
-                      GoldenCase{"rotated", false, 30, 1, "00f018e4b38e464d"},
+    ::testing::Values(GoldenCase{"shapes", false, 0, 1, "5f001ac60f191ebc"},
+                      GoldenCase{"shapes_and_texts", true, 0, 1, "083c6016712aab45"},
+                      GoldenCase{"rotated", false, 30, 1, "6606f647b1348b59"},
                       GoldenCase{"zoomed_out", false, 0, 12, "451cf2aa8dec65b1"},
                       GoldenCase{"zoomed_in", false, 0, 0.08, "727fb69932889452"}),
     [](const ::testing::TestParamInfo<GoldenCase>& i) { return std::string(i.param.name); });
@@ -173,7 +175,7 @@ TEST(CanvasPictureGoldenAppend, TrackAppendedOnTop) {
         y = ny;
         if (i % 500 == 499) EXPECT_FALSE(r.UpdatePicture(m));
     }
-    EXPECT_EQ(PictureHash(r.Picture()), "83defa34e7601c1c");
+    EXPECT_EQ(PictureHash(r.Picture()), "22bc23a3982a9b2d");
     EXPECT_EQ(RebuildHash(m), PictureHash(r.Picture()));
 }
 
