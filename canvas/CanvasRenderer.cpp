@@ -5,10 +5,12 @@
 #include <QFontMetrics>
 #include <QPainter>
 #include <algorithm>
+#include <memory>
 #include <cmath>
 #include <cstdio>
 #include <typeinfo>
 
+#include "canvas/BandWorkers.h"
 #include "canvas/CanvasTileProvider.h"
 #include "canvas/QtShapePainter.h"
 
@@ -110,6 +112,11 @@ CanvasRenderer::PassView CanvasRenderer::MakeView(const CanvasModel& m) const {
 
 void CanvasRenderer::BeginRotation(QPainter& p, const CanvasModel& m, int width, int height) const {
     if (m.Rotation == 0) return;
+    p.setWorldTransform(RotationOf(m, width, height));
+}
+
+QTransform CanvasRenderer::RotationOf(const CanvasModel& m, int width, int height) {
+    if (m.Rotation == 0) return QTransform();
     const double a = m.Rotation * M_PI / 180.0, c = std::cos(a), s = std::sin(a);
     double ex = width * 0.5, ey = height * 0.5;
     if (m.HasRotationCenter) {
@@ -120,18 +127,33 @@ void CanvasRenderer::BeginRotation(QPainter& p, const CanvasModel& m, int width,
     }
     // (x, y) lands at (ex + c(x-ex) + s(y-ey), ey - s(x-ex) + c(y-ey)): counter-clockwise
     // on the screen by Rotation degrees about the centre.
-    p.setWorldTransform(QTransform(c, -s, s, c, ex - c * ex - s * ey, ey + s * ex - c * ey));
+    return QTransform(c, -s, s, c, ex - c * ex - s * ey, ey + s * ex - c * ey);
 }
 
 // ---------------------------------------------------------------- picture
 
 void CanvasRenderer::Paint(QPainter& target, CanvasModel& model) {
-    UpdatePicture(model);
-    target.drawImage(0, 0, picture_);
+    // A picture drawn again in bands is copied onto a target picture band by band as each
+    // is done, while it is still in the cache.
+    QImage* copyTo = nullptr;
+    QPaintDevice* device = target.device();
+    if (device && device->devType() == QInternal::Image) {
+        auto* image = static_cast<QImage*>(device);
+        const QImage::Format f = image->format();
+        if (image->width() == std::max(model.Width(), 1) && image->height() == std::max(model.Height(), 1) &&
+            (f == QImage::Format_RGB32 || f == QImage::Format_ARGB32_Premultiplied || f == QImage::Format_ARGB32) &&
+            target.deviceTransform().isIdentity() && !target.hasClipping() &&
+            target.compositionMode() == QPainter::CompositionMode_SourceOver && target.opacity() == 1.0)
+            copyTo = image;
+    }
+    copiedTo_ = nullptr;
+    UpdatePictureInto(model, copyTo);
+    if (copiedTo_ != copyTo || copyTo == nullptr) target.drawImage(0, 0, picture_);
+    copiedTo_ = nullptr;
     PaintOverlays(target, model);
 }
 
-bool CanvasRenderer::UpdatePicture(CanvasModel& m) {
+bool CanvasRenderer::UpdatePictureInto(CanvasModel& m, QImage* copyTo) {
     const int width = std::max(m.Width(), 1), height = std::max(m.Height(), 1);
     bool rebuild = m.Dirty || picture_.width() != width || picture_.height() != height;
     if (!rebuild && !m.PendingTail().empty()) rebuild = !AppendPending(m);
@@ -140,7 +162,14 @@ bool CanvasRenderer::UpdatePicture(CanvasModel& m) {
 
     if (picture_.width() != width || picture_.height() != height)
         picture_ = QImage(width, height, QImage::Format_RGB32);
-    picture_.fill(ToQColor(m.BackgroundColor));
+    const size_t firstText = SelectShapes(m, width, height);
+    // In bands, each band clears its own rows first when nothing lies under the shapes, and
+    // is copied out when nothing comes over them.
+    const bool banded = Banded(height);
+    const bool under = tiles_ != nullptr || (m.ShowGrid && m.GridOrder == 0);
+    const bool over = m.ShowGrid && m.GridOrder == 1;
+    const bool clearInBands = banded && !under;
+    if (!clearInBands) picture_.fill(ToQColor(m.BackgroundColor));
     QPainter p(&picture_);
     BeginRotation(p, m, width, height);
     if (tiles_) {
@@ -149,7 +178,11 @@ bool CanvasRenderer::UpdatePicture(CanvasModel& m) {
         p.restore();
     }
     if (m.GridOrder == 0) DrawGrid(p, m, width, height);
-    DrawShapes(p, m, width, height);
+    if (banded)
+        DrawBanded(p.worldTransform(), m, firstText, clearInBands, over ? nullptr : copyTo);
+    else
+        DrawInOneGo(p.worldTransform(), m, firstText);
+    drawList_.clear();
     if (m.GridOrder == 1) DrawGrid(p, m, width, height);
     p.end();
     m.Dirty = false;
@@ -243,16 +276,31 @@ bool CanvasRenderer::TextAccepts(const TNText& t, const PassView& v, int& cell) 
     return !cellTaken_[static_cast<size_t>(cell)];
 }
 
-void CanvasRenderer::DrawOne(TNShape& s, QtShapePainter& sp, const CanvasModel& m, const PassView& v) {
+void CanvasRenderer::DrawWithContrast(TNShape& s, QtShapePainter& sp, const CanvasModel& m, const PassView& v) {
     const TColor own = s.PenColor;
     const TColor contrast = m.ContrastColor(own);
     if (contrast != own) s.PenColor = contrast;
     s.Draw(sp, m.ViewLeft, m.ViewRight, m.ViewTop, m.ViewBottom, v.w, v.h);
     s.PenColor = own;
+}
+
+void CanvasRenderer::DrawOne(TNShape& s, QtShapePainter& sp, const CanvasModel& m, const PassView& v) {
+    DrawWithContrast(s, sp, m, v);
     ++draws_;
 }
 
-void CanvasRenderer::DrawShapes(QPainter& p, CanvasModel& m, int width, int height) {
+namespace {
+
+// A shape's pixel box with room for its pen.
+QRect PixelBoxOf(const TNShape& s, double left, double top, double f) {
+    const double pad = std::max(s.PenWidth, 1) + 2;
+    return QRect(QPoint(ClampToInt((s.MinX - left) / f - pad), ClampToInt((top - s.MaxY) / f - pad)),
+                 QPoint(ClampToInt((s.MaxX - left) / f + pad), ClampToInt((top - s.MinY) / f + pad)));
+}
+
+}  // namespace
+
+size_t CanvasRenderer::SelectShapes(CanvasModel& m, int width, int height) {
     const PassView v = MakeView(m);
     layerOn_ = VisibleLayers(m, false);
     for (const TNLayer& l : m.Layers())
@@ -267,8 +315,6 @@ void CanvasRenderer::DrawShapes(QPainter& p, CanvasModel& m, int width, int heig
     textNumbers_.clear();
     textScratch_.clear();
 
-    const int margin = width + height + 2000;
-    QtShapePainter sp(p, QRect(-margin, -margin, width + 2 * margin, height + 2 * margin));
     // A view over a small part of a big map draws from the shapes the spatial index finds
     // there, in drawing order: the ones it leaves out are those the walk would cull, which
     // change no thinning or duplicate-line state, so the picture is the same.
@@ -276,6 +322,10 @@ void CanvasRenderer::DrawShapes(QPainter& p, CanvasModel& m, int width, int heig
     lastUsedIndex_ = !walkAll_ && m.Shapes().RenderCandidates({v.cullL, v.cullB, v.cullR, v.cullT}, candidates_);
     if (lastUsedIndex_) walk = &candidates_;
     const std::vector<TNShape*>& order = *walk;
+    // What is drawn is settled first, in drawing order (the thinning, duplicate-line and
+    // text-cell rules depend on what came before), then drawn.
+    drawList_.clear();
+    stateless_ = true;
     for (size_t i = 0; i < order.size(); ++i) {
         if (draws_ >= MaxDrawsPerPicture) break;
         LookAhead(order, i, v);
@@ -284,14 +334,20 @@ void CanvasRenderer::DrawShapes(QPainter& p, CanvasModel& m, int width, int heig
             if (auto* t = dynamic_cast<TNText*>(s)) textScratch_.push_back(t);
             continue;
         }
-        if (FirstPassAccepts(*s, v)) DrawOne(*s, sp, m, v);
+        if (!FirstPassAccepts(*s, v)) continue;
+        drawList_.push_back(s);
+        ++draws_;
+        // A large point takes its outline's width from the shape drawn before it.
+        if (s->ShapeType == ShapePoint && s->PenWidth >= 4) stateless_ = false;
     }
+    const size_t firstText = drawList_.size();
     for (TNText* t : textScratch_) {
         if (draws_ >= MaxDrawsPerPicture) break;
         int cell;
         if (!TextAccepts(*t, v, cell)) continue;
         cellTaken_[static_cast<size_t>(cell)] = 1;
-        DrawOne(*t, sp, m, v);
+        drawList_.push_back(t);
+        ++draws_;
         // Remember where it went: a shape appended later over it needs a rebuild, since
         // texts lie on top of every other shape.
         const TNPixelMap map(m.ViewLeft, m.ViewRight, m.ViewTop, m.ViewBottom, v.w, v.h);
@@ -304,18 +360,145 @@ void CanvasRenderer::DrawShapes(QPainter& p, CanvasModel& m, int width, int heig
     }
     textScratch_.clear();
     candidates_.clear();
+
+    return firstText;
 }
 
-namespace {
-
-// A shape's pixel box with room for its pen.
-QRect PixelBoxOf(const TNShape& s, double left, double top, double f) {
-    const double pad = std::max(s.PenWidth, 1) + 2;
-    return QRect(QPoint(ClampToInt((s.MinX - left) / f - pad), ClampToInt((top - s.MaxY) / f - pad)),
-                 QPoint(ClampToInt((s.MaxX - left) / f + pad), ClampToInt((top - s.MinY) / f + pad)));
+bool CanvasRenderer::Banded(int height) const {
+    return parallel_ && stateless_ && drawList_.size() >= BandedFrom && (height + BandRows - 1) / BandRows >= 4 &&
+           BandWorkers::Shared().Helpers() > 0;
 }
 
-}  // namespace
+// The picture is always drawn in bands of rows, each through a painter of its own clipped
+// to it: the painter's one-pixel lines come out a little differently when clipped at
+// another place, so a picture is the same however it is drawn (in one go or on several
+// threads, whole or a shape appended) only when the bands are the same.
+CanvasRenderer::Band::Band(uchar* bits, qsizetype bytesPerLine, int width, int top, int rows, const QTransform& turn,
+                           const QRect& guard)
+    : image(bits + top * bytesPerLine, width, rows, bytesPerLine, QImage::Format_RGB32) {
+    painter = std::make_unique<QPainter>(&image);
+    painter->setWorldTransform(turn * QTransform::fromTranslate(0, -top));
+    shapes = std::make_unique<QtShapePainter>(*painter, guard);
+}
+
+CanvasRenderer::Band::~Band() {
+    shapes.reset();
+    painter.reset();
+}
+
+CanvasRenderer::Bands::Bands(QImage& picture, const QTransform& turn)
+    : bits(picture.bits()),
+      bytesPerLine(picture.bytesPerLine()),
+      width(picture.width()),
+      height(picture.height()),
+      turn(turn),
+      guard(-(width + height + 2000), -(width + height + 2000), width + 2 * (width + height + 2000),
+            height + 2 * (width + height + 2000)),
+      open(static_cast<size_t>((height + BandRows - 1) / BandRows)) {}
+
+QtShapePainter& CanvasRenderer::Bands::Painter(int b) {
+    auto& band = open[static_cast<size_t>(b)];
+    if (!band) {
+        const int top = b * BandRows;
+        band = std::make_unique<Band>(bits, bytesPerLine, width, top, std::min(BandRows, height - top), turn, guard);
+    }
+    return *band->shapes;
+}
+
+void CanvasRenderer::Bands::Close(int b) { open[static_cast<size_t>(b)].reset(); }
+
+void CanvasRenderer::RowRange(const TNShape& s, const QRect* textBox, const PassView& v, const QTransform& turn,
+                              int height, int& from, int& to) {
+    // The shape's pixel box with room for its pen and symbol (a text's box reaches as far
+    // as its text in any direction), turned with the view.
+    double l, t, r, b;
+    if (textBox) {
+        l = textBox->left() - textBox->width();
+        t = textBox->top() - textBox->height();
+        r = textBox->right() + 1.0 + textBox->width();
+        b = textBox->bottom() + 1.0 + textBox->height();
+    } else {
+        const double pad = std::max(s.PenWidth, 1) + 34;
+        l = (s.MinX - v.left) / v.f - pad;
+        r = (s.MaxX - v.left) / v.f + pad;
+        t = (v.top - s.MaxY) / v.f - pad;
+        b = (v.top - s.MinY) / v.f + pad;
+    }
+    const double xs[2] = {turn.m12() * l, turn.m12() * r};
+    const double ys[2] = {turn.m22() * t, turn.m22() * b};
+    double lo = turn.dy() + std::min(xs[0], xs[1]) + std::min(ys[0], ys[1]);
+    double hi = turn.dy() + std::max(xs[0], xs[1]) + std::max(ys[0], ys[1]);
+    if (!(lo <= hi)) lo = -HUGE_VAL, hi = HUGE_VAL;
+    from = static_cast<int>(std::clamp(std::floor(lo) - 2, -1.0, height + 1.0));
+    to = static_cast<int>(std::clamp(std::ceil(hi) + 2, -1.0, height + 1.0));
+}
+
+void CanvasRenderer::DrawIntoBands(Bands& bands, TNShape& s, const QRect* textBox, const CanvasModel& m, const PassView& v) {
+    int from, to;
+    RowRange(s, textBox, v, bands.turn, bands.height, from, to);
+    if (to < 0 || from >= bands.height) return;
+    const int first = std::max(from, 0) / BandRows, last = std::min(to, bands.height - 1) / BandRows;
+    for (int b = first; b <= last; ++b) DrawWithContrast(s, bands.Painter(b), m, v);
+}
+
+void CanvasRenderer::DrawInOneGo(const QTransform& turn, const CanvasModel& m, size_t firstText) {
+    const PassView v = MakeView(m);
+    Bands bands(picture_, turn);
+    for (size_t i = 0; i < drawList_.size(); ++i)
+        DrawIntoBands(bands, *drawList_[i], i >= firstText ? &textRects_[i - firstText] : nullptr, m, v);
+}
+
+void CanvasRenderer::DrawBanded(const QTransform& turn, const CanvasModel& m, size_t firstText, bool clear, QImage* copyTo) {
+    // Every band on a thread of its own, each drawing every shape that reaches into it, in
+    // drawing order. The shapes are only read meanwhile; their contrast colours are set for
+    // the while.
+    const size_t n = drawList_.size();
+    std::vector<TColor> own(n);
+    for (size_t i = 0; i < n; ++i) {
+        TNShape* s = drawList_[i];
+        own[i] = s->PenColor;
+        s->PenColor = m.ContrastColor(own[i]);
+    }
+    const PassView v = MakeView(m);
+    Bands bands(picture_, turn);
+    const int width = bands.width, height = bands.height;
+    const QRgb background = ToQColor(m.BackgroundColor).rgb();
+    uchar* const target = copyTo ? copyTo->bits() : nullptr;
+    const qsizetype targetBytesPerLine = copyTo ? copyTo->bytesPerLine() : 0;
+    rowFrom_.resize(n);
+    rowTo_.resize(n);
+    constexpr size_t Chunk = 2048;
+    BandWorkers::Shared().Run(static_cast<int>((n + Chunk - 1) / Chunk), [&](int c) {
+        const size_t end = std::min(n, (static_cast<size_t>(c) + 1) * Chunk);
+        for (size_t i = static_cast<size_t>(c) * Chunk; i < end; ++i)
+            RowRange(*drawList_[i], i >= firstText ? &textRects_[i - firstText] : nullptr, v, turn, height, rowFrom_[i],
+                     rowTo_[i]);
+    });
+    BandWorkers::Shared().Run(static_cast<int>(bands.open.size()), [&](int b) {
+        const int top = b * BandRows, rows = std::min(BandRows, height - top);
+        if (clear) {
+            for (int y = top; y < top + rows; ++y) {
+                auto* row = reinterpret_cast<QRgb*>(bands.bits + y * bands.bytesPerLine);
+                std::fill(row, row + width, background);
+            }
+        }
+        for (size_t i = 0; i < n; ++i) {
+            if (rowTo_[i] < top || rowFrom_[i] >= top + rows) continue;
+            drawList_[i]->Draw(bands.Painter(b), m.ViewLeft, m.ViewRight, m.ViewTop, m.ViewBottom, v.w, v.h);
+        }
+        bands.Close(b);
+        if (copyTo) {
+            // Opaque pixels: the same bits in each of the target's formats.
+            for (int y = top; y < top + rows; ++y) {
+                const auto* from = reinterpret_cast<const QRgb*>(bands.bits + y * bands.bytesPerLine);
+                auto* to = reinterpret_cast<QRgb*>(target + y * targetBytesPerLine);
+                for (int x = 0; x < width; ++x) to[x] = from[x] | 0xFF000000u;
+            }
+        }
+    });
+    if (copyTo) copiedTo_ = copyTo;
+    for (size_t i = 0; i < n; ++i) drawList_[i]->PenColor = own[i];
+}
 
 bool CanvasRenderer::AppendPending(CanvasModel& m) {
     if (m.ShowGrid && m.GridOrder == 1) return false;
@@ -323,10 +506,8 @@ bool CanvasRenderer::AppendPending(CanvasModel& m) {
     layerOn_ = VisibleLayers(m, false);
     for (const TNLayer& l : m.Layers())
         if (m.IsDenseSkipped(l.Id) && static_cast<size_t>(l.Id) < layerOn_.size()) layerOn_[static_cast<size_t>(l.Id)] = 0;
-    QPainter p(&picture_);
-    BeginRotation(p, m, picture_.width(), picture_.height());
-    const int margin = picture_.width() + picture_.height() + 2000;
-    QtShapePainter sp(p, QRect(-margin, -margin, picture_.width() + 2 * margin, picture_.height() + 2 * margin));
+    Bands bands(picture_, RotationOf(m, picture_.width(), picture_.height()));
+    const auto drawText = [&](TNShape& t, const QRect& reach) { DrawIntoBands(bands, t, &reach, m, v); };
     std::vector<TNText*> texts;
     for (int n : m.PendingTail()) {
         TNShape* s = m.ShapeById(n);
@@ -336,41 +517,41 @@ bool CanvasRenderer::AppendPending(CanvasModel& m) {
             continue;
         }
         if (!FirstPassAccepts(*s, v)) continue;
-        DrawOne(*s, sp, m, v);
+        DrawIntoBands(bands, *s, nullptr, m, v);
+        ++draws_;
         // A segment crossing a sounding text goes under it, as in a rebuild.
-        if (!textRects_.empty()) RedrawTextsOver(sp, m, v, PixelBoxOf(*s, v.left, v.top, v.f));
+        if (!textRects_.empty()) RedrawTextsOver(m, PixelBoxOf(*s, v.left, v.top, v.f), drawText);
     }
     for (TNText* t : texts) {
         if (draws_ >= MaxDrawsPerPicture) break;
         int cell;
         if (!TextAccepts(*t, v, cell)) continue;
         cellTaken_[static_cast<size_t>(cell)] = 1;
-        DrawOne(*t, sp, m, v);
         const TNPixelMap map(m.ViewLeft, m.ViewRight, m.ViewTop, m.ViewBottom, v.w, v.h);
         const QFontMetrics fm(MakeCanvasFont(t->FontName, t->DrawnFontSize(), t->Bold, t->Italic));
         const int reach = std::max(fm.horizontalAdvance(Q(t->Text)), fm.height()) + 2;
         textRects_.push_back(QRect(map.Px(t->X) - reach, map.Py(t->Y) - reach, 2 * reach, 2 * reach));
         textNumbers_.push_back(t->ShapeNumber);
+        DrawIntoBands(bands, *t, &textRects_.back(), m, v);
+        ++draws_;
     }
     return true;
 }
 
-void CanvasRenderer::RedrawTextsOver(QtShapePainter& sp, const CanvasModel& m, const PassView& v, QRect box) {
+void CanvasRenderer::RedrawTextsOver(const CanvasModel& m, QRect box,
+                                     const std::function<void(TNShape&, const QRect&)>& draw) {
     // Texts are drawn without antialiasing, so drawing one again over a shape gives the
     // pixels a rebuild gives. A text drawn again may cover a later text: that one follows.
     std::vector<QRect> covered{box};
     for (size_t i = 0; i < textRects_.size(); ++i) {
-        const QRect& r = textRects_[i];
+        const QRect r = textRects_[i];
         bool over = false;
         for (const QRect& c : covered)
             if (c.intersects(r)) { over = true; break; }
         if (!over) continue;
         TNShape* t = m.ShapeById(textNumbers_[i]);
         if (!t || t->ShapeType != ShapeText) continue;
-        const TColor own = t->PenColor, contrast = m.ContrastColor(own);
-        t->PenColor = contrast;
-        t->Draw(sp, m.ViewLeft, m.ViewRight, m.ViewTop, m.ViewBottom, v.w, v.h);
-        t->PenColor = own;
+        draw(*t, r);
         covered.push_back(r);
     }
 }
@@ -501,7 +682,8 @@ void CanvasRenderer::DrawLiveLayers(QPainter& p, const CanvasModel& m) {
         drawn = drawn.united(PixelBoxOf(*s, v.left, v.top, v.f));
     }
     // The map's texts lie above the boat as above every other shape.
-    if (!drawn.isEmpty() && !textRects_.empty() && !m.Dirty) RedrawTextsOver(sp, m, v, drawn);
+    if (!drawn.isEmpty() && !textRects_.empty() && !m.Dirty)
+        RedrawTextsOver(m, drawn, [&](TNShape& t, const QRect&) { draw(&t); });
     for (TNShape* s : shapes) {
         if (!s->Visible || s->ShapeType != ShapeText) continue;
         if (v.left > s->MaxX || s->MinX > v.right || v.bottom > s->MaxY || s->MinY > v.top) continue;

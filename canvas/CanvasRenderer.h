@@ -15,16 +15,18 @@
 #include <QRect>
 #include <QTransform>
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <unordered_map>
 #include <vector>
 
 #include "canvas/CanvasModel.h"
 #include "canvas/LineKeyTable.h"
+#include "canvas/QtShapePainter.h"
 
 namespace nvs {
 
 class CanvasTileProvider;
-class QtShapePainter;
 
 class CanvasRenderer {
 public:
@@ -37,7 +39,7 @@ public:
 
     // Brings the cached picture up to date: a rebuild when dirty or resized, else the
     // pending shapes appended. Returns true when it rebuilt.
-    bool UpdatePicture(CanvasModel& model);
+    bool UpdatePicture(CanvasModel& model) { return UpdatePictureInto(model, nullptr); }
     const QImage& Picture() const { return picture_; }
     // The overlays alone (live layers, rubber band, measure, labels, markers, depth and
     // status boxes, scale bar), painted unrotated onto painter.
@@ -53,6 +55,11 @@ public:
     // rather than walking them all; a renderer told to walk always walks (to compare).
     bool LastRebuildUsedIndex() const { return lastUsedIndex_; }
     void SetWalkAll(bool walk) { walkAll_ = walk; }
+    // Whether a big picture may be drawn on several threads (on by default; off draws it
+    // on the calling thread, to compare).
+    void SetParallel(bool parallel) { parallel_ = parallel; }
+    static constexpr int BandRows = 64;
+    static constexpr size_t BandedFrom = 2048;  // shapes drawn, below which one go is quicker
 
     // The status box as drawn, from its top-left to its bottom-right pixel, both inside;
     // a null rectangle when there is no status text.
@@ -76,6 +83,9 @@ private:
     };
 
     PassView MakeView(const CanvasModel& m) const;
+    // UpdatePicture; copyTo: a picture of the same size the result goes onto next, which a
+    // rebuild in bands fills on the way (copiedTo_ then names it).
+    bool UpdatePictureInto(CanvasModel& model, QImage* copyTo);
     void BeginRotation(QPainter& p, const CanvasModel& m, int width, int height) const;
     void DrawGrid(QPainter& p, const CanvasModel& m, int width, int height);
     // First-pass rule: whether a non-text shape is drawn; updates the thinning state.
@@ -86,8 +96,40 @@ private:
     // Fetches what the shapes a few places further on will need from memory.
     void LookAhead(const std::vector<TNShape*>& order, size_t i, const PassView& v) const;
     bool TextAccepts(const TNText& t, const PassView& v, int& cell) const;
+    void DrawWithContrast(TNShape& s, QtShapePainter& sp, const CanvasModel& m, const PassView& v);
     void DrawOne(TNShape& s, QtShapePainter& sp, const CanvasModel& m, const PassView& v);
-    void DrawShapes(QPainter& p, CanvasModel& m, int width, int height);
+    // The picture's bands of rows, each with a painter of its own opened when first needed.
+    struct Band {
+        Band(uchar* bits, qsizetype bytesPerLine, int width, int top, int rows, const QTransform& turn, const QRect& guard);
+        ~Band();
+        QImage image;
+        std::unique_ptr<QPainter> painter;
+        std::unique_ptr<QtShapePainter> shapes;
+    };
+    struct Bands {
+        Bands(QImage& picture, const QTransform& turn);
+        QtShapePainter& Painter(int band);
+        void Close(int band);
+        uchar* bits;
+        qsizetype bytesPerLine;
+        int width, height;
+        QTransform turn;
+        QRect guard;
+        std::vector<std::unique_ptr<Band>> open;
+    };
+    static QTransform RotationOf(const CanvasModel& m, int width, int height);
+    // The picture rows a shape may touch (texts: by their reach box).
+    static void RowRange(const TNShape& s, const QRect* textBox, const PassView& v, const QTransform& turn, int height,
+                         int& from, int& to);
+    void DrawIntoBands(Bands& bands, TNShape& s, const QRect* textBox, const CanvasModel& m, const PassView& v);
+    // Draws drawList_ on this thread, shape after shape.
+    void DrawInOneGo(const QTransform& turn, const CanvasModel& m, size_t firstText);
+    // Draws drawList_ band by band on several threads; clear: each band is cleared first;
+    // copyTo: each band is copied there when drawn.
+    void DrawBanded(const QTransform& turn, const CanvasModel& m, size_t firstText, bool clear, QImage* copyTo);
+    // Settles what a rebuild draws (drawList_, texts last); returns where the texts begin.
+    size_t SelectShapes(CanvasModel& m, int width, int height);
+    bool Banded(int height) const;
     // Draws the model's pending appended shapes onto the picture; false when one of them
     // would need a rebuild to come out the same.
     bool AppendPending(CanvasModel& m);
@@ -126,10 +168,16 @@ private:
     std::vector<QRect> textRects_;  // pixel boxes of the texts drawn, in drawing order
     std::vector<int> textNumbers_;  // their ShapeNumbers
     // Draws again, in their order, the texts of the picture that lie over the pixel box
-    // (and those over a text so drawn): texts stay above every other shape.
-    void RedrawTextsOver(QtShapePainter& sp, const CanvasModel& m, const PassView& v, QRect box);
+    // (and those over a text so drawn) through draw, which gets each text and its reach
+    // box: texts stay above every other shape.
+    void RedrawTextsOver(const CanvasModel& m, QRect box, const std::function<void(TNShape&, const QRect&)>& draw);
     std::vector<TNText*> textScratch_;
     std::vector<TNShape*> candidates_;  // the shapes of the last rebuild's view, when not all
+    bool parallel_ = true;
+    bool stateless_ = true;  // no shape of drawList_ takes its pen from the one before
+    QImage* copiedTo_ = nullptr;
+    std::vector<TNShape*> drawList_;  // what a rebuild draws, in order, texts last
+    std::vector<int> rowFrom_, rowTo_;  // the picture rows each of them may touch
 };
 
 }  // namespace nvs

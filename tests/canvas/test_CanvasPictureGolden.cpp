@@ -3,7 +3,9 @@
 // pixel rounding); every such change must leave each pixel where it was. The hashes were
 // taken from the straightforward painter these tunings replaced, and taken again when wide
 // lines came to be filled by the map's own filler (test_WideLineRaster holds it to the
-// painter's stroker).
+// painter's stroker) and when the picture came to be drawn in bands of rows, where the
+// painter clips its one-pixel lines a little differently (test_CanvasBands holds every way
+// of drawing to the same bands).
 //
 // A failure here after a deliberate change of what is drawn means the hashes must be taken
 // again; after a speed change it means the change altered the picture.
@@ -151,9 +153,9 @@ TEST_P(CanvasPictureGolden, PictureUnchanged) {
 
 INSTANTIATE_TEST_SUITE_P(
     Scenes, CanvasPictureGolden,
-    ::testing::Values(GoldenCase{"shapes", false, 0, 1, "5f001ac60f191ebc"},
-                      GoldenCase{"shapes_and_texts", true, 0, 1, "083c6016712aab45"},
-                      GoldenCase{"rotated", false, 30, 1, "6606f647b1348b59"},
+    ::testing::Values(GoldenCase{"shapes", false, 0, 1, "c7e73a5cb980630e"},
+                      GoldenCase{"shapes_and_texts", true, 0, 1, "ed988c0e855c30d1"},
+                      GoldenCase{"rotated", false, 30, 1, "0f27f278c2cdf331"},
                       GoldenCase{"zoomed_out", false, 0, 12, "451cf2aa8dec65b1"},
                       GoldenCase{"zoomed_in", false, 0, 0.08, "727fb69932889452"}),
     [](const ::testing::TestParamInfo<GoldenCase>& i) { return std::string(i.param.name); });
@@ -175,7 +177,7 @@ TEST(CanvasPictureGoldenAppend, TrackAppendedOnTop) {
         y = ny;
         if (i % 500 == 499) EXPECT_FALSE(r.UpdatePicture(m));
     }
-    EXPECT_EQ(PictureHash(r.Picture()), "22bc23a3982a9b2d");
+    EXPECT_EQ(PictureHash(r.Picture()), "439b7b0a0af4817f");
     EXPECT_EQ(RebuildHash(m), PictureHash(r.Picture()));
 }
 

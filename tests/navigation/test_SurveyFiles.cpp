@@ -337,8 +337,21 @@ TEST(SurveyFileWriter, SigkillLosesAtMostTheRowBeingWritten) {
     ASSERT_TRUE(WIFSIGNALED(status));
     close(ready[0]);
 
-    const auto csv = Lines(Read(p.csv));
-    const auto xyz = Lines(Read(p.xyz));
+    // A row that crosses a page of the file may be cut by the kill inside its one write
+    // (the kernel stops between pages for a fatal signal): an unterminated last line is the
+    // row being written, and must be the start of the row that follows.
+    std::string csvText = Read(p.csv), xyzText = Read(p.xyz);
+    std::string csvTail, xyzTail;
+    const auto cutTail = [](std::string& text, std::string& tail) {
+        const size_t end = text.rfind("\r\n");
+        const size_t keep = end == std::string::npos ? 0 : end + 2;
+        tail = text.substr(keep);
+        text.resize(keep);
+    };
+    cutTail(csvText, csvTail);
+    cutTail(xyzText, xyzTail);
+    const auto csv = Lines(csvText);
+    const auto xyz = Lines(xyzText);
     ASSERT_GE(csv.size(), 2001u);
     ASSERT_GE(xyz.size(), 2001u);
     EXPECT_EQ(csv[0] + "\r\n", kHeader);
@@ -355,6 +368,16 @@ TEST(SurveyFileWriter, SigkillLosesAtMostTheRowBeingWritten) {
     // The CSV row of a line is written before its XYZ row.
     EXPECT_TRUE(csv.size() == xyz.size() || csv.size() == xyz.size() + 1)
         << csv.size() << " " << xyz.size();
+    if (!csvTail.empty()) {
+        EXPECT_EQ(csv.size(), xyz.size()) << "a cut CSV row, yet its XYZ row is there";
+        EXPECT_EQ(csvTail, std::string("2024-05-17 102030045").substr(0, csvTail.size())) << csvTail;
+    }
+    if (!xyzTail.empty()) {
+        EXPECT_EQ(csv.size(), xyz.size() + 1) << "a cut XYZ row without its CSV row";
+        const std::string next = std::to_string(xyz.size()) + ".00";
+        EXPECT_EQ(xyzTail.substr(0, std::min(xyzTail.size(), next.size())), next.substr(0, std::min(xyzTail.size(), next.size())))
+            << xyzTail;
+    }
 }
 
 }  // namespace

@@ -1,0 +1,123 @@
+// A big picture is drawn in bands of rows on several threads: the picture must be the one
+// drawn in one go, pixel for pixel, for every kind of shape, turned or not, with texts over
+// the shapes and shapes reaching far outside the picture.
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <QPainter>
+#include <cmath>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "canvas/CanvasModel.h"
+#include "canvas/CanvasRenderer.h"
+
+using namespace nvs;
+
+namespace {
+
+struct Lcg {
+    std::uint64_t s;
+    double Next() {
+        s = s * 6364136223846793005ull + 1442695040888963407ull;
+        return static_cast<double>(s >> 11) / 9007199254740992.0;
+    }
+    double In(double lo, double hi) { return lo + (hi - lo) * Next(); }
+};
+
+// Every kind of shape in a few layers and widths, a dense track, sounding points with their
+// texts, and lines far beyond the picture.
+void BuildScene(CanvasModel& m) {
+    m.SetControlSize(900, 700);
+    m.SetWorldWindow(0, 700, 900, 0);
+    Lcg rng{7};
+    const int pts = m.AddLayer("soundings");
+    const int thick = m.AddLayer("thick");
+    const int shapes = m.AddLayer("shapes");
+    const int track = m.AddLayer("track");
+    m.SetLayerColor(pts, 0x800000);
+    m.SetLayerColor(thick, 0x008080);
+    m.SetLayerPenWidth(thick, 3);
+    m.SetLayerColor(shapes, 0x00A000);
+    m.SetLayerBrushColor(shapes, 0xC0E0FF);
+    m.SetLayerBrushStyle(shapes, 0);
+    m.SetLayerPenWidth(shapes, 2);
+    m.SetLayerColor(track, 0x0000FF);
+    for (int i = 0; i < 1500; ++i) {
+        const double x = rng.In(-50, 950), y = rng.In(-50, 750);
+        m.AddPoint(x, y, i % 3 ? pts : thick);
+        if (i % 5 == 0) m.AddText(pts, std::to_string(static_cast<int>(rng.In(2, 40))) + ".5", x, y, 0);
+    }
+    for (int i = 0; i < 240; ++i) {
+        const double x = rng.In(0, 900), y = rng.In(0, 700);
+        switch (i % 6) {
+        case 0: m.AddCircle(x, y, rng.In(1, 90), shapes); break;
+        case 1: m.AddRectangle(x, y, x + rng.In(-80, 80), y + rng.In(-80, 80), shapes); break;
+        case 2: m.AddEllipse(x, y, x + rng.In(5, 90), y + rng.In(5, 50), shapes); break;
+        case 3: m.AddArc(x, y, x + 30, y + rng.In(10, 60), x + 60, y, shapes); break;
+        case 4: {
+            std::vector<TNPoint2> v;
+            for (int k = 0; k < 7; ++k) v.push_back({x + k * rng.In(5, 25), y + rng.In(-40, 40)});
+            m.AddPolyline(v, i % 12 == 4 ? shapes : thick, static_cast<std::uint8_t>((i / 6) % 4 == 1 ? 1 : 0));
+            break;
+        }
+        default: m.AddLine(x, y, x + rng.In(-400, 400), y + rng.In(-400, 400), thick); break;
+        }
+    }
+    m.AddLine(-1e7, 300, 1e7, 310, shapes);
+    m.AddLine(500, -1e9, 520, 1e9, thick);
+    double x = 20, y = 20;
+    for (int i = 0; i < 9000; ++i) {
+        const int row = static_cast<int>((y - 20) / 5);
+        double nx = x + (row % 2 ? -1.7 : 1.7), ny = y;
+        if (nx > 880 || nx < 20) {
+            nx = x;
+            ny = y + 5;
+        }
+        m.AddLine(x, y, nx, ny, track);
+        x = nx;
+        y = ny;
+    }
+    for (int n = 5; n < 900; n += 41) m.SelectShape(n, true);
+}
+
+QImage Rebuild(CanvasModel& m, bool banded) {
+    CanvasRenderer r;
+    r.SetParallel(banded);
+    m.Redraw();
+    r.UpdatePicture(m);
+    return r.Picture().copy();
+}
+
+struct BandCase {
+    const char* name;
+    double rotation;
+    double zoom;  // view width multiplier about the centre
+};
+
+class CanvasBands : public ::testing::TestWithParam<BandCase> {};
+
+TEST_P(CanvasBands, SamePictureAsInOneGo) {
+    const BandCase& c = GetParam();
+    CanvasModel m;
+    BuildScene(m);
+    if (c.zoom != 1) {
+        const double cx = 450, cy = 350, hw = 450 * c.zoom, hh = 350 * c.zoom;
+        m.SetWorldWindow(cx - hw, cy + hh, cx + hw, cy - hh);
+    }
+    if (c.rotation != 0) m.SetRotation(c.rotation);
+    const QImage banded = Rebuild(m, true), whole = Rebuild(m, false);
+    int differ = 0, firstX = -1, firstY = -1;
+    for (int y = 0; y < whole.height(); ++y)
+        for (int x = 0; x < whole.width(); ++x)
+            if (banded.pixel(x, y) != whole.pixel(x, y) && differ++ == 0) firstX = x, firstY = y;
+    EXPECT_EQ(differ, 0) << c.name << ": first at " << firstX << "," << firstY;
+}
+
+INSTANTIATE_TEST_SUITE_P(Views, CanvasBands,
+                         ::testing::Values(BandCase{"plain", 0, 1}, BandCase{"turned", 30, 1}, BandCase{"turned_back", -117.25, 1},
+                                           BandCase{"zoomed_in_turned", 8.5, 0.3}, BandCase{"zoomed_out", 0, 3}),
+                         [](const ::testing::TestParamInfo<BandCase>& i) { return std::string(i.param.name); });
+
+}  // namespace
