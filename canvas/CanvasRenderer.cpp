@@ -132,24 +132,33 @@ QTransform CanvasRenderer::RotationOf(const CanvasModel& m, int width, int heigh
 
 // ---------------------------------------------------------------- picture
 
+QImage* CanvasRenderer::BandableTarget(QPainter& target, const CanvasModel& m) {
+    QPaintDevice* device = target.device();
+    if (!device || device->devType() != QInternal::Image) return nullptr;
+    auto* image = static_cast<QImage*>(device);
+    const QImage::Format f = image->format();
+    if (image->width() != std::max(m.Width(), 1) || image->height() != std::max(m.Height(), 1) ||
+        (f != QImage::Format_RGB32 && f != QImage::Format_ARGB32_Premultiplied && f != QImage::Format_ARGB32) ||
+        !target.deviceTransform().isIdentity() || target.hasClipping() ||
+        target.compositionMode() != QPainter::CompositionMode_SourceOver || target.opacity() != 1.0)
+        return nullptr;
+    return image;
+}
+
 void CanvasRenderer::Paint(QPainter& target, CanvasModel& model) {
     // A picture drawn again in bands is copied onto a target picture band by band as each
     // is done, while it is still in the cache.
-    QImage* copyTo = nullptr;
-    QPaintDevice* device = target.device();
-    if (device && device->devType() == QInternal::Image) {
-        auto* image = static_cast<QImage*>(device);
-        const QImage::Format f = image->format();
-        if (image->width() == std::max(model.Width(), 1) && image->height() == std::max(model.Height(), 1) &&
-            (f == QImage::Format_RGB32 || f == QImage::Format_ARGB32_Premultiplied || f == QImage::Format_ARGB32) &&
-            target.deviceTransform().isIdentity() && !target.hasClipping() &&
-            target.compositionMode() == QPainter::CompositionMode_SourceOver && target.opacity() == 1.0)
-            copyTo = image;
-    }
+    QImage* copyTo = BandableTarget(target, model);
     copiedTo_ = nullptr;
     UpdatePictureInto(model, copyTo);
-    if (copiedTo_ != copyTo || copyTo == nullptr) target.drawImage(0, 0, picture_);
+    if (copyTo != nullptr && copiedTo_ == copyTo) {
+        // The bands put the picture and the live layers there.
+        copiedTo_ = nullptr;
+        PaintOverlaysAboveLive(target, model);
+        return;
+    }
     copiedTo_ = nullptr;
+    target.drawImage(0, 0, picture_);
     PaintOverlays(target, model);
 }
 
@@ -191,36 +200,56 @@ bool CanvasRenderer::UpdatePictureInto(CanvasModel& m, QImage* copyTo) {
 }
 
 bool CanvasRenderer::FirstPassAccepts(const TNShape& s, const PassView& v) {
-    if (!s.Visible) return false;
+    Verdict verdict;
+    Classify(s, v, verdict);
+    return Settle(verdict);
+}
+
+void CanvasRenderer::Classify(const TNShape& s, const PassView& v, Verdict& out) const {
+    out.kind = Verdict::Reject;
+    if (s.ShapeType == ShapeText) {
+        out.kind = Verdict::Text;
+        return;
+    }
+    if (!s.Visible) return;
     if (s.LayerId < 0 || static_cast<size_t>(s.LayerId) >= layerOn_.size() || !layerOn_[static_cast<size_t>(s.LayerId)])
-        return false;
-    if (v.cullL > s.MaxX || s.MinX > v.cullR || v.cullB > s.MaxY || s.MinY > v.cullT) return false;
+        return;
+    if (v.cullL > s.MaxX || s.MinX > v.cullR || v.cullB > s.MaxY || s.MinY > v.cullT) return;
     const int type = s.ShapeType;
     if (type == ShapePoint) {
         const auto& pt = static_cast<const TNPoint&>(s);
-        const int px = ClampToInt((pt.X - v.left) / v.f), py = ClampToInt((v.top - pt.Y) / v.f);
-        if (std::abs(px - prevPx_) <= 2 && std::abs(py - prevPy_) <= 2) return false;
-        prevPx_ = px;
-        prevPy_ = py;
-        return true;
+        out.kind = Verdict::Point;
+        out.a = ClampToInt((pt.X - v.left) / v.f);
+        out.b = ClampToInt((v.top - pt.Y) / v.f);
+        return;
     }
     if (type != ShapeRectangle && type != ShapeLine) {
-        if (s.MaxX - s.MinX < 0.5 * v.f && s.MaxY - s.MinY < 0.5 * v.f) return false;
+        if (s.MaxX - s.MinX < 0.5 * v.f && s.MaxY - s.MinY < 0.5 * v.f) return;
     }
-    if (type == ShapeLine) {
-        // typeid is a pointer comparison; a dynamic_cast per segment of a long track is not.
-        if (typeid(s) != typeid(TNLine)) return true;
-        std::uint64_t key;
-        switch (LineKey(static_cast<const TNLine&>(s), v, key)) {
-        case LineKeyResult::OnePixel: return false;
-        case LineKeyResult::OutOfRange: return true;
-        case LineKeyResult::Key: break;
-        }
-        const std::uint32_t value = ((s.Selected ? SelectedColor : s.PenColor) & 0xFFFFFFu) |
-                                    (static_cast<std::uint32_t>(s.PenWidth) << 24);
-        if (lineKeys_.SeenElseStore(key, value)) return false;
+    out.kind = Verdict::Accept;
+    // typeid is a pointer comparison; a dynamic_cast per segment of a long track is not.
+    if (type != ShapeLine || typeid(s) != typeid(TNLine)) return;
+    switch (LineKey(static_cast<const TNLine&>(s), v, out.key)) {
+    case LineKeyResult::OnePixel: out.kind = Verdict::Reject; return;
+    case LineKeyResult::OutOfRange: return;
+    case LineKeyResult::Key: break;
     }
-    return true;
+    out.kind = Verdict::Line;
+    out.a = static_cast<std::int32_t>(((s.Selected ? SelectedColor : s.PenColor) & 0xFFFFFFu) |
+                                      (static_cast<std::uint32_t>(s.PenWidth) << 24));
+}
+
+bool CanvasRenderer::Settle(const Verdict& verdict) {
+    switch (verdict.kind) {
+    case Verdict::Accept: return true;
+    case Verdict::Point:
+        if (std::abs(verdict.a - prevPx_) <= 2 && std::abs(verdict.b - prevPy_) <= 2) return false;
+        prevPx_ = verdict.a;
+        prevPy_ = verdict.b;
+        return true;
+    case Verdict::Line: return !lineKeys_.SeenElseStore(verdict.key, static_cast<std::uint32_t>(verdict.a));
+    default: return false;
+    }
 }
 
 CanvasRenderer::LineKeyResult CanvasRenderer::LineKey(const TNLine& ln, const PassView& v, std::uint64_t& key) {
@@ -239,28 +268,6 @@ CanvasRenderer::LineKeyResult CanvasRenderer::LineKey(const TNLine& ln, const Pa
           (static_cast<std::uint64_t>(static_cast<std::uint16_t>(xb)) << 32) |
           (static_cast<std::uint64_t>(static_cast<std::uint16_t>(yb)) << 48);
     return LineKeyResult::Key;
-}
-
-void CanvasRenderer::LookAhead(const std::vector<TNShape*>& order, size_t i, const PassView& v) const {
-    // Two stages: the shape object a little further on is fetched first, so that by the
-    // time its line key is computed (nearer on) its fields are in the cache, and the key's
-    // table slot is fetched in turn before the shape's own turn comes.
-    constexpr size_t ObjectAhead = 24, KeyAhead = 12;
-    if (i + ObjectAhead < order.size()) {
-        const TNShape* s = order[i + ObjectAhead];
-        const char* o = reinterpret_cast<const char*>(s);
-        // The type and flags at the start, the bounds and a line's ends at the end.
-        __builtin_prefetch(o);
-        __builtin_prefetch(&s->MinX);
-        __builtin_prefetch(o + sizeof(TNLine) - 1);
-    }
-    if (i + KeyAhead < order.size()) {
-        const TNShape& s = *order[i + KeyAhead];
-        if (s.ShapeType != ShapeLine || typeid(s) != typeid(TNLine)) return;
-        if (v.cullL > s.MaxX || s.MinX > v.cullR || v.cullB > s.MaxY || s.MinY > v.cullT) return;
-        std::uint64_t key;
-        if (LineKey(static_cast<const TNLine&>(s), v, key) == LineKeyResult::Key) lineKeys_.Prefetch(key);
-    }
 }
 
 bool CanvasRenderer::TextAccepts(const TNText& t, const PassView& v, int& cell) const {
@@ -300,6 +307,20 @@ QRect PixelBoxOf(const TNShape& s, double left, double top, double f) {
 
 }  // namespace
 
+QRect CanvasRenderer::TextReach(const TNText& t, const CanvasModel& m, const PassView& v) {
+    // Sounding texts come by the hundred in one or two fonts: their metrics are kept.
+    const std::string font = t.FontName + '\n' + std::to_string(t.DrawnFontSize()) + (t.Bold ? "b" : "") + (t.Italic ? "i" : "");
+    auto it = textMetrics_.find(font);
+    if (it == textMetrics_.end()) {
+        if (textMetrics_.size() > 64) textMetrics_.clear();
+        it = textMetrics_.emplace(font, QFontMetrics(MakeCanvasFont(t.FontName, t.DrawnFontSize(), t.Bold, t.Italic))).first;
+    }
+    const QFontMetrics& fm = it->second;
+    const TNPixelMap map(m.ViewLeft, m.ViewRight, m.ViewTop, m.ViewBottom, v.w, v.h);
+    const int reach = std::max(fm.horizontalAdvance(Q(t.Text)), fm.height()) + 2;
+    return QRect(map.Px(t.X) - reach, map.Py(t.Y) - reach, 2 * reach, 2 * reach);
+}
+
 size_t CanvasRenderer::SelectShapes(CanvasModel& m, int width, int height) {
     const PassView v = MakeView(m);
     layerOn_ = VisibleLayers(m, false);
@@ -326,15 +347,45 @@ size_t CanvasRenderer::SelectShapes(CanvasModel& m, int width, int height) {
     // text-cell rules depend on what came before), then drawn.
     drawList_.clear();
     stateless_ = true;
-    for (size_t i = 0; i < order.size(); ++i) {
+    // What each shape asks of the rules is found first, on several threads for many
+    // shapes (it depends on the shape and the view alone); the rules are then applied in
+    // order on this one.
+    const size_t n = order.size();
+    verdicts_.resize(n);
+    const auto classify = [&](size_t from, size_t to) {
+        constexpr size_t Ahead = 24;
+        for (size_t i = from; i < to; ++i) {
+            if (i + Ahead < to) {
+                // The shape a little further on is fetched from memory meanwhile: its type
+                // and flags at the start, the bounds and a line's ends at the end.
+                const TNShape* next = order[i + Ahead];
+                __builtin_prefetch(next);
+                __builtin_prefetch(&next->MinX);
+                __builtin_prefetch(reinterpret_cast<const char*>(next) + sizeof(TNLine) - 1);
+            }
+            Classify(*order[i], v, verdicts_[i]);
+        }
+    };
+    constexpr size_t Chunk = 4096;
+    if (parallel_ && n >= 4 * Chunk && BandWorkers::Shared().Helpers() > 0)
+        BandWorkers::Shared().Run(static_cast<int>((n + Chunk - 1) / Chunk), [&](int c) {
+            classify(static_cast<size_t>(c) * Chunk, std::min(n, (static_cast<size_t>(c) + 1) * Chunk));
+        });
+    else
+        classify(0, n);
+    constexpr size_t KeyAhead = 16;
+    for (size_t i = 0; i < n; ++i) {
         if (draws_ >= MaxDrawsPerPicture) break;
-        LookAhead(order, i, v);
+        // A million track segments hash all over a table of megabytes: the key's slot is
+        // fetched a few shapes ahead.
+        if (i + KeyAhead < n && verdicts_[i + KeyAhead].kind == Verdict::Line) lineKeys_.Prefetch(verdicts_[i + KeyAhead].key);
+        const Verdict& verdict = verdicts_[i];
         TNShape* s = order[i];
-        if (s->ShapeType == ShapeText) {
+        if (verdict.kind == Verdict::Text) {
             if (auto* t = dynamic_cast<TNText*>(s)) textScratch_.push_back(t);
             continue;
         }
-        if (!FirstPassAccepts(*s, v)) continue;
+        if (!Settle(verdict)) continue;
         drawList_.push_back(s);
         ++draws_;
         // A large point takes its outline's width from the shape drawn before it.
@@ -350,12 +401,7 @@ size_t CanvasRenderer::SelectShapes(CanvasModel& m, int width, int height) {
         ++draws_;
         // Remember where it went: a shape appended later over it needs a rebuild, since
         // texts lie on top of every other shape.
-        const TNPixelMap map(m.ViewLeft, m.ViewRight, m.ViewTop, m.ViewBottom, v.w, v.h);
-        const QFontMetrics fm(MakeCanvasFont(t->FontName, t->DrawnFontSize(), t->Bold, t->Italic));
-        const int tw = fm.horizontalAdvance(Q(t->Text)), th = fm.height();
-        const int px = map.Px(t->X), py = map.Py(t->Y);
-        const int reach = std::max(tw, th) + 2;
-        textRects_.push_back(QRect(px - reach, py - reach, 2 * reach, 2 * reach));
+        textRects_.push_back(TextReach(*t, m, v));
         textNumbers_.push_back(t->ShapeNumber);
     }
     textScratch_.clear();
@@ -374,8 +420,8 @@ bool CanvasRenderer::Banded(int height) const {
 // another place, so a picture is the same however it is drawn (in one go or on several
 // threads, whole or a shape appended) only when the bands are the same.
 CanvasRenderer::Band::Band(uchar* bits, qsizetype bytesPerLine, int width, int top, int rows, const QTransform& turn,
-                           const QRect& guard)
-    : image(bits + top * bytesPerLine, width, rows, bytesPerLine, QImage::Format_RGB32) {
+                           const QRect& guard, QImage::Format format)
+    : image(bits + top * bytesPerLine, width, rows, bytesPerLine, format) {
     painter = std::make_unique<QPainter>(&image);
     painter->setWorldTransform(turn * QTransform::fromTranslate(0, -top));
     shapes = std::make_unique<QtShapePainter>(*painter, guard);
@@ -387,7 +433,8 @@ CanvasRenderer::Band::~Band() {
 }
 
 CanvasRenderer::Bands::Bands(QImage& picture, const QTransform& turn)
-    : bits(picture.bits()),
+    : format(picture.format()),
+      bits(picture.bits()),
       bytesPerLine(picture.bytesPerLine()),
       width(picture.width()),
       height(picture.height()),
@@ -400,7 +447,7 @@ QtShapePainter& CanvasRenderer::Bands::Painter(int b) {
     auto& band = open[static_cast<size_t>(b)];
     if (!band) {
         const int top = b * BandRows;
-        band = std::make_unique<Band>(bits, bytesPerLine, width, top, std::min(BandRows, height - top), turn, guard);
+        band = std::make_unique<Band>(bits, bytesPerLine, width, top, std::min(BandRows, height - top), turn, guard, format);
     }
     return *band->shapes;
 }
@@ -450,14 +497,23 @@ void CanvasRenderer::DrawInOneGo(const QTransform& turn, const CanvasModel& m, s
 
 void CanvasRenderer::DrawBanded(const QTransform& turn, const CanvasModel& m, size_t firstText, bool clear, QImage* copyTo) {
     // Every band on a thread of its own, each drawing every shape that reaches into it, in
-    // drawing order. The shapes are only read meanwhile; their contrast colours are set for
-    // the while.
+    // drawing order, then copied onto the target with the live layers drawn over it. The
+    // shapes are only read meanwhile; their contrast colours are set for the while.
     const size_t n = drawList_.size();
-    std::vector<TColor> own(n);
-    for (size_t i = 0; i < n; ++i) {
-        TNShape* s = drawList_[i];
+    std::vector<QRect> liveReach;
+    if (copyTo)
+        CollectLive(m, true, liveList_, liveReach);
+    else
+        liveList_.clear();
+    const size_t live = liveList_.size();
+    std::vector<TColor> own(n + live);
+    for (size_t i = 0; i < n + live; ++i) {
+        TNShape* s = i < n ? drawList_[i] : liveList_[i - n];
         own[i] = s->PenColor;
-        s->PenColor = m.ContrastColor(own[i]);
+        // A picture's text drawn again over the boat is already in its contrast colour.
+        if (i < n || i - n >= liveReach.size() || liveReach[i - n].isNull() || s->LayerId < 0 ||
+            static_cast<size_t>(s->LayerId) >= layerOn_.size() || !layerOn_[static_cast<size_t>(s->LayerId)])
+            s->PenColor = m.ContrastColor(own[i]);
     }
     const PassView v = MakeView(m);
     Bands bands(picture_, turn);
@@ -465,14 +521,20 @@ void CanvasRenderer::DrawBanded(const QTransform& turn, const CanvasModel& m, si
     const QRgb background = ToQColor(m.BackgroundColor).rgb();
     uchar* const target = copyTo ? copyTo->bits() : nullptr;
     const qsizetype targetBytesPerLine = copyTo ? copyTo->bytesPerLine() : 0;
-    rowFrom_.resize(n);
-    rowTo_.resize(n);
+    rowFrom_.resize(n + live);
+    rowTo_.resize(n + live);
     constexpr size_t Chunk = 2048;
-    BandWorkers::Shared().Run(static_cast<int>((n + Chunk - 1) / Chunk), [&](int c) {
-        const size_t end = std::min(n, (static_cast<size_t>(c) + 1) * Chunk);
-        for (size_t i = static_cast<size_t>(c) * Chunk; i < end; ++i)
-            RowRange(*drawList_[i], i >= firstText ? &textRects_[i - firstText] : nullptr, v, turn, height, rowFrom_[i],
-                     rowTo_[i]);
+    BandWorkers::Shared().Run(static_cast<int>((n + live + Chunk - 1) / Chunk), [&](int c) {
+        const size_t end = std::min(n + live, (static_cast<size_t>(c) + 1) * Chunk);
+        for (size_t i = static_cast<size_t>(c) * Chunk; i < end; ++i) {
+            if (i < n) {
+                RowRange(*drawList_[i], i >= firstText ? &textRects_[i - firstText] : nullptr, v, turn, height,
+                         rowFrom_[i], rowTo_[i]);
+            } else {
+                const QRect& r = liveReach[i - n];
+                RowRange(*liveList_[i - n], r.isNull() ? nullptr : &r, v, turn, height, rowFrom_[i], rowTo_[i]);
+            }
+        }
     });
     BandWorkers::Shared().Run(static_cast<int>(bands.open.size()), [&](int b) {
         const int top = b * BandRows, rows = std::min(BandRows, height - top);
@@ -494,10 +556,19 @@ void CanvasRenderer::DrawBanded(const QTransform& turn, const CanvasModel& m, si
                 auto* to = reinterpret_cast<QRgb*>(target + y * targetBytesPerLine);
                 for (int x = 0; x < width; ++x) to[x] = from[x] | 0xFF000000u;
             }
+            if (live == 0) return;
+            // The target's rows, with the target's format, through the same bands.
+            const Band onTarget(target, targetBytesPerLine, width, top, rows, turn, bands.guard, copyTo->format());
+            for (size_t i = n; i < n + live; ++i) {
+                if (rowTo_[i] < top || rowFrom_[i] >= top + rows) continue;
+                liveList_[i - n]->Draw(*onTarget.shapes, m.ViewLeft, m.ViewRight, m.ViewTop, m.ViewBottom, v.w, v.h);
+            }
         }
     });
     if (copyTo) copiedTo_ = copyTo;
-    for (size_t i = 0; i < n; ++i) drawList_[i]->PenColor = own[i];
+    // Backwards: a picture's text drawn again over the boat comes back to its own colour last.
+    for (size_t i = n + live; i-- > 0;) (i < n ? drawList_[i] : liveList_[i - n])->PenColor = own[i];
+    liveList_.clear();
 }
 
 bool CanvasRenderer::AppendPending(CanvasModel& m) {
@@ -527,10 +598,7 @@ bool CanvasRenderer::AppendPending(CanvasModel& m) {
         int cell;
         if (!TextAccepts(*t, v, cell)) continue;
         cellTaken_[static_cast<size_t>(cell)] = 1;
-        const TNPixelMap map(m.ViewLeft, m.ViewRight, m.ViewTop, m.ViewBottom, v.w, v.h);
-        const QFontMetrics fm(MakeCanvasFont(t->FontName, t->DrawnFontSize(), t->Bold, t->Italic));
-        const int reach = std::max(fm.horizontalAdvance(Q(t->Text)), fm.height()) + 2;
-        textRects_.push_back(QRect(map.Px(t->X) - reach, map.Py(t->Y) - reach, 2 * reach, 2 * reach));
+        textRects_.push_back(TextReach(*t, m, v));
         textNumbers_.push_back(t->ShapeNumber);
         DrawIntoBands(bands, *t, &textRects_.back(), m, v);
         ++draws_;
@@ -635,6 +703,10 @@ void CanvasRenderer::DrawGrid(QPainter& p, const CanvasModel& m, int width, int 
 
 void CanvasRenderer::PaintOverlays(QPainter& p, const CanvasModel& m) {
     DrawLiveLayers(p, m);
+    PaintOverlaysAboveLive(p, m);
+}
+
+void CanvasRenderer::PaintOverlaysAboveLive(QPainter& p, const CanvasModel& m) {
     DrawRubberBand(p, m);
     DrawMeasure(p, m);
     DrawValueLabels(p, m);
@@ -644,7 +716,10 @@ void CanvasRenderer::PaintOverlays(QPainter& p, const CanvasModel& m) {
     DrawScaleBar(p, m);
 }
 
-void CanvasRenderer::DrawLiveLayers(QPainter& p, const CanvasModel& m) {
+void CanvasRenderer::CollectLive(const CanvasModel& m, bool textsFresh, std::vector<TNShape*>& out,
+                                 std::vector<QRect>& reach) {
+    out.clear();
+    reach.clear();
     std::vector<TNShape*> shapes;
     for (const TNLayer& l : m.Layers()) {
         if (!l.Live || !l.Visible || m.IsDenseSkipped(l.Id)) continue;
@@ -663,34 +738,74 @@ void CanvasRenderer::DrawLiveLayers(QPainter& p, const CanvasModel& m) {
         for (size_t i = 0; i < keyed.size(); ++i) shapes[i] = keyed[i].second;
     }
     const PassView v = MakeView(m);
+    QRect drawn;
+    for (TNShape* s : shapes) {
+        if (!s->Visible || s->ShapeType == ShapeText) continue;
+        if (v.cullL > s->MaxX || s->MinX > v.cullR || v.cullB > s->MaxY || s->MinY > v.cullT) continue;
+        out.push_back(s);
+        reach.push_back(QRect());
+        drawn = drawn.united(PixelBoxOf(*s, v.left, v.top, v.f));
+    }
+    // The map's texts lie above the boat as above every other shape.
+    if (!drawn.isEmpty() && !textRects_.empty() && textsFresh)
+        RedrawTextsOver(m, drawn, [&](TNShape& t, const QRect& r) {
+            out.push_back(&t);
+            reach.push_back(r);
+        });
+    for (TNShape* s : shapes) {
+        if (!s->Visible || s->ShapeType != ShapeText) continue;
+        if (v.left > s->MaxX || s->MinX > v.right || v.bottom > s->MaxY || s->MinY > v.top) continue;
+        out.push_back(s);
+        auto* t = dynamic_cast<TNText*>(s);
+        reach.push_back(t ? TextReach(*t, m, v) : QRect());
+    }
+}
+
+void CanvasRenderer::DrawLiveLayers(QPainter& p, const CanvasModel& m) {
+    std::vector<QRect> reach;
+    CollectLive(m, !m.Dirty, liveList_, reach);
+    if (liveList_.empty()) return;
+    const PassView v = MakeView(m);
+    if (QImage* image = BandableTarget(p, m)) {
+        // On a picture, through the same bands as when the picture is drawn again.
+        Bands bands(*image, RotationOf(m, image->width(), image->height()));
+        const size_t n = liveList_.size();
+        if (!parallel_ || n < 256 || bands.open.size() < 4 || BandWorkers::Shared().Helpers() == 0) {
+            for (size_t i = 0; i < n; ++i) DrawIntoBands(bands, *liveList_[i], reach[i].isNull() ? nullptr : &reach[i], m, v);
+            liveList_.clear();
+            return;
+        }
+        // Thousands of guidance arrows: the bands on several threads, as for the picture.
+        std::vector<TColor> own(n);
+        rowFrom_.resize(n);
+        rowTo_.resize(n);
+        for (size_t i = 0; i < n; ++i) {
+            TNShape* s = liveList_[i];
+            own[i] = s->PenColor;
+            s->PenColor = m.ContrastColor(own[i]);
+            RowRange(*s, reach[i].isNull() ? nullptr : &reach[i], v, bands.turn, bands.height, rowFrom_[i], rowTo_[i]);
+        }
+        BandWorkers::Shared().Run(static_cast<int>(bands.open.size()), [&](int b) {
+            const int top = b * BandRows, rows = std::min(BandRows, bands.height - top);
+            for (size_t i = 0; i < n; ++i) {
+                if (rowTo_[i] < top || rowFrom_[i] >= top + rows) continue;
+                liveList_[i]->Draw(bands.Painter(b), m.ViewLeft, m.ViewRight, m.ViewTop, m.ViewBottom, v.w, v.h);
+            }
+            bands.Close(b);
+        });
+        for (size_t i = 0; i < n; ++i) liveList_[i]->PenColor = own[i];
+        liveList_.clear();
+        return;
+    }
     p.save();
     BeginRotation(p, m, m.Width(), m.Height());
     const int width = m.Width(), height = m.Height();
     const int margin = width + height + 2000;
     QtShapePainter sp(p, QRect(-margin, -margin, width + 2 * margin, height + 2 * margin));
-    const auto draw = [&](TNShape* s) {
-        const TColor own = s->PenColor, contrast = m.ContrastColor(own);
-        s->PenColor = contrast;
-        s->Draw(sp, m.ViewLeft, m.ViewRight, m.ViewTop, m.ViewBottom, v.w, v.h);
-        s->PenColor = own;
-    };
-    QRect drawn;
-    for (TNShape* s : shapes) {
-        if (!s->Visible || s->ShapeType == ShapeText) continue;
-        if (v.cullL > s->MaxX || s->MinX > v.cullR || v.cullB > s->MaxY || s->MinY > v.cullT) continue;
-        draw(s);
-        drawn = drawn.united(PixelBoxOf(*s, v.left, v.top, v.f));
-    }
-    // The map's texts lie above the boat as above every other shape.
-    if (!drawn.isEmpty() && !textRects_.empty() && !m.Dirty)
-        RedrawTextsOver(m, drawn, [&](TNShape& t, const QRect&) { draw(&t); });
-    for (TNShape* s : shapes) {
-        if (!s->Visible || s->ShapeType != ShapeText) continue;
-        if (v.left > s->MaxX || s->MinX > v.right || v.bottom > s->MaxY || s->MinY > v.top) continue;
-        draw(s);
-    }
+    for (TNShape* s : liveList_) DrawWithContrast(*s, sp, m, v);
     sp.Flush();
     p.restore();
+    liveList_.clear();
 }
 
 void CanvasRenderer::DrawRubberBand(QPainter& p, const CanvasModel& m) {

@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 #include <unordered_map>
 #include <vector>
 
@@ -90,17 +91,27 @@ private:
     void DrawGrid(QPainter& p, const CanvasModel& m, int width, int height);
     // First-pass rule: whether a non-text shape is drawn; updates the thinning state.
     bool FirstPassAccepts(const TNShape& s, const PassView& v);
+    // What the first-pass rule asks of one shape, found from the shape and the view alone.
+    struct Verdict {
+        enum Kind : std::uint8_t { Reject, Accept, Point, Line, Text } kind = Reject;
+        std::int32_t a = 0, b = 0;  // a point's pixel; a line's colour and width (a)
+        std::uint64_t key = 0;      // a line's duplicate-line key
+    };
+    void Classify(const TNShape& s, const PassView& v, Verdict& out) const;
+    // Applies the rule's order-dependent part (thinning, duplicate lines).
+    bool Settle(const Verdict& verdict);
+    // The pixel box a text may cover, about its anchor.
+    QRect TextReach(const TNText& t, const CanvasModel& m, const PassView& v);
     enum class LineKeyResult { Key, OnePixel, OutOfRange };
     // The duplicate-line key of a segment: its two end pixels, ordered and packed.
     static LineKeyResult LineKey(const TNLine& line, const PassView& v, std::uint64_t& key);
-    // Fetches what the shapes a few places further on will need from memory.
-    void LookAhead(const std::vector<TNShape*>& order, size_t i, const PassView& v) const;
     bool TextAccepts(const TNText& t, const PassView& v, int& cell) const;
     void DrawWithContrast(TNShape& s, QtShapePainter& sp, const CanvasModel& m, const PassView& v);
     void DrawOne(TNShape& s, QtShapePainter& sp, const CanvasModel& m, const PassView& v);
     // The picture's bands of rows, each with a painter of its own opened when first needed.
     struct Band {
-        Band(uchar* bits, qsizetype bytesPerLine, int width, int top, int rows, const QTransform& turn, const QRect& guard);
+        Band(uchar* bits, qsizetype bytesPerLine, int width, int top, int rows, const QTransform& turn, const QRect& guard,
+             QImage::Format format = QImage::Format_RGB32);
         ~Band();
         QImage image;
         std::unique_ptr<QPainter> painter;
@@ -110,6 +121,7 @@ private:
         Bands(QImage& picture, const QTransform& turn);
         QtShapePainter& Painter(int band);
         void Close(int band);
+        QImage::Format format;
         uchar* bits;
         qsizetype bytesPerLine;
         int width, height;
@@ -118,6 +130,8 @@ private:
         std::vector<std::unique_ptr<Band>> open;
     };
     static QTransform RotationOf(const CanvasModel& m, int width, int height);
+    // The picture a painter draws straight into, whole, when the bands can draw on it.
+    static QImage* BandableTarget(QPainter& target, const CanvasModel& m);
     // The picture rows a shape may touch (texts: by their reach box).
     static void RowRange(const TNShape& s, const QRect* textBox, const PassView& v, const QTransform& turn, int height,
                          int& from, int& to);
@@ -134,6 +148,11 @@ private:
     // would need a rebuild to come out the same.
     bool AppendPending(CanvasModel& m);
     void DrawLiveLayers(QPainter& p, const CanvasModel& m);
+    // What the live layers draw, in order: their shapes in view, the picture's texts over
+    // them (when the picture's texts are those of the model: textsFresh), their texts;
+    // reach: each one's text reach box, null for a shape that is no text.
+    void CollectLive(const CanvasModel& m, bool textsFresh, std::vector<TNShape*>& out, std::vector<QRect>& reach);
+    void PaintOverlaysAboveLive(QPainter& p, const CanvasModel& m);
     void DrawRubberBand(QPainter& p, const CanvasModel& m);
     void DrawMeasure(QPainter& p, const CanvasModel& m);
     void DrawValueLabels(QPainter& p, const CanvasModel& m);
@@ -178,6 +197,9 @@ private:
     QImage* copiedTo_ = nullptr;
     std::vector<TNShape*> drawList_;  // what a rebuild draws, in order, texts last
     std::vector<int> rowFrom_, rowTo_;  // the picture rows each of them may touch
+    std::vector<Verdict> verdicts_;
+    std::vector<TNShape*> liveList_;
+    std::unordered_map<std::string, QFontMetrics> textMetrics_;
 };
 
 }  // namespace nvs

@@ -4,6 +4,9 @@
 #include <QPolygon>
 #include <algorithm>
 #include <cmath>
+#include <mutex>
+#include <string>
+#include <unordered_map>
 
 namespace nvs {
 
@@ -158,8 +161,33 @@ void QtShapePainter::SetFont(const std::string& name, int size, bool bold, bool 
     fontSize_ = size;
     fontBold_ = bold;
     fontItalic_ = italic;
-    font_ = MakeCanvasFont(name, size, bold, italic);
-    metrics_.emplace(font_);
+    // Finding a font is slow and a picture's texts are drawn by several painters on several
+    // threads at every repaint: each thread keeps the fonts it has found. A font found on
+    // one thread is found again on another, so the kept ones are the thread's own; they
+    // are kept for the program's life, reachable from one list.
+    struct Found {
+        QFont font;
+        QFontMetrics metrics;
+    };
+    using Fonts = std::unordered_map<std::string, Found>;
+    static std::mutex everyMutex;
+    static std::vector<Fonts*> every;
+    thread_local Fonts* fonts = [] {
+        auto* made = new Fonts;
+        std::lock_guard<std::mutex> lock(everyMutex);
+        every.push_back(made);
+        return made;
+    }();
+    const std::string key = name + '\n' + std::to_string(size) + (bold ? "b" : "") + (italic ? "i" : "");
+    auto it = fonts->find(key);
+    if (it == fonts->end()) {
+        if (fonts->size() > 64) fonts->clear();
+        QFont font = MakeCanvasFont(name, size, bold, italic);
+        QFontMetrics metrics(font);
+        it = fonts->emplace(key, Found{font, metrics}).first;
+    }
+    font_ = it->second.font;
+    metrics_.emplace(it->second.metrics);
 }
 
 void QtShapePainter::SetFontColor(TColor color) { fontColor_ = color; }

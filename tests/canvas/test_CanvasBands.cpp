@@ -120,4 +120,52 @@ INSTANTIATE_TEST_SUITE_P(Views, CanvasBands,
                                            BandCase{"zoomed_in_turned", 8.5, 0.3}, BandCase{"zoomed_out", 0, 3}),
                          [](const ::testing::TestParamInfo<BandCase>& i) { return std::string(i.param.name); });
 
+// Live layers (the boat and its guidance arrows) drawn over the picture: when the picture is
+// drawn again, the bands put them on the screen with it; when it is not, they are drawn over
+// its copy. Both ways, and on one thread, the screen is the same.
+TEST(CanvasBandsLive, ScreenTheSameWhetherThePictureIsDrawnAgainOrNot) {
+    CanvasModel m;
+    BuildScene(m);
+    const int boat = m.AddLayer("~~boat");
+    m.SetLayerLive(boat, true);
+    m.SetLayerColor(boat, 0xFF00FF);
+    m.SetLayerPenWidth(boat, 3);
+    for (int i = 0; i < 600; ++i) {
+        const double a = i * 0.6 * M_PI / 180, r0 = 60 + (i % 7) * 25;
+        m.AddLine(450 + r0 * std::cos(a), 350 + r0 * std::sin(a), 450 + (r0 + 40) * std::cos(a),
+                  350 + (r0 + 40) * std::sin(a), boat);
+    }
+    m.AddLine(300, 200, 620, 470, boat);
+    m.SetLayerPenWidth(m.FindLayer("shapes"), 1);
+    m.SetRotationCenter(450, 350);
+    m.SetRotation(21.25);
+    const auto paint = [&m](CanvasRenderer& r) {
+        QImage screen(m.Width(), m.Height(), QImage::Format_ARGB32_Premultiplied);
+        screen.fill(Qt::black);
+        QPainter p(&screen);
+        r.Paint(p, m);
+        p.end();
+        return screen;
+    };
+    CanvasRenderer banded, oneThread;
+    oneThread.SetParallel(false);
+    m.Redraw();
+    const QImage drawnAgain = paint(banded);
+    const int rebuilds = banded.RebuildCount();
+    const QImage copied = paint(banded);
+    EXPECT_EQ(banded.RebuildCount(), rebuilds);
+    m.Redraw();
+    const QImage alone = paint(oneThread);
+    int magenta = 0, differCopied = 0, differAlone = 0;
+    for (int y = 0; y < drawnAgain.height(); ++y)
+        for (int x = 0; x < drawnAgain.width(); ++x) {
+            magenta += (drawnAgain.pixel(x, y) & 0xFFFFFF) == 0xFF00FF;
+            differCopied += drawnAgain.pixel(x, y) != copied.pixel(x, y);
+            differAlone += drawnAgain.pixel(x, y) != alone.pixel(x, y);
+        }
+    EXPECT_GT(magenta, 20000);
+    EXPECT_EQ(differCopied, 0);
+    EXPECT_EQ(differAlone, 0);
+}
+
 }  // namespace
