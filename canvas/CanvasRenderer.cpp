@@ -152,9 +152,13 @@ void CanvasRenderer::Paint(QPainter& target, CanvasModel& model) {
     copiedTo_ = nullptr;
     UpdatePictureInto(model, copyTo);
     if (copyTo != nullptr && copiedTo_ == copyTo) {
-        // The bands put the picture and the live layers there.
+        // The bands put the picture there, and the live layers when they could.
         copiedTo_ = nullptr;
-        PaintOverlaysAboveLive(target, model);
+        if (liveDrawn_)
+            PaintOverlaysAboveLive(target, model);
+        else
+            PaintOverlays(target, model);
+        liveDrawn_ = false;
         return;
     }
     copiedTo_ = nullptr;
@@ -480,17 +484,64 @@ void CanvasRenderer::RowRange(const TNShape& s, const QRect* textBox, const Pass
     to = static_cast<int>(std::clamp(std::ceil(hi) + 2, -1.0, height + 1.0));
 }
 
+namespace {
+
+// Follows only the pen width a painter is left with. A large point draws its outline with
+// the width the shape before it left, and in bands the shape before it may have gone to
+// other bands.
+class PenWidthProbe : public TNPainter {
+public:
+    int width = 1;
+    void SetPen(TColor, int w) override { width = w; }
+    void SetPenColor(TColor) override {}
+    void SetPenClear(bool) override {}
+    void SetBrush(TColor, std::uint8_t) override {}
+    void SetFont(const std::string&, int, bool, bool) override {}
+    void SetFontColor(TColor) override {}
+    void SetFontOrientation(int) override {}
+    void SetPixel(int, int, TColor) override {}
+    void FillRect(int, int, int, int) override {}
+    void Rectangle(int, int, int, int) override {}
+    void RoundRect(int, int, int, int, int, int) override {}
+    void Ellipse(int, int, int, int) override {}
+    void MoveTo(int, int) override {}
+    void LineTo(int, int) override {}
+    void Polyline(const std::vector<TNPixel>&) override {}
+    void Polygon(const std::vector<TNPixel>&) override {}
+    void PolyBezier(const TNPixel&, const TNPixel&, const TNPixel&, const TNPixel&) override {}
+    void TextOut(int, int, const std::string&) override {}
+    int TextWidth(const std::string&) override { return 0; }
+    int TextHeight(const std::string&) override { return 0; }
+};
+
+bool TakesPenFromBefore(const TNShape& s) { return s.ShapeType == ShapePoint && s.PenWidth >= 4; }
+
+}  // namespace
+
 void CanvasRenderer::DrawIntoBands(Bands& bands, TNShape& s, const QRect* textBox, const CanvasModel& m, const PassView& v) {
     int from, to;
     RowRange(s, textBox, v, bands.turn, bands.height, from, to);
-    if (to < 0 || from >= bands.height) return;
-    const int first = std::max(from, 0) / BandRows, last = std::min(to, bands.height - 1) / BandRows;
-    for (int b = first; b <= last; ++b) DrawWithContrast(s, bands.Painter(b), m, v);
+    const bool inherits = bands.followPen && TakesPenFromBefore(s);
+    if (to >= 0 && from < bands.height) {
+        const int first = std::max(from, 0) / BandRows, last = std::min(to, bands.height - 1) / BandRows;
+        for (int b = first; b <= last; ++b) {
+            QtShapePainter& sp = bands.Painter(b);
+            if (inherits) sp.SetPen(sp.CurrentPenColor(), bands.penWidth);
+            DrawWithContrast(s, sp, m, v);
+        }
+    }
+    if (bands.followPen && !inherits) {
+        PenWidthProbe probe;
+        probe.width = bands.penWidth;
+        s.Draw(probe, m.ViewLeft, m.ViewRight, m.ViewTop, m.ViewBottom, v.w, v.h);
+        bands.penWidth = probe.width;
+    }
 }
 
 void CanvasRenderer::DrawInOneGo(const QTransform& turn, const CanvasModel& m, size_t firstText) {
     const PassView v = MakeView(m);
     Bands bands(picture_, turn);
+    bands.followPen = !stateless_;
     for (size_t i = 0; i < drawList_.size(); ++i)
         DrawIntoBands(bands, *drawList_[i], i >= firstText ? &textRects_[i - firstText] : nullptr, m, v);
 }
@@ -501,10 +552,13 @@ void CanvasRenderer::DrawBanded(const QTransform& turn, const CanvasModel& m, si
     // shapes are only read meanwhile; their contrast colours are set for the while.
     const size_t n = drawList_.size();
     std::vector<QRect> liveReach;
-    if (copyTo)
-        CollectLive(m, true, liveList_, liveReach);
-    else
-        liveList_.clear();
+    liveList_.clear();
+    if (copyTo) CollectLive(m, true, liveList_, liveReach);
+    // A large point among them takes its pen from the shape before it: they are drawn after,
+    // in order, through the same bands.
+    for (TNShape* s : liveList_)
+        if (TakesPenFromBefore(*s)) liveList_.clear();
+    liveDrawn_ = copyTo != nullptr && !liveList_.empty();
     const size_t live = liveList_.size();
     std::vector<TColor> own(n + live);
     for (size_t i = 0; i < n + live; ++i) {
@@ -578,6 +632,10 @@ bool CanvasRenderer::AppendPending(CanvasModel& m) {
     for (const TNLayer& l : m.Layers())
         if (m.IsDenseSkipped(l.Id) && static_cast<size_t>(l.Id) < layerOn_.size()) layerOn_[static_cast<size_t>(l.Id)] = 0;
     Bands bands(picture_, RotationOf(m, picture_.width(), picture_.height()));
+    for (int n : m.PendingTail()) {
+        const TNShape* s = m.ShapeById(n);
+        if (s && TakesPenFromBefore(*s)) bands.followPen = true;
+    }
     const auto drawText = [&](TNShape& t, const QRect& reach) { DrawIntoBands(bands, t, &reach, m, v); };
     std::vector<TNText*> texts;
     for (int n : m.PendingTail()) {
@@ -770,7 +828,9 @@ void CanvasRenderer::DrawLiveLayers(QPainter& p, const CanvasModel& m) {
         // On a picture, through the same bands as when the picture is drawn again.
         Bands bands(*image, RotationOf(m, image->width(), image->height()));
         const size_t n = liveList_.size();
-        if (!parallel_ || n < 256 || bands.open.size() < 4 || BandWorkers::Shared().Helpers() == 0) {
+        for (TNShape* s : liveList_)
+            if (TakesPenFromBefore(*s)) bands.followPen = true;
+        if (bands.followPen || !parallel_ || n < 256 || bands.open.size() < 4 || BandWorkers::Shared().Helpers() == 0) {
             for (size_t i = 0; i < n; ++i) DrawIntoBands(bands, *liveList_[i], reach[i].isNull() ? nullptr : &reach[i], m, v);
             liveList_.clear();
             return;

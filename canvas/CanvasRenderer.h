@@ -128,6 +128,9 @@ private:
         QTransform turn;
         QRect guard;
         std::vector<std::unique_ptr<Band>> open;
+        // Whether the pen width the shapes leave is followed across bands, and that width.
+        bool followPen = false;
+        int penWidth = 1;
     };
     static QTransform RotationOf(const CanvasModel& m, int width, int height);
     // The picture a painter draws straight into, whole, when the bands can draw on it.
@@ -195,6 +198,7 @@ private:
     bool parallel_ = true;
     bool stateless_ = true;  // no shape of drawList_ takes its pen from the one before
     QImage* copiedTo_ = nullptr;
+    bool liveDrawn_ = false;  // the bands drew the live layers onto copiedTo_
     std::vector<TNShape*> drawList_;  // what a rebuild draws, in order, texts last
     std::vector<int> rowFrom_, rowTo_;  // the picture rows each of them may touch
     std::vector<Verdict> verdicts_;

@@ -171,11 +171,11 @@ void QtShapePainter::SetFont(const std::string& name, int size, bool bold, bool 
     };
     using Fonts = std::unordered_map<std::string, Found>;
     static std::mutex everyMutex;
-    static std::vector<Fonts*> every;
+    static auto* every = new std::vector<Fonts*>;  // never destroyed: the fonts outlive every painter
     thread_local Fonts* fonts = [] {
         auto* made = new Fonts;
         std::lock_guard<std::mutex> lock(everyMutex);
-        every.push_back(made);
+        every->push_back(made);
         return made;
     }();
     const std::string key = name + '\n' + std::to_string(size) + (bold ? "b" : "") + (italic ? "i" : "");

@@ -35,6 +35,7 @@ public:
     // call flushes first, so the result is unchanged.
     void Flush();
 
+    TColor CurrentPenColor() const { return penColor_; }
     void SetPen(TColor color, int width) override;
     void SetPenColor(TColor color) override;
     void SetPenClear(bool clear) override;

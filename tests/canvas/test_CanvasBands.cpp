@@ -169,3 +169,33 @@ TEST(CanvasBandsLive, ScreenTheSameWhetherThePictureIsDrawnAgainOrNot) {
 }
 
 }  // namespace
+
+namespace {
+
+// A large point draws its outline with the pen width the shape before it left, wherever in
+// the picture that shape lies: drawn in bands, the point far below a wide line still takes
+// its width.
+TEST(CanvasBandsPen, ALargePointTakesThePenOfTheShapeBeforeItFromAnotherBand) {
+    const auto point = [](double lineY, int lineWidth) {
+        CanvasModel m;
+        m.SetControlSize(400, 600);
+        m.SetWorldWindow(0, 600, 400, 0);
+        const int lines = m.AddLayer("lines"), points = m.AddLayer("points");
+        m.SetLayerPenWidth(lines, lineWidth);
+        m.SetLayerPenWidth(points, 6);
+        m.SetLayerColor(points, 0x0000FF);
+        m.AddLine(20, lineY, 380, lineY, lines);
+        m.AddPoint(200, 100, points);  // pixel row 500
+        CanvasRenderer r;
+        m.Redraw();
+        r.UpdatePicture(m);
+        return r.Picture().copy(180, 480, 40, 40);
+    };
+    // The point at pixel row 500; the line at row 20 (another band) or at row 455 (the
+    // point's band, clear of it).
+    const QImage farWide = point(580, 9), nearWide = point(145, 9), farThin = point(580, 1);
+    EXPECT_EQ(farWide, nearWide);
+    EXPECT_NE(farWide, farThin);
+}
+
+}  // namespace
