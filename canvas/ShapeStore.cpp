@@ -297,7 +297,9 @@ void ShapeStore::GeometryChanged(TNShape* shape) {
     if (!it || it->shape.get() != shape) return;
     const WorldBox nb = IndexBox(*shape);
     NoteExtents(*shape, nb);
-    if (indexBuilt_) {
+    // A boat's thousands of arrow lines move a little at every tick, mostly within the
+    // cells they were in.
+    if (indexBuilt_ && !index_.SamePlace(it->box, nb)) {
         index_.Remove(shape, it->box);
         index_.Insert({shape, it->key}, nb);
     }

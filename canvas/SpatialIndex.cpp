@@ -93,6 +93,14 @@ void SpatialIndex::Remove(const TNShape* shape, const WorldBox& box) {
     }
 }
 
+bool SpatialIndex::SamePlace(const WorldBox& a, const WorldBox& b) const {
+    long long ax0, ay0, ax1, ay1, bx0, by0, bx1, by1;
+    const bool aCells = CellRange(a, ax0, ay0, ax1, ay1) && CellCount(ax0, ay0, ax1, ay1) <= MaxCellsPerShape;
+    const bool bCells = CellRange(b, bx0, by0, bx1, by1) && CellCount(bx0, by0, bx1, by1) <= MaxCellsPerShape;
+    if (!aCells || !bCells) return aCells == bCells;
+    return ax0 == bx0 && ay0 == by0 && ax1 == bx1 && ay1 == by1;
+}
+
 long long SpatialIndex::CellsCovered(const WorldBox& box) const {
     long long x0, y0, x1, y1;
     if (!CellRange(box, x0, y0, x1, y1)) return 0;

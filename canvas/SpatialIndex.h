@@ -29,6 +29,9 @@ public:
 
     void Insert(const IndexEntry& entry, const WorldBox& box);
     void Remove(const TNShape* shape, const WorldBox& box);
+    // Whether a shape indexed by box a stands where it should for box b: the same cells, or
+    // the list every query returns for both.
+    bool SamePlace(const WorldBox& a, const WorldBox& b) const;
 
     // Appends every entry whose cell meets the box (an entry may come more than once).
     // False, with nothing appended, when the box covers so many cells that a linear walk

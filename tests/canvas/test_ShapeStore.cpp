@@ -4,6 +4,9 @@
 // The spatial index behind it counts the cells of any box without overflowing.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+
 #include <memory>
 #include <vector>
 
@@ -114,6 +117,39 @@ TEST(ShapeStore, PooledLinesKeepTheirValues) {
 }
 
 }  // namespace
+
+// A shape moved a little stays in its cells; moved farther, or grown over the everywhere
+// list's size and back, it is found where it is and nowhere else.
+TEST(SpatialIndex, AMovedShapeIsFoundWhereItIs) {
+    ShapeStore store;
+    for (int n = 1; n <= 20000; ++n) store.Append(Line(n, (n % 200) * 5.0));
+    std::vector<TNShape*> hits;
+    store.HitCandidates(0, 0, 0.01, hits);  // builds the index
+    auto* moved = static_cast<TNLine*>(store.Find(777));
+    ASSERT_NE(moved, nullptr);
+    const auto found = [&](double x, double y) {
+        std::vector<TNShape*> c;
+        store.HitCandidates(x, y, 0.01, c);
+        return std::find(c.begin(), c.end(), moved) != c.end();
+    };
+    struct Step {
+        double x1, y1, x2, y2;
+        double atX, atY;  // a point on the line
+        double offX, offY;  // far from it (none for a line every query returns)
+    };
+    const Step steps[] = {{500.1, 500, 500.6, 500.5, 500.3, 500.2, 50, 50},
+                          {500.2, 500.1, 500.7, 500.6, 500.4, 500.3, 50, 50},
+                          {900, 20, 900.5, 20.5, 900.2, 20.2, 500.3, 500.2},
+                          {-1e6, 20, 1e6, 20, 3000, 20, NAN, NAN},
+                          {10, 10, 10.5, 10.5, 10.2, 10.2, 3000, 20}};
+    for (const Step& st : steps) {
+        moved->X1 = st.x1, moved->Y1 = st.y1, moved->X2 = st.x2, moved->Y2 = st.y2;
+        moved->UpdateBounds();
+        store.GeometryChanged(moved);
+        EXPECT_TRUE(found(st.atX, st.atY)) << st.atX << "," << st.atY;
+        if (!std::isnan(st.offX)) EXPECT_FALSE(found(st.offX, st.offY)) << st.offX << "," << st.offY;
+    }
+}
 
 TEST(SpatialIndex, AShapeOverAnAstronomicalNumberOfCellsGoesToTheEverywhereList) {
     // 2^32 cells a side: their product does not fit 64 bits. The index must neither loop
