@@ -556,18 +556,16 @@ void CanvasRenderer::DrawBanded(const QTransform& turn, const CanvasModel& m, si
     if (copyTo) CollectLive(m, true, liveList_, liveReach);
     // A large point among them takes its pen from the shape before it: they are drawn after,
     // in order, through the same bands.
-    for (TNShape* s : liveList_)
-        if (TakesPenFromBefore(*s)) liveList_.clear();
+    if (std::any_of(liveList_.begin(), liveList_.end(), [](const TNShape* s) { return TakesPenFromBefore(*s); }))
+        liveList_.clear();
     liveDrawn_ = copyTo != nullptr && !liveList_.empty();
     const size_t live = liveList_.size();
     std::vector<TColor> own(n + live);
-    for (size_t i = 0; i < n + live; ++i) {
-        TNShape* s = i < n ? drawList_[i] : liveList_[i - n];
-        own[i] = s->PenColor;
-        // A picture's text drawn again over the boat is already in its contrast colour.
-        if (i < n || i - n >= liveReach.size() || liveReach[i - n].isNull() || s->LayerId < 0 ||
-            static_cast<size_t>(s->LayerId) >= layerOn_.size() || !layerOn_[static_cast<size_t>(s->LayerId)])
-            s->PenColor = m.ContrastColor(own[i]);
+    std::vector<char> pictureText(live, 0);
+    for (size_t k = 0; k < live; ++k) {
+        const int layer = liveList_[k]->LayerId;
+        pictureText[k] = !liveReach[k].isNull() && layer >= 0 && static_cast<size_t>(layer) < layerOn_.size() &&
+                         layerOn_[static_cast<size_t>(layer)];
     }
     const PassView v = MakeView(m);
     Bands bands(picture_, turn);
@@ -581,6 +579,13 @@ void CanvasRenderer::DrawBanded(const QTransform& turn, const CanvasModel& m, si
     BandWorkers::Shared().Run(static_cast<int>((n + live + Chunk - 1) / Chunk), [&](int c) {
         const size_t end = std::min(n + live, (static_cast<size_t>(c) + 1) * Chunk);
         for (size_t i = static_cast<size_t>(c) * Chunk; i < end; ++i) {
+            TNShape* s = i < n ? drawList_[i] : liveList_[i - n];
+            // A picture's text drawn again over the boat is among the picture's shapes too,
+            // which set its contrast colour and bring its own back.
+            if (i < n || !pictureText[i - n]) {
+                own[i] = s->PenColor;
+                s->PenColor = m.ContrastColor(own[i]);
+            }
             if (i < n) {
                 RowRange(*drawList_[i], i >= firstText ? &textRects_[i - firstText] : nullptr, v, turn, height,
                          rowFrom_[i], rowTo_[i]);
@@ -620,8 +625,8 @@ void CanvasRenderer::DrawBanded(const QTransform& turn, const CanvasModel& m, si
         }
     });
     if (copyTo) copiedTo_ = copyTo;
-    // Backwards: a picture's text drawn again over the boat comes back to its own colour last.
-    for (size_t i = n + live; i-- > 0;) (i < n ? drawList_[i] : liveList_[i - n])->PenColor = own[i];
+    for (size_t i = 0; i < n + live; ++i)
+        if (i < n || !pictureText[i - n]) (i < n ? drawList_[i] : liveList_[i - n])->PenColor = own[i];
     liveList_.clear();
 }
 
