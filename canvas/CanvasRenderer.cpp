@@ -311,7 +311,7 @@ QRect PixelBoxOf(const TNShape& s, double left, double top, double f) {
 
 }  // namespace
 
-QRect CanvasRenderer::TextReach(const TNText& t, const CanvasModel& m, const PassView& v) {
+void CanvasRenderer::TextBoxes(const TNText& t, const CanvasModel& m, const PassView& v, QRect& reach, QRect& drawn) {
     // Sounding texts come by the hundred in one or two fonts: their metrics are kept.
     const std::string font = t.FontName + '\n' + std::to_string(t.DrawnFontSize()) + (t.Bold ? "b" : "") + (t.Italic ? "i" : "");
     auto it = textMetrics_.find(font);
@@ -321,8 +321,20 @@ QRect CanvasRenderer::TextReach(const TNText& t, const CanvasModel& m, const Pas
     }
     const QFontMetrics& fm = it->second;
     const TNPixelMap map(m.ViewLeft, m.ViewRight, m.ViewTop, m.ViewBottom, v.w, v.h);
-    const int reach = std::max(fm.horizontalAdvance(Q(t.Text)), fm.height()) + 2;
-    return QRect(map.Px(t.X) - reach, map.Py(t.Y) - reach, 2 * reach, 2 * reach);
+    const int px = map.Px(t.X), py = map.Py(t.Y);
+    const int tw = fm.horizontalAdvance(Q(t.Text)), th = fm.height();
+    const int r = std::max(tw, th) + 2;
+    reach = QRect(px - r, py - r, 2 * r, 2 * r);
+    if (t.Angle == 0) {
+        // Where the text is drawn (as its own drawing places it), with room for glyphs that
+        // reach past their advance.
+        const int dx = t.HAlign == 2 ? -tw : t.HAlign == 1 ? -tw / 2 : 0;
+        const int dy = t.VAlign == 2 ? -th : t.VAlign == 1 ? -th / 2 : 0;
+        drawn = QRect(px + dx, py + dy, tw, th).adjusted(-6, -6, 6, 6);
+    } else {
+        // Turned about its corner: anywhere its length reaches around the anchor.
+        drawn = reach.adjusted(-reach.width(), -reach.height(), reach.width(), reach.height());
+    }
 }
 
 size_t CanvasRenderer::SelectShapes(CanvasModel& m, int width, int height) {
@@ -337,6 +349,7 @@ size_t CanvasRenderer::SelectShapes(CanvasModel& m, int width, int height) {
     cellRows_ = v.h / TextCellSize + 2;
     cellTaken_.assign(static_cast<size_t>(cellCols_) * static_cast<size_t>(cellRows_), 0);
     textRects_.clear();
+    textDrawn_.clear();
     textNumbers_.clear();
     textScratch_.clear();
 
@@ -405,7 +418,10 @@ size_t CanvasRenderer::SelectShapes(CanvasModel& m, int width, int height) {
         ++draws_;
         // Remember where it went: a shape appended later over it needs a rebuild, since
         // texts lie on top of every other shape.
-        textRects_.push_back(TextReach(*t, m, v));
+        QRect reach, drawn;
+        TextBoxes(*t, m, v, reach, drawn);
+        textRects_.push_back(reach);
+        textDrawn_.push_back(drawn);
         textNumbers_.push_back(t->ShapeNumber);
     }
     textScratch_.clear();
@@ -460,14 +476,14 @@ void CanvasRenderer::Bands::Close(int b) { open[static_cast<size_t>(b)].reset();
 
 void CanvasRenderer::RowRange(const TNShape& s, const QRect* textBox, const PassView& v, const QTransform& turn,
                               int height, int& from, int& to) {
-    // The shape's pixel box with room for its pen and symbol (a text's box reaches as far
-    // as its text in any direction), turned with the view.
+    // The shape's pixel box with room for its pen and symbol (a text: the box it is drawn
+    // in), turned with the view.
     double l, t, r, b;
     if (textBox) {
-        l = textBox->left() - textBox->width();
-        t = textBox->top() - textBox->height();
-        r = textBox->right() + 1.0 + textBox->width();
-        b = textBox->bottom() + 1.0 + textBox->height();
+        l = textBox->left();
+        t = textBox->top();
+        r = textBox->right() + 1.0;
+        b = textBox->bottom() + 1.0;
     } else {
         const double pad = std::max(s.PenWidth, 1) + 34;
         l = (s.MinX - v.left) / v.f - pad;
@@ -543,7 +559,7 @@ void CanvasRenderer::DrawInOneGo(const QTransform& turn, const CanvasModel& m, s
     Bands bands(picture_, turn);
     bands.followPen = !stateless_;
     for (size_t i = 0; i < drawList_.size(); ++i)
-        DrawIntoBands(bands, *drawList_[i], i >= firstText ? &textRects_[i - firstText] : nullptr, m, v);
+        DrawIntoBands(bands, *drawList_[i], i >= firstText ? &textDrawn_[i - firstText] : nullptr, m, v);
 }
 
 void CanvasRenderer::DrawBanded(const QTransform& turn, const CanvasModel& m, size_t firstText, bool clear, QImage* copyTo) {
@@ -587,7 +603,7 @@ void CanvasRenderer::DrawBanded(const QTransform& turn, const CanvasModel& m, si
                 s->PenColor = m.ContrastColor(own[i]);
             }
             if (i < n) {
-                RowRange(*drawList_[i], i >= firstText ? &textRects_[i - firstText] : nullptr, v, turn, height,
+                RowRange(*drawList_[i], i >= firstText ? &textDrawn_[i - firstText] : nullptr, v, turn, height,
                          rowFrom_[i], rowTo_[i]);
             } else {
                 const QRect& r = liveReach[i - n];
@@ -641,7 +657,7 @@ bool CanvasRenderer::AppendPending(CanvasModel& m) {
         const TNShape* s = m.ShapeById(n);
         if (s && TakesPenFromBefore(*s)) bands.followPen = true;
     }
-    const auto drawText = [&](TNShape& t, const QRect& reach) { DrawIntoBands(bands, t, &reach, m, v); };
+    const auto drawText = [&](TNShape& t, size_t i) { DrawIntoBands(bands, t, &textDrawn_[i], m, v); };
     std::vector<TNText*> texts;
     for (int n : m.PendingTail()) {
         TNShape* s = m.ShapeById(n);
@@ -661,16 +677,18 @@ bool CanvasRenderer::AppendPending(CanvasModel& m) {
         int cell;
         if (!TextAccepts(*t, v, cell)) continue;
         cellTaken_[static_cast<size_t>(cell)] = 1;
-        textRects_.push_back(TextReach(*t, m, v));
+        QRect reach, drawn;
+        TextBoxes(*t, m, v, reach, drawn);
+        textRects_.push_back(reach);
+        textDrawn_.push_back(drawn);
         textNumbers_.push_back(t->ShapeNumber);
-        DrawIntoBands(bands, *t, &textRects_.back(), m, v);
+        DrawIntoBands(bands, *t, &textDrawn_.back(), m, v);
         ++draws_;
     }
     return true;
 }
 
-void CanvasRenderer::RedrawTextsOver(const CanvasModel& m, QRect box,
-                                     const std::function<void(TNShape&, const QRect&)>& draw) {
+void CanvasRenderer::RedrawTextsOver(const CanvasModel& m, QRect box, const std::function<void(TNShape&, size_t)>& draw) {
     // Texts are drawn without antialiasing, so drawing one again over a shape gives the
     // pixels a rebuild gives. A text drawn again may cover a later text: that one follows.
     std::vector<QRect> covered{box};
@@ -682,7 +700,7 @@ void CanvasRenderer::RedrawTextsOver(const CanvasModel& m, QRect box,
         if (!over) continue;
         TNShape* t = m.ShapeById(textNumbers_[i]);
         if (!t || t->ShapeType != ShapeText) continue;
-        draw(*t, r);
+        draw(*t, i);
         covered.push_back(r);
     }
 }
@@ -811,16 +829,17 @@ void CanvasRenderer::CollectLive(const CanvasModel& m, bool textsFresh, std::vec
     }
     // The map's texts lie above the boat as above every other shape.
     if (!drawn.isEmpty() && !textRects_.empty() && textsFresh)
-        RedrawTextsOver(m, drawn, [&](TNShape& t, const QRect& r) {
+        RedrawTextsOver(m, drawn, [&](TNShape& t, size_t i) {
             out.push_back(&t);
-            reach.push_back(r);
+            reach.push_back(textDrawn_[i]);
         });
     for (TNShape* s : shapes) {
         if (!s->Visible || s->ShapeType != ShapeText) continue;
         if (v.left > s->MaxX || s->MinX > v.right || v.bottom > s->MaxY || s->MinY > v.top) continue;
         out.push_back(s);
-        auto* t = dynamic_cast<TNText*>(s);
-        reach.push_back(t ? TextReach(*t, m, v) : QRect());
+        QRect textReach, textDrawn;
+        if (auto* t = dynamic_cast<TNText*>(s)) TextBoxes(*t, m, v, textReach, textDrawn);
+        reach.push_back(textDrawn);
     }
 }
 

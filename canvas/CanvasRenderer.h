@@ -100,8 +100,9 @@ private:
     void Classify(const TNShape& s, const PassView& v, Verdict& out) const;
     // Applies the rule's order-dependent part (thinning, duplicate lines).
     bool Settle(const Verdict& verdict);
-    // The pixel box a text may cover, about its anchor.
-    QRect TextReach(const TNText& t, const CanvasModel& m, const PassView& v);
+    // A text's reach (the square about its anchor that a shape over it is tested against)
+    // and the pixel box it is drawn in.
+    void TextBoxes(const TNText& t, const CanvasModel& m, const PassView& v, QRect& reach, QRect& drawn);
     enum class LineKeyResult { Key, OnePixel, OutOfRange };
     // The duplicate-line key of a segment: its two end pixels, ordered and packed.
     static LineKeyResult LineKey(const TNLine& line, const PassView& v, std::uint64_t& key);
@@ -135,7 +136,7 @@ private:
     static QTransform RotationOf(const CanvasModel& m, int width, int height);
     // The picture a painter draws straight into, whole, when the bands can draw on it.
     static QImage* BandableTarget(QPainter& target, const CanvasModel& m);
-    // The picture rows a shape may touch (texts: by their reach box).
+    // The picture rows a shape may touch (texts: by the box they are drawn in).
     static void RowRange(const TNShape& s, const QRect* textBox, const PassView& v, const QTransform& turn, int height,
                          int& from, int& to);
     void DrawIntoBands(Bands& bands, TNShape& s, const QRect* textBox, const CanvasModel& m, const PassView& v);
@@ -153,7 +154,7 @@ private:
     void DrawLiveLayers(QPainter& p, const CanvasModel& m);
     // What the live layers draw, in order: their shapes in view, the picture's texts over
     // them (when the picture's texts are those of the model: textsFresh), their texts;
-    // reach: each one's text reach box, null for a shape that is no text.
+    // reach: the box a text is drawn in, null for a shape that is no text.
     void CollectLive(const CanvasModel& m, bool textsFresh, std::vector<TNShape*>& out, std::vector<QRect>& reach);
     void PaintOverlaysAboveLive(QPainter& p, const CanvasModel& m);
     void DrawRubberBand(QPainter& p, const CanvasModel& m);
@@ -188,11 +189,12 @@ private:
     int cellCols_ = 0, cellRows_ = 0;
     std::vector<char> cellTaken_;
     std::vector<QRect> textRects_;  // pixel boxes of the texts drawn, in drawing order
+    std::vector<QRect> textDrawn_;  // the boxes they are drawn in
     std::vector<int> textNumbers_;  // their ShapeNumbers
     // Draws again, in their order, the texts of the picture that lie over the pixel box
-    // (and those over a text so drawn) through draw, which gets each text and its reach
-    // box: texts stay above every other shape.
-    void RedrawTextsOver(const CanvasModel& m, QRect box, const std::function<void(TNShape&, const QRect&)>& draw);
+    // (and those over a text so drawn) through draw, which gets each text and its place
+    // among them: texts stay above every other shape.
+    void RedrawTextsOver(const CanvasModel& m, QRect box, const std::function<void(TNShape&, size_t)>& draw);
     std::vector<TNText*> textScratch_;
     std::vector<TNShape*> candidates_;  // the shapes of the last rebuild's view, when not all
     bool parallel_ = true;

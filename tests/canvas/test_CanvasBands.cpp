@@ -12,6 +12,8 @@
 
 #include "canvas/CanvasModel.h"
 #include "canvas/CanvasRenderer.h"
+#include "canvas/NText.h"
+#include "canvas/QtShapePainter.h"
 
 using namespace nvs;
 
@@ -196,6 +198,66 @@ TEST(CanvasBandsPen, ALargePointTakesThePenOfTheShapeBeforeItFromAnotherBand) {
     const QImage farWide = point(580, 9), nearWide = point(145, 9), farThin = point(580, 1);
     EXPECT_EQ(farWide, nearWide);
     EXPECT_NE(farWide, farThin);
+}
+
+}  // namespace
+
+namespace {
+
+// Texts are drawn into the bands their boxes reach: every glyph must come out whole, of
+// every size, style, alignment and angle, the view turned or not, as when drawn on the
+// picture in one piece.
+TEST(CanvasBandsText, TextsComeOutWholeAcrossBands) {
+    for (const double turn : {0.0, 17.0}) {
+        CanvasModel m;
+        m.SetControlSize(900, 700);
+        m.SetWorldWindow(0, 700, 900, 0);
+        const int layer = m.AddLayer("texts");
+        m.SetLayerColor(layer, 0x004080);
+        const char* words[] = {"KP3700", "\xC3\x89\xC3\x85\xC3\x96 gjpq", "12.5", "Wy|"};
+        int k = 0;
+        for (int row = 0; row < 6; ++row)
+            for (int col = 0; col < 5; ++col, ++k) {
+                const int n = m.AddText(layer, words[k % 4], 80 + col * 170, 640 - row * 110, 0);
+                auto* t = dynamic_cast<TNText*>(m.ShapeById(n));
+                ASSERT_NE(t, nullptr);
+                t->FontSize = 8 + (k * 7) % 34;
+                t->Bold = k % 3 == 1;
+                t->Italic = k % 4 == 2;
+                t->HAlign = k % 3;
+                t->VAlign = (k / 3) % 3;
+                t->Angle = k % 5 == 4 ? (k % 2 ? 90 : -37.5) : 0;
+                m.ShapeChanged(n);
+            }
+        if (turn != 0) m.SetRotation(turn);
+        CanvasRenderer r;
+        m.Redraw();
+        r.UpdatePicture(m);
+        const QImage banded = r.Picture().copy();
+
+        QImage whole(900, 700, QImage::Format_RGB32);
+        whole.fill(ToQColor(m.BackgroundColor));
+        {
+            QPainter p(&whole);
+            const double a = turn * M_PI / 180.0, c = std::cos(a), s = std::sin(a), ex = 450, ey = 350;
+            p.setWorldTransform(QTransform(c, -s, s, c, ex - c * ex - s * ey, ey + s * ex - c * ey));
+            QtShapePainter sp(p, QRect(-3600, -3600, 8100, 7900));
+            for (TNShape* shape : m.Shapes().Order()) {
+                const TColor own = shape->PenColor;
+                shape->PenColor = m.ContrastColor(own);
+                shape->Draw(sp, m.ViewLeft, m.ViewRight, m.ViewTop, m.ViewBottom, 900, 700);
+                shape->PenColor = own;
+            }
+        }
+        int ink = 0, differ = 0;
+        for (int y = 0; y < 700; ++y)
+            for (int x = 0; x < 900; ++x) {
+                ink += whole.pixel(x, y) != whole.pixel(0, 0);
+                differ += whole.pixel(x, y) != banded.pixel(x, y);
+            }
+        EXPECT_GT(ink, 5000) << turn;
+        EXPECT_EQ(differ, 0) << "turned " << turn;
+    }
 }
 
 }  // namespace
