@@ -439,9 +439,7 @@ bool CanvasRenderer::Banded(int height) const {
 // to it: the painter's one-pixel lines come out a little differently when clipped at
 // another place, so a picture is the same however it is drawn (in one go or on several
 // threads, whole or a shape appended) only when the bands are the same.
-CanvasRenderer::Band::Band(uchar* bits, qsizetype bytesPerLine, int width, int top, int rows, const QTransform& turn,
-                           const QRect& guard, QImage::Format format)
-    : image(bits + top * bytesPerLine, width, rows, bytesPerLine, format) {
+CanvasRenderer::Band::Band(QImage& image, int top, const QTransform& turn, const QRect& guard) {
     painter = std::make_unique<QPainter>(&image);
     painter->setWorldTransform(turn * QTransform::fromTranslate(0, -top));
     shapes = std::make_unique<QtShapePainter>(*painter, guard);
@@ -452,8 +450,26 @@ CanvasRenderer::Band::~Band() {
     painter.reset();
 }
 
-CanvasRenderer::Bands::Bands(QImage& picture, const QTransform& turn)
-    : format(picture.format()),
+std::vector<QImage>& CanvasRenderer::BandImages::Over(QImage& picture) {
+    // A picture's painter engine is made the first time it is painted on and is costly to
+    // make: the pictures over the bands' rows are kept while the rows stay where they are.
+    uchar* const b = picture.bits();
+    if (b != bits || picture.bytesPerLine() != bytesPerLine || picture.width() != width ||
+        picture.height() != height || picture.format() != format) {
+        bits = b;
+        bytesPerLine = picture.bytesPerLine();
+        width = picture.width();
+        height = picture.height();
+        format = picture.format();
+        images.clear();
+        for (int top = 0; top < height; top += BandRows)
+            images.emplace_back(bits + top * bytesPerLine, width, std::min(BandRows, height - top), bytesPerLine, format);
+    }
+    return images;
+}
+
+CanvasRenderer::Bands::Bands(BandImages& kept, QImage& picture, const QTransform& turn)
+    : images(kept.Over(picture)),
       bits(picture.bits()),
       bytesPerLine(picture.bytesPerLine()),
       width(picture.width()),
@@ -461,14 +477,11 @@ CanvasRenderer::Bands::Bands(QImage& picture, const QTransform& turn)
       turn(turn),
       guard(-(width + height + 2000), -(width + height + 2000), width + 2 * (width + height + 2000),
             height + 2 * (width + height + 2000)),
-      open(static_cast<size_t>((height + BandRows - 1) / BandRows)) {}
+      open(images.size()) {}
 
 QtShapePainter& CanvasRenderer::Bands::Painter(int b) {
     auto& band = open[static_cast<size_t>(b)];
-    if (!band) {
-        const int top = b * BandRows;
-        band = std::make_unique<Band>(bits, bytesPerLine, width, top, std::min(BandRows, height - top), turn, guard, format);
-    }
+    if (!band) band = std::make_unique<Band>(images[static_cast<size_t>(b)], b * BandRows, turn, guard);
     return *band->shapes;
 }
 
@@ -556,7 +569,7 @@ void CanvasRenderer::DrawIntoBands(Bands& bands, TNShape& s, const QRect* textBo
 
 void CanvasRenderer::DrawInOneGo(const QTransform& turn, const CanvasModel& m, size_t firstText) {
     const PassView v = MakeView(m);
-    Bands bands(picture_, turn);
+    Bands bands(pictureBands_, picture_, turn);
     bands.followPen = !stateless_;
     for (size_t i = 0; i < drawList_.size(); ++i)
         DrawIntoBands(bands, *drawList_[i], i >= firstText ? &textDrawn_[i - firstText] : nullptr, m, v);
@@ -584,9 +597,10 @@ void CanvasRenderer::DrawBanded(const QTransform& turn, const CanvasModel& m, si
                          layerOn_[static_cast<size_t>(layer)];
     }
     const PassView v = MakeView(m);
-    Bands bands(picture_, turn);
+    Bands bands(pictureBands_, picture_, turn);
     const int width = bands.width, height = bands.height;
     const QRgb background = ToQColor(m.BackgroundColor).rgb();
+    std::vector<QImage>* targetImages = copyTo ? &targetBands_.Over(*copyTo) : nullptr;
     uchar* const target = copyTo ? copyTo->bits() : nullptr;
     const qsizetype targetBytesPerLine = copyTo ? copyTo->bytesPerLine() : 0;
     rowFrom_.resize(n + live);
@@ -633,7 +647,7 @@ void CanvasRenderer::DrawBanded(const QTransform& turn, const CanvasModel& m, si
             }
             if (live == 0) return;
             // The target's rows, with the target's format, through the same bands.
-            const Band onTarget(target, targetBytesPerLine, width, top, rows, turn, bands.guard, copyTo->format());
+            const Band onTarget((*targetImages)[static_cast<size_t>(b)], top, turn, bands.guard);
             for (size_t i = n; i < n + live; ++i) {
                 if (rowTo_[i] < top || rowFrom_[i] >= top + rows) continue;
                 liveList_[i - n]->Draw(*onTarget.shapes, m.ViewLeft, m.ViewRight, m.ViewTop, m.ViewBottom, v.w, v.h);
@@ -652,7 +666,7 @@ bool CanvasRenderer::AppendPending(CanvasModel& m) {
     layerOn_ = VisibleLayers(m, false);
     for (const TNLayer& l : m.Layers())
         if (m.IsDenseSkipped(l.Id) && static_cast<size_t>(l.Id) < layerOn_.size()) layerOn_[static_cast<size_t>(l.Id)] = 0;
-    Bands bands(picture_, RotationOf(m, picture_.width(), picture_.height()));
+    Bands bands(pictureBands_, picture_, RotationOf(m, picture_.width(), picture_.height()));
     for (int n : m.PendingTail()) {
         const TNShape* s = m.ShapeById(n);
         if (s && TakesPenFromBefore(*s)) bands.followPen = true;
@@ -850,7 +864,7 @@ void CanvasRenderer::DrawLiveLayers(QPainter& p, const CanvasModel& m) {
     const PassView v = MakeView(m);
     if (QImage* image = BandableTarget(p, m)) {
         // On a picture, through the same bands as when the picture is drawn again.
-        Bands bands(*image, RotationOf(m, image->width(), image->height()));
+        Bands bands(targetBands_, *image, RotationOf(m, image->width(), image->height()));
         const size_t n = liveList_.size();
         for (TNShape* s : liveList_)
             if (TakesPenFromBefore(*s)) bands.followPen = true;

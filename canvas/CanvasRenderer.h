@@ -109,20 +109,27 @@ private:
     bool TextAccepts(const TNText& t, const PassView& v, int& cell) const;
     void DrawWithContrast(TNShape& s, QtShapePainter& sp, const CanvasModel& m, const PassView& v);
     void DrawOne(TNShape& s, QtShapePainter& sp, const CanvasModel& m, const PassView& v);
+    // Pictures over the rows of each band of one picture, kept from one repaint to the next.
+    struct BandImages {
+        std::vector<QImage>& Over(QImage& picture);
+        uchar* bits = nullptr;
+        qsizetype bytesPerLine = 0;
+        int width = 0, height = 0;
+        QImage::Format format = QImage::Format_Invalid;
+        std::vector<QImage> images;
+    };
     // The picture's bands of rows, each with a painter of its own opened when first needed.
     struct Band {
-        Band(uchar* bits, qsizetype bytesPerLine, int width, int top, int rows, const QTransform& turn, const QRect& guard,
-             QImage::Format format = QImage::Format_RGB32);
+        Band(QImage& image, int top, const QTransform& turn, const QRect& guard);
         ~Band();
-        QImage image;
         std::unique_ptr<QPainter> painter;
         std::unique_ptr<QtShapePainter> shapes;
     };
     struct Bands {
-        Bands(QImage& picture, const QTransform& turn);
+        Bands(BandImages& kept, QImage& picture, const QTransform& turn);
         QtShapePainter& Painter(int band);
         void Close(int band);
-        QImage::Format format;
+        std::vector<QImage>& images;
         uchar* bits;
         qsizetype bytesPerLine;
         int width, height;
@@ -205,6 +212,7 @@ private:
     std::vector<int> rowFrom_, rowTo_;  // the picture rows each of them may touch
     std::vector<Verdict> verdicts_;
     std::vector<TNShape*> liveList_;
+    BandImages pictureBands_, targetBands_;
     std::unordered_map<std::string, QFontMetrics> textMetrics_;
 };
 
