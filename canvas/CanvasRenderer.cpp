@@ -585,7 +585,10 @@ void CanvasRenderer::DrawBanded(const QTransform& turn, const CanvasModel& m, si
     if (copyTo) CollectLive(m, true, liveList_, liveReach);
     // A large point among them takes its pen from the shape before it: they are drawn after,
     // in order, through the same bands.
-    if (std::any_of(liveList_.begin(), liveList_.end(), [](const TNShape* s) { return TakesPenFromBefore(*s); }))
+    // A few live shapes (a boat) cost more in many bands than drawn once after the copy; a
+    // large point among them takes its pen from the shape before it.
+    if (liveList_.size() < LiveBandedFrom ||
+        std::any_of(liveList_.begin(), liveList_.end(), [](const TNShape* s) { return TakesPenFromBefore(*s); }))
         liveList_.clear();
     liveDrawn_ = copyTo != nullptr && !liveList_.empty();
     const size_t live = liveList_.size();
@@ -862,18 +865,20 @@ void CanvasRenderer::DrawLiveLayers(QPainter& p, const CanvasModel& m) {
     CollectLive(m, !m.Dirty, liveList_, reach);
     if (liveList_.empty()) return;
     const PassView v = MakeView(m);
-    if (QImage* image = BandableTarget(p, m)) {
-        // On a picture, through the same bands as when the picture is drawn again.
+    QImage* image = liveList_.size() >= LiveBandedFrom ? BandableTarget(p, m) : nullptr;
+    if (image) {
+        // Thousands of guidance arrows on a picture: through the bands, as when the picture
+        // is drawn again and the bands draw them on the way.
         Bands bands(targetBands_, *image, RotationOf(m, image->width(), image->height()));
         const size_t n = liveList_.size();
         for (TNShape* s : liveList_)
             if (TakesPenFromBefore(*s)) bands.followPen = true;
-        if (bands.followPen || !parallel_ || n < 256 || bands.open.size() < 4 || BandWorkers::Shared().Helpers() == 0) {
+        if (bands.followPen || !parallel_ || bands.open.size() < 4 || BandWorkers::Shared().Helpers() == 0) {
             for (size_t i = 0; i < n; ++i) DrawIntoBands(bands, *liveList_[i], reach[i].isNull() ? nullptr : &reach[i], m, v);
             liveList_.clear();
             return;
         }
-        // Thousands of guidance arrows: the bands on several threads, as for the picture.
+        // The bands on several threads, as for the picture.
         std::vector<TColor> own(n);
         rowFrom_.resize(n);
         rowTo_.resize(n);

@@ -61,6 +61,9 @@ public:
     void SetParallel(bool parallel) { parallel_ = parallel; }
     static constexpr int BandRows = 64;
     static constexpr size_t BandedFrom = 2048;  // shapes drawn, below which one go is quicker
+    // Live shapes drawn over the picture, from which they go through the bands too (fewer
+    // are drawn once over the whole picture).
+    static constexpr size_t LiveBandedFrom = 256;
 
     // The status box as drawn, from its top-left to its bottom-right pixel, both inside;
     // a null rectangle when there is no status text.
