@@ -50,7 +50,15 @@ void BandWorkers::Loop() {
 void BandWorkers::Run(int pieces, const std::function<void(int)>& work) {
     std::lock_guard<std::mutex> run(runMutex_);
     if (threads_.empty() || pieces <= 1) {
-        for (int i = 0; i < pieces; ++i) work(i);
+        std::exception_ptr failure;
+        for (int i = 0; i < pieces; ++i) {
+            try {
+                work(i);
+            } catch (...) {
+                if (!failure) failure = std::current_exception();
+            }
+        }
+        if (failure) std::rethrow_exception(failure);
         return;
     }
     {

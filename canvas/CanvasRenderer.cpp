@@ -179,6 +179,7 @@ bool CanvasRenderer::UpdatePictureInto(CanvasModel& m, QImage* copyTo) {
     // In bands, each band clears its own rows first when nothing lies under the shapes, and
     // is copied out when nothing comes over them.
     const bool banded = Banded(height);
+    lastOnThreads_ = banded;
     const bool under = tiles_ != nullptr || (m.ShowGrid && m.GridOrder == 0);
     const bool over = m.ShowGrid && m.GridOrder == 1;
     const bool clearInBands = banded && !under;

@@ -59,6 +59,8 @@ public:
     // Whether a big picture may be drawn on several threads (on by default; off draws it
     // on the calling thread, to compare).
     void SetParallel(bool parallel) { parallel_ = parallel; }
+    // Whether the last rebuild was drawn on several threads.
+    bool LastRebuildOnThreads() const { return lastOnThreads_; }
     static constexpr int BandRows = 64;
     static constexpr size_t BandedFrom = 2048;  // shapes drawn, below which one go is quicker
     // Live shapes drawn over the picture, from which they go through the bands too (fewer
@@ -208,6 +210,7 @@ private:
     std::vector<TNText*> textScratch_;
     std::vector<TNShape*> candidates_;  // the shapes of the last rebuild's view, when not all
     bool parallel_ = true;
+    bool lastOnThreads_ = false;
     bool stateless_ = true;  // no shape of drawList_ takes its pen from the one before
     QImage* copiedTo_ = nullptr;
     bool liveDrawn_ = false;  // the bands drew the live layers onto copiedTo_

@@ -10,85 +10,26 @@
 #include <string>
 #include <vector>
 
+#include "canvas/BandWorkers.h"
 #include "canvas/CanvasModel.h"
 #include "canvas/CanvasRenderer.h"
 #include "canvas/NText.h"
 #include "canvas/QtShapePainter.h"
+#include "MixedScene.h"
 
 using namespace nvs;
 
 namespace {
 
-struct Lcg {
-    std::uint64_t s;
-    double Next() {
-        s = s * 6364136223846793005ull + 1442695040888963407ull;
-        return static_cast<double>(s >> 11) / 9007199254740992.0;
-    }
-    double In(double lo, double hi) { return lo + (hi - lo) * Next(); }
-};
+using test::BuildMixedScene;
 
-// Every kind of shape in a few layers and widths, a dense track, sounding points with their
-// texts, and lines far beyond the picture.
-void BuildScene(CanvasModel& m) {
-    m.SetControlSize(900, 700);
-    m.SetWorldWindow(0, 700, 900, 0);
-    Lcg rng{7};
-    const int pts = m.AddLayer("soundings");
-    const int thick = m.AddLayer("thick");
-    const int shapes = m.AddLayer("shapes");
-    const int track = m.AddLayer("track");
-    m.SetLayerColor(pts, 0x800000);
-    m.SetLayerColor(thick, 0x008080);
-    m.SetLayerPenWidth(thick, 3);
-    m.SetLayerColor(shapes, 0x00A000);
-    m.SetLayerBrushColor(shapes, 0xC0E0FF);
-    m.SetLayerBrushStyle(shapes, 0);
-    m.SetLayerPenWidth(shapes, 2);
-    m.SetLayerColor(track, 0x0000FF);
-    for (int i = 0; i < 1500; ++i) {
-        const double x = rng.In(-50, 950), y = rng.In(-50, 750);
-        m.AddPoint(x, y, i % 3 ? pts : thick);
-        if (i % 5 == 0) m.AddText(pts, std::to_string(static_cast<int>(rng.In(2, 40))) + ".5", x, y, 0);
-    }
-    for (int i = 0; i < 240; ++i) {
-        const double x = rng.In(0, 900), y = rng.In(0, 700);
-        switch (i % 6) {
-        case 0: m.AddCircle(x, y, rng.In(1, 90), shapes); break;
-        case 1: m.AddRectangle(x, y, x + rng.In(-80, 80), y + rng.In(-80, 80), shapes); break;
-        case 2: m.AddEllipse(x, y, x + rng.In(5, 90), y + rng.In(5, 50), shapes); break;
-        case 3: m.AddArc(x, y, x + 30, y + rng.In(10, 60), x + 60, y, shapes); break;
-        case 4: {
-            std::vector<TNPoint2> v;
-            for (int k = 0; k < 7; ++k) v.push_back({x + k * rng.In(5, 25), y + rng.In(-40, 40)});
-            m.AddPolyline(v, i % 12 == 4 ? shapes : thick, static_cast<std::uint8_t>((i / 6) % 4 == 1 ? 1 : 0));
-            break;
-        }
-        default: m.AddLine(x, y, x + rng.In(-400, 400), y + rng.In(-400, 400), thick); break;
-        }
-    }
-    m.AddLine(-1e7, 300, 1e7, 310, shapes);
-    m.AddLine(500, -1e9, 520, 1e9, thick);
-    double x = 20, y = 20;
-    for (int i = 0; i < 9000; ++i) {
-        const int row = static_cast<int>((y - 20) / 5);
-        double nx = x + (row % 2 ? -1.7 : 1.7), ny = y;
-        if (nx > 880 || nx < 20) {
-            nx = x;
-            ny = y + 5;
-        }
-        m.AddLine(x, y, nx, ny, track);
-        x = nx;
-        y = ny;
-    }
-    for (int n = 5; n < 900; n += 41) m.SelectShape(n, true);
-}
-
-QImage Rebuild(CanvasModel& m, bool banded) {
+QImage Rebuild(CanvasModel& m, bool parallel) {
     CanvasRenderer r;
-    r.SetParallel(banded);
+    r.SetParallel(parallel);
     m.Redraw();
     r.UpdatePicture(m);
+    // The threads must really have drawn it, where there are any.
+    EXPECT_EQ(r.LastRebuildOnThreads(), parallel && BandWorkers::Shared().Helpers() > 0);
     return r.Picture().copy();
 }
 
@@ -103,9 +44,9 @@ class CanvasBands : public ::testing::TestWithParam<BandCase> {};
 TEST_P(CanvasBands, SamePictureAsInOneGo) {
     const BandCase& c = GetParam();
     CanvasModel m;
-    BuildScene(m);
+    BuildMixedScene(m, true);
     if (c.zoom != 1) {
-        const double cx = 450, cy = 350, hw = 450 * c.zoom, hh = 350 * c.zoom;
+        const double cx = 500, cy = 375, hw = 500 * c.zoom, hh = 375 * c.zoom;
         m.SetWorldWindow(cx - hw, cy + hh, cx + hw, cy - hh);
     }
     if (c.rotation != 0) m.SetRotation(c.rotation);
@@ -119,7 +60,7 @@ TEST_P(CanvasBands, SamePictureAsInOneGo) {
 
 INSTANTIATE_TEST_SUITE_P(Views, CanvasBands,
                          ::testing::Values(BandCase{"plain", 0, 1}, BandCase{"turned", 30, 1}, BandCase{"turned_back", -117.25, 1},
-                                           BandCase{"zoomed_in_turned", 8.5, 0.3}, BandCase{"zoomed_out", 0, 3}),
+                                           BandCase{"zoomed_in_turned", 8.5, 0.7}, BandCase{"zoomed_out", 0, 3}),
                          [](const ::testing::TestParamInfo<BandCase>& i) { return std::string(i.param.name); });
 
 // Live layers (the boat and its guidance arrows) drawn over the picture: when the picture is
@@ -127,19 +68,18 @@ INSTANTIATE_TEST_SUITE_P(Views, CanvasBands,
 // its copy. Both ways, and on one thread, the screen is the same.
 TEST(CanvasBandsLive, ScreenTheSameWhetherThePictureIsDrawnAgainOrNot) {
     CanvasModel m;
-    BuildScene(m);
+    BuildMixedScene(m, true);
     const int boat = m.AddLayer("~~boat");
     m.SetLayerLive(boat, true);
     m.SetLayerColor(boat, 0xFF00FF);
     m.SetLayerPenWidth(boat, 3);
     for (int i = 0; i < 600; ++i) {
         const double a = i * 0.6 * M_PI / 180, r0 = 60 + (i % 7) * 25;
-        m.AddLine(450 + r0 * std::cos(a), 350 + r0 * std::sin(a), 450 + (r0 + 40) * std::cos(a),
-                  350 + (r0 + 40) * std::sin(a), boat);
+        m.AddLine(500 + r0 * std::cos(a), 375 + r0 * std::sin(a), 500 + (r0 + 40) * std::cos(a),
+                  375 + (r0 + 40) * std::sin(a), boat);
     }
     m.AddLine(300, 200, 620, 470, boat);
-    m.SetLayerPenWidth(m.FindLayer("shapes"), 1);
-    m.SetRotationCenter(450, 350);
+    m.SetRotationCenter(500, 375);
     m.SetRotation(21.25);
     const auto paint = [&m](CanvasRenderer& r) {
         QImage screen(m.Width(), m.Height(), QImage::Format_ARGB32_Premultiplied);
