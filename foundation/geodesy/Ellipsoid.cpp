@@ -57,28 +57,40 @@ Ellipsoid::GeodeticResult Ellipsoid::Solve(double x, double y, double z, double&
     const bool needFinalHeight = h != nullptr || !(p < 1e100);
     // The longitude does not depend on the iteration, and N at the next iterate is the N'
     // just computed for it, so both are taken once.
+    //
+    // The iteration runs on the tangent of the latitude: the sine and cosine it needs follow
+    // from the tangent by one square root, so each step costs a root and a division instead
+    // of an arc tangent, a sine and a cosine. The arc tangent is taken once, of the settled
+    // tangent. Two iterates are compared by the angle between them, |dq| / (1 + q0 q1) to
+    // first order, which is exact far below the 1e-12 rad the comparison asks for.
     const double lambda = std::atan2(y, x);
-    double phi = 0;
+    const double zp = z / p;
+    double q = 0;  // tan of the current latitude
     double height = 0;
     double next = 0;
     double n = a_;  // N at latitude 0
     int iterations = 0;
     for (;;) {
-        next = std::atan((z / p) / (1 - e2_ * n / (n + height)));
-        if (next == kHalfPi) return GeodeticResult::Polar;
-        const bool settled = !(std::fabs(next - phi) > 1e-12);
+        next = zp / (1 - e2_ * n / (n + height));
+        // Beyond 1e15 the arc tangent rounds to pi/2 or lies within 1e-15 of it: the iterate
+        // sits on the polar axis, as the angle form reported it.
+        if (next > 1e15 && std::atan(next) == kHalfPi) return GeodeticResult::Polar;
+        const double diff = std::fabs(next - q) / (1 + next * q);
+        const bool settled = !(diff > 1e-12);
         if (settled && !needFinalHeight) break;
-        const double sn = std::sin(next);
+        const double r = 1 / std::sqrt(1 + next * next);  // cos of the iterate
+        const double sn = next * r;
         const double n2 = a_ / std::sqrt(1 - e2_ * sn * sn);
-        height = p / std::cos(next) - n2;
+        height = p / r - n2;
         if (!settled) {
             if (++iterations >= kMaxIterations) return GeodeticResult::NoConvergence;
-            phi = next;
+            q = next;
             n = n2;
             continue;
         }
         break;
     }
+    next = std::atan(next);
     if (!std::isfinite(next) || !std::isfinite(lambda) || !std::isfinite(height))
         return GeodeticResult::NoConvergence;
     lat = next;
