@@ -1,5 +1,8 @@
 #include "canvas/CanvasRenderer.h"
 
+#include <bit>
+#include <cstdint>
+
 #include "foundation/GridStep.h"
 
 #include <QFontMetrics>
@@ -1006,17 +1009,29 @@ void CanvasRenderer::DrawValueLabels(QPainter& p, const CanvasModel& m) {
         valueLabelCache_.font = font;
         valueLabelCache_.texts.clear();
         valueLabelCache_.valid = true;
+        valueLabelTexts_.clear();
     }
+    if (valueLabelTexts_.size() > labels.size()) valueLabelTexts_.resize(labels.size());
     const QFontMetrics fm(font);
+    const int halfHeight = fm.height() / 2;
     p.setFont(font);
     p.setPen(ToQColor(m.ValueLabelColor));
     const int width = m.Width(), height = m.Height();
-    for (const TNValueLabel& l : labels) {
+    for (std::size_t i = 0; i < labels.size(); ++i) {
+        const TNValueLabel& l = labels[i];
         int px, py;
         m.WorldToScreen(l.x, l.y, px, py);
         if (px < -50 || px > width + 50 || py < -20 || py > height + 20) continue;
-        const QStaticText& t = LabelText(valueLabelCache_, Q(Fixed(l.value, 1)));
-        p.drawStaticText(px - static_cast<int>(t.size().width()) / 2, py - fm.height() / 2, t);
+        // The value is compared bit for bit: a NaN label is formatted once, like any other.
+        if (i >= valueLabelTexts_.size()) valueLabelTexts_.resize(i + 1, PreparedLabel{std::nan(""), {}, 0});
+        PreparedLabel& prepared = valueLabelTexts_[i];
+        if (std::bit_cast<std::uint64_t>(prepared.value) != std::bit_cast<std::uint64_t>(l.value) ||
+            prepared.text.text().isEmpty()) {
+            prepared.text = LabelText(valueLabelCache_, Q(Fixed(l.value, 1)));
+            prepared.value = l.value;
+            prepared.halfWidth = static_cast<int>(prepared.text.size().width()) / 2;
+        }
+        p.drawStaticText(px - prepared.halfWidth, py - halfHeight, prepared.text);
     }
 }
 

@@ -186,6 +186,14 @@ private:
     };
     const QStaticText& LabelText(LabelCache& cache, const QString& text);
     LabelCache valueLabelCache_, markerCache_;
+    // The prepared text of each value label by its place in the model's list, with the value
+    // it was made for: a repaint formats only the labels that are new or changed.
+    struct PreparedLabel {
+        double value;
+        QStaticText text;
+        int halfWidth;
+    };
+    std::vector<PreparedLabel> valueLabelTexts_;
 
     QImage picture_;
     CanvasTileProvider* tiles_ = nullptr;

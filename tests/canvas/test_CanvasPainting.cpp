@@ -248,3 +248,26 @@ TEST(CanvasPainting, OneTextPerCell) {
 }
 
 }  // namespace
+
+TEST(CanvasPainting, ValueLabelsShowTheirCurrentValuesAfterTheListChanges) {
+    CanvasModel m;
+    ShowThousand(m);
+    m.SetValueLabelStyle(true, 1, "Arial", 12, 0x000000);
+    CanvasRenderer r;
+    m.AddValueLabel(500, 300, 12.3);
+    m.AddValueLabel(200, 600, 4.5);
+    Render(r, m);
+    // The same places, other values: each label must be written anew, not taken from the
+    // text prepared for its place in the list.
+    struct Case {
+        std::vector<double> values;
+    };
+    const Case cases[] = {{{98.7, 4.5}}, {{98.7}}, {{98.7, 4.5, 33.3}}, {{1.0, 2.0, 3.0}}};
+    for (const Case& c : cases) {
+        m.ClearValueLabels();
+        const std::pair<double, double> places[] = {{500, 300}, {200, 600}, {700, 150}};
+        for (std::size_t i = 0; i < c.values.size(); ++i)
+            m.AddValueLabel(places[i].first, places[i].second, c.values[i]);
+        EXPECT_TRUE(Render(r, m) == FreshRender(m)) << c.values.size() << " labels, first " << c.values[0];
+    }
+}
