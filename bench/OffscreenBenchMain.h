@@ -6,10 +6,33 @@
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <clocale>
+#include <functional>
+#include <memory>
+#include <vector>
 
 #include "foundation/SharedGlobals.h"
 
 namespace nvs::bench {
+
+// What must be released while the application object still lives (windows, fonts, pictures),
+// in the order it was made; released last first.
+inline std::vector<std::function<void()>>& ReleasedBeforeTheApplication() {
+    static std::vector<std::function<void()>> releases;
+    return releases;
+}
+
+// One shared T for all the benchmarks of a program, made on first use and destroyed before
+// the application object: a function-local static would outlive it, and a window or font
+// destroyed after it asks a missing application for its font.
+template <class T>
+T& SharedUntilExit() {
+    static std::unique_ptr<T> object;
+    if (!object) {
+        object = std::make_unique<T>();
+        ReleasedBeforeTheApplication().push_back([] { object.reset(); });
+    }
+    return *object;
+}
 
 inline int RunOffscreenBenchmarks(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -23,6 +46,11 @@ inline int RunOffscreenBenchmarks(int argc, char** argv) {
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    auto& releases = ReleasedBeforeTheApplication();
+    while (!releases.empty()) {
+        releases.back()();
+        releases.pop_back();
+    }
     return 0;
 }
 

@@ -103,15 +103,15 @@ struct Survey {
     }
 };
 
-Survey& TheSurvey() {
-    static Survey survey;
-    return survey;
-}
+Survey& TheSurvey() { return nvs::bench::SharedUntilExit<Survey>(); }
 
 void BM_OverlayOnlyRepaint(benchmark::State& state) {
     Survey& s = TheSurvey();
     QImage screen(1920, 1080, QImage::Format_ARGB32_Premultiplied);
     double x = E0 + 2500;
+    // The picture is built before the ticks; a tick that rebuilds it fails the premise.
+    s.renderer.UpdatePicture(s.canvas);
+    const int before = s.renderer.RebuildCount();
     for (auto _ : state) {
         // One navigation tick: the boat moves, the status line and depth change.
         x += 0.5;
@@ -122,7 +122,9 @@ void BM_OverlayOnlyRepaint(benchmark::State& state) {
         p.end();
         benchmark::DoNotOptimize(screen.constBits());
     }
-    state.counters["rebuilds"] = s.renderer.RebuildCount();
+    const int rebuilds = s.renderer.RebuildCount() - before;
+    state.counters["rebuilds"] = rebuilds;
+    if (rebuilds != 0) state.SkipWithError("a repaint of the overlays rebuilt the picture");
 }
 BENCHMARK(BM_OverlayOnlyRepaint)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
@@ -165,11 +167,24 @@ BENCHMARK(BM_HitTest)->Unit(benchmark::kMicrosecond);
 
 void BM_TrackPointAdd(benchmark::State& state) {
     Survey& s = TheSurvey();
-    for (auto _ : state) s.AddFix();
-    // The next paint folds the new segments into the picture without a rebuild.
-    const int before = s.renderer.RebuildCount();
     s.renderer.UpdatePicture(s.canvas);
-    state.counters["rebuilds_after"] = s.renderer.RebuildCount() - before;
+    const int before = s.renderer.RebuildCount();
+    // The map repaints while the track grows, and every repaint folds the segments added
+    // since into the picture without a rebuild. The folding is not timed: it is the
+    // repaint's work, not the fix's.
+    int added = 0;
+    for (auto _ : state) {
+        s.AddFix();
+        if (++added % 1000 == 0) {
+            state.PauseTiming();
+            s.renderer.UpdatePicture(s.canvas);
+            state.ResumeTiming();
+        }
+    }
+    s.renderer.UpdatePicture(s.canvas);
+    const int rebuilds = s.renderer.RebuildCount() - before;
+    state.counters["rebuilds"] = rebuilds;
+    if (rebuilds != 0) state.SkipWithError("adding track points rebuilt the picture");
 }
 BENCHMARK(BM_TrackPointAdd)->Unit(benchmark::kMicrosecond)->Iterations(100000);
 

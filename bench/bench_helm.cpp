@@ -116,10 +116,7 @@ struct HelmScene {
     }
 };
 
-HelmScene& Scene() {
-    static HelmScene scene;
-    return scene;
-}
+HelmScene& Scene() { return nvs::bench::SharedUntilExit<HelmScene>(); }
 
 // The boat holds its course: the tick and the repaint of an unchanged picture.
 void BM_HelmRepaintSteady(benchmark::State& state) {

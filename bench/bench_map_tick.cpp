@@ -139,10 +139,7 @@ struct MainWindowSurvey {
     }
 };
 
-MainWindowSurvey& TheSurvey() {
-    static MainWindowSurvey survey;
-    return survey;
-}
+MainWindowSurvey& TheSurvey() { return nvs::bench::SharedUntilExit<MainWindowSurvey>(); }
 
 void BM_MainWindowTickOverlayOnly(benchmark::State& state) {
     MainWindowSurvey& s = TheSurvey();

@@ -1,7 +1,7 @@
 nvs_fuzz_target(fuzz_position ${CMAKE_CURRENT_SOURCE_DIR}/fuzz_position.cpp
   ${CMAKE_SOURCE_DIR}/navigation/PositionPipeline.cpp
   ${CMAKE_SOURCE_DIR}/navigation/GridProjector.cpp
-  ${CMAKE_SOURCE_DIR}/navigation/LastGoodNumber.cpp
+  ${CMAKE_SOURCE_DIR}/foundation/LastGoodNumber.cpp
   ${CMAKE_SOURCE_DIR}/gnss/NmeaLineFramer.cpp
   ${CMAKE_SOURCE_DIR}/gnss/NmeaSentence.cpp
   ${CMAKE_SOURCE_DIR}/foundation/geodesy/NumberScanner.cpp

@@ -6,7 +6,7 @@
 #include "foundation/geodesy/Ellipsoid.h"
 #include "foundation/geodesy/GeodesyConstants.h"
 #include "foundation/geodesy/LambertConformalConic.h"
-#include "navigation/LastGoodNumber.h"
+#include "foundation/LastGoodNumber.h"
 
 namespace nvs {
 

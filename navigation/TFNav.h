@@ -25,7 +25,7 @@
 #include "navigation/DepthSentenceParser.h"
 #include "navigation/ExtraVesselRoad.h"
 #include "navigation/HelmDrawing.h"
-#include "navigation/LastGoodNumber.h"
+#include "foundation/LastGoodNumber.h"
 #include "navigation/MapDrawing.h"
 #include "navigation/PositionPipeline.h"
 #include "navigation/RealtimeDepth.h"

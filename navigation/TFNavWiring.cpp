@@ -119,6 +119,7 @@ void TFNav::BindWindows() {
     R::SounderFormat = [this] { return ReadRealtimeInputs().sounderFormat; };
     R::SounderPortOpen = [this] { return ZSENSOR != nullptr && ZSENSOR->Active(); };
     R::MapBackgroundColor = [this] { return ReadRealtimeInputs().mapColor; };
+    R::SetEchogramInterval = [this](int ms) { tEchogram.setInterval(ms); };
     R::ShowNtripClient = [this] {
         if (frmNTRIPSettings == nullptr) return;
         // The client writes corrections to the position receiver's open port.

@@ -11,4 +11,4 @@ $SUDO apt-get install -y -qq --no-install-recommends \
   libgtest-dev libgmock-dev libbenchmark-dev libproj-dev \
   proj-bin rtklib python3 python3-ezdxf gdal-bin openssl \
   fonts-liberation fonts-dejavu libxml2-utils unzip dbus-daemon python3-dbus python3-gi  \
-  xvfb xauth openbox >/dev/null
+  xvfb xauth openbox mold stress-ng >/dev/null

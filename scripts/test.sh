@@ -54,7 +54,9 @@ sanitizer_build() {
 }
 
 echo "== tests (AddressSanitizer + UndefinedBehaviorSanitizer) =="
-sanitizer_build build-asan "-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer"
+# Only the test programs this stage runs: not the program itself, the benchmarks or the soak.
+sanitizer_build build-asan "-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer" \
+  --target nvs_tests
 # strict_string_checks is left off: it flags libxkbcommon-x11's strndup with a length longer
 # than the NUL-terminated text it copies (a read that stops at the NUL), under the X display.
 export ASAN_OPTIONS="halt_on_error=1:abort_on_error=1:detect_leaks=1"

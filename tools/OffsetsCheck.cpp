@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "navigation/LastGoodNumber.h"
+#include "foundation/LastGoodNumber.h"
 #include "platform/AppendFile.h"
 #include "platform/ScanPattern.h"
 

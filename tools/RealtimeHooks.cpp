@@ -9,6 +9,7 @@ std::function<void()> RealtimeHooks::LockTrackDeletion;
 std::function<std::string()> RealtimeHooks::SounderFormat;
 std::function<bool()> RealtimeHooks::SounderPortOpen;
 std::function<unsigned()> RealtimeHooks::MapBackgroundColor;
+std::function<void(int)> RealtimeHooks::SetEchogramInterval;
 std::function<void(QWidget*)> RealtimeHooks::ShowNumericKeypad;
 std::function<void(QWidget*)> RealtimeHooks::ShowSimpleKeyboard;
 std::function<void()> RealtimeHooks::ShowNtripClient;
@@ -21,6 +22,7 @@ void RealtimeHooks::Clear() {
     SounderFormat = nullptr;
     SounderPortOpen = nullptr;
     MapBackgroundColor = nullptr;
+    SetEchogramInterval = nullptr;
     ShowNumericKeypad = nullptr;
     ShowSimpleKeyboard = nullptr;
     ShowNtripClient = nullptr;

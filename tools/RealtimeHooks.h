@@ -12,6 +12,7 @@
 //   SounderFormat      the settings window's sounder format text (cSBESMessage)
 //   SounderPortOpen    ZSENSOR exists and its port is open
 //   MapBackgroundColor the navigation settings' map colour (0x00BBGGRR)
+//   SetEchogramInterval  the period of the main window's echogram timer, in milliseconds
 //   ShowNumericKeypad / ShowSimpleKeyboard  TFNav::ShowNumericKeypad / ShowSimpleKeyboard
 //   ShowNtripClient    shows the NTRIP client window modally
 // GUI thread only.
@@ -30,6 +31,7 @@ struct RealtimeHooks {
     static std::function<std::string()> SounderFormat;
     static std::function<bool()> SounderPortOpen;
     static std::function<unsigned()> MapBackgroundColor;
+    static std::function<void(int milliseconds)> SetEchogramInterval;
     static std::function<void(QWidget*)> ShowNumericKeypad;
     static std::function<void(QWidget*)> ShowSimpleKeyboard;
     static std::function<void()> ShowNtripClient;

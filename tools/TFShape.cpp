@@ -14,7 +14,7 @@
 #include "foundation/DecimalText.h"
 #include "foundation/SettingsFile.h"
 #include "foundation/SharedGlobals.h"
-#include "navigation/LastGoodNumber.h"
+#include "foundation/LastGoodNumber.h"
 #include "platform/MessageSink.h"
 #include "tools/ColorBox.h"
 #include "tools/SensorStore.h"

@@ -13,7 +13,7 @@
 #include <vector>
 #include <string>
 
-#include "navigation/LastGoodNumber.h"
+#include "foundation/LastGoodNumber.h"
 #include "platform/FormBase.h"
 
 class ColorBox;

@@ -12,7 +12,7 @@
 #include <QTimer>
 #include <QWidget>
 
-#include "navigation/LastGoodNumber.h"
+#include "foundation/LastGoodNumber.h"
 #include "platform/FormBase.h"
 
 class QLabel;

@@ -16,7 +16,7 @@
 #include "foundation/SettingsFile.h"
 #include "foundation/SharedGlobals.h"
 #include "gnss/EventLog.h"
-#include "navigation/LastGoodNumber.h"
+#include "foundation/LastGoodNumber.h"
 #include "platform/MessageSink.h"
 #include "tools/NavigationHooks.h"
 #include "tools/RunlineGeometry.h"

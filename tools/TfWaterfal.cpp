@@ -7,7 +7,6 @@
 
 #include "foundation/FormPlacement.h"
 #include "foundation/SettingsFile.h"
-#include "navigation/TFNav.h"
 #include "tools/RealtimeHooks.h"
 
 TfWaterfal* fWaterfal = nullptr;
@@ -79,9 +78,9 @@ void TfWaterfal::FormShow() {
     // would redraw without pause.
     DataWidth = nvs::EchogramPainter::ClampColumns(ini.ReadInteger(kSection, "DataWidth", 50));
     Interval = std::max(kMinimumInterval, ini.ReadInteger(kSection, "Interval", 100));
-    if (FNav != nullptr) FNav->tEchogram.setInterval(Interval);
-    unsigned colour = FNav != nullptr ? FNav->MapBackgroundColor : 0xFFFFFF;
-    if (nvs::RealtimeHooks::MapBackgroundColor) colour = nvs::RealtimeHooks::MapBackgroundColor();
+    if (nvs::RealtimeHooks::SetEchogramInterval) nvs::RealtimeHooks::SetEchogramInterval(Interval);
+    const unsigned colour =
+        nvs::RealtimeHooks::MapBackgroundColor ? nvs::RealtimeHooks::MapBackgroundColor() : 0xFFFFFFu;
     QPalette palette = this->palette();
     palette.setColor(QPalette::Window, Colour(colour));
     setPalette(palette);

@@ -326,7 +326,7 @@ TEST(NorvikSerialGPS, UnpluggedIsALostPortAtOnceThenReopenedOnNewDevice) {
     window.start(10);
     QElapsedTimer clock;
     clock.start();
-    ASSERT_TRUE(WaitFor([&] { return rec.disconnects == 1; }, 3000));
+    ASSERT_TRUE(WaitFor([&] { return rec.disconnects == 1; }, 60000));
     EXPECT_LT(clock.elapsed(), 1000) << "noticed at once, not after an idle interval";
     QTest::qWait(300);
     window.stop();

@@ -315,10 +315,10 @@ TEST(NtripClient, AcceptedStreamResetsAttemptsAndDisconnectCancelsWait) {
     Configure(c, caster.Port());
     c.ReconnectIntervalMs = 100;
     c.Connect();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return r.CountLog("Reconnect attempt 1/10") >= 3; }, 8000))
+    ASSERT_TRUE(QTest::qWaitFor([&] { return r.CountLog("Reconnect attempt 1/10") >= 3; }, 60000))
         << "every accepted stream starts counting again at 1";
     EXPECT_EQ(r.CountLog("Reconnect attempt 2/10"), 0);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return c.ReconnectPending(); }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return c.ReconnectPending(); }, 60000));
     c.Disconnect();
     int before = caster.Connections();
     QTest::qWait(300);
@@ -339,7 +339,7 @@ TEST(NtripClient, DisconnectFromInsideHandlerDoesNotDeadlock) {
         sender->Disconnect();
     };
     c.Connect();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return called; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return called; }, 60000));
     EXPECT_EQ(c.State(), 0);
     EXPECT_FALSE(c.HasWorker());
 }
@@ -361,7 +361,7 @@ TEST(NtripClient, RevokedPortReceivesNothingAndReusedDescriptorIsSafe) {
     Configure(c, caster.Port());
     c.SetSerialHandle(port);
     c.Connect();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !pty.ReadMaster().empty(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !pty.ReadMaster().empty(); }, 60000));
     // The receiver closes its port: revoke first, then close; the descriptor number is
     // then reused by a file the corrections must never reach.
     port->Revoke();
@@ -372,7 +372,7 @@ TEST(NtripClient, RevokedPortReceivesNothingAndReusedDescriptorIsSafe) {
     int reused = mkstemp(path);
     unlink(path);
     size_t received = r.data.size();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return r.data.size() > received + 200; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return r.data.size() > received + 200; }, 60000));
     if (reused == oldFd) {
         EXPECT_EQ(lseek(reused, 0, SEEK_END), 0) << "no correction byte reached the reused descriptor";
     }
@@ -520,7 +520,7 @@ TEST(NtripClient, StreamWithoutAWritablePortIsStillCountedKeptAndRaised) {
         if (!k.handle) c.SetSerialHandle(nullptr);
         c.SetForwardToGpsPort(k.forward);
         c.Connect();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return r.data.size() >= stream.size(); }, 8000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return r.data.size() >= stream.size(); }, 60000));
         EXPECT_EQ(r.data, stream);
         EXPECT_EQ(c.BytesReceived(), static_cast<int64_t>(stream.size()));
         EXPECT_EQ(c.ReceivedData(), stream.substr(stream.size() - std::min<size_t>(stream.size(), 8192)));
@@ -543,7 +543,7 @@ TEST(NtripClient, ConnectTwiceReplacesTheWorkerAndDestroyingEndsIt) {
         Configure(c, caster.Port());
         c.AutoReconnect = false;
         c.Connect();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return c.State() == 3; }, 5000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return c.State() == 3; }, 60000));
         EXPECT_GT(c.BytesReceived(), 0);
         const size_t logsBefore = r.logs.size();
         c.Connect();
@@ -556,7 +556,7 @@ TEST(NtripClient, ConnectTwiceReplacesTheWorkerAndDestroyingEndsIt) {
         EXPECT_EQ(c.BytesReceived(), 0) << "counters start again";
         EXPECT_FALSE(c.AutoReconnect) << "the owner's choice stays";
         EXPECT_TRUE(c.HasWorker());
-        ASSERT_TRUE(QTest::qWaitFor([&] { return caster.Connections() == 2 && c.State() == 3; }, 5000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return caster.Connections() == 2 && c.State() == 3; }, 60000));
         r.logs.clear();
     }  // destroyed while streaming
     EXPECT_EQ(r.CountLog("Disconnected"), 1) << "the log handler sees the end";

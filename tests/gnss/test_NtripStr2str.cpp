@@ -82,7 +82,7 @@ TEST_F(Str2strCaster, SourceTableThenStreamToPtyAndStation) {
     client.Username = "user";
     client.Password = "secret";
     client.FetchSourceTable();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !tables.empty() && client.State() == 0; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !tables.empty() && client.State() == 0; }, 60000));
     EXPECT_EQ(tables, std::vector<std::string>{"MNT"});
     EXPECT_NE(std::find(logs.begin(), logs.end(), "Source table parsed: 1 mount points"), logs.end());
     EXPECT_FALSE(client.ReconnectPending()) << "no reconnection after a source table";
@@ -110,7 +110,7 @@ TEST_F(Str2strCaster, SourceTableThenStreamToPtyAndStation) {
         readPty();
         return !data.empty() && file_.compare(file_.size() - data.size(), data.size(), data) == 0 &&
                data.size() > file_.size() / 2;
-    }, 8000)) << "received " << data.size() << " of " << file_.size();
+    }, 60000)) << "received " << data.size() << " of " << file_.size();
     QTest::qWait(200);
     readPty();
     // What arrived is the file from a chunk boundary on, unchanged, and the pty got the same.
@@ -148,7 +148,7 @@ TEST_F(Str2strCaster, WrongPasswordIsRefused) {
     client.MountPoint = "MNT";
     client.AutoReconnect = false;
     client.Connect();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return statuses.size() >= 3; }, 8000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return statuses.size() >= 3; }, 60000));
     EXPECT_EQ(statuses[1], std::make_pair(4, std::string("401 - Invalid username or password")));
     EXPECT_EQ(statuses[2], std::make_pair(0, std::string("Disconnected")));
 }

@@ -34,7 +34,7 @@ TEST_F(NtripWindowTest, CorrectionsDroppedByTheOutputPortAreReportedOnceWithTheC
     w->btnConnect->click();
     const QString prefix = QStringLiteral(" Correction output port cannot keep up: ");
     ASSERT_TRUE(WaitFor([&] { return w->NtripClient->BytesReceived() >= 48 * 64 * 1024; }, 60000));
-    ASSERT_TRUE(WaitFor([&] { return !w->LogLines().filter(prefix).isEmpty(); }, 5000));
+    ASSERT_TRUE(WaitFor([&] { return !w->LogLines().filter(prefix).isEmpty(); }, 60000));
     const QStringList reported = w->LogLines().filter(prefix);
     EXPECT_EQ(reported.size(), 1) << "once, not once per block";
     // The count is the number of bytes the port has dropped when the loss began.

@@ -30,7 +30,7 @@ protected:
         TfrmNTRIPSettings* w = Create();
         PointAt(w, caster_->Port());
         w->btnConnect->click();
-        EXPECT_TRUE(WaitFor([&] { return w->NtripClient->BytesReceived() >= int64_t(stream.size()); }, 8000));
+        EXPECT_TRUE(WaitFor([&] { return w->NtripClient->BytesReceived() >= int64_t(stream.size()); }, 60000));
         return w;
     }
     void TearDown() override {

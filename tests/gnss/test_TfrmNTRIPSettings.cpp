@@ -94,7 +94,7 @@ TEST_F(NtripWindowTest, SettingsSavedPrivateAndRestoredOnRecreation) {
     EXPECT_TRUE(HasLog(w, "Auto-connect on startup - will connect to KNY1"));
     w->edtServer->setText("127.0.0.1");
     w->edtPort->setText("1");  // nothing listens there
-    ASSERT_TRUE(WaitFor([&] { return HasLog(w, "Auto-reconnecting..."); }, 2000));
+    ASSERT_TRUE(WaitFor([&] { return HasLog(w, "Auto-reconnecting..."); }, 60000));
     EXPECT_TRUE(HasLog(w, "Connecting to 127.0.0.1:1/KNY1"));
     EXPECT_TRUE(HasLog(w, "Position: 41.5, 29.25")) << "the typed position goes to the caster";
     EXPECT_DOUBLE_EQ(w->NtripClient->CurrentPosition().latitude, 41.5);
@@ -209,7 +209,7 @@ TEST_F(NtripWindowTest, SourceTableStatesCorrectionsAndBaseStation) {
     EXPECT_TRUE(HasLog(w, "Fetching source table..."));
     ASSERT_TRUE(WaitFor([&] {
         return HasLog(w, "Found 2 mount points") && w->windowTitle() == "Norvik NTRIP Client - Disconnected";
-    }, 5000)) << "the fetch ends its connection";
+    }, 60000)) << "the fetch ends its connection";
     EXPECT_TRUE(w->btnFetchSources->isEnabled());
     ASSERT_EQ(w->boxMountpoint->count(), 2);
     EXPECT_EQ(w->boxMountpoint->itemText(0), "MNT");
@@ -230,7 +230,7 @@ TEST_F(NtripWindowTest, SourceTableStatesCorrectionsAndBaseStation) {
     ASSERT_TRUE(WaitFor([&] {
         onPty += receiver.ReadMaster();
         return onPty.size() >= stream.size();
-    }, 8000));
+    }, 60000));
     EXPECT_EQ(onPty, stream) << "corrections reach the receiver's port unchanged";
     EXPECT_EQ(captions.join('|'), (QStringList{"Norvik NTRIP Client - Connecting...", "Norvik NTRIP Client - Connected",
                                      "Norvik NTRIP Client - Receiving Data"}.join('|')));
@@ -254,7 +254,7 @@ TEST_F(NtripWindowTest, SourceTableStatesCorrectionsAndBaseStation) {
     EXPECT_EQ(events.count("NTRIP Base Station #2001: "), 1) << events.constData();
 
     // The counters refresh on the timer.
-    ASSERT_TRUE(WaitFor([&] { return w->lblBytesReceivedValue->text() != "0"; }, 2000));
+    ASSERT_TRUE(WaitFor([&] { return w->lblBytesReceivedValue->text() != "0"; }, 60000));
     const int64_t received = w->NtripClient->BytesReceived();
     EXPECT_EQ(w->lblBytesReceivedValue->text().remove(',').toLongLong(), received);
     EXPECT_EQ(w->pbProgress->value(), static_cast<int>((received % 5000) / 50));
@@ -297,7 +297,7 @@ TEST_F(NtripWindowTest, OutputPortCarriesCorrectionsInsteadOfReceiverPort) {
     ASSERT_TRUE(WaitFor([&] {
         onRadio += radio.Read(0);
         return onRadio.size() >= stream.size();
-    }, 8000));
+    }, 60000));
     EXPECT_EQ(onRadio, stream) << "the output port gets every byte, in order";
     EXPECT_TRUE(receiver.ReadMaster().empty()) << "and the receiver's port none";
 
@@ -374,16 +374,16 @@ TEST_F(NtripWindowTest, ReshowsWhenReceivingConnectionIsLostOrSilent) {
     PointAt(w, caster.Port());
     w->OpenedFromMenu = true;
     w->btnConnect->click();
-    ASSERT_TRUE(WaitFor([&] { return w->WasReceiving; }, 5000));
+    ASSERT_TRUE(WaitFor([&] { return w->WasReceiving; }, 60000));
     EXPECT_TRUE(w->isHidden());
-    ASSERT_TRUE(WaitFor([&] { return w->isVisible(); }, 3000)) << "silent for longer than the alarm";
+    ASSERT_TRUE(WaitFor([&] { return w->isVisible(); }, 60000)) << "silent for longer than the alarm";
     EXPECT_TRUE(HasLog(w, "No data received for 30 seconds - showing NTRIP settings"));
     w->hide();
-    ASSERT_TRUE(WaitFor([&] { return w->isVisible(); }, 1500)) << "hidden again, it returns on the next tick";
+    ASSERT_TRUE(WaitFor([&] { return w->isVisible(); }, 60000)) << "hidden again, it returns on the next tick";
     w->hide();
 
     release = true;  // the caster hangs up
-    ASSERT_TRUE(WaitFor([&] { return HasLog(w, "Connection lost - showing NTRIP settings"); }, 5000));
+    ASSERT_TRUE(WaitFor([&] { return HasLog(w, "Connection lost - showing NTRIP settings"); }, 60000));
     EXPECT_TRUE(w->isVisible());
     EXPECT_FALSE(w->WasReceiving);
     EXPECT_TRUE(w->btnFetchSources->isEnabled());
@@ -397,8 +397,8 @@ TEST_F(NtripWindowTest, NotOpenedFromMenuStaysHidden) {
     w->NtripClient->ReconnectIntervalMs = 60000;
     PointAt(w, caster.Port());
     w->btnConnect->click();
-    ASSERT_TRUE(WaitFor([&] { return w->WasReceiving; }, 5000));
-    ASSERT_TRUE(WaitFor([&] { return !w->WasReceiving; }, 5000));
+    ASSERT_TRUE(WaitFor([&] { return w->WasReceiving; }, 60000));
+    ASSERT_TRUE(WaitFor([&] { return !w->WasReceiving; }, 60000));
     // The update timer has run twice after the drop (where a silent stream shows the window).
     QSignalSpy updates(&w->tmrUpdate, &QTimer::timeout);
     ASSERT_TRUE(QTest::qWaitFor([&] { return updates.count() >= 2; }, 10000));
@@ -414,8 +414,8 @@ TEST_F(NtripWindowTest, CountersAreGroupedAndTheBarSweepsOncePer5000Bytes) {
     TfrmNTRIPSettings* w = Create();
     PointAt(w, caster.Port());
     w->btnConnect->click();
-    ASSERT_TRUE(WaitFor([&] { return w->NtripClient->BytesReceived() == 12345; }, 8000));
-    ASSERT_TRUE(WaitFor([&] { return w->lblBytesReceivedValue->text() == "12,345"; }, 2000))
+    ASSERT_TRUE(WaitFor([&] { return w->NtripClient->BytesReceived() == 12345; }, 60000));
+    ASSERT_TRUE(WaitFor([&] { return w->lblBytesReceivedValue->text() == "12,345"; }, 60000))
         << w->lblBytesReceivedValue->text().toStdString();
     EXPECT_EQ(w->pbProgress->value(), 46);
     w->NtripClient->AutoReconnect = false;

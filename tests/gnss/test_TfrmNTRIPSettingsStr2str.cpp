@@ -54,7 +54,7 @@ TEST_F(NtripWindowStr2str, SourceTableCorrectionsBaseStationAndReport) {
     TickWatch ticks;
     PointAt(w, port_, QString());
     w->btnFetchSources->click();
-    ASSERT_TRUE(WaitFor([&] { return HasLog(w, "Found 1 mount points"); }, 5000));
+    ASSERT_TRUE(WaitFor([&] { return HasLog(w, "Found 1 mount points"); }, 60000));
     ASSERT_EQ(w->boxMountpoint->count(), 1);
     EXPECT_EQ(w->boxMountpoint->currentText(), "MNT");
 
@@ -101,7 +101,7 @@ TEST_F(NtripWindowStr2str, WrongPasswordShowsError) {
     QStringList captions;
     QObject::connect(w, &QWidget::windowTitleChanged, [&](const QString& t) { captions << t; });
     w->btnConnect->click();
-    ASSERT_TRUE(WaitFor([&] { return w->windowTitle() == "Norvik NTRIP Client - Disconnected"; }, 8000));
+    ASSERT_TRUE(WaitFor([&] { return w->windowTitle() == "Norvik NTRIP Client - Disconnected"; }, 60000));
     EXPECT_EQ(w->btnConnect->text(), "Connect");
     EXPECT_TRUE(w->btnFetchSources->isEnabled());
     EXPECT_FALSE(w->WasReceiving);

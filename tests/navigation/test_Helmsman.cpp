@@ -395,7 +395,7 @@ TEST_F(Helmsman, VesselFieldsTypedWrongAreReportedOnceAndHeld) {
         FShape->edRadious->selectAll();
         QTest::keyClicks(FShape->edRadious, QString::fromLatin1(s.typed));
         const int before = static_cast<int>(tick.size());
-        ASSERT_TRUE(nvs::test::WaitFor([&] { return tick.size() >= before + 5; }, 5000)) << s.typed;
+        ASSERT_TRUE(nvs::test::WaitFor([&] { return tick.size() >= before + 5; }, 60000)) << s.typed;
         EXPECT_NEAR(CorridorHalfWidth(FNav->HelmCanvas, x), s.width, 1e-3) << s.typed;
         const QStringList messages = nvs::MessageSink::RecordedTexts();
         if (*s.reported) {

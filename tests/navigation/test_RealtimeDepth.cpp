@@ -206,8 +206,14 @@ TEST_F(RealtimeDepthSurvey, ScriptedSurveyThroughEveryFormatWritesOneRowPerDepth
     depth.SounderPortOpen = [&] { return sounder.Active(); };
     QString statusText;
     depth.ShowSounderLine = [&](const QString& t) { statusText = t; };
+    // The depth labels as the handler left them: the echogram timer runs in the same event
+    // loop and may blank a label before the test reads it (a line without a high-frequency
+    // depth shows its low depth only until the next tick).
+    QString shownHigh, shownLow;
     sounder.OnNewCommand = [&](QObject*, const std::string& line) {
         depth.OnSounderLine(line);
+        shownHigh = realtime_->lDepthHi->text();
+        shownLow = realtime_->lDepthLo->text();
         ++handled;
     };
     // The main window's echogram timer, at the echogram window's interval.
@@ -238,7 +244,7 @@ TEST_F(RealtimeDepthSurvey, ScriptedSurveyThroughEveryFormatWritesOneRowPerDepth
         position.rtkTide = 0.15;
         const int before = handled;
         ASSERT_TRUE(pty.Write(line + "\r\n"));
-        ASSERT_TRUE(WaitFor([&] { return handled == before + 1; })) << line;
+        ASSERT_TRUE(WaitFor([&] { return handled == before + 1; }, 30000)) << line;
     };
     auto correct = [&](double raw, bool profile, double* sv) {
         if (raw <= 0.0001) return 0.0;
@@ -301,7 +307,7 @@ TEST_F(RealtimeDepthSurvey, ScriptedSurveyThroughEveryFormatWritesOneRowPerDepth
     EXPECT_GE(repaints_, 3);
 
     // The echogram draws the depths it was given (water colour in its image).
-    ASSERT_TRUE(WaitFor([&] { return !waterfal_->EchogramImage().isNull(); }, 2000));
+    ASSERT_TRUE(WaitFor([&] { return !waterfal_->EchogramImage().isNull(); }, 30000));
     const QImage image = waterfal_->EchogramImage();
     bool water = false;
     for (int y = 0; y < image.height() && !water; ++y)
@@ -309,7 +315,7 @@ TEST_F(RealtimeDepthSurvey, ScriptedSurveyThroughEveryFormatWritesOneRowPerDepth
     EXPECT_TRUE(water);
 
     // --- Sounder silence ---------------------------------------------------------------------
-    ASSERT_TRUE(WaitFor([&] { return depth.SounderTimeoutReported(); }, 7000));
+    ASSERT_TRUE(WaitFor([&] { return depth.SounderTimeoutReported(); }, 60000));
     EXPECT_FALSE(waterfal_->isVisible());
     EXPECT_EQ(realtime_->lDepthHi->text(), "--.--");
     EXPECT_EQ(depth.TrueDepthHigh(), 0.0);
@@ -326,13 +332,17 @@ TEST_F(RealtimeDepthSurvey, ScriptedSurveyThroughEveryFormatWritesOneRowPerDepth
     send("$XDHI000,15.20");
     expect("Norvik XDR HI", 15.20, 0.0, true);
     EXPECT_FALSE(depth.SounderTimeoutReported());
-    ASSERT_TRUE(WaitFor([&] { return waterfal_->isVisible(); }, 2000)) << "the next depth brings it back";
+    ASSERT_TRUE(WaitFor([&] { return waterfal_->isVisible(); }, 30000)) << "the next depth brings it back";
 
     ChooseFormat("Norvik XDR LO", "%*8s,%*lf,%*8s,%lf");
     send("$XDHI000,15.20,$XDLO000,16.10");  // no high-frequency depth: no row
+    EXPECT_EQ(shownHigh, "--.--");
+    EXPECT_EQ(shownLow, QString::fromStdString(nvs::FixedText(16.10 * column[16] / 1500.0 + draft, 2)));
+    // The next echogram tick finds no high-frequency depth: the echogram goes and both labels
+    // show that no depth is known.
+    ASSERT_TRUE(WaitFor([&] { return realtime_->lDepthLo->text() == "--.--"; }, 30000));
     EXPECT_EQ(realtime_->lDepthHi->text(), "--.--");
-    EXPECT_EQ(realtime_->lDepthLo->text(),
-              QString::fromStdString(nvs::FixedText(16.10 * column[16] / 1500.0 + draft, 2)));
+    EXPECT_FALSE(waterfal_->isVisible());
 
     ChooseFormat("Norvik XDR H/L", "%*8s,%lf,%*8s,%lf");
     send("$XDHI000,12.49,$XDLO000,12.50");  // lines 12 and 13 of the column

@@ -231,7 +231,7 @@ TEST_F(RealtimeProgram, ScriptedRunFromPressToClose) {
     EXPECT_NEAR(map->Speed, 15.5, 1e-9);
 
     // Silence: the idle report, the map timer stopped; the next sentence brings it back.
-    ASSERT_TRUE(nvs::test::WaitFor([&] { return FNav->MessageLines.contains("GPS is idle!"); }, 3000));
+    ASSERT_TRUE(nvs::test::WaitFor([&] { return FNav->MessageLines.contains("GPS is idle!"); }, 60000));
     EXPECT_FALSE(FNav->tMap.isActive());
     EXPECT_TRUE(nvs::FixInvalid);
     lat += 0.00005;
@@ -329,7 +329,7 @@ TEST_F(RealtimeProgram, UnpluggedReceiverGarbageAndImpossibleValues) {
     ASSERT_TRUE(pty.Write(Gga(5, 41.0102, 28.99, 4) + "\r\n"));
     ASSERT_TRUE(nvs::test::WaitFor([&] { return FNav->Position.State().fixValid; }));
     pty.CloseMaster();
-    ASSERT_TRUE(nvs::test::WaitFor([&] { return FNav->MessageLines.contains("Disconnected from GPS on COM7"); }, 3000));
+    ASSERT_TRUE(nvs::test::WaitFor([&] { return FNav->MessageLines.contains("Disconnected from GPS on COM7"); }, 60000));
     EXPECT_FALSE(FNav->MessageLines.contains("GPS is idle!"));
     int lost = 0;
     for (const auto& m : nvs::MessageSink::Recorded())

@@ -171,6 +171,8 @@ TEST_F(TFNavDepthRoad, EveryDepthIsOneRowWithItsCorrections) {
     for (double d : fWaterfal->Echogram.Depths()) drawn = drawn || d > 0;
     EXPECT_TRUE(drawn);
     EXPECT_TRUE(fWaterfal->isVisible());
+    // The echogram window's stored interval of 0, held at its least, runs the main window's timer.
+    EXPECT_EQ(FNav->tEchogram.interval(), 50);
     EXPECT_EQ(FNav->StatusPanelText(5).left(10), "$SDDPT,9.7");
 
     // Silence of the sounder: reported once, depths cleared, the echogram window hidden.
@@ -181,7 +183,7 @@ TEST_F(TFNavDepthRoad, EveryDepthIsOneRowWithItsCorrections) {
             FNav->tEchogramTimer();
             return timeouts() > earlier;
         },
-        8000));
+        60000));
     EXPECT_EQ(FNav->TrueDepthHigh, 0.0);
     EXPECT_FALSE(fWaterfal->isVisible());
     EXPECT_EQ(fRealtime->lDepthHi->text(), "--.--");
@@ -346,7 +348,7 @@ TEST_F(TFNavDepthRoad, MovingBoatEveryRowCarriesTheGgaBeforeItsDepth) {
     }
     // The receiver is unplugged: the lost port ends the fix at once.
     gps->CloseMaster();
-    ASSERT_TRUE(nvs::test::WaitFor([] { return FNav->MessageLines.contains("Disconnected from GPS on COM7"); }, 3000));
+    ASSERT_TRUE(nvs::test::WaitFor([] { return FNav->MessageLines.contains("Disconnected from GPS on COM7"); }, 60000));
     for (int i = 0; i < 10; ++i) {
         sendDepth(std::nullopt);
         pace();

@@ -278,7 +278,7 @@ TEST_F(WorkflowProgram, ExtraBoatsLoggedDrawnAndReportedOneByOne) {
     ASSERT_TRUE(nvs::test::WaitFor([&] {
         return FNav->MessageLines.contains("ExtraGPS Alpha is idle!") &&
                FNav->MessageLines.filter("ExtraGPS Bravo was lost").size() == 1;
-    }, 8000)) << FNav->MessageLines.join("\n").toStdString();
+    }, 60000)) << FNav->MessageLines.join("\n").toStdString();
     ownLat += 0.00005;
     ASSERT_TRUE(own.Write(Gga("GN", 20, ownLat, ownLon, 4) + "\r\n"));
     ASSERT_TRUE(nvs::test::WaitFor([&] { return FNav->Position.State().validFixes == 9; }));

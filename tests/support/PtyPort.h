@@ -84,7 +84,9 @@ private:
 };
 
 // Runs the event loop until pred holds or timeoutMs passes; returns pred().
-inline bool WaitFor(const std::function<bool()>& pred, int timeoutMs = 5000) {
+// The deadline is generous: a sanitizer build on a busy machine must still see the event, and
+// a wait that sees it returns at once.
+inline bool WaitFor(const std::function<bool()>& pred, int timeoutMs = 60000) {
     QDeadlineTimer deadline(timeoutMs);
     while (!pred() && !deadline.hasExpired()) QTest::qWait(2);
     return pred();

@@ -3,9 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <QTimer>
 
 #include "ToolWindowFixture.h"
-#include "navigation/TFNav.h"
+#include "tools/RealtimeHooks.h"
 #include "tools/TfWaterfal.h"
 
 namespace {
@@ -14,8 +15,9 @@ class EchogramWindow : public nvs::test::ToolWindowTest {
 protected:
     void SetUp() override {
         ToolWindowTest::SetUp();
-        nav_ = new TFNav;  // the timer's owner; its creation handler is not needed here
-        FNav = nav_;
+        // The main window's echogram timer, reached through the slot the main window fills.
+        echogramTimer_.setInterval(200);
+        nvs::RealtimeHooks::SetEchogramInterval = [this](int ms) { echogramTimer_.setInterval(ms); };
         window_ = new TfWaterfal;
         fWaterfal = window_;
         window_->FormCreate();
@@ -23,11 +25,9 @@ protected:
     void TearDown() override {
         fWaterfal = nullptr;
         delete window_;
-        FNav = nullptr;
-        delete nav_;
         ToolWindowTest::TearDown();
     }
-    TFNav* nav_ = nullptr;
+    QTimer echogramTimer_;
     TfWaterfal* window_ = nullptr;
 };
 
@@ -40,14 +40,14 @@ TEST_F(EchogramWindow, StoredSettingsAreHeldInBoundsAndReachTheTimer) {
         {"width too wide, negative interval", "[ECHOGRAM]\nDataWidth=201\nInterval=-10\n", 200, 50},
         {"junk", "[ECHOGRAM]\nDataWidth=wide\nInterval=fast\n", 50, 100},
     };
-    EXPECT_EQ(nav_->tEchogram.interval(), 200);  // its built-in period until the first show
+    EXPECT_EQ(echogramTimer_.interval(), 200);  // its built-in period until the first show
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         StoreSettings(c.stored);
         window_->show();
         EXPECT_EQ(window_->DataWidth, c.width);
         EXPECT_EQ(window_->Interval, c.interval);
-        EXPECT_EQ(nav_->tEchogram.interval(), c.interval);
+        EXPECT_EQ(echogramTimer_.interval(), c.interval);
         window_->close();
         const nvs::IniFile ini = WrittenSettings();
         EXPECT_EQ(ini.ReadInteger("ECHOGRAM", "DataWidth", -1), c.width);

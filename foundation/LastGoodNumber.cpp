@@ -1,4 +1,4 @@
-#include "navigation/LastGoodNumber.h"
+#include "foundation/LastGoodNumber.h"
 
 #include <charconv>
 #include <cmath>
