@@ -69,8 +69,9 @@ bool TFNav::StartRealtime() {
     if (!CheckStartable()) return false;
     const nvs::RealtimeInputs& in = ReadRealtimeInputs();
     RefreshOffsetCopies(true);
-    // The first sentence after Start is projected with the parameters in force now.
-    ApplyGeodeticTexts();
+    // The datum and projection of this survey, taken once: every sentence until Stop is
+    // projected with them, whatever the settings window's fields hold meanwhile.
+    ApplyGeodeticTexts(in.geodetic);
     try {
         // The settings window applies its port pages (each field checked; a refusal has
         // already named the field to the user). Without that window, the stored texts.
@@ -173,6 +174,7 @@ bool TFNav::StartRealtime() {
     LogEvent("Realtime STARTED");
     ReportedProblems.clear();
     realtimeRunning_ = true;
+    if (FGPS != nullptr) FGPS->SetGeodesyHeld(true);
     return true;
 }
 
@@ -213,6 +215,7 @@ void TFNav::StopRealtime() {
     Depth.Stop();
     TrueDepthHigh = TrueDepthLow = 0;
     realtimeRunning_ = false;
+    if (FGPS != nullptr) FGPS->SetGeodesyHeld(false);
 }
 
 void TFNav::StopUdpInput() {
