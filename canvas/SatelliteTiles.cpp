@@ -46,6 +46,19 @@ void DrawMagnified(QPainter& painter, const QImage& image, const QRectF& target,
     painter.drawImage(part.topLeft(), patch);
 }
 
+// A latitude and longitude and a grid position are one place when the grid position maps
+// back onto it this closely (metres). Two fixes of a moving boat (the position of one GGA
+// with the grid position the map worked out for the one before), or a grid position of 0, 0
+// from before the first map tick, lie further apart; a conversion that failed gives 0, 0 or
+// NaN and is no place at all.
+constexpr double kSamePlaceMetres = 0.05;
+
+bool SamePlace(const LatLon& mapped, double latitude, double longitude) {
+    const double north = (mapped.latitude - latitude) * kMetresPerDegree;
+    const double east = (mapped.longitude - longitude) * kMetresPerDegree * std::cos(latitude * 3.141592653589793 / 180.0);
+    return std::hypot(north, east) <= kSamePlaceMetres;
+}
+
 }  // namespace
 
 SatelliteTiles::SatelliteTiles(QObject* parent)
@@ -59,7 +72,20 @@ SatelliteTiles::SatelliteTiles(const TileSource& source, const QString& cacheFol
 SatelliteTiles::~SatelliteTiles() = default;
 
 int SatelliteTiles::DrawSatelliteBackground(QPainter& painter, const SatelliteView& view) {
-    if (view.fixLatitude == 0 && view.fixLongitude == 0) {
+    // The anchor holds while the datum and projection that placed it do: once its grid
+    // position no longer maps back to its latitude and longitude, they changed, and the
+    // tiles are anchored again.
+    if (anchorSet_ && (!view.gridToLatLon || !SamePlace(view.gridToLatLon(anchor_.easting, anchor_.northing),
+                                                        anchor_.latitude, anchor_.longitude)))
+        anchorSet_ = false;
+    // Anchored only on a grid position of the same fix as the latitude and longitude.
+    const bool haveFix = !(view.fixLatitude == 0 && view.fixLongitude == 0);
+    if (!anchorSet_ && haveFix && view.gridToLatLon &&
+        SamePlace(view.gridToLatLon(view.fixEasting, view.fixNorthing), view.fixLatitude, view.fixLongitude)) {
+        anchor_ = {view.fixLatitude, view.fixLongitude, view.fixEasting, view.fixNorthing};
+        anchorSet_ = true;
+    }
+    if (!haveFix || !anchorSet_) {
         painter.save();
         QFont font(QStringLiteral("Liberation Sans"));
         font.setPixelSize(16);  // 12 points at 96 dots per inch
@@ -70,10 +96,6 @@ int SatelliteTiles::DrawSatelliteBackground(QPainter& painter, const SatelliteVi
         painter.restore();
         lastRange_ = {};
         return 0;
-    }
-    if (!anchorSet_) {
-        anchor_ = {view.fixLatitude, view.fixLongitude, view.fixEasting, view.fixNorthing};
-        anchorSet_ = true;
     }
     lastRange_ = {};
     const double w = view.viewRight - view.viewLeft;

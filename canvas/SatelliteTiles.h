@@ -6,7 +6,11 @@
 //
 // Tiles are chosen from the geographic corners of the view (converted exactly by the caller's
 // projection) and placed on the grid by a linear approximation around an anchor: the boat's
-// position at the first draw with a fix. The anchor is kept for the life of the object.
+// latitude, longitude and grid position at the first draw where the grid position is that
+// very fix's (it maps back onto the latitude and longitude within 5 cm; a grid position of
+// another fix, or none yet, is no anchor and the waiting text is shown instead). The anchor
+// is kept while the projection holds, and taken again when its grid position no longer maps
+// back onto it (the datum or projection changed).
 //
 // Use from the map control (it owns one SatelliteTiles, made on the GUI thread):
 //   connect(&tiles, &SatelliteTiles::TileArrived, this, [this] { Dirty = true; update(); });
@@ -38,7 +42,8 @@ struct SatelliteView {
     // The picture's size in pixels (the control's width and height).
     int width = 0, height = 0;
     // The main receiver's last position: WGS-84 degrees (both exactly 0 before the first fix)
-    // and the same position on the grid.
+    // and its grid position, which may still belong to an earlier fix (the map tick projects
+    // a fix after it arrived): the anchor is taken only from a pair that agrees.
     double fixLatitude = 0, fixLongitude = 0;
     double fixEasting = 0, fixNorthing = 0;
     // Grid (easting, northing) to WGS-84 (latitude, longitude) with the current datum and

@@ -56,6 +56,8 @@ struct SettingsWindowLinks {
     std::function<void(bool shown)> SetLowFrequencyDepthRow;
     // FShape: the sizes of its controls; false while that window does not exist.
     std::function<bool(VesselShapeDefaults&)> ReadVesselShapeDefaults;
+    // A datum or projection field was changed and left, or a projection switch turned.
+    std::function<void()> GeodesyEdited;
 };
 
 // The one set of links of the process.

@@ -154,6 +154,11 @@ public:
 
     // The geodetic page as the conversion routines take it (texts as typed).
     nvs::GeodeticParameters GeodeticParametersFromControls() const;
+    // While realtime runs the datum and projection of the survey are held: the page says that
+    // its edits take effect at the next Start.
+    void SetGeodesyHeld(bool held);
+    bool GeodesyHeld() const { return geodesyHeld_; }
+    QLabel* lGeodesyHeld = nullptr;
     void cbUseTMProjectionClick();
     void cbUseLCCProjectionClick();
     void cLambert1Click();
@@ -248,6 +253,8 @@ private:
     bool ApplyPortFields(bool sounder);
 
     bool lockedPagesDisabled_ = false;
+    bool geodesyHeld_ = false;
+    void GeodesyFieldLeft();
 };
 
 extern TFGPS* FGPS;

@@ -4,6 +4,7 @@
 #include <QGridLayout>
 
 #include "foundation/SettingsFile.h"
+#include "gnss/SettingsWindowLinks.h"
 #include "gnss/TFGPS.h"
 
 namespace {
@@ -69,9 +70,34 @@ void TFGPS::BuildGeodesyPage() {
     layout->addWidget(gTm, 0, 1);
     layout->addWidget(gLcc, 1, 1);
 
+    lGeodesyHeld = new QLabel(QStringLiteral("Realtime is running: changes of the datum and projection take effect "
+                                             "at the next Start."),
+                              ParametersTabSheet);
+    lGeodesyHeld->setObjectName(QStringLiteral("lGeodesyHeld"));
+    lGeodesyHeld->setWordWrap(true);
+    lGeodesyHeld->setStyleSheet(QStringLiteral("QLabel { color: #C00000; font-weight: bold; }"));
+    lGeodesyHeld->setVisible(false);
+    layout->addWidget(lGeodesyHeld, 2, 0, 1, 2);
+
     connect(cbUseTMProjection, &QCheckBox::toggled, this, [this] { cbUseTMProjectionClick(); });
     connect(cbUseLCCProjection, &QCheckBox::toggled, this, [this] { cbUseLCCProjectionClick(); });
     connect(cLambert1, &QCheckBox::toggled, this, [this] { cLambert1Click(); });
+
+    // A field counts once it is left (or Enter pressed), never keystroke by keystroke.
+    for (QLineEdit* e : {edSMA, edIF, edRX, edRY, edRZ, edSX, edSY, edSZ, edPPM, edCM, edRL, edSF, edFE, edFN, eLCCSP1,
+                         eLCCSP2, eLCCSF, eLCCCP, eLCCM, eLCCFE, eLCCFN})
+        connect(e, &QLineEdit::editingFinished, this, [this] { GeodesyFieldLeft(); });
+    for (QCheckBox* c : {cbUseTMProjection, cbUseLCCProjection, cLambert1})
+        connect(c, &QCheckBox::toggled, this, [this] { GeodesyFieldLeft(); });
+}
+
+void TFGPS::GeodesyFieldLeft() {
+    if (const auto& edited = nvs::MainWindowLinks().GeodesyEdited) edited();
+}
+
+void TFGPS::SetGeodesyHeld(bool held) {
+    geodesyHeld_ = held;
+    if (lGeodesyHeld != nullptr) lGeodesyHeld->setVisible(held);
 }
 
 void TFGPS::cbUseTMProjectionClick() { cbUseLCCProjection->setChecked(!cbUseTMProjection->isChecked()); }

@@ -21,6 +21,11 @@ DepthCorrection::Depth DepthCorrection::Correct(double raw, double soundVelocity
     d.fromProfile = column && !column->empty();
     d.velocity = d.fromProfile ? ProfileVelocity(*column, raw, &d.beyondProfile) : soundVelocity;
     d.trueDepth = raw * d.velocity / kSounderVelocity + draft;
+    if (!std::isfinite(d.trueDepth) || d.trueDepth > kDeepestDepth) {
+        // 1e308 m overflows to infinity here; 1e300 m would be written with 300 digits.
+        d = Depth{};
+        d.impossible = true;
+    }
     return d;
 }
 

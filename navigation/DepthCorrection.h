@@ -19,6 +19,9 @@ class DepthCorrection {
 public:
     static constexpr double kNoDepthLimit = 0.0001;  // metres
     static constexpr double kSounderVelocity = 1500.0;  // m/s
+    // Deeper than any ocean (the deepest sounding known is about 10,935 m): no instrument
+    // gives such a depth, so a line that does is corrupt.
+    static constexpr double kDeepestDepth = 12000.0;  // metres
 
     struct Depth {
         bool corrected = false;      // false: no depth (true depth 0)
@@ -26,6 +29,9 @@ public:
         double velocity = 0.0;       // the velocity used (only when corrected)
         bool fromProfile = false;
         bool beyondProfile = false;  // deeper than the column: its last line was used
+        // The corrected depth is not a finite number or lies below kDeepestDepth: not
+        // corrected, and the line it came from is corrupt.
+        bool impossible = false;
     };
     struct Result {
         Depth high;
@@ -33,6 +39,7 @@ public:
         // The survey row's "Sound Velocity": the low depth's when it was corrected with the
         // profile, else the high depth's, else the single velocity.
         double rowVelocity = 0.0;
+        bool Impossible() const { return high.impossible || low.impossible; }
     };
 
     // column: the profile's per-metre velocities (line 0 = surface), or nullptr / empty when

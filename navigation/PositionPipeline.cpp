@@ -63,6 +63,30 @@ bool ReadAngle(std::string_view value, std::string_view hemisphere, bool longitu
     return true;
 }
 
+// What a receiver can report in a GGA (the NMEA ranges, and the Earth's): a field that is
+// present must be a number within them, and the unit fields must say metres. Outside them
+// the sentence is not what a receiver measured (a line damaged but with a good checksum, a
+// faulty receiver) and is a corrupt line: it gives no fix and changes nothing else.
+//   fix quality 0..8 (8: simulation)        satellites 0..99        HDOP 0..99.99
+//   altitude -1,000..50,000 m (the highest a receiver works at)
+//   geoid separation -200..200 m (the geoid lies within about -107..+86 m of the ellipsoid)
+//   age of corrections 0..9,999 s           reference station 0..4095
+bool GgaFieldsPlausible(const NmeaFields& f) {
+    const auto number = [&](size_t i, double low, double high) {
+        if (f[i].empty()) return true;
+        double v = 0;
+        return ReadNumber(f[i], v) && v >= low && v <= high;
+    };
+    const auto whole = [&](size_t i, int low, int high) {
+        if (f[i].empty()) return true;
+        int v = 0;
+        return ReadInt(f[i], v) && v >= low && v <= high;
+    };
+    const auto metres = [&](size_t i) { return f[i].empty() || f[i] == "M"; };
+    return whole(6, 0, 8) && whole(7, 0, 99) && number(8, 0.0, 99.99) && number(9, -1000.0, 50000.0) && metres(10) &&
+           number(11, -200.0, 200.0) && metres(12) && number(13, 0.0, 9999.0) && whole(14, 0, 4095);
+}
+
 }  // namespace
 
 std::string PositionPipeline::Talker(const std::string& name) {
@@ -166,6 +190,11 @@ void PositionPipeline::HandleLine(std::string_view line, const PipelineSettings&
 void PositionPipeline::HandleGga(std::string_view body, const PipelineSettings& settings, LineResult& out) {
     NmeaFields f;
     f.Split(body);
+    if (!GgaFieldsPlausible(f)) {
+        state_.fixValid = false;
+        out.kind = LineResult::Kind::NoFix;
+        return;
+    }
     int h = 0, m = 0, s = 0;
     const bool timeOk = ReadTimeOfDay(f[1], h, m, s);
     if (timeOk) {
@@ -174,15 +203,15 @@ void PositionPipeline::HandleGga(std::string_view body, const PipelineSettings& 
         state_.ggaTimeText = buf;
     }
     int quality = 0;
-    const bool hasQuality = ReadInt(f[6], quality) && quality >= 0 && quality <= 9;
+    const bool hasQuality = ReadInt(f[6], quality);
     if (hasQuality) state_.fixQuality = quality;
     int sats = 0;
-    if (ReadInt(f[7], sats) && sats >= 0 && sats < 100) state_.satellites = sats;
+    if (ReadInt(f[7], sats)) state_.satellites = sats;
     double lat = 0, lon = 0;
     const bool position = ReadAngle(f[2], f[3], false, lat) && ReadAngle(f[4], f[5], true, lon);
     double altitude = 0, separation = 0;
-    const bool hasAltitude = ReadNumber(f[9], altitude) && std::fabs(altitude) < 1e5;
-    const bool hasSeparation = ReadNumber(f[11], separation) && std::fabs(separation) < 1e4;
+    const bool hasAltitude = ReadNumber(f[9], altitude);
+    const bool hasSeparation = ReadNumber(f[11], separation);
 
     if (!(timeOk && position && hasQuality && quality >= 1)) {
         state_.fixValid = false;

@@ -12,6 +12,8 @@
 //
 // A GGA is a valid fix only when its checksum (if any) matches, its time is a real time of
 // day, latitude and longitude are present and possible, and its fix quality is 1 or more.
+// A GGA with a field beyond what a receiver can report (fix quality 9, a negative HDOP, an
+// altitude of 99999 m, a geoid separation of 9999 m, ...) is corrupt: no fix, nothing taken.
 // Only a valid fix moves the position, is forwarded, makes sensor-point sentences or is
 // projected; an invalid one marks the fix invalid until the next valid GGA. Impossible
 // values elsewhere (a negative speed, a heading outside 0..360) leave the old value.

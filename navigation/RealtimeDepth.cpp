@@ -173,8 +173,20 @@ void RealtimeDepth::OnSounderLine(const std::string& line) {
     const std::vector<double>* column = fSVP != nullptr ? fSVP->ProfileInUse() : nullptr;
 
     // The line read with the chosen sounder format's pattern.
-    const DepthSentenceParser::Result parsed = parser_.Parse(format, CurrentPattern(), line);
+    DepthSentenceParser::Result parsed = parser_.Parse(format, CurrentPattern(), line);
     if (parsed.outcome == DepthSentenceParser::Outcome::Ignored) return;
+    // Sound velocity and transducer draft applied. A depth no ocean has (or one that
+    // overflows when corrected) is no sounding: the line is corrupt and none of its numbers
+    // reaches a row.
+    DepthCorrection::Result c;
+    if (parsed.outcome == DepthSentenceParser::Outcome::Parsed) {
+        c = DepthCorrection::Correct(parsed.rawHigh, parsed.rawLow, offsets.soundVelocity, offsets.draft, column);
+        if (c.Impossible()) {
+            parsed.outcome = DepthSentenceParser::Outcome::Corrupt;
+            parsed.rawHigh = parsed.rawLow = 0.0;
+            parsed.reason = "The depth lies beyond any ocean.";
+        }
+    }
 
     double rowVelocity = offsets.soundVelocity;
     if (parsed.outcome == DepthSentenceParser::Outcome::Parsed) {
@@ -182,9 +194,6 @@ void RealtimeDepth::OnSounderLine(const std::string& line) {
         if (parsed.hasBattery && fJoystick != nullptr) fJoystick->ShowBatteryValue(parsed.battery);
         // The line as received, in the status bar.
         if (ShowSounderLine) ShowSounderLine(QString::fromLatin1(line.data(), int(line.size())));
-        // Sound velocity and transducer draft applied.
-        const DepthCorrection::Result c =
-            DepthCorrection::Correct(parsed.rawHigh, parsed.rawLow, offsets.soundVelocity, offsets.draft, column);
         trueDepthHigh_ = c.high.corrected ? c.high.trueDepth : 0.0;
         trueDepthLow_ = c.low.corrected ? c.low.trueDepth : 0.0;
         rowVelocity = c.rowVelocity;

@@ -322,7 +322,7 @@ double TFNav::Checked(nvs::LastGoodNumber& number, const std::string& text, cons
 void TFNav::FormShow() {
     // The grid the map is drawn in is known from now on (imagery, measuring), not only from
     // the first fix; a faulty parameter is reported when realtime starts.
-    Position.Projector().Setup(ReadRealtimeInputs().geodetic);
+    GeodesyEdited();
     // The standard layers (the vessel and grid layers start empty: the map timer draws
     // the boat afresh).
     EnsureCanvasLayers();

@@ -434,7 +434,12 @@ private:
     void WriteSensorSentences();
     void SendForwarded(int point, std::string_view text);
     void SetGpsPanelColour(int quality);
-    void ApplyGeodeticTexts();
+    // Puts datum and projection texts in force for the position road, the extra boats, the
+    // imagery and the sensor points; while realtime runs only Start does this.
+    void ApplyGeodeticTexts(const nvs::GeodeticTexts& texts);
+    // The settings window's geodetic fields were changed and left (or a projection switch
+    // turned): in force at once while stopped, at the next Start while running.
+    void GeodesyEdited();
     void BindDepthRoad();
     // The realtime panel's zoom hooks and the Escape way out of bare map mode.
     void BindBareMapExit();

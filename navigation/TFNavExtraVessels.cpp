@@ -58,7 +58,8 @@ void TFNav::ExtraGPSNewCommand(QObject* Sender, const std::string& line) {
     }
     // Heading, fix and grid position of this very sentence.
     if (ExtraRoad.Size() < nvs::ExtraVessels.size()) ExtraRoad.Resize(nvs::ExtraVessels.size());
-    ExtraRoad.Setup(inputs_.geodetic);
+    // The own boat's datum and projection in force (taken at Start).
+    ExtraRoad.Setup(Position.Projector().Texts());
     const nvs::ExtraLineEffect effect = ExtraRoad.HandleLine(i, v, line);
     if (effect.fix && effect.projected && v.CsvFile != nullptr) {
         const std::string row =

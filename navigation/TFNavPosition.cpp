@@ -88,16 +88,36 @@ void TFNav::RefreshOffsetCopies(bool offsetsHidden) {
     TideHeight = Checked(tide_, inputs_.tideHeight, "Tide height");
 }
 
-void TFNav::ApplyGeodeticTexts() {
-    const std::string& reason = Position.Projector().Setup(inputs_.geodetic);
+void TFNav::ApplyGeodeticTexts(const nvs::GeodeticTexts& texts) {
+    const std::string& reason = Position.Projector().Setup(texts);
     if (!reason.empty())
         ReportProblem(QStringLiteral("projection"),
                       QStringLiteral("Positions are not projected: %1").arg(QString::fromStdString(reason)));
     else
         ClearProblem(QStringLiteral("projection"));
-    DatumParameters = inputs_.geodetic.DatumParameterText();
-    nvs::EllipsoidPair = inputs_.geodetic.EllipsoidPairText();
-    nvs::TmParameters = inputs_.geodetic.TmParameterText();
+    ExtraRoad.Setup(texts);
+    DatumParameters = texts.DatumParameterText();
+    nvs::EllipsoidPair = texts.EllipsoidPairText();
+    nvs::TmParameters = texts.TmParameterText();
+}
+
+void TFNav::GeodesyEdited() {
+    // One survey is one grid: while realtime runs, the fields wait for the next Start (the
+    // settings window says so beside them); a half-typed value never reaches a position.
+    if (realtimeRunning_) return;
+    nvs::GeodeticTexts texts;
+    {
+        // Read without disturbing the values the map timer holds.
+        const nvs::RealtimeInputs kept = inputs_;
+        texts = ReadRealtimeInputs().geodetic;
+        inputs_ = kept;
+    }
+    if (texts == Position.Projector().Texts() && Position.Projector().Usable()) return;
+    Position.Projector().Setup(texts);
+    ExtraRoad.Setup(texts);
+    DatumParameters = texts.DatumParameterText();
+    nvs::EllipsoidPair = texts.EllipsoidPairText();
+    nvs::TmParameters = texts.TmParameterText();
 }
 
 void TFNav::SetGpsPanelColour(int q) {
@@ -333,8 +353,9 @@ void TFNav::tMapTimer() {
         fcad->FixQuality = st.fixQuality;
     }
 
-    // Datum and projection, set again whenever their texts change.
-    ApplyGeodeticTexts();
+    // The datum and projection are those taken at Start (or last accepted while stopped): the
+    // settings window's fields are not read here, so an edit typed during the survey, half
+    // done or whole, never moves a row, the track or the boat.
 
     // Vessel symbol sizes, last good values.
     nvs::VesselStyle vessel;

@@ -11,7 +11,9 @@
 #include <QToolBar>
 #include <QSignalBlocker>
 #include <QToolButton>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <stdexcept>
 
 #include "canvas/NorvikCanvas.h"
@@ -69,8 +71,9 @@ bool TFNav::StartRealtime() {
     if (!CheckStartable()) return false;
     const nvs::RealtimeInputs& in = ReadRealtimeInputs();
     RefreshOffsetCopies(true);
-    // The first sentence after Start is projected with the parameters in force now.
-    ApplyGeodeticTexts();
+    // The datum and projection of this survey, taken once: every sentence until Stop is
+    // projected with them, whatever the settings window's fields hold meanwhile.
+    ApplyGeodeticTexts(in.geodetic);
     try {
         // The settings window applies its port pages (each field checked; a refusal has
         // already named the field to the user). Without that window, the stored texts.
@@ -173,6 +176,7 @@ bool TFNav::StartRealtime() {
     LogEvent("Realtime STARTED");
     ReportedProblems.clear();
     realtimeRunning_ = true;
+    if (FGPS != nullptr) FGPS->SetGeodesyHeld(true);
     return true;
 }
 
@@ -213,6 +217,7 @@ void TFNav::StopRealtime() {
     Depth.Stop();
     TrueDepthHigh = TrueDepthLow = 0;
     realtimeRunning_ = false;
+    if (FGPS != nullptr) FGPS->SetGeodesyHeld(false);
 }
 
 void TFNav::StopUdpInput() {
@@ -226,6 +231,11 @@ void TFNav::StopUdpInput() {
 void TFNav::OpenExtraVessels() {
     // Every record gets a receiver slot; only enabled boats with a port are opened.
     while (ExtraGPS.size() < nvs::ExtraVessels.size()) ExtraGPS.push_back(nullptr);
+    // The names as typed become file names cleaned and kept apart: "Launch A/B" must not
+    // point into a folder, and two boats of one name must not share a file.
+    std::vector<std::string> names;
+    for (const nvs::ExtraVessel& v : nvs::ExtraVessels) names.push_back(v.Name);
+    const std::vector<std::string> fileParts = nvs::ExtraVesselFileParts(names);
     for (size_t i = 0; i < nvs::ExtraVessels.size(); ++i) {
         nvs::ExtraVessel& v = nvs::ExtraVessels[i];
         if (!v.Enabled || v.Port.empty()) continue;
@@ -246,18 +256,31 @@ void TFNav::OpenExtraVessels() {
         r->StopBits = 1;
         r->Parity = 0;
         r->PollInterval = 10;
-        const std::string base = nvs::LogFolder + nvs::DateFolderName() + " " + v.Name;
+        const std::string base = nvs::LogFolder + nvs::DateFolderName() + " " + fileParts[i];
         r->LogFileName = base + "_GNSS.log";
         r->LogEnabled = false;
-        v.CsvFile = std::fopen((base + " Coordinates.csv").c_str(), "a+b");
+        // A file that cannot be opened is said, by name and reason: the boat runs on without
+        // it, but nobody is left thinking its positions are being kept.
+        const auto cannotOpen = [&](const char* what, const std::string& path) {
+            const int error = errno;
+            ReportProblem(QStringLiteral("extra-file-%1-%2").arg(i).arg(QLatin1String(what)),
+                          QStringLiteral("ExtraGPS %1: the %2 %3 cannot be opened: %4")
+                              .arg(QString::fromStdString(v.Name), QLatin1String(what), QString::fromStdString(path),
+                                   QString::fromLocal8Bit(std::strerror(error))));
+        };
+        const std::string csvPath = base + " Coordinates.csv";
+        v.CsvFile = std::fopen(csvPath.c_str(), "a+b");
         if (v.CsvFile) {
             std::fseek(v.CsvFile, 0, SEEK_END);
             if (std::ftell(v.CsvFile) == 0) {
                 std::fputs("DateTime,Latitude,Longitude,Easting,Northing,FixStatus\r\n", v.CsvFile);
                 std::fflush(v.CsvFile);
             }
+        } else {
+            cannotOpen("coordinates file", csvPath);
         }
         v.GnssLogFile = std::fopen(r->LogFileName.c_str(), "ab");
+        if (!v.GnssLogFile) cannotOpen("GNSS log", r->LogFileName);
         if (fcad) {
             v.VesselLayerId = fcad->FindLayer("~~Vessel" + n);
             if (v.VesselLayerId < 0) v.VesselLayerId = fcad->AddLayer("~~Vessel" + n);

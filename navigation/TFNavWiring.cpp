@@ -63,6 +63,7 @@ void TFNav::BindWindows() {
     links.RedrawCanvas = [this] {
         if (fcad) fcad->Redraw();
     };
+    links.GeodesyEdited = [this] { GeodesyEdited(); };
     links.SetLowFrequencyDepthRow = [](bool shown) {
         if (fRealtime == nullptr) return;
         if (shown)

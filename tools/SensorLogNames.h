@@ -23,4 +23,18 @@ std::string SensorFileLabel(const std::string& name, size_t index);
 std::vector<std::string> SensorLogPaths(const std::vector<VesselSensor>& sensors, const std::string& logFolder,
                                         const std::string& dateText);
 
+// True for a byte a typed name must not bring into a file name: path separators, control
+// characters and the characters other systems forbid in names (< > : " | ? * \).
+bool ForbiddenInFileName(unsigned char c);
+
+// The extra boats' names as the part of their file names after the date ("<date> <part>
+// Coordinates.csv", "<date> <part>_GNSS.log"), one distinct part per boat, same order as
+// names; boat i is boat number i + 2. Cleaned as the sensor labels are: blanks around the
+// name dropped, forbidden characters replaced by '_' (so "Launch A/B" gives "Launch A_B" and
+// no name reaches another folder); blanks inside and the case are kept, so the files of
+// ordinary names stay where they were. A name cut to 100 bytes (at a character's start);
+// one that leaves nothing gives "V" + the boat number; a part already taken by an earlier
+// boat gets "-" + the boat number appended.
+std::vector<std::string> ExtraVesselFileParts(const std::vector<std::string>& names);
+
 }  // namespace nvs

@@ -501,22 +501,37 @@ TEST_F(RealtimeProgram, HalfTypedNumbersAreReportedOnceAndTheLastGoodValueKept) 
     for (int i = 0; i < 20; ++i) FNav->tMapTimer();
     EXPECT_TRUE(nvs::MessageSink::Recorded().isEmpty()) << nvs::MessageSink::RecordedTexts().join("|").toStdString();
     EXPECT_EQ(FNav->fcad->GetLayerPenWidth(FNav->MainVesselLayerId), Navset->VesselWidthValue());
-    // A half-typed central meridian: reported once, and the tick is skipped rather than
-    // showing a position made with a wrong or an old parameter.
-    // The field goes bad before the next fix arrives, so the map timer's own ticks that run
-    // while the test waits for that fix meet the bad field too.
-    const double before = nvs::FixEasting;
+    // A half-typed central meridian while running: the survey's projection holds, so the
+    // next fix is projected as every fix before it and nothing is reported.
+    const double first = nvs::FixEasting;
     FGPS->edCM->setText("2x");
-    ASSERT_TRUE(pty.Write(Gga(2, 41.02, 28.99, 4) + "\r\n"));
+    ASSERT_TRUE(pty.Write(Gga(2, 41.01, 28.98, 4) + "\r\n"));
     ASSERT_TRUE(nvs::test::WaitFor([&] { return FNav->Position.State().validFixes == 2; }));
     for (int i = 0; i < 5; ++i) FNav->tMapTimer();
-    ASSERT_EQ(nvs::MessageSink::Recorded().size(), 1);
+    EXPECT_TRUE(nvs::MessageSink::Recorded().isEmpty()) << nvs::MessageSink::RecordedTexts().join("|").toStdString();
+    EXPECT_NEAR(nvs::FixEasting, first - 0.01 * 84000, 50);  // a hundredth of a degree west, on meridian 27
+    const double before = nvs::FixEasting;
+    // Started again with the field still bad: reported once, and no position is shown rather
+    // than one made with a wrong or an old parameter.
+    FNav->bRealtime->click();
+    FNav->bRealtime->click();
+    ASSERT_TRUE(FNav->RealtimeRunning());
+    ASSERT_TRUE(pty.Write(Gga(3, 41.02, 28.99, 4) + "\r\n"));
+    ASSERT_TRUE(nvs::test::WaitFor([&] { return FNav->Position.State().validFixes == 3; }));
+    for (int i = 0; i < 5; ++i) FNav->tMapTimer();
+    ASSERT_EQ(nvs::MessageSink::Recorded().size(), 1) << nvs::MessageSink::RecordedTexts().join("|").toStdString();
     EXPECT_TRUE(nvs::MessageSink::Recorded()[0].text.startsWith("Positions are not projected: Central meridian"));
     EXPECT_EQ(nvs::FixEasting, before);
-    // Corrected: the new meridian takes effect at once.
+    // Corrected, the new meridian counts from the next Start.
     FGPS->edCM->setText("29");
     FNav->tMapTimer();
-    EXPECT_NE(nvs::FixEasting, before);
+    EXPECT_EQ(nvs::FixEasting, before);
+    FNav->bRealtime->click();
+    FNav->bRealtime->click();
+    ASSERT_TRUE(FNav->RealtimeRunning());
+    ASSERT_TRUE(pty.Write(Gga(4, 41.02, 28.99, 4) + "\r\n"));
+    ASSERT_TRUE(nvs::test::WaitFor([&] { return FNav->Position.State().validFixes == 4; }));
+    FNav->tMapTimer();
     EXPECT_NEAR(nvs::FixEasting, 500000 + (28.99 - 29) * 84000, 200);
     FNav->bRealtime->click();
 }

@@ -168,4 +168,19 @@ TEST(SensorLogNames, EachPointHasItsOwnLog) {
         EXPECT_EQ(nvs::test::ReadAll(QString::fromStdString(paths[i])), QByteArray("point ") + QByteArray::number(qulonglong(i)) + "\r\n");
 }
 
+TEST(ExtraVesselFileParts, NamesCleanedAndKeptApart) {
+    const std::vector<std::string> names = {
+        "Launch A/B", "Launch A_B", "../../etc/passwd", "", "  \t ", "Tug\\1:2*3?\"<>|", "Alpha", "Alpha",
+        "Bravo\x01\x7F", std::string(120, 'x') + "\xC3\xA7", std::string(99, 'y') + "\xC3\xA7z"};
+    const std::vector<std::string> parts = nvs::ExtraVesselFileParts(names);
+    const std::vector<std::string> expected = {
+        "Launch A_B", "Launch A_B-3", ".._.._etc_passwd", "V5", "V6", "Tug_1_2_3_____", "Alpha", "Alpha-9",
+        "Bravo__", std::string(100, 'x'), std::string(99, 'y')};
+    ASSERT_EQ(parts.size(), expected.size());
+    for (size_t i = 0; i < parts.size(); ++i) {
+        EXPECT_EQ(parts[i], expected[i]) << i;
+        EXPECT_EQ(parts[i].find('/'), std::string::npos);
+    }
+}
+
 }  // namespace
