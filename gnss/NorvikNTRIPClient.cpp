@@ -54,19 +54,23 @@ void TNorvikNTRIPClient::EndWorker() {
         std::lock_guard<std::mutex> lock(mutex_);
         currentWorker_ = nullptr;
     }
-    worker->RequestStop();
     // Not waited for: a worker inside a name lookup cannot be woken, and the user must not
     // wait for it. It hands nothing over any more, reports nothing that counts, and is freed
     // once it has ended (or when the client goes).
     retired_.push_back(worker);
-    QObject::connect(worker, &QThread::finished, this, [this, worker] {
+    const auto release = [this, worker] {
         auto it = std::find(retired_.begin(), retired_.end(), worker);
         if (it != retired_.end()) {
             retired_.erase(it);
             worker->wait();
             delete worker;
         }
-    }, Qt::QueuedConnection);
+    };
+    QObject::connect(worker, &QThread::finished, this, release, Qt::QueuedConnection);
+    worker->RequestStop();
+    // A worker that had already ended by itself (its connection closed) sent its finished
+    // signal before anyone listened.
+    if (worker->isFinished()) QMetaObject::invokeMethod(this, release, Qt::QueuedConnection);
 }
 
 void TNorvikNTRIPClient::Connect() { StartConnection(false); }
