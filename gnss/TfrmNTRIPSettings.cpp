@@ -520,11 +520,12 @@ void TfrmNTRIPSettings::CheckDelivery() {
     if (outputLost && OutputDropsReported == 0) ReportOutputDrops();
     if ((clientLost || outputLost) && !DeliveryFailing) {
         DeliveryFailing = true;
-        const std::string text = "Corrections not reaching the receiver: " +
-                                 (clientLost ? NtripClient->NotDeliveredReason()
-                                             : std::string("the correction output port cannot keep up"));
-        LogMessage(text);
-        nvs::AppendEventLog(text, nvs::EventsLogPath());
+        // The output port's loss has its own report (ReportOutputDrops, with the count).
+        if (clientLost) {
+            const std::string text = "Corrections not reaching the receiver: " + NtripClient->NotDeliveredReason();
+            LogMessage(text);
+            nvs::AppendEventLog(text, nvs::EventsLogPath());
+        }
         ShowCaption(NtripClient->State());
     } else if (!clientLost && !outputLost && reached && quiet && DeliveryFailing) {
         DeliveryFailing = false;

@@ -71,8 +71,8 @@ public:
     bool OutputActive = false;
     // Bytes of corrections the output port could not take, already told to the user.
     uint64_t OutputDropsReported = 0;
-    // Bytes the output ports closed before the open one wrote and dropped.
-    uint64_t OutputWrittenBefore = 0, OutputDroppedBefore = 0;
+    // Bytes the output ports closed before the open one dropped.
+    uint64_t OutputDroppedBefore = 0;
     // Corrections are arriving but not reaching the receiver (told once per spell).
     bool DeliveryFailing = false;
     // Counts already told in the Events log by ReportDelivery.

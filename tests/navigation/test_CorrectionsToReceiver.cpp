@@ -349,6 +349,8 @@ TEST_F(CorrectionOutputPortOverrun, NothingOlderThanFiveSecondsIsWrittenAndTheDr
         readRadio();
         return !frmNTRIPSettings->LogLines().filter(" Correction output port cannot keep up: ").isEmpty();
     }, 30000));
+    EXPECT_EQ(frmNTRIPSettings->windowTitle(), "Norvik NTRIP Client - Corrections Not Delivered")
+        << "a stream the radio does not get all of is not shown as received";
     // The user disconnects and switches the output off: what is queued is dropped and told.
     readRadio();
     timing = false;
