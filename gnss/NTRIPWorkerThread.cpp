@@ -7,7 +7,7 @@
 
 #include <chrono>
 
-TNTRIPWorkerThread::TNTRIPWorkerThread(TNorvikNTRIPClient* client)
+TNTRIPWorkerThread::TNTRIPWorkerThread(TNorvikNTRIPClient* client, bool retry)
     : client_(client),
       server_(client->Server),
       port_(client->Port),
@@ -16,7 +16,8 @@ TNTRIPWorkerThread::TNTRIPWorkerThread(TNorvikNTRIPClient* client)
       mountPoint_(client->MountPoint),
       ggaIntervalSeconds_(client->GGAInterval),
       receiveTimeoutMs_(client->ReceiveTimeoutMs),
-      connectTimeoutMs_(client->ConnectTimeoutMs) {}
+      connectTimeoutMs_(client->ConnectTimeoutMs),
+      retry_(retry) {}
 
 TNTRIPWorkerThread::~TNTRIPWorkerThread() {
     RequestStop();
@@ -39,6 +40,13 @@ void TNTRIPWorkerThread::Status(int code, const std::string& text) {
     });
 }
 
+void TNTRIPWorkerThread::Failed(const std::string& text) {
+    Status(4, text);
+    // A caster that is down for longer than one reconnect delay must not end the retries:
+    // the attempt ends like a refused one, and the client's reconnect rule goes on.
+    if (retry_) Status(0, "Disconnected");
+}
+
 void TNTRIPWorkerThread::Log(const std::string& text) {
     if (stop_) return;
     nvs::InvokeBlocking(client_, [this, &text] {
@@ -49,8 +57,13 @@ void TNTRIPWorkerThread::Log(const std::string& text) {
 void TNTRIPWorkerThread::DeliverData(const uint8_t* data, size_t length) {
     if (length == 0) return;
     // Written to the receiver's port before the GUI thread sees the block.
-    nvs::SharedPortHandle port = client_->WorkerTakeData(this, data, length);
-    if (port) port->Write(data, length);
+    TNorvikNTRIPClient::Destination to = client_->WorkerTakeData(this, data, length);
+    if (to.forward) {
+        const ssize_t written = to.port ? to.port->Write(data, length) : -1;
+        const int64_t delivered = written > 0 ? static_cast<int64_t>(written) : 0;
+        client_->WorkerDelivered(this, delivered, static_cast<int64_t>(length) - delivered,
+                                 !to.port || !to.port->IsOpen());
+    }
     if (stop_) return;
     nvs::InvokeBlocking(client_, [this, data, length] {
         if (!stop_) client_->DispatchData(data, static_cast<int>(length));
@@ -95,14 +108,14 @@ void TNTRIPWorkerThread::run() {
     case nvs::TcpConnection::ConnectResult::Ok:
         break;
     case nvs::TcpConnection::ConnectResult::ResolveFailed:
-        Status(4, "Failed to resolve host: " + server_);
+        Failed("Failed to resolve host: " + server_);
         return;
     case nvs::TcpConnection::ConnectResult::SocketFailed:
-        Status(4, "Failed to create socket");
+        Failed("Failed to create socket");
         return;
     case nvs::TcpConnection::ConnectResult::ConnectFailed:
         socket_.Close();
-        Status(4, "Failed to connect to " + server_);
+        Failed("Failed to connect to " + server_);
         return;
     case nvs::TcpConnection::ConnectResult::Stopped:
         socket_.Close();

@@ -15,7 +15,9 @@ class TNorvikNTRIPClient;
 class TNTRIPWorkerThread : public QThread {
     Q_OBJECT
 public:
-    TNTRIPWorkerThread(TNorvikNTRIPClient* client);
+    // retry: this connection is a reconnect attempt after a lost one; a failure before the
+    // TCP connection stands then ends in state 4 and 0, so the client tries again.
+    TNTRIPWorkerThread(TNorvikNTRIPClient* client, bool retry = false);
     ~TNTRIPWorkerThread() override;
 
     // Any thread: sets the stop flag and wakes the socket with shutdown(); the worker
@@ -28,6 +30,8 @@ protected:
 
 private:
     void Status(int code, const std::string& text);
+    // A failure before the caster answered anything.
+    void Failed(const std::string& text);
     void Log(const std::string& text);
     void DeliverData(const uint8_t* data, size_t length);
     void SendGGA();
@@ -40,6 +44,7 @@ private:
     std::string username_, password_, mountPoint_;
     int ggaIntervalSeconds_;
     int receiveTimeoutMs_, connectTimeoutMs_;
+    bool retry_;
     nvs::TcpConnection socket_;
     std::atomic<bool> stop_{false};
 };

@@ -54,22 +54,28 @@ void TNorvikNTRIPClient::EndWorker() {
         std::lock_guard<std::mutex> lock(mutex_);
         currentWorker_ = nullptr;
     }
-    worker->RequestStop();
     // Not waited for: a worker inside a name lookup cannot be woken, and the user must not
     // wait for it. It hands nothing over any more, reports nothing that counts, and is freed
     // once it has ended (or when the client goes).
     retired_.push_back(worker);
-    QObject::connect(worker, &QThread::finished, this, [this, worker] {
+    const auto release = [this, worker] {
         auto it = std::find(retired_.begin(), retired_.end(), worker);
         if (it != retired_.end()) {
             retired_.erase(it);
             worker->wait();
             delete worker;
         }
-    }, Qt::QueuedConnection);
+    };
+    QObject::connect(worker, &QThread::finished, this, release, Qt::QueuedConnection);
+    worker->RequestStop();
+    // A worker that had already ended by itself (its connection closed) sent its finished
+    // signal before anyone listened.
+    if (worker->isFinished()) QMetaObject::invokeMethod(this, release, Qt::QueuedConnection);
 }
 
-void TNorvikNTRIPClient::Connect() {
+void TNorvikNTRIPClient::Connect() { StartConnection(false); }
+
+void TNorvikNTRIPClient::StartConnection(bool retry) {
     if (connected_ || worker_) {
         EndWorker();
         connected_ = false;
@@ -88,7 +94,7 @@ void TNorvikNTRIPClient::Connect() {
     bytesSent_ = 0;
     reconnectTimer_.stop();
     Log("Connecting to " + Server + ":" + std::to_string(Port));
-    worker_ = new TNTRIPWorkerThread(this);
+    worker_ = new TNTRIPWorkerThread(this, retry);
     {
         std::lock_guard<std::mutex> lock(mutex_);
         currentWorker_ = worker_;
@@ -201,7 +207,7 @@ void TNorvikNTRIPClient::ReconnectTimerTimer() {
     if (!AutoReconnect || reconnectAttempts_ >= MaxReconnectAttempts) return;
     int attempt = ++reconnectAttempts_;
     Log("Reconnect attempt " + std::to_string(attempt) + "/" + std::to_string(MaxReconnectAttempts));
-    Connect();
+    StartConnection(true);
 }
 
 void TNorvikNTRIPClient::WorkerSetState(const TNTRIPWorkerThread* from, int code) {
@@ -226,12 +232,36 @@ void TNorvikNTRIPClient::WorkerAddSent(const TNTRIPWorkerThread* from, int64_t n
     if (from == currentWorker_) bytesSent_ += n;
 }
 
-nvs::SharedPortHandle TNorvikNTRIPClient::WorkerTakeData(const TNTRIPWorkerThread* from, const uint8_t* data, size_t n) {
+TNorvikNTRIPClient::Destination TNorvikNTRIPClient::WorkerTakeData(const TNTRIPWorkerThread* from, const uint8_t* data,
+                                                                    size_t n) {
     std::lock_guard<std::mutex> lock(mutex_);
-    if (from != currentWorker_) return nvs::SharedPortHandle();
+    if (from != currentWorker_) return Destination();
     bytesReceived_ += static_cast<int64_t>(n);
+    totalBytesReceived_ += static_cast<int64_t>(n);
     receivedData_.append(reinterpret_cast<const char*>(data), n);
     if (receivedData_.size() > kReceivedDataKeep)
         receivedData_.erase(0, receivedData_.size() - kReceivedDataKeep);
-    return forwardToGpsPort_ ? serialHandle_ : nvs::SharedPortHandle();
+    Destination d;
+    d.forward = forwardToGpsPort_;
+    if (d.forward) d.port = serialHandle_;
+    return d;
+}
+
+void TNorvikNTRIPClient::WorkerDelivered(const TNTRIPWorkerThread* from, int64_t delivered, int64_t notDelivered,
+                                         bool noPort) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    // A worker let go by Disconnect still writes the block it holds; what it wrote reached
+    // the receiver all the same, and what it could not write is lost all the same.
+    (void)from;
+    bytesDelivered_ += delivered;
+    bytesNotDelivered_ += notDelivered;
+    if (notDelivered > 0)
+        notDeliveredReason_ = noPort ? "no receiver port open" : "the receiver's port does not take them";
+    else if (delivered > 0)
+        notDeliveredReason_.clear();
+}
+
+std::string TNorvikNTRIPClient::NotDeliveredReason() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return notDeliveredReason_;
 }

@@ -8,7 +8,14 @@
 // States: 0 disconnected, 1 connecting, 2 connected, 3 receiving data, 4 error.
 // A lost connection is tried again after ReconnectIntervalMs (5000) while AutoReconnect
 // is on and fewer than MaxReconnectAttempts (10) attempts were made since the caster last
-// accepted a stream.
+// accepted a stream. An attempt that fails before the TCP connection stands (the caster is
+// down, its name does not resolve) ends in state 4 and then 0, so the next attempt follows;
+// a connection the owner starts and that fails so ends in state 4 only.
+//
+// Delivery: every received byte is either written to the receiver's port (BytesDelivered)
+// or, while forwarding to that port is on and the port is missing, closed or will not take
+// it, counted in BytesNotDelivered. Both count over the client's life, across connections;
+// while forwarding is off (a dedicated output port is used) neither moves.
 #include "platform/SharedPort.h"
 
 #include <QObject>
@@ -81,6 +88,13 @@ public:
     int64_t BytesReceived() const { return bytesReceived_.load(); }
     int64_t BytesSent() const { return bytesSent_.load(); }
     int ReconnectAttempts() const { return reconnectAttempts_.load(); }
+    // Over the client's life: every byte received, and what became of it.
+    int64_t TotalBytesReceived() const { return totalBytesReceived_.load(); }
+    int64_t BytesDelivered() const { return bytesDelivered_.load(); }
+    int64_t BytesNotDelivered() const { return bytesNotDelivered_.load(); }
+    // Why the last block that was not delivered was not: "no receiver port open" or
+    // "the receiver's port does not take them"; empty while everything was delivered.
+    std::string NotDeliveredReason() const;
     std::string ReceivedData() const;  // copy of the last 8192 bytes
     Position CurrentPosition() const;
     bool ForwardToGpsPort() const;
@@ -113,8 +127,15 @@ private:
     void WorkerAccepted(const TNTRIPWorkerThread* from);
     void WorkerSetConnected(const TNTRIPWorkerThread* from, bool on);
     void WorkerAddSent(const TNTRIPWorkerThread* from, int64_t n);
-    // Counts and keeps the bytes; returns the port to write to (empty: none).
-    nvs::SharedPortHandle WorkerTakeData(const TNTRIPWorkerThread* from, const uint8_t* data, size_t n);
+    // Counts and keeps the bytes; says whether they go to the receiver's port, and which.
+    struct Destination {
+        bool forward = false;
+        nvs::SharedPortHandle port;
+    };
+    Destination WorkerTakeData(const TNTRIPWorkerThread* from, const uint8_t* data, size_t n);
+    // What became of a forwarded block: delivered bytes written, the rest not.
+    void WorkerDelivered(const TNTRIPWorkerThread* from, int64_t delivered, int64_t notDelivered, bool noPort);
+    void StartConnection(bool retry);
 
     mutable std::mutex mutex_;
     std::atomic<int> state_{0};
@@ -122,6 +143,10 @@ private:
     std::atomic<int64_t> bytesReceived_{0};
     std::atomic<int64_t> bytesSent_{0};
     std::atomic<int> reconnectAttempts_{0};
+    std::atomic<int64_t> totalBytesReceived_{0};
+    std::atomic<int64_t> bytesDelivered_{0};
+    std::atomic<int64_t> bytesNotDelivered_{0};
+    std::string notDeliveredReason_;
     std::string receivedData_;
     Position position_;
     nvs::SharedPortHandle serialHandle_;

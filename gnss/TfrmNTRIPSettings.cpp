@@ -98,7 +98,13 @@ TfrmNTRIPSettings::TfrmNTRIPSettings(QWidget* parent)
     lblBytesSent = label("lblBytesSent", "Bytes Sent");
     lblBytesReceivedValue = label("lblBytesReceivedValue", "0");
     lblBytesSentValue = label("lblBytesSentValue", "0");
-    for (QLabel* l : {lblBytesReceivedValue, lblBytesSentValue}) l->setStyleSheet(QStringLiteral("color: green"));
+    lblBytesDelivered = label("lblBytesDelivered", "To Receiver");
+    lblBytesDeliveredValue = label("lblBytesDeliveredValue", "0");
+    lblBytesNotDelivered = label("lblBytesNotDelivered", "Not Delivered");
+    lblBytesNotDeliveredValue = label("lblBytesNotDeliveredValue", "0");
+    for (QLabel* l : {lblBytesReceivedValue, lblBytesSentValue, lblBytesDeliveredValue})
+        l->setStyleSheet(QStringLiteral("color: green"));
+    lblBytesNotDeliveredValue->setStyleSheet(QStringLiteral("color: red"));
 
     boxProfile = combo("boxProfile");
     btnSaveProfile = button("btnSaveProfile", "+");
@@ -182,6 +188,10 @@ TfrmNTRIPSettings::TfrmNTRIPSettings(QWidget* parent)
     grid->addWidget(lblBytesReceivedValue, row++, 1);
     grid->addWidget(lblBytesSent, row, 0);
     grid->addWidget(lblBytesSentValue, row++, 1);
+    grid->addWidget(lblBytesDelivered, row, 0);
+    grid->addWidget(lblBytesDeliveredValue, row++, 1);
+    grid->addWidget(lblBytesNotDelivered, row, 0);
+    grid->addWidget(lblBytesNotDeliveredValue, row++, 1);
 
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(btnConnect);
@@ -255,6 +265,7 @@ void TfrmNTRIPSettings::FormDestroy() {
     CloseOutputPort();
     if (NtripClient) {
         NtripClient->Disconnect();
+        ReportDelivery();
         // No event may reach this window while it is being taken apart.
         NtripClient->OnStatusChange = nullptr;
         NtripClient->OnDataReceived = nullptr;
@@ -356,6 +367,8 @@ void TfrmNTRIPSettings::btnCloseClick() { close(); }
 
 void TfrmNTRIPSettings::SetGpsSerialPort(nvs::SharedPortHandle port, const std::string& portName) {
     if (NtripClient) {
+        // What went through the port being replaced is told before the next one takes over.
+        if (NtripClient->SerialHandle() != port) ReportDelivery();
         // Said only when there is a receiver port to write corrections to.
         const bool connected = port != nullptr && port->IsOpen();
         NtripClient->SetSerialHandle(std::move(port));
@@ -433,6 +446,7 @@ void TfrmNTRIPSettings::OnNtripStatus(TNorvikNTRIPClient*, int state, const std:
         btnFetchSources->setEnabled(true);
         if (WasReceiving) {
             WasReceiving = false;
+            ReportDelivery();
             if (isHidden() && OpenedFromMenu) {
                 show();
                 LogMessage("Connection lost - showing NTRIP settings");
@@ -440,10 +454,9 @@ void TfrmNTRIPSettings::OnNtripStatus(TNorvikNTRIPClient*, int state, const std:
         }
     }
     static const char* const kButton[] = {"Connect", "Connecting...", "Disconnect", "Disconnect", "Connect"};
-    static const char* const kCaption[] = {"Disconnected", "Connecting...", "Connected", "Receiving Data", "Error"};
     if (state < 0 || state > 4) return;
     btnConnect->setText(QLatin1String(kButton[state]));
-    setWindowTitle(QStringLiteral("Norvik NTRIP Client - ") + QLatin1String(kCaption[state]));
+    ShowCaption(state);
     if (state == 3) {
         WasReceiving = true;
         if (!AutoConnectEnabled) {
@@ -454,11 +467,78 @@ void TfrmNTRIPSettings::OnNtripStatus(TNorvikNTRIPClient*, int state, const std:
     }
 }
 
+void TfrmNTRIPSettings::ShowCaption(int state) {
+    static const char* const kCaption[] = {"Disconnected", "Connecting...", "Connected", "Receiving Data", "Error"};
+    if (state < 0 || state > 4) return;
+    // Data that arrives but does not reach the receiver is no success to show.
+    const char* caption = state == 3 && DeliveryFailing ? "Corrections Not Delivered" : kCaption[state];
+    setWindowTitle(QStringLiteral("Norvik NTRIP Client - ") + QLatin1String(caption));
+}
+
 void TfrmNTRIPSettings::OnNtripLog(TNorvikNTRIPClient*, const std::string& text) { LogMessage(text); }
+
+int64_t TfrmNTRIPSettings::BytesDelivered() const {
+    return (NtripClient ? NtripClient->BytesDelivered() : 0) + static_cast<int64_t>(OutputHandle.BytesWritten());
+}
+
+int64_t TfrmNTRIPSettings::BytesNotDelivered() const {
+    return (NtripClient ? NtripClient->BytesNotDelivered() : 0) + static_cast<int64_t>(OutputDroppedBefore) +
+           (OutputHandle.IsOpen() ? static_cast<int64_t>(OutputHandle.BytesDropped()) : 0);
+}
+
+void TfrmNTRIPSettings::ReportDelivery() {
+    const int64_t delivered = BytesDelivered() - DeliveredReported;
+    const int64_t notDelivered = BytesNotDelivered() - NotDeliveredReported;
+    if (delivered <= 0 && notDelivered <= 0) return;
+    DeliveredReported += delivered;
+    NotDeliveredReported += notDelivered;
+    std::string text = "NTRIP corrections: " + std::to_string(delivered) + " bytes reached the receiver";
+    if (notDelivered > 0) text += ", " + std::to_string(notDelivered) + " bytes not delivered";
+    LogMessage(text);
+    nvs::AppendEventLog(text, nvs::EventsLogPath());
+}
+
+void TfrmNTRIPSettings::CheckDelivery() {
+    if (!NtripClient) return;
+    // The client counts what it writes to the receiver's port; the output port counts what
+    // it drops (full queue, age, a lost device). Either growing is a spell of corrections
+    // that do not reach the receiver: told once when it begins, with its reason, and once
+    // when it ends; the bytes lost are told by ReportDelivery and ReportOutputDrops.
+    const int64_t notDelivered = NtripClient->BytesNotDelivered();
+    const uint64_t outputDropped = OutputHandle.IsOpen() ? OutputHandle.BytesDropped() : 0;
+    const int64_t delivered = BytesDelivered();
+    const bool clientLost = notDelivered > seenNotDelivered_;
+    const bool outputLost = outputDropped > seenOutputDropped_;
+    const bool reached = delivered > seenDelivered_;
+    seenNotDelivered_ = notDelivered;
+    seenOutputDropped_ = outputDropped;
+    seenDelivered_ = delivered;
+    if (clientLost || outputLost) lastLoss_.restart();
+    // A port that drops now and then is one spell, not a message every few blocks: an
+    // overloaded output port's spell ends only after a quiet while.
+    const bool quiet = !lastLoss_.isValid() || lastLoss_.elapsed() >= (OutputHandle.IsOpen() ? 5000 : 0);
+    if (outputLost && OutputDropsReported == 0) ReportOutputDrops();
+    if ((clientLost || outputLost) && !DeliveryFailing) {
+        DeliveryFailing = true;
+        // The output port's loss has its own report (ReportOutputDrops, with the count).
+        if (clientLost) {
+            const std::string text = "Corrections not reaching the receiver: " + NtripClient->NotDeliveredReason();
+            LogMessage(text);
+            nvs::AppendEventLog(text, nvs::EventsLogPath());
+        }
+        ShowCaption(NtripClient->State());
+    } else if (!clientLost && !outputLost && reached && quiet && DeliveryFailing) {
+        DeliveryFailing = false;
+        LogMessage("Corrections reaching the receiver again");
+        nvs::AppendEventLog("Corrections reaching the receiver again", nvs::EventsLogPath());
+        ShowCaption(NtripClient->State());
+    }
+}
 
 void TfrmNTRIPSettings::OnNtripData(TNorvikNTRIPClient*, const uint8_t* data, int length) {
     LastDataTime.restart();
     if (OutputActive && OutputHandle.IsOpen()) WriteOutputPort(data, length);
+    CheckDelivery();
     if (!data || length <= 0) return;
     // Each noted station is appended to the day's Events log as one entry.
     for (const nvs::BaseStationNote& note :
@@ -480,9 +560,13 @@ void TfrmNTRIPSettings::tmrUpdateTimer() {
         show();
         LogMessage("No data received for 30 seconds - showing NTRIP settings");
     }
+    // The output port drops stale blocks on its own thread, between data blocks.
+    if (OutputHandle.IsOpen()) CheckDelivery();
     const int64_t received = NtripClient->BytesReceived();
     lblBytesReceivedValue->setText(GroupedCount(received));
     lblBytesSentValue->setText(GroupedCount(NtripClient->BytesSent()));
+    lblBytesDeliveredValue->setText(GroupedCount(BytesDelivered()));
+    lblBytesNotDeliveredValue->setText(GroupedCount(BytesNotDelivered()));
     pbProgress->setValue(static_cast<int>((received % 5000) / 50));
 }
 
@@ -539,9 +623,12 @@ void TfrmNTRIPSettings::CloseOutputPort() {
     if (OutputHandle.IsOpen()) {
         OutputHandle.Close();
         ReportOutputDrops();
+        OutputDroppedBefore += OutputHandle.BytesDropped();
+        ReportDelivery();
         LogMessage("Output port closed");
     }
     OutputDropsReported = 0;
+    seenOutputDropped_ = 0;
     OutputActive = false;
     if (NtripClient) NtripClient->SetForwardToGpsPort(true);
 }

@@ -43,6 +43,9 @@ public:
     QLabel *lblProfile, *lblServer, *lblPort, *lblUsername, *lblPassword, *lblOutputPosition, *lblLatitude,
         *lblLongitude, *lblMountpoint, *lblOutputPort, *lblOutputBaud, *lblBytesReceived, *lblBytesSent;
     QLabel *lblBytesReceivedValue, *lblBytesSentValue;
+    // What reached the receiver (its own port or the output port) and what did not, over the
+    // window's life.
+    QLabel *lblBytesDelivered, *lblBytesDeliveredValue, *lblBytesNotDelivered, *lblBytesNotDeliveredValue;
     QComboBox* boxProfile;
     QPushButton* btnSaveProfile;
     QLineEdit *edtServer, *edtPort, *edtUsername, *edtPassword;
@@ -68,6 +71,12 @@ public:
     bool OutputActive = false;
     // Bytes of corrections the output port could not take, already told to the user.
     uint64_t OutputDropsReported = 0;
+    // Bytes the output ports closed before the open one dropped.
+    uint64_t OutputDroppedBefore = 0;
+    // Corrections are arriving but not reaching the receiver (told once per spell).
+    bool DeliveryFailing = false;
+    // Counts already told in the Events log by ReportDelivery.
+    int64_t DeliveredReported = 0, NotDeliveredReported = 0;
     std::string GpsPortName;
     bool AutoConnectPending = false;
     bool WasReceiving = false;
@@ -99,6 +108,13 @@ public:
     // Tells, in the log and the Events log, how many correction bytes the output port has
     // dropped beyond what was told before.
     void ReportOutputDrops();
+    // Every correction byte that reached the receiver, by either road, and every one that did
+    // not (the output port's drops included).
+    int64_t BytesDelivered() const;
+    int64_t BytesNotDelivered() const;
+    // Tells, in the log and the day's Events log, how many bytes reached the receiver (and
+    // how many did not) since the last such report; nothing when none arrived.
+    void ReportDelivery();
     void LoadProfileList();
     void SaveProfile();
     // The log lines, oldest first.
@@ -133,6 +149,12 @@ private:
     void FormDestroy();
     void LoadWindowIcon();
     void ApplyEditsToClient();
+    void CheckDelivery();
+    void ShowCaption(int state);
+    int64_t seenNotDelivered_ = 0;
+    int64_t seenDelivered_ = 0;
+    QElapsedTimer lastLoss_;
+    uint64_t seenOutputDropped_ = 0;
     bool destroyed_ = false;
 };
 

@@ -248,6 +248,11 @@ void TFNav::ZGPS1Connect(QObject* Sender, int port) {
         bRealtime->setChecked(true);
     }
     if (fcad) MainVesselLayerId = fcad->FindLayer("~~Norvik Vessel");
+    // Corrections go to the receiver's port whichever way their stream was started (the
+    // window, the connection at start-up, a profile), so the port is handed over each time
+    // it opens, not only when the NTRIP window is opened.
+    if (frmNTRIPSettings != nullptr && ZGPS1 != nullptr)
+        frmNTRIPSettings->SetGpsSerialPort(ZGPS1->PortHandle(), TNorvikSerialGPS::PortNameFromNumber(port));
 }
 
 void TFNav::ZGPS1Disconnect(QObject* Sender, int port) {
@@ -262,6 +267,9 @@ void TFNav::ZGPS1Disconnect(QObject* Sender, int port) {
         bRealtime->setChecked(false);
     }
     EndFixOnLostPort();
+    // The closed port's handle is revoked; the client must not go on writing into it, and the
+    // window reports what reached the receiver through it.
+    if (frmNTRIPSettings != nullptr) frmNTRIPSettings->SetGpsSerialPort(nullptr, std::string());
     // A receiver that went away (unplugged) mid-survey is reported; a Stop is not a fault.
     if (realtimeRunning_ && ZGPS1 && !ZGPS1->LastError().isEmpty())
         ReportProblem(QStringLiteral("gps-lost"), QStringLiteral("The position receiver was lost: %1").arg(ZGPS1->LastError()));

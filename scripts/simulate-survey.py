@@ -310,6 +310,9 @@ def main() -> int:
         fixes, sent_depths, own.received, sum(pt.dropped for pt in [own, sounder] + extras)), flush=True)
     if args.wait_go:
         sys.stdin.readline()  # keep the ports until the reader has stopped
+        # What reached the receiver up to the reader's stop, all of it.
+        own.drain()
+        print("FINAL corrections_received=%d" % own.received, flush=True)
     for port in [own, sounder] + extras:
         port.unplug()
     return 0

@@ -6,7 +6,13 @@
 #include <QTest>
 
 #include <arpa/inet.h>
+#include <atomic>
+#include <chrono>
 #include <cstdint>
+#include <functional>
+#include <mutex>
+#include <poll.h>
+#include <thread>
 #include <netinet/in.h>
 #include <string>
 #include <sys/socket.h>
@@ -64,5 +70,107 @@ inline bool StartStr2strCaster(ChildProcess& process, const QString& path, int p
 }
 
 inline void StopProcess(ChildProcess& process) { process.Stop(3000); }
+
+// The base station behind a str2str caster: a TCP server on 127.0.0.1 that str2str reads
+// with "-in tcpcli://", releasing chunk i of a stream at start + i * interval whether or not
+// anyone is connected (a base does not wait), so the stream runs on through a caster's
+// restart. The time each chunk went out is kept.
+class StreamFeeder {
+public:
+    using Chunk = std::function<std::string(uint32_t index)>;
+    StreamFeeder(Chunk chunk, int intervalMs, uint32_t chunks)
+        : chunk_(std::move(chunk)), interval_(intervalMs), chunks_(chunks), released_(chunks) {
+        listen_ = ::socket(AF_INET, SOCK_STREAM, 0);
+        int one = 1;
+        setsockopt(listen_, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ::bind(listen_, reinterpret_cast<sockaddr*>(&a), sizeof a);
+        socklen_t len = sizeof a;
+        getsockname(listen_, reinterpret_cast<sockaddr*>(&a), &len);
+        port_ = ntohs(a.sin_port);
+        ::listen(listen_, 4);
+        thread_ = std::thread([this] { Run(); });
+    }
+    ~StreamFeeder() {
+        stop_ = true;
+        thread_.join();
+        if (client_ >= 0) ::close(client_);
+        ::close(listen_);
+    }
+    int Port() const { return port_; }
+    // Chunks sent to a connected caster so far.
+    uint32_t Sent() const { return sent_.load(); }
+    // When chunk i went out (steady clock); the epoch when it has not.
+    std::chrono::steady_clock::time_point ReleasedAt(uint32_t i) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return i < released_.size() ? released_[i] : std::chrono::steady_clock::time_point{};
+    }
+
+private:
+    void Run() {
+        // The first chunk waits for the caster's first connection; from then on the clock runs.
+        auto due = std::chrono::steady_clock::time_point{};
+        for (uint32_t i = 0; i < chunks_ && !stop_;) {
+            pollfd p{listen_, POLLIN, 0};
+            if (::poll(&p, 1, 10) > 0) {
+                const int fd = ::accept(listen_, nullptr, nullptr);
+                if (fd >= 0) {
+                    if (client_ >= 0) ::close(client_);
+                    client_ = fd;
+                    if (due == std::chrono::steady_clock::time_point{}) due = std::chrono::steady_clock::now();
+                }
+            }
+            if (due == std::chrono::steady_clock::time_point{} || std::chrono::steady_clock::now() < due) continue;
+            const std::string bytes = chunk_(i);
+            bool sent = client_ >= 0;
+            for (size_t done = 0; sent && done < bytes.size();) {
+                const ssize_t n = ::send(client_, bytes.data() + done, bytes.size() - done, MSG_NOSIGNAL);
+                if (n <= 0) {
+                    // The caster went away: this chunk is lost like any released while it is down.
+                    ::close(client_);
+                    client_ = -1;
+                    sent = false;
+                    break;
+                }
+                done += static_cast<size_t>(n);
+            }
+            if (sent) {
+                std::lock_guard<std::mutex> lock(mutex_);
+                released_[i] = std::chrono::steady_clock::now();
+                ++sent_;
+            }
+            ++i;
+            due += std::chrono::milliseconds(interval_);
+        }
+    }
+
+    Chunk chunk_;
+    int interval_;
+    uint32_t chunks_;
+    int listen_ = -1;
+    int port_ = 0;
+    int client_ = -1;
+    std::thread thread_;
+    std::atomic<bool> stop_{false};
+    std::atomic<uint32_t> sent_{0};
+    std::mutex mutex_;
+    std::vector<std::chrono::steady_clock::time_point> released_;
+};
+
+// str2str relaying a feeder's stream as caster on port; true once it accepts connections.
+inline bool StartStr2strRelay(ChildProcess& process, int feederPort, int port) {
+    if (!process.Start("str2str",
+                       {"-in", QString("tcpcli://127.0.0.1:%1").arg(feederPort), "-out",
+                        QString("ntripc://user:secret@:%1/MNT").arg(port)},
+                       false, ChildProcess::Stream::Discard, ChildProcess::Stream::Discard))
+        return false;
+    return QTest::qWaitFor([&] {
+        QTcpSocket probe;
+        probe.connectToHost("127.0.0.1", port);
+        return probe.waitForConnected(100);
+    }, 5000);
+}
 
 }  // namespace nvs::test

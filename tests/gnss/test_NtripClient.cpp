@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 #include <atomic>
 #include <chrono>
 #include <pty.h>
@@ -526,6 +527,11 @@ TEST(NtripClient, StreamWithoutAWritablePortIsStillCountedKeptAndRaised) {
         EXPECT_EQ(c.ReceivedData(), stream.substr(stream.size() - std::min<size_t>(stream.size(), 8192)));
         QTest::qWait(50);
         EXPECT_EQ(pty.ReadMaster(), "") << "nothing reached the receiver's port";
+        EXPECT_EQ(c.BytesDelivered(), 0);
+        // Forwarding off leaves the bytes to the output port's own count; a missing handle is
+        // a loss of the client's.
+        EXPECT_EQ(c.BytesNotDelivered(), k.forward ? static_cast<int64_t>(stream.size()) : 0);
+        EXPECT_EQ(c.NotDeliveredReason(), k.forward ? "no receiver port open" : "");
         c.Disconnect();
     }
 }
@@ -560,4 +566,38 @@ TEST(NtripClient, ConnectTwiceReplacesTheWorkerAndDestroyingEndsIt) {
         r.logs.clear();
     }  // destroyed while streaming
     EXPECT_EQ(r.CountLog("Disconnected"), 1) << "the log handler sees the end";
+}
+
+TEST(NtripClient, RetriesGoOnWhileTheCasterIsDownAndStopAtTheLimit) {
+    // A stream that drops, then a caster that is gone: each retry that cannot connect ends in
+    // 4 and then 0, and the next follows, up to the limit; none beyond it.
+    auto caster = std::make_unique<TestCaster>([](TestCaster& k, int fd, int) {
+        k.ReadRequest(fd);
+        TestCaster::SendAll(fd, "ICY 200 OK\r\n" + SampleStream());
+        k.Drain(fd, 100);
+    });
+    Recorder r;
+    TNorvikNTRIPClient c;
+    r.Attach(c);
+    Configure(c, caster->Port());
+    c.MaxReconnectAttempts = 3;
+    c.OnStatusChange = [&](TNorvikNTRIPClient*, int s, const std::string& t) {
+        r.statuses.emplace_back(s, t);
+        // Down before the first retry: nobody listens on the port any more.
+        if (s == 0 && t == "Connection closed") caster.reset();
+    };
+    c.Connect();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return r.CountLog("Reconnect attempt 3/3") == 1 && c.State() == 0 && !c.ReconnectPending(); },
+                                20000));
+    QTest::qWait(300);  // ten reconnect intervals: no fourth attempt
+    EXPECT_EQ(r.CountLog("Reconnect attempt 4/3"), 0);
+    const std::vector<std::pair<int, std::string>> retry = {
+        {1, "Connecting to 127.0.0.1:" + std::to_string(c.Port)}, {4, "Failed to connect to 127.0.0.1"}, {0, "Disconnected"}};
+    // After the stream's own end (3, 0 "Connection closed", 0 "Disconnected"): three retries.
+    ASSERT_GE(r.statuses.size(), 9u);
+    const std::vector<std::pair<int, std::string>> tail(r.statuses.end() - 9, r.statuses.end());
+    for (int attempt = 0; attempt < 3; ++attempt)
+        for (int i = 0; i < 3; ++i) EXPECT_EQ(tail[attempt * 3 + i], retry[i]) << "attempt " << attempt + 1;
+    EXPECT_EQ(c.ReconnectAttempts(), 3);
+    c.Disconnect();
 }

@@ -24,7 +24,8 @@ TEST(CorrectionOutputPort, WritesEveryByteInOrderFromItsOwnThread) {
     fcntl(master, F_SETFL, fcntl(master, F_GETFL) | O_NONBLOCK);
     CorrectionOutputPort port;
     std::string error;
-    ASSERT_TRUE(port.Open("COM9", CorrectionOutputPort::BaudForIndex(1), &error)) << error;
+    // 115200 baud carries the 20,000 bytes below in under 2 s: well inside the age limit.
+    ASSERT_TRUE(port.Open("COM9", CorrectionOutputPort::BaudForIndex(5), &error)) << error;
     termios t{};
     tcgetattr(slave, &t);
     EXPECT_EQ(t.c_cflag & CSIZE, static_cast<tcflag_t>(CS8));
@@ -34,7 +35,7 @@ TEST(CorrectionOutputPort, WritesEveryByteInOrderFromItsOwnThread) {
     auto start = std::chrono::steady_clock::now();
     for (int block = 0; block < 200; ++block) {
         std::string b;
-        for (int i = 0; i < 300; ++i) b.push_back(static_cast<char>((block * 31 + i * 7) & 0xFF));
+        for (int i = 0; i < 100; ++i) b.push_back(static_cast<char>((block * 31 + i * 7) & 0xFF));
         expected += b;
         ASSERT_TRUE(port.Write(reinterpret_cast<const uint8_t*>(b.data()), b.size()));
     }

@@ -50,9 +50,10 @@ TEST_F(NtripWindowTest, CorrectionsDroppedByTheOutputPortAreReportedOnceWithTheC
     EXPECT_TRUE(events.contains(("Correction output port cannot keep up: " + count + " bytes of corrections dropped").toUtf8()))
         << events.toStdString();
 
-    // Closing the port tells the whole loss once more when more went since.
-    const qulonglong total = w->OutputHandle.BytesDropped();
+    // Closing the port tells the whole loss once more when more went since: what it had
+    // dropped, and what was still queued and so never reaches the radio.
     w->chkOutputPort->setChecked(false);
+    const qulonglong total = w->OutputHandle.BytesDropped();
     const QStringList after = w->LogLines().filter(prefix);
     // 3 MB against a queue of 1 MB and a line nobody reads: the loss went on after it began.
     ASSERT_GT(total, first);

@@ -7,7 +7,9 @@
 // Checked at the end: every depth the sounder sent is one survey row, once and in order;
 // resident memory after the first tenth of the run grows by no more than 50 MB; no stall of
 // the GUI thread over 50 ms (a 10 ms timer measures the longest gap between its ticks); every
-// file under the data root is closed after Stop. The figures are printed for the README.
+// file under the data root is closed after Stop; every correction byte the caster client
+// received reached the receiver's pty or was counted and reported as not delivered (in the
+// NTRIP window and the Events log). The figures are printed for the README.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -16,10 +18,13 @@
 #include <QFile>
 #include <QProcess>
 #include <QTimer>
+#include <QPushButton>
+#include <QTest>
 #include <QToolButton>
 
 #include <algorithm>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -88,20 +93,29 @@ std::vector<std::string> RowDepths(const QString& csvPath) {
     return depths;
 }
 
-// A correction stream long enough for the whole run: one station frame every 150 ms.
-void WriteCorrectionStream(const QString& path, double wallSeconds) {
-    std::string stream;
-    std::vector<size_t> ends;
+// A base station for the whole run: one station frame every 150 ms.
+std::unique_ptr<nvs::test::StreamFeeder> CorrectionBase(double wallSeconds) {
     nvs::test::StationFields s;
     s.x = 4208830.0;
     s.y = 2334850.0;
     s.z = 4171260.0;
-    const int chunks = static_cast<int>(wallSeconds / 0.15) + 100;
-    for (int i = 0; i < chunks; ++i) {
-        stream += nvs::test::StationFrame(s);
-        ends.push_back(stream.size());
+    const std::string frame = nvs::test::StationFrame(s);
+    return std::make_unique<nvs::test::StreamFeeder>([frame](uint32_t) { return frame; }, 150,
+                                                     static_cast<uint32_t>(wallSeconds / 0.15) + 1000);
+}
+
+// Sums of the bytes that the Events log's NTRIP delivery lines report as reached and lost.
+std::pair<long long, long long> ReportedDelivery(const QByteArray& log) {
+    long long delivered = 0, lost = 0;
+    for (const QByteArray& line : log.split('\n')) {
+        const int at = line.indexOf("NTRIP corrections: ");
+        if (at < 0) continue;
+        const QByteArray rest = line.mid(at + 19).trimmed();
+        delivered += rest.left(rest.indexOf(' ')).toLongLong();
+        const int comma = rest.indexOf(", ");
+        if (comma >= 0) lost += rest.mid(comma + 2, rest.indexOf(' ', comma + 2) - comma - 2).toLongLong();
     }
-    nvs::test::WriteTimedStream(path, stream, ends);
+    return {delivered, lost};
 }
 
 TEST(SurveySoak, ADayOfDataLosesNothingAndNeverStalls) {
@@ -118,8 +132,8 @@ TEST(SurveySoak, ADayOfDataLosesNothingAndNeverStalls) {
     // The caster first: its port goes into the settings file the replayer writes.
     nvs::test::ChildProcess caster;
     const int casterPort = nvs::test::FreeLocalPort();
-    WriteCorrectionStream(root + "/rtcm.bin", wallSeconds + 30);
-    ASSERT_TRUE(nvs::test::StartStr2strCaster(caster, root + "/rtcm.bin", casterPort));
+    const std::unique_ptr<nvs::test::StreamFeeder> base = CorrectionBase(wallSeconds + 60);
+    ASSERT_TRUE(nvs::test::StartStr2strRelay(caster, base->Port(), casterPort));
 
     QProcess replayer;
     replayer.setProcessChannelMode(QProcess::ForwardedErrorChannel);
@@ -176,11 +190,13 @@ TEST(SurveySoak, ADayOfDataLosesNothingAndNeverStalls) {
     long long baseline = 0, peak = 0;
     const qint64 warmup = static_cast<qint64>(wallSeconds * 100);  // the first tenth, in ms
     bool done = false;
+    long long atReceiver = -1;
     QObject::connect(&replayer, &QProcess::readyReadStandardOutput, [&] {
         while (replayer.canReadLine()) {
             const QByteArray line = replayer.readLine().trimmed();
             std::printf("replayer: %s\n", line.constData());
             if (line.startsWith("DONE")) done = true;
+            if (line.startsWith("FINAL corrections_received=")) atReceiver = line.mid(27).toLongLong();
             if (qEnvironmentVariableIsSet("NVS_SOAK_TRACE")) std::printf("at %lld ms\n", static_cast<long long>(run.elapsed()));
         }
     });
@@ -193,11 +209,18 @@ TEST(SurveySoak, ADayOfDataLosesNothingAndNeverStalls) {
     ASSERT_TRUE(done) << "the replayer did not finish";
     // Let the last lines through before Stop.
     QTest::qWait(500);
-    const int64_t correctionBytes = frmNTRIPSettings && frmNTRIPSettings->NtripClient
-                                        ? frmNTRIPSettings->NtripClient->BytesReceived()
-                                        : 0;
+    ASSERT_NE(frmNTRIPSettings, nullptr);
+    TNorvikNTRIPClient* ntrip = frmNTRIPSettings->NtripClient;
+    ASSERT_NE(ntrip, nullptr);
     FNav->bRealtime->click();
     EXPECT_FALSE(FNav->RealtimeRunning());
+    // The surveyor ends the caster connection; once its worker has gone, every byte it
+    // received has been written to the receiver's port or counted as not delivered.
+    if (ntrip->Connected()) frmNTRIPSettings->btnConnect->click();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return ntrip->WorkersEnding() == 0; }, 30000));
+    const int64_t correctionBytes = ntrip->TotalBytesReceived();
+    const int64_t delivered = frmNTRIPSettings->BytesDelivered();
+    const int64_t notDelivered = frmNTRIPSettings->BytesNotDelivered();
     replayer.write("end\n");
     replayer.waitForFinished(10000);
     nvs::test::StopProcess(caster);
@@ -222,18 +245,29 @@ TEST(SurveySoak, ADayOfDataLosesNothingAndNeverStalls) {
     EXPECT_LE(growth, 50LL * 1024 * 1024) << "resident memory growth after the first tenth";
     EXPECT_LE(worstGap, 50) << "longest GUI stall after the first " << kSettleMs << " ms, at " << worstGapAt << " ms";
     EXPECT_GT(correctionBytes, 0) << "corrections from the caster";
+    // The receiver got the corrections: what arrived at its pty is what was received less
+    // what the program counted as not delivered.
+    EXPECT_EQ(atReceiver, correctionBytes - notDelivered) << "bytes at the receiver's pty";
+    EXPECT_EQ(atReceiver, delivered);
+    EXPECT_GT(atReceiver, correctionBytes / 2) << "most corrections arrived while realtime ran";
     const QStringList open = OpenFilesUnder(data);
     EXPECT_TRUE(open.isEmpty()) << open.join(", ").toStdString();
 
     std::printf("soak: %.1f h of data at %.0fx in %.0f s; %zu depths sent, %zu rows; "
                 "RSS baseline %.1f MB, peak %.1f MB, growth %.1f MB; worst GUI stall %lld ms "
-                "(%lld ms in the first %lld ms); corrections received %lld bytes\n",
+                "(%lld ms in the first %lld ms); corrections received %lld bytes, %lld at the receiver, "
+                "%lld not delivered\n",
                 hours, speed, run.elapsed() / 1000.0, sent.size(), rows.size(), baseline / 1048576.0,
                 peak / 1048576.0, growth / 1048576.0, static_cast<long long>(worstGap),
                 static_cast<long long>(startupGap), static_cast<long long>(kSettleMs),
-                static_cast<long long>(correctionBytes));
+                static_cast<long long>(correctionBytes), atReceiver, static_cast<long long>(notDelivered));
     FNav->close();
     nvs::DestroyWindows(table);
+    // The Events log told the surveyor the same figures.
+    const auto [reportedDelivered, reportedLost] =
+        ReportedDelivery(nvs::test::ReadAll(QString::fromStdString(nvs::EventsLogPath())));
+    EXPECT_EQ(reportedDelivered, delivered);
+    EXPECT_EQ(reportedLost, notDelivered);
 }
 
 }  // namespace
