@@ -68,7 +68,7 @@ protected:
     TfSVP* MakeWindow() {
         auto* w = new TfSVP;
         fSVP = w;
-        w->ProgramFolderPath = programFolder_;
+        w->CarriedOverFolder = programFolder_;
         w->FormCreate();
         return w;
     }
