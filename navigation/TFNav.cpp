@@ -405,7 +405,8 @@ void TFNav::FormCloseQuery(bool& canClose) {
     nvs::SettingsBatch batch;
     // A close that cannot keep the map asks: try again, close without it, or stay open.
     while (!SaveProject()) {
-        const QString last = MessageLines.isEmpty() ? QString() : MessageLines.last();
+        const QStringList failures = MessageLines.filter(QStringLiteral("Project could not be saved"));
+        const QString last = failures.isEmpty() ? QStringLiteral("Project could not be saved.") : failures.last();
         const nvs::MessageAnswer answer = nvs::MessageSink::Show(
             last + QStringLiteral("\n\nClose without saving the project?\n"
                                   "Yes: close without saving.  No: try to save again.  Cancel: keep the program open."),

@@ -224,14 +224,14 @@ void TfSVP::FormCreate() {
     eSearchString->setText(QString::fromStdString(ini.ReadString(kSection, "eSearchString", kDefaultPattern.toStdString())));
     const std::string storedDepth = ini.ReadString(kSection, "eMaxDepth", kDefaultMaxDepth.toStdString());
     eMaxDepth->setText(QString::fromStdString(storedDepth));
-    // A stored depth beyond the limit would size every list; the default takes its place, said once.
+    // A stored depth that is no depth, or beyond the limit (it would size every list): the
+    // default takes its place, said once.
     if (!Profile::ParseMaxDepth(storedDepth)) {
         const nvs::SvMessage why = Profile::MaxDepthMessage(storedDepth);
-        if (why.english.rfind("Max Depth", 0) == 0) {
-            eMaxDepth->setText(kDefaultMaxDepth);
-            Show(why.english + " The stored value is replaced by " + kDefaultMaxDepth.toStdString() + " m.",
-                 why.turkish + " Kayıtlı değer yerine " + kDefaultMaxDepth.toStdString() + " m kullanılıyor.");
-        }
+        const auto sentence = [](std::string t) { return t.back() == '.' ? t : t + "."; };
+        eMaxDepth->setText(kDefaultMaxDepth);
+        Show(sentence(why.english) + " The stored value is replaced by " + kDefaultMaxDepth.toStdString() + " m.",
+             sentence(why.turkish) + " Kayıtlı değer yerine " + kDefaultMaxDepth.toStdString() + " m kullanılıyor.");
     }
     const bool svFirst = ini.ReadBool(kSection, "rSVFirst", true);
     const bool depthFirst = ini.ReadBool(kSection, "rDFirst", false);
