@@ -14,6 +14,7 @@
 #include "canvas/CanvasModel.h"
 #include "canvas/DrawingFile.h"
 #include "canvas/DxfImporter.h"
+#include "canvas/MapLimits.h"
 
 namespace {
 
@@ -125,5 +126,36 @@ void BM_LoadDrawing100k(benchmark::State& state) {
 BENCHMARK(BM_LoadDrawing100k)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+// What a sounding costs the map in memory (a point and its depth text, with their store
+// entries and spatial index), the figure the map's limits are sized from (canvas/MapLimits.h).
+// Reported as the counter "bytes_per_sounding" from the process's resident size.
+long ResidentKiB() {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly)) return 0;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmRSS:")) return line.mid(6).trimmed().split(' ').value(0).toLong();
+    return 0;
+}
+
+void BM_MapMemoryPerSounding(benchmark::State& state) {
+    constexpr int kSoundings = 200000;
+    double perSounding = 0;
+    for (auto _ : state) {
+        auto c = std::make_unique<nvs::CanvasModel>();
+        const int l = c->AddLayer("soundings");
+        const long before = ResidentKiB();
+        for (int i = 0; i < kSoundings; ++i) {
+            const double x = 500000 + (i % 1000) * 0.5, y = 4500000 + (i / 1000) * 0.5;
+            c->AddPoint(x, y, l);
+            c->AddText(l, "12.34", x, y, 0);
+        }
+        perSounding = double(ResidentKiB() - before) * 1024.0 / kSoundings;
+        benchmark::DoNotOptimize(c->ShapeCount());
+    }
+    state.counters["bytes_per_sounding"] = perSounding;
+    state.counters["map_at_limit_GB"] = perSounding / 2 * double(nvs::MapLimits::kMaxShapes) / 1e9;
+}
+BENCHMARK(BM_MapMemoryPerSounding)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 BENCHMARK_MAIN();

@@ -6,14 +6,16 @@
 #include <string>
 #include <string_view>
 
+#include "canvas/MapLimits.h"
+
 namespace nvs {
 
 class DrawingCodec {
 public:
     // No drawing text is taken beyond this size: a damaged or hostile stream that inflates
-    // without end must not take the machine's memory. A day's survey with every track stays
-    // well below it.
-    static constexpr std::size_t MaxTextBytes = 256u * 1024u * 1024u;
+    // without end must not take the machine's memory. Saving refuses a larger text, so every
+    // project the program writes stays below it (canvas/MapLimits.h).
+    static constexpr std::size_t MaxTextBytes = MapLimits::kMaxDrawingTextBytes;
 
     // "NVP1" and the text deflated at zlib's default level with the standard window.
     // Nothing when zlib fails.

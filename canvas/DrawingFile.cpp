@@ -104,21 +104,39 @@ bool CaptureShape(const TNShape& s, DrawingRecord& r) {
     }
 }
 
-bool ReadAllBytes(const std::string& fileName, std::string& out) {
+thread_local std::string lastFailure;
+
+bool Fail(std::string why) {
+    lastFailure = std::move(why);
+    return false;
+}
+
+// Shapes and polyline vertices that the drawing file would hold of the canvas.
+void CountWritten(const CanvasModel& canvas, bool selectedOnly, long long& shapes, long long& vertices) {
+    for (const TNShape* s : canvas.Shapes().Order()) {
+        if (selectedOnly && !s->Selected) continue;
+        ++shapes;
+        if (auto* p = dynamic_cast<const TNPolyline*>(s)) vertices += static_cast<long long>(p->Vertices.size());
+    }
+}
+
+bool ReadAllBytes(const std::string& fileName, std::string& out, std::size_t maxText) {
     QFile f(QString::fromUtf8(fileName));
-    if (!f.open(QIODevice::ReadOnly)) return false;
+    if (!f.open(QIODevice::ReadOnly)) return Fail("The file cannot be opened: " + f.errorString().toStdString() + ".");
     const qint64 size = f.size();
     // Plain drawings above the text cap are refused anyway; a compressed file cannot be
     // larger than its text by more than zlib's framing.
-    if (size < 0 || static_cast<quint64>(size) > DrawingCodec::MaxTextBytes + 4096) return false;
+    if (size < 0 || static_cast<quint64>(size) > maxText + 4096)
+        return Fail("The file is larger than a project can be (" + std::to_string(maxText >> 20) + " MB of drawing text).");
     out.resize(static_cast<size_t>(size));
     qint64 got = 0;
     while (got < size) {
         const qint64 n = f.read(out.data() + got, size - got);
-        if (n <= 0) return false;
+        if (n <= 0) return Fail("The file cannot be read: " + f.errorString().toStdString() + ".");
         got += n;
     }
-    return f.read(1).isEmpty();  // grew while read: not a file to trust
+    if (!f.read(1).isEmpty()) return Fail("The file grew while it was read.");  // not a file to trust
+    return true;
 }
 
 }  // namespace
@@ -337,33 +355,51 @@ bool DrawingFile::SaveDrawing(const CanvasModel& canvas, const std::string& file
     return SaveDrawing(canvas, fileName, selectedOnly, DrawingText::Timestamp(), false);
 }
 
+const std::string& DrawingFile::LastFailure() { return lastFailure; }
+
 bool DrawingFile::SaveDrawing(const CanvasModel& canvas, const std::string& fileName, bool selectedOnly,
-                              const std::string& createdOn, bool plain) {
+                              const std::string& createdOn, bool plain, const MapLimits& limits) {
+    lastFailure.clear();
+    // What could not be opened again is not written: the old file stays.
+    long long shapes = 0, vertices = 0;
+    CountWritten(canvas, selectedOnly, shapes, vertices);
+    if (std::string why = limits.Refusal(shapes, vertices); !why.empty()) return Fail(why);
     std::string bytes;
     try {
         std::string text;
-        text.reserve(4096 + static_cast<size_t>(canvas.ShapeCount()) * 96);  // one allocation for a whole day
+        text.reserve(std::min<std::size_t>(limits.maxDrawingTextBytes,
+                                           4096 + static_cast<size_t>(canvas.ShapeCount()) * 96));  // one allocation for a whole day
         DrawingText::AppendHeader(text, createdOn);
         AppendRecordsText(canvas, selectedOnly, text);
+        if (std::string why = limits.TextRefusal(text.size()); !why.empty()) return Fail(why);
         if (plain) {
             bytes = text;
         } else {
             auto compressed = DrawingCodec::Compress(text);
-            if (!compressed) return false;
+            if (!compressed) return Fail("The drawing could not be compressed.");
             bytes = std::move(*compressed);
         }
     } catch (const std::bad_alloc&) {
-        return false;
+        return Fail("There was not enough memory to write the drawing.");
     }
-    return WriteWholeFile(fileName, bytes);
+    std::string why;
+    if (!WriteWholeFile(fileName, bytes, &why)) return Fail("The file could not be written: " + why);
+    return true;
 }
 
 bool DrawingFile::LoadDrawing(CanvasModel& canvas, const std::string& fileName, bool merge) {
+    return LoadDrawing(canvas, fileName, merge, MapLimits{});
+}
+
+bool DrawingFile::LoadDrawing(CanvasModel& canvas, const std::string& fileName, bool merge, const MapLimits& limits) {
+    lastFailure.clear();
     try {
         std::string bytes;
-        if (!ReadAllBytes(fileName, bytes)) return false;
-        std::optional<std::string> raw = DrawingCodec::Decode(bytes);
-        if (!raw) return false;
+        if (!ReadAllBytes(fileName, bytes, limits.maxDrawingTextBytes)) return false;
+        std::optional<std::string> raw = DrawingCodec::Decode(bytes, limits.maxDrawingTextBytes);
+        if (!raw)
+            return Fail("The file is damaged or cut short, or its drawing text passes the limit of " +
+                        std::to_string(limits.maxDrawingTextBytes >> 20) + " MB.");
         bytes = std::string();
         const std::string text = DrawingText::Decode(*raw);
         raw.reset();
@@ -371,23 +407,23 @@ bool DrawingFile::LoadDrawing(CanvasModel& canvas, const std::string& fileName, 
         // wrong file picked): it must not wipe the map. Reading cannot fail past this point.
         DrawingRecord r;
         // What the file would make is counted before anything is made.
+        // With merge the map must still fit afterwards, or it could not be saved again.
         long long shapes = 0, vertices = 0;
+        if (merge) CountWritten(canvas, false, shapes, vertices);
         bool any = false;
         for (DrawingReader counter(text); counter.Next(r);) {
             any = true;
             if (r.keyword != DrawingKeyword::World && r.keyword != DrawingKeyword::Layer) ++shapes;
             vertices += static_cast<long long>(r.vertices.size());
-            if (shapes > MaxShapes || vertices > MaxVertices) {
-                MessageSink::Show(QStringLiteral("The drawing file %1 holds more than %2 shapes or %3 vertices; it was not "
-                                                 "loaded and the map is unchanged.")
-                                      .arg(QString::fromStdString(fileName))
-                                      .arg(MaxShapes)
-                                      .arg(MaxVertices),
+            if (std::string why = limits.Refusal(shapes, vertices); !why.empty()) {
+                Fail(why);
+                MessageSink::Show(QStringLiteral("The drawing file %1 was not loaded and the map is unchanged. %2")
+                                      .arg(QString::fromStdString(fileName), QString::fromStdString(why)),
                                   MessageKind::Error);
                 return false;
             }
         }
-        if (!any) return false;
+        if (!any) return Fail("The file holds no drawing.");
         if (!merge) canvas.ResetDrawing();
         // About one shape per line: the store is sized once instead of regrowing on the way.
         canvas.ReserveShapes(static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')));
@@ -397,7 +433,7 @@ bool DrawingFile::LoadDrawing(CanvasModel& canvas, const std::string& fileName, 
         Finish(canvas, state);
         return true;
     } catch (const std::bad_alloc&) {
-        return false;
+        return Fail("There was not enough memory to open the drawing.");
     }
 }
 

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "canvas/DrawingText.h"
+#include "canvas/MapLimits.h"
 
 namespace nvs {
 
@@ -25,15 +26,21 @@ public:
     // createdOn replaces the time stamp of the header (tests compare files byte for byte);
     // plain writes the drawing text without compression.
     static bool SaveDrawing(const CanvasModel& canvas, const std::string& fileName, bool selectedOnly,
-                            const std::string& createdOn, bool plain);
+                            const std::string& createdOn, bool plain, const MapLimits& limits = {});
     // Without merge the drawing replaces the canvas's; with merge the file's layers join the
     // canvas's layers of the same names and its shapes are added on top.
-    // A file that would make more than MaxShapes shapes or MaxVertices polyline vertices is
-    // refused with a message: a small compressed file can unpack into millions of records,
-    // and each shape costs far more memory than its line of text.
+    // Saving and opening keep one rule, the map's limits (canvas/MapLimits.h): a drawing
+    // beyond them is not written (the old file stays), and a file that would make more (with
+    // merge, together with what the map holds) is refused with a message naming the limit:
+    // a small compressed file can unpack into millions of records, and each shape costs far
+    // more memory than its line of text. `limits` is for tests of the rule at small sizes.
     static bool LoadDrawing(CanvasModel& canvas, const std::string& fileName, bool merge);
-    static constexpr long long MaxShapes = 3000000;
-    static constexpr long long MaxVertices = 30000000;
+    static bool LoadDrawing(CanvasModel& canvas, const std::string& fileName, bool merge, const MapLimits& limits);
+    static constexpr long long MaxShapes = MapLimits::kMaxShapes;
+    static constexpr long long MaxVertices = MapLimits::kMaxVertices;
+    // Why the last SaveDrawing or LoadDrawing of this thread failed, for the caller's message
+    // (empty after a success).
+    static const std::string& LastFailure();
 
     // The records of the canvas's drawing, in file order.
     static DrawingDocument Capture(const CanvasModel& canvas, bool selectedOnly);

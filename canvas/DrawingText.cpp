@@ -109,16 +109,22 @@ int HexDigit(char c) {
     return -1;
 }
 
+// The writer escapes only blanks, line breaks and '%'; a hand-made or damaged word can hold
+// any %XX. A name whose escapes would decode into bytes that are not UTF-8 is kept as it was
+// written: the program's texts are UTF-8, and a raw byte written back would make the next
+// open read the whole file as the old code page. Kept, it is written back as "%25XX" and
+// reads back the same.
 std::string DecodeFontName(std::string_view w) {
     std::string out;
     for (size_t i = 0; i < w.size(); ++i) {
-        if (w[i] == '%' && i + 2 < w.size() + 0 && HexDigit(w[i + 1]) >= 0 && HexDigit(w[i + 2]) >= 0) {
+        if (w[i] == '%' && i + 2 < w.size() && HexDigit(w[i + 1]) >= 0 && HexDigit(w[i + 2]) >= 0) {
             out += static_cast<char>(HexDigit(w[i + 1]) * 16 + HexDigit(w[i + 2]));
             i += 2;
         } else {
             out += w[i];
         }
     }
+    if (!CodePage::IsValidUtf8(out)) return std::string(w);
     return out;
 }
 

@@ -15,6 +15,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "canvas/DrawingFile.h"
 #include "canvas/NorvikCanvas.h"
 #include "foundation/FormPlacement.h"
 #include "foundation/SettingsFile.h"
@@ -336,15 +337,33 @@ void TFNav::FormShow() {
     } else {
         project = ini.ReadString("FILE", "Last File Saved", "");
     }
+    bool opened = false;
     if (fcad) {
-        if (!project.empty() && QFileInfo::exists(QString::fromStdString(project)) && fcad->LoadDrawing(project, false))
-            SetCurrentProjectFile(project);
+        if (!project.empty() && QFileInfo::exists(QString::fromStdString(project))) {
+            opened = fcad->LoadDrawing(project, false);
+            if (opened) {
+                SetCurrentProjectFile(project);
+            } else {
+                // The surveyor must hear of it now, not find an empty map; the file stays as it is.
+                UnopenedProject = project;
+                const std::string why = nvs::DrawingFile::LastFailure();
+                const QString text =
+                    QStringLiteral("The project %1 was not opened: %2 The map starts empty; the file is left as it is.")
+                        .arg(QString::fromStdString(project),
+                             QString::fromStdString(why.empty() ? std::string("it holds no drawing.") : why));
+                AddMessage(text, false);
+                LogEvent(text.toStdString());
+                nvs::MessageSink::Notify(text, nvs::MessageKind::Error);
+            }
+        }
         // Loading renumbers the layers: the kept ids are fetched again.
         EnsureCanvasLayers();
         fcad->DeleteLayerShapesByName("~~Norvik Vessel");
         fcad->DeleteLayerShapesByName("Norvik Grid");
     }
-    setWindowTitle(QStringLiteral("Norvik Vesta Sonda - ") + QString::fromStdString(project));
+    // The title names a project only when it is the one on the map.
+    setWindowTitle(opened ? QStringLiteral("Norvik Vesta Sonda - ") + QString::fromStdString(project)
+                          : QStringLiteral("Norvik Vesta Sonda"));
     if (fcad) {
         double l = 0, r = 1000, t = 1000, b = 0;
         const std::string keys[] = {"PlanWorldLeft", "PlanWorldRight", "PlanWorldTop", "PlanWorldBottom"};
@@ -372,7 +391,6 @@ void TFNav::FormShow() {
 }
 
 void TFNav::FormCloseQuery(bool& canClose) {
-    (void)canClose;
     bRealtime->setEnabled(false);
     // A running survey is stopped properly: receivers, sensor logs, forwarding, extra boats
     // and survey files are all closed, so nothing is left half-written.
@@ -385,7 +403,20 @@ void TFNav::FormCloseQuery(bool& canClose) {
     // One batch: the project name, the eight placements and the map view reach the file in
     // one write.
     nvs::SettingsBatch batch;
-    Save1Click();
+    // A close that cannot keep the map asks: try again, close without it, or stay open.
+    while (!SaveProject()) {
+        const QStringList failures = MessageLines.filter(QStringLiteral("Project could not be saved"));
+        const QString last = failures.isEmpty() ? QStringLiteral("Project could not be saved.") : failures.last();
+        const nvs::MessageAnswer answer = nvs::MessageSink::Show(
+            last + QStringLiteral("\n\nClose without saving the project?\n"
+                                  "Yes: close without saving.  No: try to save again.  Cancel: keep the program open."),
+            nvs::MessageKind::ConfirmationWithCancel, QStringLiteral("Project could not be saved"));
+        if (answer == nvs::MessageAnswer::No) continue;
+        if (answer == nvs::MessageAnswer::Yes) break;
+        canClose = false;
+        bRealtime->setEnabled(true);
+        return;
+    }
     QWidget* const windows[] = {Offsets, Navset, FNav, fRealtime, fSVP, fRunline1, fWaterfal, fJoystick};
     for (QWidget* w : windows)
         if (w != nullptr) nvs::SaveFormPlacement(w);

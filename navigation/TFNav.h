@@ -66,6 +66,12 @@ public:
     // File, Save: the map to an automatic name in the day's project folder (also run by
     // close, Exit, the offsets window's Realtime and the sound-velocity window's save).
     void Save1Click();
+    // The automatic save behind Save1Click; false when the map's drawing was not written
+    // (the reason is in the message window and the Events log).
+    bool SaveProject();
+    // The project named at start-up that could not be opened (empty when none): an automatic
+    // save of the empty map that followed must not take its place as "Last File Saved".
+    std::string UnopenedProject;
     static std::string AutomaticProjectName();
     void About1Click();
 

@@ -8,6 +8,7 @@
 #include <ctime>
 #include <exception>
 
+#include "canvas/DrawingFile.h"
 #include "canvas/NorvikCanvas.h"
 #include "foundation/SettingsFile.h"
 #include "foundation/SharedGlobals.h"
@@ -22,7 +23,10 @@ std::string TFNav::AutomaticProjectName() {
     return nvs::AutomaticProjectName(nvs::ProjectFolder, std::chrono::system_clock::now());
 }
 
-void TFNav::Save1Click() {
+void TFNav::Save1Click() { SaveProject(); }
+
+bool TFNav::SaveProject() {
+    bool saved = true;
     try {
         const std::string name = AutomaticProjectName();
         if (fcad != nullptr) {
@@ -32,25 +36,42 @@ void TFNav::Save1Click() {
             QDir().mkpath(QFileInfo(QString::fromStdString(name)).absolutePath());
             if (fcad->SaveDrawing(name, false)) {
                 nvs::AppendEventLog("Auto-saved: " + name, nvs::EventsLogPath());
-                nvs::SettingsBatch batch;
-                batch.Ini().WriteString("FILE", "Last File Saved       ", name);
-                batch.Commit();
+                // The empty map left by a project that did not open is no project: the next
+                // start must try that file again, not open this one.
+                if (UnopenedProject.empty() || fcad->ShapeCount() > 0) {
+                    UnopenedProject.clear();
+                    nvs::SettingsBatch batch;
+                    batch.Ini().WriteString("FILE", "Last File Saved       ", name);
+                    batch.Commit();
+                }
                 setWindowTitle(QStringLiteral("Norvik Vesta Sonda - ") + QString::fromStdString(name));
             } else {
                 // The surveyor must know the map was not kept; the next save tries again.
-                const QString text = QStringLiteral("Project could not be saved: %1").arg(QString::fromStdString(name));
+                saved = false;
+                QString text = QStringLiteral("Project could not be saved: %1").arg(QString::fromStdString(name));
+                if (!nvs::DrawingFile::LastFailure().empty())
+                    text += QStringLiteral(" (%1)").arg(QString::fromStdString(nvs::DrawingFile::LastFailure()));
                 AddMessage(text, true);
                 LogEvent(text.toStdString());
             }
         }
     } catch (const std::exception&) {
         // Saving on its own must never stop a close or a start.
+        saved = false;
     }
     try {
         if (fSVP != nullptr && fSVP->cUseSVP != nullptr && fSVP->cUseSVP->isChecked()) {
             QDir().mkpath(QString::fromStdString(nvs::SvpFolder));
-            nvs::SoundVelocityFiles::SaveDatedLists(fSVP->Lists(), nvs::SvpFolder, nvs::DateFolderName());
+            const std::string error =
+                nvs::SoundVelocityFiles::SaveDatedLists(fSVP->Lists(), nvs::SvpFolder, nvs::DateFolderName());
+            if (!error.empty()) {
+                const QString text = QStringLiteral("Sound-velocity profile could not be saved: %1")
+                                         .arg(QString::fromStdString(error));
+                AddMessage(text, true);
+                LogEvent(text.toStdString());
+            }
         }
     } catch (const std::exception&) {
     }
+    return saved;
 }

@@ -122,6 +122,23 @@ std::array<SoundVelocityFiles::Lines, 4> SoundVelocityFiles::LoadLists(
     return lists;
 }
 
+std::array<SoundVelocityFiles::Lines, 4> SoundVelocityFiles::LoadLists(
+    const std::string& carriedOverFolder, const std::string& oldFolder, const std::string& svpFolder,
+    const std::string& date) {
+    std::array<Lines, 4> lists;
+    for (int i = 0; i < 4; ++i) {
+        const List list = static_cast<List>(i);
+        std::error_code ec;
+        std::string carried = ProgramCopyPath(carriedOverFolder, list);
+        if (!std::filesystem::is_regular_file(carried, ec)) carried = ProgramCopyPath(oldFolder, list);
+        for (const std::string& path : {carried, DatedCopyPath(svpFolder, date, list)}) {
+            if (!std::filesystem::is_regular_file(path, ec)) continue;
+            if (auto text = ReadTextFile(path)) lists[size_t(i)] = std::move(text->lines);
+        }
+    }
+    return lists;
+}
+
 std::string SoundVelocityFiles::SaveDatedLists(const std::array<Lines, 4>& lists,
                                                const std::string& svpFolder, const std::string& date) {
     for (int i = 0; i < 4; ++i) {

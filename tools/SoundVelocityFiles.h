@@ -2,9 +2,12 @@
 // The sound-velocity window's files and the cast-format detection.
 //
 // Stage files: each of the four lists is kept as plain text, one list line per file line,
-// in two places: the program folder ("mRawSVData.ini", "mRawSVExtracted.ini",
-// "mSortedAveragedSV.ini", "mSVPColumn.ini") and the day's SVP folder with the date in
-// front ("2024-05-17 mSVPColumn.ini"). Despite the ending they are not settings files.
+// in two places: the carried-over copies ("mRawSVData.ini", "mRawSVExtracted.ini",
+// "mSortedAveragedSV.ini", "mSVPColumn.ini") in the settings folder, and the day's SVP
+// folder with the date in front ("2024-05-17 mSVPColumn.ini"). Despite the ending they are
+// not settings files. Older versions kept the carried-over copies beside the executable,
+// which is read-only once installed; that place is still read when the settings folder has
+// no copy of a list yet.
 // Reading accepts LF, CR LF and CR line ends, skips a UTF-8 byte-order mark and takes text
 // that is not valid UTF-8 as Windows-1254 (Turkish); writing is UTF-8 with CR LF, to a
 // temporary file in the same folder that is then renamed over the old one, so a crash
@@ -31,7 +34,7 @@ public:
     static constexpr std::array<std::string_view, 4> kListNames = {
         "mRawSVData", "mRawSVExtracted", "mSortedAveragedSV", "mSVPColumn"};
 
-    // "<programFolder>/mSVPColumn.ini" and "<svpFolder>/<date> mSVPColumn.ini".
+    // "<folder>/mSVPColumn.ini" (the carried-over copy in a folder) and "<svpFolder>/<date> mSVPColumn.ini".
     static std::string ProgramCopyPath(const std::string& programFolder, List list);
     static std::string DatedCopyPath(const std::string& svpFolder, const std::string& date, List list);
 
@@ -49,6 +52,10 @@ public:
     // Start-up: each list from its program folder copy, then from its dated copy when that
     // exists; a file that cannot be read leaves the list as it was.
     static std::array<Lines, 4> LoadLists(const std::string& programFolder,
+                                          const std::string& svpFolder, const std::string& date);
+    // The same with the carried-over copies in carriedOverFolder; a list without a copy there
+    // is read from oldFolder (where older versions wrote it) when that has one.
+    static std::array<Lines, 4> LoadLists(const std::string& carriedOverFolder, const std::string& oldFolder,
                                           const std::string& svpFolder, const std::string& date);
     // Writes the four dated copies in list order, stopping at the first failure (returned).
     static std::string SaveDatedLists(const std::array<Lines, 4>& lists, const std::string& svpFolder,

@@ -47,9 +47,25 @@ std::optional<int> SoundVelocityProfile::ParseMaxDepth(std::string_view text) {
     const auto r = std::from_chars(text.data(), text.data() + text.size(), v);
     if (text.empty() || r.ec != std::errc() || r.ptr != text.data() + text.size() || v < 0)
         return std::nullopt;
-    // A column is held per whole metre; no sounder reaches this far.
-    if (v > 100000) return std::nullopt;
+    // Every list holds one line per metre down to Max Depth.
+    if (v > kMaxDepthLimit) return std::nullopt;
     return v;
+}
+
+SvMessage SoundVelocityProfile::MaxDepthMessage(std::string_view text) {
+    std::string_view digits = Trim(text);
+    if (!digits.empty() && digits.front() == '+') digits.remove_prefix(1);
+    const bool wholeNumber = !digits.empty() && std::all_of(digits.begin(), digits.end(), [](char c) {
+        return c >= '0' && c <= '9';
+    });
+    const std::string shown(Trim(text).substr(0, 40));
+    if (!wholeNumber) {
+        const std::string t = "'" + shown + "' is not a valid integer value";
+        return {t, t};
+    }
+    const std::string limit = std::to_string(kMaxDepthLimit);
+    return {"Max Depth " + shown + " m is beyond the limit of " + limit + " m.",
+            "Azami derinlik " + shown + " m, " + limit + " m sınırını aşıyor."};
 }
 
 SvMessage SoundVelocityProfile::OutOfRangeMessage(double sv, int lineNumber) {

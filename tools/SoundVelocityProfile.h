@@ -39,6 +39,9 @@ public:
 
     static constexpr std::string_view kDefaultPattern = "%*23s %lf,%lf";
     static constexpr int kDefaultMaxDepth = 200;
+    // The deepest Max Depth taken: deeper than any ocean, and the lists stay a size the
+    // window can hold (one line per metre).
+    static constexpr int kMaxDepthLimit = 12000;
     static constexpr double kExtractLowest = 1350.0, kExtractHighest = 1600.0;
     static constexpr double kColumnLowLimit = 1300.0, kColumnHighLimit = 1700.0;
 
@@ -47,8 +50,10 @@ public:
         bool svFirst = true;  // the first number read is the SV, else the depth
         int maxDepth = kDefaultMaxDepth;
     };
-    // The Max Depth edit: a decimal integer of 0 or more (blanks around allowed).
+    // The Max Depth edit: a decimal integer from 0 to kMaxDepthLimit (blanks around allowed).
     static std::optional<int> ParseMaxDepth(std::string_view text);
+    // Why ParseMaxDepth refused the text: not a whole number, or beyond the limit (named).
+    static SvMessage MaxDepthMessage(std::string_view text);
 
     struct StageResult {
         bool ok = false;

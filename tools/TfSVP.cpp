@@ -44,7 +44,8 @@ TfSVP::TfSVP(QWidget* parent) : nvs::FormBase<QWidget>(parent, Qt::Window | Qt::
     setObjectName(QStringLiteral("fSVP"));
     setWindowTitle(QStringLiteral("Sound Velocity"));
     resize(703, 369);
-    ProgramFolderPath = nvs::ProgramFolder().toStdString();
+    CarriedOverFolder = nvs::SettingsFolder().toStdString();
+    OldProgramFolder = nvs::ProgramFolder().toStdString();
 
     BitBtn1 = new QPushButton(QStringLiteral("SVP"), this);
     BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
@@ -129,6 +130,7 @@ TfSVP::TfSVP(QWidget* parent) : nvs::FormBase<QWidget>(parent, Qt::Window | Qt::
     connect(bSVVtoAveragedSV, &QToolButton::clicked, this, &TfSVP::bSVVtoAveragedSVClick);
     connect(bAveragedSVtoSVP, &QToolButton::clicked, this, &TfSVP::bAveragedSVtoSVPClick);
     connect(bSaveClose, &QPushButton::clicked, this, &TfSVP::BitBtn2Click);
+    connect(mSVPColumn, &QPlainTextEdit::textChanged, this, &TfSVP::ColumnChanged);
     // Runs also when code changes the state (creation, the empty-column refusal).
     connect(cUseSVP, &QCheckBox::toggled, this, &TfSVP::cUseSVPClick);
     connect(Defaults1, &QAction::triggered, this, &TfSVP::Defaults1Click);
@@ -214,12 +216,23 @@ void TfSVP::Show(const std::string& english, const std::string& turkish) {
 }
 
 void TfSVP::FormCreate() {
-    const std::array<Lines, 4> lists = Files::LoadLists(ProgramFolderPath, nvs::SvpFolder, nvs::DateFolderName());
+    const std::array<Lines, 4> lists =
+        Files::LoadLists(CarriedOverFolder, OldProgramFolder, nvs::SvpFolder, nvs::DateFolderName());
     for (int i = 0; i < 4; ++i) SetList(i, lists[size_t(i)]);
 
     const nvs::IniFile& ini = nvs::SettingsFile::Main().Ini();
     eSearchString->setText(QString::fromStdString(ini.ReadString(kSection, "eSearchString", kDefaultPattern.toStdString())));
-    eMaxDepth->setText(QString::fromStdString(ini.ReadString(kSection, "eMaxDepth", kDefaultMaxDepth.toStdString())));
+    const std::string storedDepth = ini.ReadString(kSection, "eMaxDepth", kDefaultMaxDepth.toStdString());
+    eMaxDepth->setText(QString::fromStdString(storedDepth));
+    // A stored depth that is no depth, or beyond the limit (it would size every list): the
+    // default takes its place, said once.
+    if (!Profile::ParseMaxDepth(storedDepth)) {
+        const nvs::SvMessage why = Profile::MaxDepthMessage(storedDepth);
+        const auto sentence = [](std::string t) { return t.back() == '.' ? t : t + "."; };
+        eMaxDepth->setText(kDefaultMaxDepth);
+        Show(sentence(why.english) + " The stored value is replaced by " + kDefaultMaxDepth.toStdString() + " m.",
+             sentence(why.turkish) + " Kayıtlı değer yerine " + kDefaultMaxDepth.toStdString() + " m kullanılıyor.");
+    }
     const bool svFirst = ini.ReadBool(kSection, "rSVFirst", true);
     const bool depthFirst = ini.ReadBool(kSection, "rDFirst", false);
     // One group: a stored pair that disagrees with itself lets the later key win, as the
@@ -228,9 +241,8 @@ void TfSVP::FormCreate() {
     rDFirst->setChecked(depthFirst);
     if (!rSVFirst->isChecked() && !rDFirst->isChecked()) rSVFirst->setChecked(true);
 
-    // Only a column that reads back whole and in range becomes the profile in use.
-    const Profile::ColumnResult column = Profile::ReadColumn(lists[Files::Column]);
-    profile_ = column.ok ? column.velocities : std::vector<double>{};
+    // Only a column that reads back whole and in range becomes the profile in use (the list
+    // was read as it was set above).
     // Checking runs the switch at once, so the offsets window shows the profile in use from the start.
     cUseSVP->setChecked(ini.ReadBool(kSection, "cUseSVP", false) && !profile_.empty());
     // A graph editor made before this window edits through it as well.
@@ -277,21 +289,33 @@ void TfSVP::BitBtn1Click() {
 }
 
 std::optional<int> TfSVP::MaxDepth() {
-    const auto depth = Profile::ParseMaxDepth(eMaxDepth->text().toStdString());
+    const std::string text = eMaxDepth->text().toStdString();
+    const auto depth = Profile::ParseMaxDepth(text);
     if (!depth) {
-        nvs::MessageSink::Show(QStringLiteral("'%1' is not a valid integer value").arg(eMaxDepth->text()),
-                               nvs::MessageKind::Error);
+        const nvs::SvMessage why = Profile::MaxDepthMessage(text);
+        nvs::MessageSink::Show(QString::fromStdString(why.Text(nvs::EnglishMessages())), nvs::MessageKind::Error);
         eMaxDepth->setFocus();
     }
     return depth;
 }
 
-void TfSVP::ColumnEmptied() {
+nvs::SvMessage TfSVP::ColumnRefusal() const {
+    const Profile::ColumnResult column = Profile::ReadColumn(LinesOf(mSVPColumn));
+    return column.ok ? nvs::SvMessage{} : column.failure;
+}
+
+void TfSVP::ColumnChanged() {
+    const Profile::ColumnResult column = Profile::ReadColumn(LinesOf(mSVPColumn));
+    bSaveClose->setEnabled(column.ok);
+    if (column.ok) {
+        profile_ = column.velocities;
+        cUseSVP->setEnabled(true);
+        return;
+    }
     profile_.clear();
     if (!cUseSVP->isChecked()) return;
-    cUseSVP->setChecked(false);
-    const nvs::SvMessage m = Profile::EmptyColumnMessage();
-    Show(m.english, m.turkish);
+    cUseSVP->setChecked(false);  // the single velocity is applied again, and the window says so
+    Show(column.failure.english, column.failure.turkish);
 }
 
 void TfSVP::bRawToSVVClick() {
@@ -312,7 +336,6 @@ void TfSVP::bRawToSVVClick() {
     SetLines(mRawSVExtracted, result.lines);
     mSortedAveragedSV->clear();
     mSVPColumn->clear();
-    ColumnEmptied();
 }
 
 void TfSVP::bSVVtoAveragedSVClick() {
@@ -325,7 +348,6 @@ void TfSVP::bSVVtoAveragedSVClick() {
     }
     SetLines(mSortedAveragedSV, result.lines);
     mSVPColumn->clear();
-    ColumnEmptied();
 }
 
 void TfSVP::bAveragedSVtoSVPClick() {
@@ -338,13 +360,18 @@ void TfSVP::bAveragedSVtoSVPClick() {
         if (!result.failure.empty()) Show(result.failure.english, result.failure.turkish);
         return;
     }
-    SetLines(mSVPColumn, result.lines);
-    profile_ = result.velocities;
+    SetLines(mSVPColumn, result.lines);  // read again as the profile by ColumnChanged
     bSaveClose->setEnabled(true);
     cUseSVP->setEnabled(true);
 }
 
 void TfSVP::BitBtn2Click() {
+    // An empty or unreadable column is never stored over the profile on disk.
+    if (const nvs::SvMessage why = ColumnRefusal(); !why.empty()) {
+        bSaveClose->setEnabled(false);
+        Show(why.english, why.turkish);
+        return;
+    }
     if (nvs::RealtimeHooks::SaveProject) nvs::RealtimeHooks::SaveProject();
     const std::array<Lines, 4> lists = Lists();
     QDir().mkpath(QString::fromStdString(nvs::SvpFolder));
@@ -353,7 +380,11 @@ void TfSVP::BitBtn2Click() {
         nvs::MessageSink::Show(QString::fromStdString(error), nvs::MessageKind::Error);
         return;
     }
-    Files::SaveProgramLists(lists, ProgramFolderPath);  // the dated copies are the record; these are a convenience
+    QDir().mkpath(QString::fromStdString(CarriedOverFolder));
+    // The dated copies are the record; the carried-over copies only start the next day with
+    // this profile, so their failure is said but does not keep the window open.
+    const std::string carried = Files::SaveProgramLists(lists, CarriedOverFolder);
+    if (!carried.empty()) nvs::MessageSink::Show(QString::fromStdString(carried), nvs::MessageKind::Warning);
     close();
 }
 
@@ -361,7 +392,8 @@ void TfSVP::cUseSVPClick() {
     const bool en = nvs::EnglishMessages();
     if (cUseSVP->isChecked() && profile_.empty()) {
         cUseSVP->setChecked(false);  // runs this handler again: the single velocity is back
-        const nvs::SvMessage m = Profile::EmptyColumnMessage();
+        nvs::SvMessage m = ColumnRefusal();
+        if (m.empty()) m = Profile::EmptyColumnMessage();
         Show(m.english, m.turkish);
         return;
     }
@@ -411,7 +443,6 @@ void TfSVP::bGraphClick() {
     SetLines(mSortedAveragedSV, *edited);
     mSVPColumn->clear();
     bSaveClose->setEnabled(false);
-    ColumnEmptied();
     nvs::MessageSink::Show(QStringLiteral("Data updated. Please regenerate SVP Column."),
                            nvs::MessageKind::Information);
 }

@@ -4,12 +4,13 @@
 // depth correction is switched between the offsets window's single sound velocity and the
 // profile.
 //
-// The profile in use is the velocity list of the last column that was built or read and
-// checked (ProfileInUse()), not the column list's text as it stands: the lists stay editable
-// by hand, and a half-edited list never reaches a depth. A stage or file that fails keeps the
-// lists and the profile as they were. Whenever the column is emptied while the profile is
-// switched on, the profile is switched off with the empty-column message, so no depth is
-// ever corrected from an empty column.
+// The profile in use (ProfileInUse()) is always the "SV Column" list as it is shown: the
+// column is read again whenever its text changes, whether a stage, a file, a hand edit or a
+// paste changed it. While it reads as a whole column in range it is the profile, and
+// "Save && Close" may store it; a column that is empty or does not read (a half-typed value)
+// is no profile and cannot be stored, and when the profile was switched on it is switched
+// off with a message that says why, so the single sound velocity of the offsets window is
+// applied and shown. A stage or file that fails keeps the lists as they were.
 // Hidden until a menu, tool button or another window shows it. Convention: platform/FormBase.h.
 #include <QWidget>
 #include <array>
@@ -19,6 +20,7 @@
 #include <vector>
 
 #include "platform/FormBase.h"
+#include "tools/SoundVelocityProfile.h"
 
 class QAction;
 class QCheckBox;
@@ -47,9 +49,11 @@ public:
     std::array<Lines, 4> Lists() const;
     void SetList(int index, const Lines& lines);
 
-    // Where the program-folder copies of the stage files live; the program's own folder
-    // unless set before FormCreate.
-    std::string ProgramFolderPath;
+    // Where the carried-over copies of the stage files live: the settings folder unless set
+    // before FormCreate. OldProgramFolder is where older versions wrote them (beside the
+    // executable); a list with no copy in CarriedOverFolder is read from there.
+    std::string CarriedOverFolder;
+    std::string OldProgramFolder;
     // The open dialog of "SVP": returns the chosen file, or an empty text on Cancel.
     // Set by tests; on screen it runs oSVP.
     std::function<QString()> ChooseSourceFile;
@@ -109,8 +113,11 @@ private:
     QPlainTextEdit* ListAt(int index) const;
     std::optional<int> MaxDepth();
     void Show(const std::string& english, const std::string& turkish);
-    // The column list was emptied: drop the profile and, when it was switched on, switch it off.
-    void ColumnEmptied();
+    // The column list's text changed: it becomes the profile when it reads whole, else the
+    // profile is dropped and, when it was switched on, switched off with the reason.
+    void ColumnChanged();
+    // Why the shown column is no profile (empty, or the first line that does not read).
+    nvs::SvMessage ColumnRefusal() const;
     void LayOut();
 
     std::vector<double> profile_;

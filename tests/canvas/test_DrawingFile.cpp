@@ -11,6 +11,7 @@
 
 #include "MapFileTestHelpers.h"
 #include "canvas/CanvasModel.h"
+#include "canvas/CodePage.h"
 #include "canvas/DrawingCodec.h"
 #include "canvas/DrawingFile.h"
 
@@ -243,6 +244,10 @@ TEST(DrawingFile, BadInputLeavesCanvasAsItWas) {
     ASSERT_TRUE(DrawingFile::SaveDrawing(good, U8(Path(dir, "good.nvpx")), false));
     const QByteArray goodBytes = ReadAll(Path(dir, "good.nvpx"));
 
+    // The text ceiling is the map's (a gigabyte); the stream that inflates past it is tried
+    // against the same rule at a smaller ceiling, so the test stays quick.
+    MapLimits kSmallCap;
+    kSmallCap.maxDrawingTextBytes = 64u << 20;
     QByteArray binary;
     for (int i = 0; i < 70000; ++i) binary.append(static_cast<char>((i * 7919 + i / 13) & 0xFF));
     struct Case {
@@ -262,7 +267,7 @@ TEST(DrawingFile, BadInputLeavesCanvasAsItWas) {
         {"plain text starting NVP1", "NVP1 is not a header\nLINE 0 0 1 1 0\n"},
         {"text without records", "hello\nworld\n# comment\n"},
         {"empty", ""},
-        {"inflates past the cap", Bomb(DrawingCodec::MaxTextBytes + (8u << 20))},
+        {"inflates past the cap", Bomb(kSmallCap.maxDrawingTextBytes + (8u << 20))},
     };
     // 100 MB of plain text that holds no record at all, made cheaply.
     {
@@ -286,12 +291,63 @@ TEST(DrawingFile, BadInputLeavesCanvasAsItWas) {
         const int invalidations = c.InvalidateCount();
         const std::string path = name == "huge" ? U8(Path(dir, "huge.nvp")) : U8(dir) + "/" + name + ".nvpx";
         for (bool merge : {false, true}) {
-            EXPECT_FALSE(DrawingFile::LoadDrawing(c, path, merge));
+            EXPECT_FALSE(name == "inflates past the cap" ? DrawingFile::LoadDrawing(c, path, merge, kSmallCap)
+                                                         : DrawingFile::LoadDrawing(c, path, merge));
             EXPECT_EQ(Fingerprint(c), before);
             EXPECT_EQ(c.ShapeCount(), 12);
             EXPECT_EQ(c.NextShapeNumber(), 13);
         }
         EXPECT_EQ(c.InvalidateCount(), invalidations);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// A font name holding escapes that decode into bytes that are not UTF-8 (a hand-edited or
+// damaged file): one save must not turn the file into the old code page, which would garble
+// every Turkish text at the next open; the name comes back as it was read.
+TEST(DrawingFile, FontNameEscapesNeverMakeTheSaveInvalidUtf8) {
+    const QString dir = MakeTempDir("fontescape");
+    struct Row {
+        const char* word;      // the font-name word in the file
+        const char* expected;  // the font name read from it
+    };
+    const Row rows[] = {
+        {"Ar%AAial", "Ar%AAial"},          // a lone byte: kept as written
+        {"%C4%B0%FF", "%C4%B0%FF"},        // part valid, part not: kept whole
+        {"Liberation%20Sans", "Liberation Sans"},
+        {"DejaVu%25Sans", "DejaVu%Sans"},
+        {"%C4%B0nce", "\xC4\xB0nce"},      // escaped UTF-8 decodes
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.word);
+        const std::string file = std::string("# hand made\nLAYER 1 labels\n") +
+                                 "TEXT 10.000000 20.000000 1 0 255 12.000000 0.000000 0 0 " + row.word +
+                                 " \xC4\xB0skele \xC5\x9E\x69\xC5\x9Fli\n";
+        const QString first = dir + "/first.nvpx";
+        WriteAll(first, QByteArray::fromStdString(file));
+        CanvasModel c;
+        ASSERT_TRUE(DrawingFile::LoadDrawing(c, U8(first), false));
+        const DrawingDocument read = DrawingFile::Capture(c, false);
+        ASSERT_EQ(read.records.size(), 4u);  // world, "Default", "labels", the text
+        const DrawingRecord& text = read.records.back();
+        EXPECT_EQ(text.fontName, row.expected);
+        EXPECT_EQ(text.text, "\xC4\xB0skele \xC5\x9E\x69\xC5\x9Fli");
+
+        const QString second = dir + "/second.nvpx";
+        ASSERT_TRUE(DrawingFile::SaveDrawing(c, U8(second), false, kStamp, true));
+        const QByteArray saved = ReadAll(second);
+        EXPECT_TRUE(CodePage::IsValidUtf8(std::string_view(saved.constData(), size_t(saved.size()))));
+
+        CanvasModel back;
+        ASSERT_TRUE(DrawingFile::LoadDrawing(back, U8(second), false));
+        const DrawingDocument again = DrawingFile::Capture(back, false);
+        ASSERT_EQ(again.records.size(), 4u);
+        EXPECT_EQ(again.records.back().fontName, row.expected);
+        EXPECT_EQ(again.records.back().text, "\xC4\xB0skele \xC5\x9E\x69\xC5\x9Fli");
+        EXPECT_EQ(Fingerprint(back), Fingerprint(c));
     }
 }
 

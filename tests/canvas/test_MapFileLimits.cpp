@@ -12,6 +12,7 @@
 #include "canvas/DrawingText.h"
 #include "canvas/DxfExporter.h"
 #include "canvas/DxfImporter.h"
+#include "canvas/MapLimits.h"
 #include "platform/MessageSink.h"
 
 using namespace nvs;
@@ -67,7 +68,11 @@ TEST(DxfImport, FileCutInsideItsEntitiesIsRefused) {
 }
 
 TEST(DrawingFile, FileUnpackingBeyondTheCeilingIsRefused) {
-    // Points by the million compress to almost nothing.
+    // Points by the thousand compress to almost nothing; the rule is the map's, taken here at
+    // a small size (the real ceiling is tens of millions, see SavedMapsBeyondTheOldCeilingOpenAgain).
+    MapLimits limits;
+    limits.maxShapes = 200000;
+    limits.maxVertices = 2000000;
     std::string text;
     DrawingText::AppendHeader(text, "2024-03-05 14:07:09.42");
     DrawingRecord layer;
@@ -80,8 +85,8 @@ TEST(DrawingFile, FileUnpackingBeyondTheCeilingIsRefused) {
     point.id = 1;
     std::string one;
     DrawingText::AppendRecord(one, point);
-    text.reserve(text.size() + one.size() * (DrawingFile::MaxShapes + 2));
-    for (long long i = 0; i <= DrawingFile::MaxShapes; ++i) text += one;
+    text.reserve(text.size() + one.size() * (limits.maxShapes + 2));
+    for (long long i = 0; i <= limits.maxShapes; ++i) text += one;
     const std::optional<std::string> bytes = DrawingCodec::Compress(text);
     ASSERT_TRUE(bytes);
     text = std::string();
@@ -97,14 +102,91 @@ TEST(DrawingFile, FileUnpackingBeyondTheCeilingIsRefused) {
         c.AddText(l, "12.5", 5, 5, 0);
         const std::string before = Fingerprint(c);
         MessageSink::ClearRecorded();
-        EXPECT_FALSE(DrawingFile::LoadDrawing(c, U8(dir + "/bomb.nvpx"), merge));
+        EXPECT_FALSE(DrawingFile::LoadDrawing(c, U8(dir + "/bomb.nvpx"), merge, limits));
         EXPECT_EQ(Fingerprint(c), before);
         EXPECT_EQ(c.ShapeCount(), 2);
         const QStringList shown = MessageSink::RecordedTexts();
         ASSERT_EQ(shown.size(), 1);
         EXPECT_TRUE(shown[0].contains("bomb.nvpx")) << shown[0].toStdString();
         EXPECT_TRUE(shown[0].contains("not loaded")) << shown[0].toStdString();
+        EXPECT_TRUE(shown[0].contains("limit of 200000 shapes")) << shown[0].toStdString();
     }
+}
+
+// One rule on both sides: a drawing the map's limits refuse is not written (the old file
+// stays, and the reason names the limit); one just inside them is written and opens again.
+TEST(DrawingFile, SaveRefusesWhatOpeningWouldRefuse) {
+    MapLimits limits;
+    limits.maxShapes = 500;
+    limits.maxVertices = 2000;
+    limits.maxDrawingTextBytes = 256 * 1024;
+    const QString dir = MakeTempDir("drawingrule");
+    const std::string path = U8(dir + "/map.nvpx");
+    struct Row {
+        const char* name;
+        int points;
+        int polylineVertices;
+        const char* reason;  // empty: saved and opened again
+    };
+    const Row rows[] = {
+        {"at the shape limit", 499, 2, ""},
+        {"one shape beyond", 500, 2, "more than its limit of 500 shapes"},
+        {"at the vertex limit", 10, 2000, ""},
+        {"one vertex beyond", 10, 2001, "more than its limit of 2000 vertices"},
+        {"text beyond its ceiling", 0, 1990, "more than its limit of 32768 bytes"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        MapLimits rowLimits = limits;
+        if (std::string(row.name).rfind("text", 0) == 0) rowLimits.maxDrawingTextBytes = 32 * 1024;
+        WriteAll(QString::fromStdString(path), "old");
+        CanvasModel c;
+        const int l = c.AddLayer("soundings");
+        for (int i = 0; i < row.points; ++i) c.AddPoint(500000 + i, 4500000, l);
+        std::vector<TNPoint2> line;
+        for (int i = 0; i < row.polylineVertices; ++i) line.push_back({500000.5 + i, 4500000.25 + i});
+        c.AddPolyline(line, l, 0);
+        const bool saved = DrawingFile::SaveDrawing(c, path, false, "2024-03-05 14:07:09.42", false, rowLimits);
+        if (*row.reason != 0) {
+            EXPECT_FALSE(saved);
+            EXPECT_NE(DrawingFile::LastFailure().find(row.reason), std::string::npos) << DrawingFile::LastFailure();
+            EXPECT_EQ(ReadAll(QString::fromStdString(path)), "old");
+            continue;
+        }
+        ASSERT_TRUE(saved) << DrawingFile::LastFailure();
+        CanvasModel back;
+        EXPECT_TRUE(DrawingFile::LoadDrawing(back, path, false, rowLimits)) << DrawingFile::LastFailure();
+        EXPECT_EQ(back.ShapeCount(), c.ShapeCount());
+        // Merged onto a map that already holds it, it would pass the limit: refused, unchanged.
+        if (row.points == 499) {
+            MessageSink::ClearRecorded();
+            const std::string before = Fingerprint(back);
+            EXPECT_FALSE(DrawingFile::LoadDrawing(back, path, true, rowLimits));
+            EXPECT_EQ(Fingerprint(back), before);
+            EXPECT_EQ(MessageSink::RecordedTexts().size(), 1);
+        }
+    }
+}
+
+// A map bigger than the old opening ceiling (3,000,000 shapes) saves and opens again with the
+// map's real limits.
+TEST(DrawingFile, SavedMapsBeyondTheOldCeilingOpenAgain) {
+    static_assert(MapLimits::kMaxShapes >= 8'000'000, "a day of soundings at 50 Hz must fit");
+    const QString dir = MakeTempDir("drawingbig");
+    const std::string path = U8(dir + "/big.nvpx");
+    long long count = 0;
+    {
+        CanvasModel c;
+        const int l = c.AddLayer("track_fix");
+        for (int i = 0; i <= 3000000; ++i) c.AddLine(i, 0, i + 1, 1, l);
+        count = c.ShapeCount();
+        ASSERT_TRUE(DrawingFile::SaveDrawing(c, path, false)) << DrawingFile::LastFailure();
+    }
+    MessageSink::ClearRecorded();
+    CanvasModel back;
+    EXPECT_TRUE(DrawingFile::LoadDrawing(back, path, false)) << DrawingFile::LastFailure();
+    EXPECT_EQ(back.ShapeCount(), count);
+    EXPECT_TRUE(MessageSink::RecordedTexts().isEmpty());
 }
 
 // ezdxf reads the exported texts; it prints each as repr() of its plain text, one per line.

@@ -127,7 +127,7 @@ protected:
         msg_->FormCreate();
         svp_ = new TfSVP;
         fSVP = svp_;
-        svp_->ProgramFolderPath = nvs::test::MakeTempDir("program").toStdString();
+        svp_->CarriedOverFolder = nvs::test::MakeTempDir("program").toStdString();
         svp_->FormCreate();
 
         nvs::NavigationHooks::SetMapBackground = [this](unsigned c) { backgrounds_.push_back(c); };

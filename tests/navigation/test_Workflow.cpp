@@ -27,7 +27,9 @@
 #include <tuple>
 
 #include "app/WindowTable.h"
+#include "canvas/DrawingFile.h"
 #include "canvas/NorvikCanvas.h"
+#include "tools/TfSVP.h"
 #include "foundation/DecimalText.h"
 #include "foundation/GeodesyPeer.h"
 #include "foundation/SettingsFile.h"
@@ -681,3 +683,104 @@ TEST_F(WorkflowProgram, FailedSaveRecordsNothing) {
     EXPECT_EQ(FNav->windowTitle(), titleBefore);
     EXPECT_FALSE(FNav->MessageLines.filter("Project could not be saved").isEmpty());
 }
+
+namespace {
+
+// A project that does not open at start-up (cut short on disk) is said at start-up, the title
+// does not name it, and the automatic save of the empty map does not replace it as the last
+// file saved; the file itself is left as it was.
+TEST_F(WorkflowProgram, ProjectThatFailsToOpenAtStartIsSaidAndKeptAsLastFile) {
+    // A real project, cut in the middle of its stream.
+    nvs::CanvasModel made;
+    const int l = made.AddLayer("Plan");
+    for (int i = 0; i < 2000; ++i) made.AddLine(668000 + i, 4540000, 668001 + i, 4540100 + i % 7, l);
+    const QString good = root_ + "/jobs/harbour.nvpx";
+    QDir().mkpath(root_ + "/jobs");
+    ASSERT_TRUE(nvs::DrawingFile::SaveDrawing(made, good.toStdString(), false));
+    const QByteArray whole = nvs::test::ReadAll(good);
+    nvs::test::WriteAll(good, whole.left(whole.size() / 2));
+    const QByteArray cut = nvs::test::ReadAll(good);
+
+    nvs::MessageSink::ClearRecorded();
+    Start(Settings(("[FILE]\nLast File Saved=" + good.toStdString() + "\n").c_str()));
+    const QStringList shown = nvs::MessageSink::RecordedTexts().filter("was not opened");
+    ASSERT_EQ(shown.size(), 1) << nvs::MessageSink::RecordedTexts().join("|").toStdString();
+    EXPECT_TRUE(shown[0].contains("The project " + good + " was not opened: ")) << shown[0].toStdString();
+    EXPECT_TRUE(shown[0].contains("damaged or cut short")) << shown[0].toStdString();
+    EXPECT_EQ(FNav->windowTitle(), "Norvik Vesta Sonda");
+    EXPECT_NE(nvs::CurrentProjectFile, good.toStdString());
+    EXPECT_TRUE(EventsLog().contains("was not opened"));
+
+    // The automatic saves of the empty map (Save, a close) keep the last file saved.
+    FNav->Save1Click();
+    EXPECT_EQ(nvs::SettingsFile::Main().Ini().ReadString("FILE", "Last File Saved", ""), good.toStdString());
+    CloseProgram();
+    EXPECT_EQ(nvs::SettingsFile::Main().Ini().ReadString("FILE", "Last File Saved", ""), good.toStdString());
+    EXPECT_EQ(nvs::test::ReadAll(good), cut);
+}
+
+// Once the surveyor has put something on the map, the automatic save is the project again.
+TEST_F(WorkflowProgram, AfterAFailedOpenTheFirstDrawnShapeMakesTheSaveTheLastFileAgain) {
+    const QString bad = root_ + "/jobs/broken.nvpx";
+    QDir().mkpath(root_ + "/jobs");
+    nvs::test::WriteAll(bad, QByteArray("NVP1\x78\x9c\x01\x02", 8));
+    Start(Settings(("[FILE]\nLast File Saved=" + bad.toStdString() + "\n").c_str()));
+    ASSERT_EQ(nvs::MessageSink::RecordedTexts().filter("The project " + bad + " was not opened").size(), 1);
+    Map()->AddLine(668100, 4540100, 668200, 4540200, nvs::UserShapeLayerId);
+    FNav->Save1Click();
+    const std::string saved = nvs::SettingsFile::Main().Ini().ReadString("FILE", "Last File Saved", "");
+    EXPECT_NE(saved, bad.toStdString());
+    EXPECT_EQ(saved.rfind(nvs::ProjectFolder, 0), 0u) << saved;
+}
+
+// Closing when the project cannot be saved asks: try again, close without saving, or stay.
+TEST_F(WorkflowProgram, CloseWithAFailedSaveAsksRetryCloseOrCancel) {
+    Start(Settings());
+    Map()->AddLine(668100, 4540100, 668200, 4540200, nvs::UserShapeLayerId);
+    const QString folder = QString::fromStdString(nvs::ProjectFolder);
+    ASSERT_TRUE(QDir(folder).removeRecursively());
+    nvs::test::WriteAll(folder.chopped(1), "not a folder");  // as a full or lost disk would
+
+    // Cancel: the program stays open with its map.
+    nvs::MessageSink::ClearRecorded();
+    nvs::MessageSink::QueueAnswer(nvs::MessageAnswer::Cancel);
+    FNav->close();
+    EXPECT_TRUE(FNav->isVisible());
+    ASSERT_EQ(nvs::MessageSink::Recorded().size(), 1);
+    EXPECT_EQ(nvs::MessageSink::Recorded()[0].kind, nvs::MessageKind::ConfirmationWithCancel);
+    EXPECT_TRUE(nvs::MessageSink::Recorded()[0].text.startsWith("Project could not be saved: "));
+    EXPECT_TRUE(FNav->bRealtime->isEnabled());
+    EXPECT_EQ(Map()->FindLayer("norvik_usershape") >= 0, true);
+
+    // Try again after the disk is back: saved, and the program closes.
+    nvs::MessageSink::ClearRecorded();
+    nvs::MessageSink::QueueAnswer(nvs::MessageAnswer::No);
+    nvs::MessageSink::QueueAnswer(nvs::MessageAnswer::Cancel);
+    FNav->close();  // asked once more: No (again) fails again, then Cancel
+    EXPECT_TRUE(FNav->isVisible());
+    EXPECT_EQ(nvs::MessageSink::Recorded().size(), 2);
+    ASSERT_TRUE(QFile::remove(folder.chopped(1)));
+    nvs::MessageSink::ClearRecorded();
+    FNav->close();
+    EXPECT_FALSE(FNav->isVisible());
+    EXPECT_TRUE(nvs::MessageSink::RecordedTexts().isEmpty());
+    const std::string saved = nvs::SettingsFile::Main().Ini().ReadString("FILE", "Last File Saved", "");
+    EXPECT_TRUE(QFileInfo::exists(QString::fromStdString(saved))) << saved;
+}
+
+// The project save reports a sound-velocity profile it could not store.
+TEST_F(WorkflowProgram, ProjectSaveReportsAProfileThatCouldNotBeStored) {
+    Start(Settings());
+    fSVP->SetList(3, {"1500.00", "1501.00"});
+    fSVP->cUseSVP->setChecked(true);
+    ASSERT_TRUE(fSVP->cUseSVP->isChecked());
+    const QString svp = QString::fromStdString(nvs::SvpFolder);
+    QDir(svp).removeRecursively();
+    nvs::test::WriteAll(svp.endsWith('/') ? svp.chopped(1) : svp, "not a folder");
+    FNav->Save1Click();
+    EXPECT_FALSE(FNav->MessageLines.filter("Sound-velocity profile could not be saved").isEmpty());
+    EXPECT_TRUE(EventsLog().contains("Sound-velocity profile could not be saved"));
+    QFile::remove(svp.endsWith('/') ? svp.chopped(1) : svp);
+}
+
+}  // namespace

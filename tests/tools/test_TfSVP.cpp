@@ -5,6 +5,9 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
+#include <QTextBlock>
+#include <QTextCursor>
 #include <QGroupBox>
 #include <QLabel>
 #include <QDir>
@@ -53,6 +56,7 @@ protected:
     void SetUp() override {
         ToolWindowTest::SetUp();
         programFolder_ = nvs::test::MakeTempDir("program").toStdString();
+        oldProgramFolder_ = nvs::test::MakeTempDir("beside-executable").toStdString();
         offsets_ = new TOffsets;
         Offsets = offsets_;
         offsets_->FormCreate();
@@ -68,7 +72,8 @@ protected:
     TfSVP* MakeWindow() {
         auto* w = new TfSVP;
         fSVP = w;
-        w->ProgramFolderPath = programFolder_;
+        w->CarriedOverFolder = programFolder_;
+        w->OldProgramFolder = oldProgramFolder_;
         w->FormCreate();
         return w;
     }
@@ -104,7 +109,23 @@ protected:
         // The column holds two decimals, halves rounded away from zero.
         for (size_t d = 0; d < expected.size(); ++d) EXPECT_NEAR((*profile)[d], expected[d], 0.00501) << d;
     }
+    // Replaces the text of column line `line` the way typing does (select it, type over it).
+    void TypeIntoColumn(int line, const QString& text) {
+        QTextCursor cursor(window_->mSVPColumn->document()->findBlockByNumber(line));
+        cursor.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
+        window_->mSVPColumn->setTextCursor(cursor);
+        window_->mSVPColumn->insertPlainText(text);
+    }
+    QByteArray DatedColumnBytes() const {
+        return nvs::test::ReadAll(QString::fromStdString(
+            SoundVelocityFiles::DatedCopyPath(nvs::SvpFolder, nvs::DateFolderName(), SoundVelocityFiles::Column)));
+    }
+    QByteArray CarriedColumnBytes() const {
+        return nvs::test::ReadAll(
+            QString::fromStdString(SoundVelocityFiles::ProgramCopyPath(programFolder_, SoundVelocityFiles::Column)));
+    }
     std::string programFolder_;
+    std::string oldProgramFolder_;
     TOffsets* offsets_ = nullptr;
     TfSVP* window_ = nullptr;
 };
@@ -371,6 +392,176 @@ TEST_F(SoundVelocityWindow, OffsetsLogCarriesTheProfileNoteWhileTheSvKeyKeepsIts
             .toStdString();
     EXPECT_NE(log.find("Sound Velocity....................\t=Sound velocity profile used\r\n"), std::string::npos);
     EXPECT_EQ(WrittenSettings().ReadString("ECHOSOUNDER_OFFSETS", "SV", ""), "1490");
+}
+
+// The column as shown is what the depth correction applies: a hand edit takes effect at once,
+// a half-typed value switches the profile off with the reason, and the finished value can be
+// switched on again.
+TEST_F(SoundVelocityWindow, HandEditedColumnIsTheProfileApplied) {
+    BuildProfile();
+    window_->cUseSVP->setChecked(true);
+    ASSERT_NE(window_->ProfileInUse(), nullptr);
+    EXPECT_NEAR((*window_->ProfileInUse())[0], 1500.0, 1e-9);
+
+    TypeIntoColumn(0, "1450.00");
+    EXPECT_EQ(window_->mSVPColumn->document()->findBlockByNumber(0).text(), "1450.00");
+    ASSERT_NE(window_->ProfileInUse(), nullptr);
+    EXPECT_NEAR((*window_->ProfileInUse())[0], 1450.0, 1e-9);
+    EXPECT_EQ(window_->ProfileInUse()->size(), size_t(kMaxDepth + 1));
+    EXPECT_TRUE(nvs::MessageSink::RecordedTexts().isEmpty());
+    EXPECT_TRUE(window_->bSaveClose->isEnabled());
+    // What "Save && Close" stores is what is applied.
+    window_->show();
+    window_->BitBtn2Click();
+    EXPECT_TRUE(DatedColumnBytes().startsWith("1450.00\r\n"));
+
+    // Half typed: nothing is applied from the column, and the window says which line.
+    TypeIntoColumn(3, "14");
+    EXPECT_EQ(window_->ProfileInUse(), nullptr);
+    EXPECT_FALSE(window_->cUseSVP->isChecked());
+    EXPECT_TRUE(offsets_->SV->isEnabled());
+    EXPECT_EQ(offsets_->bSVP->text(), "Single SV Used");
+    EXPECT_FALSE(window_->bSaveClose->isEnabled());
+    EXPECT_EQ(nvs::MessageSink::RecordedTexts(),
+              QStringList{"SV value at 3 is out of range. Please check, correct retry."});
+    // Switching on while it still does not read is refused with the same reason.
+    nvs::MessageSink::ClearRecorded();
+    window_->cUseSVP->setChecked(true);
+    EXPECT_FALSE(window_->cUseSVP->isChecked());
+    EXPECT_EQ(nvs::MessageSink::RecordedTexts(),
+              QStringList{"SV value at 3 is out of range. Please check, correct retry."});
+
+    TypeIntoColumn(3, "1460.25");
+    window_->cUseSVP->setChecked(true);
+    ASSERT_NE(window_->ProfileInUse(), nullptr);
+    EXPECT_NEAR((*window_->ProfileInUse())[0], 1450.0, 1e-9);
+    EXPECT_NEAR((*window_->ProfileInUse())[3], 1460.25, 1e-9);
+    EXPECT_EQ(offsets_->bSVP->text(), "SVP Profile Used");
+}
+
+// A column pasted by hand, with no stage run, is a profile like a built one.
+TEST_F(SoundVelocityWindow, PastedColumnIsUsedAndSaved) {
+    QApplication::clipboard()->setText("1500.00\n1501.50\n1502.00\n");
+    window_->mSVPColumn->setFocus();
+    window_->mSVPColumn->paste();
+    EXPECT_EQ(window_->mSVPColumn->toPlainText(), "1500.00\n1501.50\n1502.00\n");
+    window_->cUseSVP->setChecked(true);
+    EXPECT_TRUE(nvs::MessageSink::RecordedTexts().isEmpty()) << nvs::MessageSink::RecordedTexts().join("|").toStdString();
+    EXPECT_TRUE(window_->cUseSVP->isChecked());
+    ASSERT_NE(window_->ProfileInUse(), nullptr);
+    EXPECT_EQ(*window_->ProfileInUse(), (std::vector<double>{1500.0, 1501.5, 1502.0}));
+    EXPECT_EQ(offsets_->bSVP->text(), "SVP Profile Used");
+    ASSERT_TRUE(window_->bSaveClose->isEnabled());
+    window_->show();
+    window_->BitBtn2Click();
+    EXPECT_FALSE(window_->isVisible());
+    EXPECT_EQ(DatedColumnBytes(), "1500.00\r\n1501.50\r\n1502.00\r\n\r\n");
+    Restart();
+    EXPECT_TRUE(window_->cUseSVP->isChecked());
+    EXPECT_EQ(*window_->ProfileInUse(), (std::vector<double>{1500.0, 1501.5, 1502.0}));
+}
+
+// Stages 1 and 2 empty the column: "Save && Close" cannot store that over the stored profile.
+TEST_F(SoundVelocityWindow, EmptiedColumnIsNeverStoredOverTheStoredProfile) {
+    BuildProfile();
+    window_->show();
+    window_->BitBtn2Click();
+    const QByteArray dated = DatedColumnBytes(), carried = CarriedColumnBytes();
+    ASSERT_GT(dated.size(), 50);
+    ASSERT_EQ(carried, dated);
+    struct Case { const char* name; void (TfSVP::*stage)(); };
+    const Case cases[] = {{"stage 1", &TfSVP::bRawToSVVClick}, {"stage 2", &TfSVP::bSVVtoAveragedSVClick}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        BuildProfile();
+        window_->show();
+        (window_->*c.stage)();
+        ASSERT_TRUE(window_->Lists()[3].empty());
+        EXPECT_FALSE(window_->bSaveClose->isEnabled());
+        nvs::MessageSink::ClearRecorded();
+        window_->BitBtn2Click();  // as a click that reached it anyway
+        EXPECT_TRUE(window_->isVisible());
+        EXPECT_EQ(nvs::MessageSink::RecordedTexts(),
+                  QStringList{"SVP Column is empty. Please load or create an SVP profile first."});
+        EXPECT_EQ(DatedColumnBytes(), dated);
+        EXPECT_EQ(CarriedColumnBytes(), carried);
+    }
+}
+
+// The carried-over copies are written to the settings folder, never beside the executable;
+// copies an older version left there are read once, until the settings folder has its own.
+TEST_F(SoundVelocityWindow, CarriedOverCopiesLiveInTheSettingsFolder) {
+    delete window_;
+    auto* w = new TfSVP;
+    window_ = w;
+    fSVP = w;
+    EXPECT_EQ(QDir(QString::fromStdString(w->CarriedOverFolder)).absolutePath(),
+              QDir(root_ + "/config/Norvik/NVS").absolutePath());
+    w->OldProgramFolder = oldProgramFolder_;
+    programFolder_ = w->CarriedOverFolder;
+    const QString oldColumn =
+        QString::fromStdString(SoundVelocityFiles::ProgramCopyPath(oldProgramFolder_, SoundVelocityFiles::Column));
+    nvs::test::WriteAll(oldColumn, "1490.00\r\n1491.00\r\n");
+    w->FormCreate();
+    EXPECT_EQ(window_->Lists()[3], (Lines{"1490.00", "1491.00"}));
+
+    BuildProfile();
+    window_->show();
+    window_->BitBtn2Click();
+    EXPECT_FALSE(window_->isVisible());
+    for (int i = 0; i < 4; ++i) {
+        const auto list = static_cast<SoundVelocityFiles::List>(i);
+        EXPECT_TRUE(QFileInfo::exists(QString::fromStdString(SoundVelocityFiles::ProgramCopyPath(programFolder_, list))));
+        if (list != SoundVelocityFiles::Column)
+            EXPECT_FALSE(QFileInfo::exists(
+                QString::fromStdString(SoundVelocityFiles::ProgramCopyPath(oldProgramFolder_, list))));
+    }
+    EXPECT_EQ(nvs::test::ReadAll(oldColumn), "1490.00\r\n1491.00\r\n");  // left as it was
+    // The next day (no dated copy) starts from the settings folder's copy, not the old one.
+    const QString dated = QString::fromStdString(
+        SoundVelocityFiles::DatedCopyPath(nvs::SvpFolder, nvs::DateFolderName(), SoundVelocityFiles::Column));
+    ASSERT_TRUE(QFile::remove(dated));
+    const Lines saved = window_->Lists()[3];
+    delete window_;
+    w = new TfSVP;
+    window_ = w;
+    fSVP = w;
+    w->OldProgramFolder = oldProgramFolder_;
+    w->FormCreate();
+    EXPECT_EQ(window_->Lists()[3], saved);
+}
+
+// Max Depth sizes every list: a value beyond the limit is refused with the limit named, from
+// the field and from the settings file.
+TEST_F(SoundVelocityWindow, MaxDepthBeyondTheLimitIsRefusedWithTheLimitNamed) {
+    BuildProfile();
+    const auto before = window_->Lists();
+    for (const char* text : {"2000000000", "200000000", "12001", "99999999999999999999"}) {
+        SCOPED_TRACE(text);
+        nvs::MessageSink::ClearRecorded();
+        window_->eMaxDepth->setText(text);
+        window_->bSVVtoAveragedSVClick();
+        window_->bAveragedSVtoSVPClick();
+        const QString expected = QStringLiteral("Max Depth %1 m is beyond the limit of 12000 m.").arg(text);
+        EXPECT_EQ(nvs::MessageSink::RecordedTexts(), (QStringList{expected, expected}));
+        EXPECT_EQ(window_->Lists(), before);
+    }
+    // The limit itself is taken.
+    nvs::MessageSink::ClearRecorded();
+    window_->eMaxDepth->setText("12000");
+    window_->bSVVtoAveragedSVClick();
+    window_->bAveragedSVtoSVPClick();
+    EXPECT_TRUE(nvs::MessageSink::RecordedTexts().isEmpty());
+    EXPECT_EQ(window_->Lists()[3].size(), 12001u);
+
+    // From the settings file: the default takes its place, and the start says so once.
+    StoreSettings("[SVP]\r\neMaxDepth=2000000000\r\n");
+    nvs::MessageSink::ClearRecorded();
+    Restart();
+    EXPECT_EQ(window_->eMaxDepth->text(), "200");
+    EXPECT_EQ(nvs::MessageSink::RecordedTexts(),
+              QStringList{"Max Depth 2000000000 m is beyond the limit of 12000 m. The stored value is replaced by "
+                          "200 m."});
 }
 
 TEST_F(SoundVelocityWindow, TurkishSwitchTexts) {

@@ -50,7 +50,7 @@ protected:
         offsets_->FormCreate();
         svp_ = new TfSVP;
         fSVP = svp_;
-        svp_->ProgramFolderPath = nvs::test::MakeTempDir("program").toStdString();
+        svp_->CarriedOverFolder = nvs::test::MakeTempDir("program").toStdString();
         svp_->FormCreate();
     }
     void TearDown() override {

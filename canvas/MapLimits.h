@@ -1,0 +1,47 @@
+#pragma once
+// How much the map holds: one rule for everything that fills it or reads it back. Saving a
+// project refuses beyond it, opening one refuses beyond it, and the importers (XYZ, DXF) count
+// what a file would make and refuse beyond it, so whatever the program saves it opens again.
+//
+// Sized by memory, measured on the map as it is (x86-64, shapes with their store entry and
+// spatial index): a point costs about 270 bytes, a line 275, a depth text 370. A sounding
+// imported from XYZ makes a point and its depth text, about 640 bytes for the two. kMaxShapes
+// shapes of that mix take about 5 GB, which a survey laptop of 8 GB still holds with the
+// program's other needs; a day of soundings is the floor (24 h at 10 Hz makes 1.7 million
+// shapes, at 50 Hz 8.6 million). Polyline vertices cost 8 bytes each in the map and about 32
+// in the drawing text. The drawing text of a project is built whole in memory before it is
+// compressed (and inflated whole when it is opened), so it has a ceiling of its own.
+#include <cstddef>
+#include <string>
+
+namespace nvs {
+
+struct MapLimits {
+    static constexpr long long kMaxShapes = 16'000'000;
+    static constexpr long long kMaxVertices = 64'000'000;
+    static constexpr std::size_t kMaxDrawingTextBytes = std::size_t(1) << 30;
+
+    long long maxShapes = kMaxShapes;
+    long long maxVertices = kMaxVertices;
+    std::size_t maxDrawingTextBytes = kMaxDrawingTextBytes;
+
+    // Empty when a map of `shapes` shapes holding `vertices` polyline vertices in all fits;
+    // otherwise why not, naming the limit it passes ("... more than 16000000 shapes ...").
+    std::string Refusal(long long shapes, long long vertices) const {
+        if (shapes > maxShapes)
+            return "The map would hold " + std::to_string(shapes) + " shapes, more than its limit of " +
+                   std::to_string(maxShapes) + " shapes.";
+        if (vertices > maxVertices)
+            return "The map would hold " + std::to_string(vertices) + " polyline vertices, more than its limit of " +
+                   std::to_string(maxVertices) + " vertices.";
+        return {};
+    }
+    // The same for the size of a project's drawing text.
+    std::string TextRefusal(std::size_t bytes) const {
+        if (bytes <= maxDrawingTextBytes) return {};
+        return "The project's drawing text would take " + std::to_string(bytes) + " bytes, more than its limit of " +
+               std::to_string(maxDrawingTextBytes) + " bytes.";
+    }
+};
+
+}  // namespace nvs
