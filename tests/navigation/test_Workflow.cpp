@@ -39,6 +39,7 @@
 #include "platform/MessageSink.h"
 #include "support/PtyPort.h"
 #include "support/TestSupport.h"
+#include "tools/TFShape.h"
 #include "tools/TfRealtime.h"
 #include "tools/TOffsets.h"
 #include "support/ProgramFixture.h"
@@ -526,15 +527,16 @@ TEST_F(WorkflowProgram, F12MarksAnEventAtTheBoat) {
     EXPECT_EQ(EventsLog().count("\r\nEvent No:1,"), 2);
 }
 
-// Range circles of an extra boat typed far too many: the map draws as many as the own boat
-// may have, the tick stays short, and the surveyor is told once, not at every tick.
-TEST_F(WorkflowProgram, AnExtraBoatsRangeCirclesAreBounded) {
+// Range circles typed far too many, for an extra boat and for the own boat: the map draws as
+// many as the helmsman view may have, and the surveyor is told once each, not at every tick.
+TEST_F(WorkflowProgram, RangeCirclesAreBounded) {
     nvs::test::PtyPort own(7), alphaPort(11);
     ASSERT_TRUE(own.ok() && alphaPort.ok());
     Start(Settings("[MULTI_VESSEL]\nCount=1\n"
                    "[GPS2]\nEnabled=1\nName=Alpha\nPort=COM11\nBaudRate=9600\nAmount=2000000\n"));
     ASSERT_EQ(nvs::ExtraVessels.size(), 1u);
     ASSERT_EQ(nvs::ExtraVessels[0].Amount, 2000000);
+    FShape->edAmount->setText("2000000");
     FNav->bRealtime->click();
     ASSERT_TRUE(FNav->RealtimeRunning()) << FNav->MessageLines.join("\n").toStdString();
     nvs::MessageSink::ClearRecorded();
@@ -553,6 +555,15 @@ TEST_F(WorkflowProgram, AnExtraBoatsRangeCirclesAreBounded) {
     const QStringList told = nvs::MessageSink::RecordedTexts().filter("range circles");
     ASSERT_EQ(told.size(), 1) << nvs::MessageSink::RecordedTexts().join("|").toStdString();
     EXPECT_EQ(told[0], "Alpha: 2000000 range circles are too many; 100 are drawn.");
+    // The own boat.
+    const int ownLayer = Map()->FindLayer("~~Norvik Vessel");
+    ASSERT_GE(ownLayer, 0);
+    size_t ownCircles = 0;
+    for (int n : Map()->GetLayerShapeNumbers(ownLayer)) ownCircles += Map()->GetShapeType(n) == nvs::ShapeCircle;
+    EXPECT_EQ(ownCircles, static_cast<size_t>(nvs::kMostRangeCircles));
+    const QStringList ownTold = nvs::MessageSink::RecordedTexts().filter("Number of circles");
+    ASSERT_EQ(ownTold.size(), 1) << nvs::MessageSink::RecordedTexts().join("|").toStdString();
+    EXPECT_EQ(ownTold[0], "Number of circles 2000000 is too large; 100 are drawn.");
     FNav->bRealtime->click();
 }
 
