@@ -443,6 +443,27 @@ void CanvasModel::DeleteLayerShapes(int layerId) {
     }
 }
 
+void CanvasModel::DeleteLayerShapesNumbered(int layerId, int firstNumber, int endNumber) {
+    if (store_.LayerCount(layerId) == 0 || firstNumber >= endNumber) return;
+    store_.RemoveIf(
+        [=](const TNShape& s) { return s.LayerId == layerId && s.ShapeNumber >= firstNumber && s.ShapeNumber < endNumber; },
+        [this](const TNShape& s) {
+            if (s.Selected) RemoveFromSelection(s.ShapeNumber);
+        });
+    MarkDirty();
+    Repaint();
+}
+
+bool CanvasModel::RemoveEmptyLayer(int layerId) {
+    const auto it = std::find_if(layers_.begin(), layers_.end(), [layerId](const TNLayer& l) { return l.Id == layerId; });
+    if (it == layers_.end() || store_.LayerCount(layerId) > 0) return false;
+    layers_.erase(it);
+    if (CurrentLayer == layerId) CurrentLayer = layers_.empty() ? 0 : layers_.front().Id;
+    MarkDirty();
+    Repaint();
+    return true;
+}
+
 void CanvasModel::DeleteLayerShapesByName(const std::string& layerName) {
     std::vector<int> ids;
     for (const TNLayer& l : layers_)

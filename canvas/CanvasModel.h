@@ -167,6 +167,12 @@ public:
 
     void DeleteLayerShapes(int layerId);
     void DeleteLayerShapesByName(const std::string& layerName);
+    // Removes the layer's shapes numbered firstNumber up to (not including) endNumber: an
+    // import taken back, or the earlier import that a finished one replaces.
+    void DeleteLayerShapesNumbered(int layerId, int firstNumber, int endNumber);
+    // Removes a layer that holds no shape (one made for an import that was taken back);
+    // false, and nothing changes, when it holds shapes or does not exist.
+    bool RemoveEmptyLayer(int layerId);
     void DeleteShape(int shapeNumber);
     void DeleteSelected();
     void DeleteSelectedShapes();

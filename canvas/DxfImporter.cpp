@@ -5,8 +5,11 @@
 
 #include <cmath>
 #include <deque>
+#include <string_view>
+#include <unordered_map>
 
 #include "canvas/CanvasModel.h"
+#include "canvas/DrawingFile.h"
 #include "platform/MessageSink.h"
 
 Q_LOGGING_CATEGORY(lcDxf, "nvs.dxf", QtWarningMsg)
@@ -53,6 +56,31 @@ std::vector<std::unique_ptr<TNDxfBlock>> MakeBlocks(const std::vector<DxfBlockDe
         blocks.push_back(std::move(b));
     }
     return blocks;
+}
+
+// What the drawing will make on the map, counted from its records before anything is made:
+// a block inserted many times makes its lines many times over.
+struct MadeCount {
+    long long shapes = 0;
+    long long vertices = 0;  // of polylines
+};
+
+MadeCount CountMade(const DxfDrawing& drawing) {
+    // The first block of a name is the one an insert takes.
+    std::unordered_map<std::string_view, long long> blockLines;
+    for (const DxfBlockDef& b : drawing.blocks)
+        blockLines.emplace(b.name, static_cast<long long>(b.lines.size()));
+    MadeCount n;
+    for (const DxfEntity& e : drawing.entities) {
+        if (e.kind == DxfEntityKind::Insert) {
+            const auto found = blockLines.find(e.text);
+            if (found != blockLines.end()) n.shapes += found->second;
+            continue;
+        }
+        ++n.shapes;
+        if (e.kind == DxfEntityKind::Polyline) n.vertices += static_cast<long long>(e.vertices.size());
+    }
+    return n;
 }
 
 const TNDxfBlock* FindIn(const std::vector<std::unique_ptr<TNDxfBlock>>& blocks, const std::string& name) {
@@ -167,6 +195,24 @@ bool DxfImporter::ImportDXF(CanvasModel& canvas, const std::string& fileName) {
             MessageSink::Show(QString::fromLatin1(NoEntitiesMessage), MessageKind::Error);
             return false;
         }
+        // The map keeps no more than a project file can hold and open again; the shapes
+        // of an earlier import of this file are replaced, so they do not count.
+        const MadeCount count = CountMade(drawing);
+        const int oldLayer = canvas.FindLayer(ImportLayerName(fileName));
+        const long long kept =
+            canvas.ShapeCount() - (oldLayer >= 0 ? static_cast<long long>(canvas.GetLayerShapeNumbers(oldLayer).size()) : 0);
+        if (kept + count.shapes > DrawingFile::MaxShapes || count.vertices > DrawingFile::MaxVertices) {
+            MessageSink::Show(QStringLiteral("DXF load failed: the file would make %1 shapes with %2 polyline vertices, "
+                                             "and the map, which holds %3 shapes already, can hold at most %4 shapes and "
+                                             "%5 vertices. It was not loaded and the map is unchanged.")
+                                  .arg(count.shapes)
+                                  .arg(count.vertices)
+                                  .arg(kept)
+                                  .arg(DrawingFile::MaxShapes)
+                                  .arg(DrawingFile::MaxVertices),
+                              MessageKind::Error);
+            return false;
+        }
         blocks = MakeBlocks(drawing.blocks);
         made.reserve(drawing.entities.size());
         int diagnostics = 0;
@@ -181,6 +227,9 @@ bool DxfImporter::ImportDXF(CanvasModel& canvas, const std::string& fileName) {
         }
         fileLayerColour = drawing.layerColour;
     } catch (const std::bad_alloc&) {
+        MessageSink::Show(QStringLiteral("DXF load failed: there is not enough memory to load %1. The map is unchanged.")
+                              .arg(QString::fromStdString(fileName)),
+                          MessageKind::Error);
         return false;
     }
     // Nothing to show: the layer and its earlier import stay as they were.

@@ -12,6 +12,10 @@ class TNorvikSerialGPS;  // the boat's receiver, owned by the main window
 
 namespace nvs {
 
+// Range circles drawn around a boat (the own boat and each extra boat): more are a typing slip,
+// and each circle is a shape drawn at every map and helm tick.
+constexpr int kMostRangeCircles = 100;
+
 struct ExtraVessel {
     // Settings.
     bool Enabled = false;
@@ -25,7 +29,7 @@ struct ExtraVessel {
     double LArrow = 10.0;
     double Radious = 10.0;
     double Interval = 10.0;
-    int Amount = 2;
+    int Amount = 2;  // range circles; drawn up to kMostRangeCircles
     double RunlineSpacing = 10.0;
 
     // Live state while realtime runs.

@@ -43,6 +43,7 @@ TNorvikSerialGPS::~TNorvikSerialGPS() {
     OnSend = nullptr;
     OnPosition3DChange = nullptr;
     OnSpeedChange = nullptr;
+    OnLogProblem = nullptr;
     Close();
 }
 
@@ -112,7 +113,7 @@ void TNorvikSerialGPS::Open() {
     framer_.Clear();
     dataSinceTick_ = false;
     readFailureNoted_ = false;
-    if (LogEnabled && !LogFileName.empty()) logFile_ = std::fopen(LogFileName.c_str(), "ab");
+    if (LogEnabled && !LogFileName.empty()) OpenLog();
     notifier_ = new QSocketNotifier(static_cast<qintptr>(port_.Descriptor()), QSocketNotifier::Read, this);
     connect(notifier_.data(), &QSocketNotifier::activated, this, &TNorvikSerialGPS::PollTimerTimer);
     idleTimer_.start(IdleInterval < 1 ? 10000 : IdleInterval);
@@ -125,10 +126,7 @@ void TNorvikSerialGPS::Close() {
     idleTimer_.stop();
     if (!active_) return;
     port_.Close();  // revokes the NTRIP worker's handle first
-    if (logFile_ != nullptr) {
-        std::fclose(logFile_);
-        logFile_ = nullptr;
-    }
+    log_.Close();
     active_ = false;
     fixQuality_ = 0;
     satellites_ = 0;
@@ -195,17 +193,36 @@ void TNorvikSerialGPS::HandleLine(const std::string& line) {
     if (!line.empty() && line.front() == '$') ParseSentence(line);
 }
 
+bool TNorvikSerialGPS::OpenLog() {
+    if (log_.IsOpen() && log_.Path() == LogFileName) return true;
+    log_.Close();
+    return log_.Open(LogFileName);
+}
+
 void TNorvikSerialGPS::LogSentence(const std::string& line) {
-    if (!LogEnabled || logFile_ == nullptr) return;
-    if (LogTimeStamp) {
-        const QByteArray stamp =
-            QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz ")).toLatin1();
-        std::fwrite(stamp.constData(), 1, static_cast<size_t>(stamp.size()), logFile_);
-    }
-    std::fwrite(line.data(), 1, line.size(), logFile_);
-    // The NMEA logs are CR LF text files; flushed per line so a crash loses nothing logged.
-    std::fwrite("\r\n", 1, 2, logFile_);
-    std::fflush(logFile_);
+    if (!LogEnabled || LogFileName.empty()) return;
+    logLine_.clear();
+    if (LogTimeStamp)
+        logLine_ += QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz ")).toStdString();
+    // The NMEA logs are CR LF text files. One write per line, straight to the kernel, so a
+    // crash loses nothing logged and a full disk leaves no cut line.
+    logLine_ += line;
+    logLine_ += "\r\n";
+    // A log that could not be opened (or was closed after a failed write) is tried again at
+    // every line, so logging goes on by itself once there is room again.
+    const bool written = OpenLog() && log_.Append(logLine_);
+    const std::string error = written ? std::string() : log_.Error();
+    if (!written) log_.Close();
+    const nvs::LostLineCount::Note note = logLost_.Record(!written);
+    if (!OnLogProblem) return;
+    const std::string name = PortNameFromNumber(Port);
+    if (note.firstFailure)
+        OnLogProblem(this, "The NMEA log of " + name + " cannot be written: " + error +
+                               " Its lines are not being logged until this is mended.");
+    if (note.lostBefore > 0)
+        OnLogProblem(this, "The NMEA log of " + name + " is written again. " + std::to_string(note.lostBefore) +
+                               " line(s) could not be written while writing failed and are missing from " +
+                               LogFileName + ".");
 }
 
 void TNorvikSerialGPS::ParseSentence(const std::string& line) {

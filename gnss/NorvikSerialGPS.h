@@ -18,6 +18,10 @@
 // receiver itself. While OnNewCommand runs for a line, the getters still hold the values of the
 // earlier sentences.
 //
+// The NMEA log is appended one whole line per write: a full disk never leaves a cut line glued
+// to the next. The lines it could not take are counted; OnLogProblem says once when logging
+// starts to fail and once, when it works again, how many lines are missing from the log.
+//
 // A sentence whose "*hh" checksum does not match is logged and raised through OnNewCommand as it
 // arrived, but never used for position, speed or course.
 //
@@ -34,6 +38,8 @@
 #include <vector>
 
 #include "gnss/NmeaLineFramer.h"
+#include "platform/AppendFile.h"
+#include "platform/LostLineCount.h"
 #include "platform/SerialPort.h"
 
 // Port number n of "COMn"; 1 to 256, 0 for none.
@@ -48,6 +54,7 @@ using TNGPSSendEvent = std::function<void(QObject* Sender, const std::string& Bu
 using TNGPSPosition3DEvent =
     std::function<void(QObject* Sender, double Latitude, double Longitude, double Altitude)>;
 using TNGPSValueEvent = std::function<void(QObject* Sender, double Value)>;
+using TNGPSTextEvent = std::function<void(QObject* Sender, const std::string& Text)>;
 
 class TNorvikSerialGPS : public QObject {
     Q_OBJECT
@@ -78,6 +85,8 @@ public:
     TNGPSSendEvent OnSend;
     TNGPSPosition3DEvent OnPosition3DChange;
     TNGPSValueEvent OnSpeedChange;
+    // The NMEA log failed, or works again after lines were lost; the text is for the user.
+    TNGPSTextEvent OnLogProblem;
 
     // Opens the port with the current settings. Nothing happens when already open. On failure the
     // receiver stays closed, raises nothing, and LastError() says why in words for the user
@@ -126,13 +135,16 @@ private:
     void IdleTimerTimer();
     void HandleLine(const std::string& line);
     void LogSentence(const std::string& line);
+    bool OpenLog();
     void ParseSentence(const std::string& line);
 
     nvs::SerialPort port_;
     nvs::NmeaLineFramer framer_;
     QPointer<QSocketNotifier> notifier_;  // readable port: read now
     QTimer idleTimer_;
-    std::FILE* logFile_ = nullptr;
+    nvs::AppendFile log_;
+    nvs::LostLineCount logLost_;
+    std::string logLine_;
     bool active_ = false;
     bool dataSinceTick_ = false;
     bool idleReported_ = false;

@@ -12,6 +12,13 @@ class TNorvikSerialGPS;
 
 namespace nvs {
 
+// The screenshot timer's interval for an interval in seconds (above 0): the milliseconds are
+// bounded so they stay an int (about 23 days), whatever was typed or stored.
+inline int ScreenshotIntervalMs(long long seconds) {
+    constexpr long long kLongestMs = 2000000000LL;
+    return static_cast<int>(seconds >= kLongestMs / 1000 ? kLongestMs : seconds * 1000);
+}
+
 // The grid fields of the map canvas. A spacing of 0 lets the canvas choose its own step.
 struct CanvasGrid {
     bool visible = true;

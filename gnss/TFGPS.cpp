@@ -412,8 +412,7 @@ void TFGPS::eScreenshotIntervalChange() {
     if (!timer) return;
     const int seconds = IntegerOr(eScreenshotInterval->text(), 60);
     if (seconds > 0) {
-        // Bounded so the milliseconds stay an int (about 24 days).
-        timer->setInterval(static_cast<int>(std::min<long long>(seconds * 1000LL, 2000000000LL)));
+        timer->setInterval(nvs::ScreenshotIntervalMs(seconds));
         timer->start();
     } else {
         timer->stop();

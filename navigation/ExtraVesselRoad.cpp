@@ -1,5 +1,6 @@
 #include "navigation/ExtraVesselRoad.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <ctime>
@@ -130,7 +131,8 @@ void DrawExtraVessel(CanvasModel& map, ExtraVessel& v, double gridDirectionDegre
     map.AddLine(e, n, lx, ly, layer);
     map.AddLine(bx, by, rx, ry, layer);
     map.AddLine(bx, by, lx, ly, layer);
-    for (int k = 0; k < v.Amount; ++k) map.AddCircle(e, n, v.Radious + k * v.Interval, layer);
+    const int circles = std::clamp(v.Amount, 0, kMostRangeCircles);
+    for (int k = 0; k < circles; ++k) map.AddCircle(e, n, v.Radious + k * v.Interval, layer);
     map.AddText(layer, v.Name, e + v.Radious, n + v.Radious, 0);
 }
 

@@ -7,6 +7,7 @@
 
 #include "canvas/NCircle.h"
 #include "canvas/NLine.h"
+#include "foundation/ExtraVessel.h"
 
 namespace nvs {
 
@@ -248,7 +249,8 @@ void AppendVesselSymbol(const HelmVesselSymbol& v, std::vector<HelmSegment>& lin
     lines.push_back({c, port});
     lines.push_back({bow, starboard});
     lines.push_back({bow, port});
-    for (int i = 0; i < v.circles.amount; ++i) radii.push_back(v.circles.radius + i * v.circles.interval);
+    const int circles = std::clamp(v.circles.amount, 0, kMostRangeCircles);
+    for (int i = 0; i < circles; ++i) radii.push_back(v.circles.radius + i * v.circles.interval);
 }
 
 bool HelmMap::DrawCorridor(CanvasModel& map, const HelmCorridorInput& in) {

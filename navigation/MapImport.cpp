@@ -1,6 +1,7 @@
 #include "navigation/MapImport.h"
 
 #include <charconv>
+#include <limits>
 
 #include "canvas/CanvasModel.h"
 #include "platform/LargeHeapGrowth.h"
@@ -25,11 +26,17 @@ bool Placed(const KmlCoordinate& c) { return !(c.X == 0 && c.Y == 0); }
 }  // namespace
 
 bool MapImport::ReservedLayerName(std::string_view name) {
-    static const char* const reserved[] = {"Default",          "Norvik Grid",      "track_fix",    "track_float",
-                                           "track_nofix",      "norvik_tempshape", "norvik_usershape",
-                                           "event_number",     "~~Norvik Vessel"};
+    static const char* const reserved[] = {
+        "Default",          "Norvik Grid",     "track_fix",    "track_float",     "track_nofix",
+        "norvik_tempshape", "norvik_usershape", "event_number", "~~Norvik Vessel", "Norvik_Runlines",
+        "Norvik_Route",     "Norvik_SelectPoly"};
     for (const char* r : reserved)
         if (EqualNoCase(name, r)) return true;
+    // The extra boats' tracks: "track_vessel" and the boat's number.
+    constexpr std::string_view kBoatTrack = "track_vessel";
+    if (name.size() >= kBoatTrack.size() && EqualNoCase(name.substr(0, kBoatTrack.size()), kBoatTrack) &&
+        name.find_first_not_of("0123456789", kBoatTrack.size()) == std::string_view::npos)
+        return true;
     return name.substr(0, 2) == "~~" || EqualNoCase(name.substr(0, 5), "_dxf_");
 }
 
@@ -53,7 +60,9 @@ int MapImport::ReplaceLayer(CanvasModel& canvas, const std::string& name) {
     return id;
 }
 
-int MapImport::AddXyzPoints(CanvasModel& canvas, int layerId, const std::vector<XyzPoint>& points) {
+int MapImport::AddXyzPoints(CanvasModel& canvas, int layerId, const std::vector<XyzPoint>& points,
+                            const std::function<bool(std::size_t done)>& going, int* firstNumber) {
+    if (firstNumber) *firstNumber = -1;
     if (points.empty()) return 0;
     // A point and its label take about 600 bytes of heap with their places in the map's
     // indexes; a million of them come at once.
@@ -74,7 +83,8 @@ int MapImport::AddXyzPoints(CanvasModel& canvas, int layerId, const std::vector<
         point->PenWidth = 1;
         // Its box stays the one it was made with, as when the size is set on the map.
         point->Size = 1;
-        canvas.TakeShape(std::move(point));
+        const int number = canvas.TakeShape(std::move(point));
+        if (firstNumber && *firstNumber < 0) *firstNumber = number;
 
         const auto [end, ec] = std::to_chars(text, text + sizeof text, p.height, std::chars_format::fixed, 2);
         auto label = std::make_unique<TNText>(p.easting, p.northing, std::string(text, ec == std::errc() ? end : text),
@@ -91,7 +101,27 @@ int MapImport::AddXyzPoints(CanvasModel& canvas, int layerId, const std::vector<
         label->PenColor = color;
         canvas.TakeShape(std::move(label));
         ++count;
+        if (going && static_cast<std::size_t>(count) % kXyzBatch == 0 && !going(static_cast<std::size_t>(count))) return -1;
     }
+    return count;
+}
+
+int MapImport::ReplaceWithXyzPoints(CanvasModel& canvas, const std::string& name, const std::vector<XyzPoint>& points,
+                                    const std::function<bool(std::size_t done)>& going) {
+    const int wasCurrent = canvas.CurrentLayer;
+    int layer = canvas.FindLayer(name);
+    const bool made = layer < 0;
+    if (made) layer = canvas.AddLayer(name);
+    int first = -1;
+    const int count = AddXyzPoints(canvas, layer, points, going, &first);
+    if (count < 0) {
+        // Taken back: the points added so far go, and the layer too when it was made for them.
+        if (first >= 0) canvas.DeleteLayerShapesNumbered(layer, first, std::numeric_limits<int>::max());
+        if (made && canvas.RemoveEmptyLayer(layer)) canvas.CurrentLayer = wasCurrent;
+        return -1;
+    }
+    // Only now that the whole list is in does the earlier import of the file go.
+    if (!made && first >= 0) canvas.DeleteLayerShapesNumbered(layer, std::numeric_limits<int>::min(), first);
     return count;
 }
 

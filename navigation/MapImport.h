@@ -3,6 +3,8 @@
 // names the program keeps for its own layers, and the shapes made of XYZ points and KML
 // placemarks. The import window reads the whole file first and comes here only with
 // something to add, so a failed import never empties a layer. Plain C++, no Qt.
+#include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -16,8 +18,9 @@ class CanvasModel;
 
 class MapImport {
 public:
-    // The program's own layers (grid, tracks, user and temporary shapes, event marks, the
-    // vessel, "Default") and names it treats specially ("~~" live layers, "_dxf_" imports),
+    // The program's own layers (grid, tracks of the own and the extra boats, user and
+    // temporary shapes, event marks, the vessel, runlines, the route, the selection polygon,
+    // "Default") and names it treats specially ("~~" live layers, "_dxf_" imports),
     // compared without regard to ASCII case.
     static bool ReservedLayerName(std::string_view name);
     // The file's name without folder and extension; a reserved one gets "import_" in front
@@ -28,8 +31,19 @@ public:
     // empties it. Returns its id.
     static int ReplaceLayer(CanvasModel& canvas, const std::string& name);
 
-    // Each point as a point of size 1 with its height (two decimals) centred on it.
-    static int AddXyzPoints(CanvasModel& canvas, int layerId, const std::vector<XyzPoint>& points);
+    // Each point as a point of size 1 with its height (two decimals) centred on it. going,
+    // when given, is asked after every kXyzBatch points with the number added so far; false
+    // stops there and returns -1, leaving what was added. firstNumber receives the number of
+    // the first shape added (-1 when none).
+    static constexpr std::size_t kXyzBatch = 16384;
+    static int AddXyzPoints(CanvasModel& canvas, int layerId, const std::vector<XyzPoint>& points,
+                            const std::function<bool(std::size_t done)>& going = {}, int* firstNumber = nullptr);
+    // The points into the layer of that name (found, or added and made current), replacing
+    // its earlier shapes only once every point is in. When going says stop, the import is
+    // taken back and the map holds exactly what it held before; returns -1 then, else the
+    // number of points added.
+    static int ReplaceWithXyzPoints(CanvasModel& canvas, const std::string& name, const std::vector<XyzPoint>& points,
+                                    const std::function<bool(std::size_t done)>& going);
 
     struct KmlCounts {
         int points = 0, polylines = 0, labels = 0;

@@ -71,15 +71,10 @@ SurveyFileWriter::Outcome SurveyFileWriter::WriteLine(const SurveyRow* row, bool
         if (!xyzFailure.empty()) failure += failure.empty() ? xyzFailure : " " + xyzFailure;
     }
     out.failure = std::move(failure);
-    out.firstFailure = !out.failure.empty() && !failing_;
     const bool rowLost = row != nullptr && (!out.csvWritten || (withXyz && !out.xyzWritten));
-    if (!out.failure.empty()) {
-        if (rowLost) ++rowsLost_;
-    } else if (rowsLost_ > 0) {
-        out.rowsLostBefore = rowsLost_;
-        rowsLost_ = 0;
-    }
-    failing_ = !out.failure.empty();
+    const LostLineCount::Note note = lost_.Record(!out.failure.empty(), rowLost);
+    out.firstFailure = note.firstFailure;
+    out.rowsLostBefore = note.lostBefore;
     return out;
 }
 

@@ -20,6 +20,7 @@
 
 #include "navigation/SurveyRow.h"
 #include "platform/AppendFile.h"
+#include "platform/LostLineCount.h"
 
 namespace nvs {
 
@@ -60,8 +61,7 @@ private:
     std::string xyzPath_;
     AppendFile csv_;
     AppendFile xyz_;
-    bool failing_ = false;
-    long long rowsLost_ = 0;  // rows not written since writing last failed
+    LostLineCount lost_;  // rows not written since writing last failed
     std::string buffer_;
 };
 

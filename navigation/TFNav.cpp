@@ -105,6 +105,7 @@ TFNav::~TFNav() {
         if (r) {
             r->OnDisconnect = nullptr;
             r->OnConnect = nullptr;
+            r->OnLogProblem = nullptr;
             r->Close();
         }
     for (std::FILE*& f : nvs::SensorLogFiles)
@@ -199,6 +200,7 @@ void TFNav::FormCreate() {
     // Its connection events are bound too: a sounder unplugged mid-survey must be heard of.
     ZSENSOR->OnConnect = [this](QObject* s, int p) { ZSENSORConnect(s, p); };
     ZSENSOR->OnDisconnect = [this](QObject* s, int p) { ZSENSORDisconnect(s, p); };
+    ZSENSOR->OnLogProblem = [this](QObject*, const std::string& t) { ReportLogProblem(t); };
 
     // Extra boats from [MULTI_VESSEL] and "GPS2" onwards; one receiver slot each.
     nvs::ExtraVessels = nvs::ReadExtraVessels(ini);
@@ -268,6 +270,7 @@ void TFNav::BindReceiver(TNorvikSerialGPS* r) {
     r->OnPosition3DChange = [this](QObject* s, double la, double lo, double al) { ZGPS1Position3DChange(s, la, lo, al); };
     r->OnSpeedChange = [this](QObject* s, double v) { ZGPS1SpeedChange(s, v); };
     r->OnSend = [this](QObject* s, const std::string& t) { ZGPS1Send(s, t); };
+    r->OnLogProblem = [this](QObject*, const std::string& t) { ReportLogProblem(t); };
 }
 
 void TFNav::EnsureCanvasLayers() {
@@ -379,7 +382,7 @@ void TFNav::FormShow() {
     // The settings window shows the stored interval, so its save writes it back unchanged.
     if (FGPS != nullptr) FGPS->eScreenshotInterval->setText(QString::number(shots));
     if (shots > 0) {
-        tScreenshot.setInterval(shots * 1000);
+        tScreenshot.setInterval(nvs::ScreenshotIntervalMs(shots));
         tScreenshot.start();
     } else {
         tScreenshot.stop();

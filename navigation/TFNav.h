@@ -433,6 +433,10 @@ private:
     void StopUdpInput();
     void ReportProblem(const QString& key, const QString& text);
     void ClearProblem(const QString& key);
+    // A receiver's NMEA log failed, or logs again after a gap: told at once, not modal.
+    void ReportLogProblem(const std::string& text);
+    // Extra boat i's range circles, bounded; a count beyond the bound is told once.
+    int ExtraCircleCount(size_t i);
     void AddMessage(const QString& text, bool showWindow);
     void LogEvent(const std::string& text);
     double Checked(nvs::LastGoodNumber& number, const std::string& text, const char* what);

@@ -100,6 +100,10 @@ void TFNav::ZSENSORConnect(QObject* Sender, int port) {
 void TFNav::ZSENSORDisconnect(QObject* Sender, int port) {
     (void)Sender;
     Depth.ReportSounderDisconnect(port);
+    // The Start button no longer looks held down; Stop is not run (the position receiver may
+    // still be recording).
+    const QSignalBlocker quiet(bRealtime);
+    bRealtime->setChecked(false);
 }
 
 void TFNav::ConnectIconClick() {

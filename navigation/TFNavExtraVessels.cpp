@@ -3,6 +3,7 @@
 // and on every map tick their symbols, names and tracks drawn on layers of their own.
 #include <QPlainTextEdit>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 
@@ -138,7 +139,22 @@ void TFNav::DrawExtraVessels() {
                 fcad->SetLayerPenWidth(v.TrackLayerId, v.PenWidth);
             }
         }
+        ExtraCircleCount(i);  // a count beyond the bound is told once
         const double direction = ExtraRoad.Size() > i ? ExtraRoad.Direction(i, v) : v.Heading;
         nvs::DrawExtraVessel(*fcad, v, direction + GridConvergence, width > 0 ? width : 2, OtherTracklining);
     }
+}
+
+int TFNav::ExtraCircleCount(size_t i) {
+    const nvs::ExtraVessel& v = nvs::ExtraVessels[i];
+    const QString key = QStringLiteral("circles:%1").arg(i + 2);
+    if (v.Amount <= nvs::kMostRangeCircles) {
+        ClearProblem(key);
+        return std::max(v.Amount, 0);
+    }
+    ReportProblem(key, QStringLiteral("%1: %2 range circles are too many; %3 are drawn.")
+                           .arg(QString::fromStdString(BoatLabel(v, i)))
+                           .arg(v.Amount)
+                           .arg(nvs::kMostRangeCircles));
+    return nvs::kMostRangeCircles;
 }

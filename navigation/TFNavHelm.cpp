@@ -32,7 +32,7 @@ constexpr const char* kSection = "HELMSMAN";
 constexpr const char* kTrackLayers[] = {"track_fix", "track_float", "track_nofix"};
 // Range circles, arrows and corridors beyond this many metres are typing slips, not boats.
 constexpr double kLargestSize = 10000.0;
-constexpr double kMostCircles = 100.0;
+constexpr double kMostCircles = nvs::kMostRangeCircles;
 
 // Right-button measuring and the context menu on the helm map: pixel events of the map widget.
 class HelmMouse : public QObject {
@@ -348,7 +348,7 @@ void TFNav::DrawHelmVessels() {
         e.symbol.headingDegrees = headingOf(i);
         e.symbol.bow = v.BArrow;
         e.symbol.side = v.LArrow;
-        e.symbol.circles = {v.Radious, v.Interval, v.Amount};
+        e.symbol.circles = {v.Radious, v.Interval, ExtraCircleCount(i)};
         e.color = v.Color;
         e.followed = HelmFollowTarget == static_cast<int>(i) + 1;
         in.extras.push_back(e);

@@ -3,8 +3,12 @@
 // is touched: a file that cannot be read leaves the map exactly as it was.
 #include <QFile>
 #include <QFileInfo>
+#include <QProgressDialog>
+#include <algorithm>
+#include <memory>
 #include <map>
 
+#include "canvas/DrawingFile.h"
 #include "canvas/NorvikCanvas.h"
 #include "foundation/SharedGlobals.h"
 #include "gnss/EventLog.h"
@@ -21,7 +25,8 @@ namespace {
 // files imported in this run, so an unchanged file is not read again.
 std::map<std::string, qint64> ImportedFileDates;
 
-constexpr qint64 kMaxXyzBytes = qint64(1) << 30;
+// From this many points on, an import takes seconds and shows its progress.
+constexpr std::size_t kXyzProgressPoints = 100000;
 
 void KmlGeodeticToGrid(void* context, double latitude, double longitude, double* x, double* y) {
     const auto* projector = static_cast<const nvs::GridProjector*>(context);
@@ -98,15 +103,40 @@ void TFNav::Import1Click() {
             closing();
             return;
         }
-        if (file.size() > kMaxXyzBytes) {
-            Show("The XYZ file is larger than " + std::to_string(kMaxXyzBytes >> 20) + " MB: " + path);
+        // Mapped, the file is read where the page cache holds it, without a copy of its size.
+        QByteArray copy;
+        std::string_view text;
+        const qint64 size = file.size();
+        uchar* mapped = size > 0 ? file.map(0, size) : nullptr;
+        if (mapped != nullptr) {
+            text = std::string_view(reinterpret_cast<const char*>(mapped), static_cast<std::size_t>(size));
+        } else {
+            copy = file.readAll();
+            text = std::string_view(copy.constData(), static_cast<std::size_t>(copy.size()));
+        }
+        // Every point is a point and a label on the map, which keeps no more shapes than a
+        // project file holds and opens again. The lines that may hold a point are counted
+        // before any number is read; the layer's earlier import is replaced, so it does not
+        // count.
+        const int oldLayer = fcad->FindLayer(layerName);
+        const long long kept =
+            fcad->ShapeCount() - (oldLayer >= 0 ? static_cast<long long>(fcad->GetLayerShapeNumbers(oldLayer).size()) : 0);
+        const long long room = std::max(0LL, (nvs::DrawingFile::MaxShapes - kept) / 2);
+        const long long most = static_cast<long long>(nvs::XyzReader::MostPoints(text));
+        if (most > room) {
+            if (mapped != nullptr) file.unmap(mapped);
+            Show("The XYZ file " + path + " has " + std::to_string(most) +
+                 " lines of points. Each point is a point and its height on the map, which holds at most " +
+                 std::to_string(nvs::DrawingFile::MaxShapes) + " shapes (" + std::to_string(kept) +
+                 " are there now), so at most " + std::to_string(room) +
+                 " points can be imported. Nothing was imported.");
             closing();
             return;
         }
-        const QByteArray bytes = file.readAll();
-        file.close();
         ImportedFileDates[path] = date;
-        const nvs::XyzResult read = nvs::XyzReader::Parse(std::string_view(bytes.constData(), bytes.size()));
+        const nvs::XyzResult read = nvs::XyzReader::Parse(text);
+        if (mapped != nullptr) file.unmap(mapped);
+        file.close();
         if (read.points.empty()) {
             std::string text = "No points could be read from the XYZ file: " + path;
             if (read.badLines > 0)
@@ -117,8 +147,35 @@ void TFNav::Import1Click() {
             closing();
             return;
         }
-        const int layer = nvs::MapImport::ReplaceLayer(*fcad, layerName);
-        const int count = nvs::MapImport::AddXyzPoints(*fcad, layer, read.points);
+        // A long import shows how far it got and can be stopped; stopped, the map is as it was.
+        std::unique_ptr<QProgressDialog> progress;
+        if (read.points.size() >= kXyzProgressPoints) {
+            const int total = static_cast<int>(read.points.size());
+            progress = std::make_unique<QProgressDialog>(QStringLiteral("Importing %1 points of %2...")
+                                                             .arg(total)
+                                                             .arg(QFileInfo(answer.path).fileName()),
+                                                         QStringLiteral("Cancel"), 0, total, this);
+            progress->setObjectName(QStringLiteral("XyzImportProgress"));
+            progress->setWindowTitle(QStringLiteral("Import"));
+            progress->setWindowModality(Qt::WindowModal);
+            progress->setMinimumDuration(0);
+            progress->setAutoClose(false);
+            progress->setAutoReset(false);
+            progress->setValue(0);
+        }
+        const auto going = [&progress](std::size_t done) {
+            if (!progress) return true;
+            progress->setValue(static_cast<int>(done));  // runs the window's events: Cancel is seen
+            return !progress->wasCanceled();
+        };
+        const int count = nvs::MapImport::ReplaceWithXyzPoints(*fcad, layerName, read.points, going);
+        progress.reset();
+        if (count < 0) {
+            ImportedFileDates.erase(path);
+            Show("The import of " + path + " was cancelled; the map is as it was.", nvs::MessageKind::Information);
+            closing();
+            return;
+        }
         nvs::AppendEventLog("Imported XYZ: " + path + " (" + std::to_string(count) + " points) to layer: " + layerName,
                             nvs::EventsLogPath());
         SetCurrentProjectFile(path);

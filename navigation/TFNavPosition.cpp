@@ -9,12 +9,14 @@
 #include <QStatusBar>
 #include <QSignalBlocker>
 #include <QToolButton>
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <ctime>
 
 #include "canvas/NorvikCanvas.h"
 #include "foundation/DecimalText.h"
+#include "foundation/ExtraVessel.h"
 #include "foundation/SharedGlobals.h"
 #include "gnss/NorvikSerialGPS.h"
 #include "navigation/MapFollow.h"
@@ -367,7 +369,18 @@ void TFNav::tMapTimer() {
 
     // Vessel symbol sizes, last good values.
     nvs::VesselStyle vessel;
-    vessel.size.CircleCount = static_cast<int>(Checked(circles_, in.circleCount, "Number of circles"));
+    // As many range circles as the helmsman view and the extra boats may have.
+    double circles = Checked(circles_, in.circleCount, "Number of circles");
+    if (circles > nvs::kMostRangeCircles) {
+        ReportProblem(QStringLiteral("Number of circles:limit"),
+                      QStringLiteral("Number of circles %1 is too large; %2 are drawn.")
+                          .arg(circles, 0, 'f', 0)
+                          .arg(nvs::kMostRangeCircles));
+        circles = nvs::kMostRangeCircles;
+    } else {
+        ClearProblem(QStringLiteral("Number of circles:limit"));
+    }
+    vessel.size.CircleCount = static_cast<int>(std::max(0.0, circles));
     vessel.size.FirstRadius = Checked(radius_, in.circleRadius, "Radius of first circle");
     vessel.size.CircleInterval = Checked(interval_, in.circleInterval, "Circle interval");
     vessel.size.SideArrow = Checked(side_, in.sideArrow, "Side arrow length");

@@ -321,3 +321,11 @@ void TFNav::CloseExtraVessels() {
         v.Northing = 0;
     }
 }
+
+void TFNav::ReportLogProblem(const std::string& text) {
+    nvs::LastEventMessage = text;
+    AddMessage(QString::fromStdString(text), true);
+    LogEvent(text);
+    // Not modal: the survey goes on while the message waits to be read.
+    nvs::MessageSink::Notify(QString::fromStdString(text), nvs::MessageKind::Warning);
+}

@@ -23,13 +23,11 @@ bool AskYes(const QString& question) {
 }  // namespace
 
 void TFNav::btEventAddClick() {
-    int n = 0;
-    {
-        nvs::SettingsBatch batch;
-        n = batch.Ini().ReadInteger("EVENTS", "Event Number", 0) + 1;
-        batch.Ini().WriteInteger("EVENTS", "Event Number", n);
-        batch.Commit();
-    }
+    // The mark and its record come before the counter is stored: a settings file that cannot
+    // be written must not cost the surveyor the event itself.
+    nvs::SettingsBatch batch;
+    const int n = batch.Ini().ReadInteger("EVENTS", "Event Number", 0) + 1;
+    batch.Ini().WriteInteger("EVENTS", "Event Number", n);
     if (fcad) fcad->AddMarker(nvs::FixEasting, nvs::FixNorthing, n);
     const std::string hi = fRealtime ? fRealtime->lDepthHi->text().toStdString() : std::string("--.--");
     const std::string lo = fRealtime ? fRealtime->lDepthLo->text().toStdString() : std::string("--.--");
@@ -50,6 +48,18 @@ void TFNav::btEventAddClick() {
                        .arg(n)
                        .arg(QString::fromStdString(log.Error())),
                    true);
+    }
+    // The counter stays in memory, so the marks of this run keep counting on; it is stored
+    // again with the next mark or the next write of the settings.
+    try {
+        batch.Commit();
+        ClearProblem(QStringLiteral("event-counter"));
+    } catch (const nvs::SettingsWriteError& e) {
+        ReportProblem(QStringLiteral("event-counter"),
+                      QStringLiteral("Event %1 is marked, but its number could not be stored: %2. After a restart "
+                                     "the numbering may repeat.")
+                          .arg(n)
+                          .arg(QString::fromStdString(e.what())));
     }
 }
 
@@ -144,12 +154,13 @@ void TFNav::bFollowVesselClick() {
 void TFNav::ToolButton13Click() { FollowVessel = false; }
 
 void TFNav::CancelPendingSelection() {
-    // Escape disarms a selection polygon that was asked for but not drawn yet.
-    if (!TrackSelectPending && !ShapeSelectPending) return;
-    TrackSelectPending = false;
-    ShapeSelectPending = false;
-    if (fcad != nullptr && fcad->DrawMode == 6) {
-        fcad->DrawMode = 0;
-        fcad->CancelDrawing();
+    // Escape takes back a selection: the shapes the polygon picked are no longer selected, so
+    // a later Delete removes nothing. The polygon tool stays armed; a polygon drawn after it
+    // selects nothing, as no selection is pending any more.
+    for (bool* pending : {&TrackSelectPending, &ShapeSelectPending}) {
+        if (!*pending) continue;
+        *pending = false;
+        if (fcad != nullptr) fcad->ClearSelectionFlags();
+        if (!panels_.empty()) SetStatusPanelText(0, QString());
     }
 }

@@ -117,6 +117,7 @@ void TFNav::BindWindows() {
     R::RealtimeRunning = [this] { return realtimeRunning_; };
     R::PressStart = [this] { bRealtimeClick(); };
     R::SaveProject = [this] { Save1Click(); };
+    R::LockTrackDeletion = [this] { TrackDeleteLocked = true; };
     R::SounderFormat = [this] { return ReadRealtimeInputs().sounderFormat; };
     R::SounderPortOpen = [this] { return ZSENSOR != nullptr && ZSENSOR->Active(); };
     R::MapBackgroundColor = [this] { return ReadRealtimeInputs().mapColor; };

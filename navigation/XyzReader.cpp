@@ -13,6 +13,13 @@ namespace {
 
 bool IsSeparator(char c) { return c == ' ' || c == '\t' || c == ','; }
 
+// A line that Parse reads as a point or counts as bad: one that starts like a number.
+bool MayHoldAPoint(std::string_view line) {
+    if (line.size() < 2) return false;
+    const char first = line.front();
+    return (first >= '0' && first <= '9') || first == '+' || first == '-';
+}
+
 // Up to four numbers at the start of the line; stops at the first field that is not one.
 int ReadNumbers(std::string_view line, double (&v)[4], bool& notFinite) {
     int count = 0;
@@ -58,10 +65,7 @@ void ParsePiece(std::string_view text, Piece& out) {
         pos = end + 1;
         if (end < text.size() && text[end] == '\r' && pos < text.size() && text[pos] == '\n') ++pos;
         ++lineNumber;
-        if (line.size() < 2) continue;
-        const char first = line.front();
-        if (first == '#' || first == '/') continue;
-        if (!((first >= '0' && first <= '9') || first == '+' || first == '-')) continue;
+        if (!MayHoldAPoint(line)) continue;
         double v[4];
         bool notFinite = false;
         const int count = ReadNumbers(line, v, notFinite);
@@ -129,6 +133,21 @@ XyzResult XyzReader::Parse(std::string_view text) {
         lines += p.lines;
     }
     return out;
+}
+
+std::size_t XyzReader::MostPoints(std::string_view text) {
+    std::size_t count = 0;
+    std::size_t pos = 0;
+    while (pos < text.size()) {
+        std::size_t end = text.find_first_of("\r\n", pos);
+        if (end == std::string_view::npos) end = text.size();
+        // A byte-order mark before the first line is not part of it.
+        std::string_view line = text.substr(pos, end - pos);
+        if (pos == 0 && line.substr(0, 3) == "\xEF\xBB\xBF") line.remove_prefix(3);
+        count += MayHoldAPoint(line);
+        pos = end + 1;
+    }
+    return count;
 }
 
 }  // namespace nvs

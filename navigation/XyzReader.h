@@ -29,6 +29,9 @@ struct XyzResult {
 class XyzReader {
 public:
     static XyzResult Parse(std::string_view text);
+    // The most points Parse can find in the text: its lines that start like a number. A
+    // quick count without reading any number, to refuse a list before it is read.
+    static std::size_t MostPoints(std::string_view text);
 };
 
 }  // namespace nvs

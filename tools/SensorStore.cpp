@@ -13,7 +13,12 @@ SensorSet LoadSensorSet(const IniFile& ini) {
     SensorSet set;
     set.ShowLabels = ini.ReadBool(kSection, "ShowLabels", true);
     set.ActiveTrackingSensor = ini.ReadInteger(kSection, "ActiveTrackingSensor", -1);
-    const int count = ini.ReadInteger(kSection, "Count", 0);
+    int count = ini.ReadInteger(kSection, "Count", 0);
+    if (count < 0) count = 0;
+    if (count > kMostSensorPoints) {
+        set.RefusedCount = count;
+        count = kMostSensorPoints;
+    }
     const VesselSensor defaults;
     for (int i = 0; i < count; ++i) {
         const std::string section = PointSection(static_cast<size_t>(i));
@@ -34,8 +39,12 @@ SensorSet LoadSensorSet(const IniFile& ini) {
 void SaveSensorSet(IniFile& ini, const SensorSet& set) {
     ini.WriteBool(kSection, "ShowLabels", set.ShowLabels);
     ini.WriteInteger(kSection, "ActiveTrackingSensor", set.ActiveTrackingSensor);
-    const int previous = ini.ReadInteger(kSection, "Count", 0);
-    for (int i = 0; i < previous; ++i) ini.EraseSection(PointSection(static_cast<size_t>(i)));
+    // The sections present, not the stored Count: a hand-edited Count may be far off.
+    for (const std::string& section : ini.ReadSections()) {
+        if (section.size() <= 7 || section.compare(0, 7, "SENSOR_") != 0) continue;
+        if (section.find_first_not_of("0123456789", 7) != std::string::npos) continue;
+        ini.EraseSection(section);
+    }
     ini.WriteInteger(kSection, "Count", static_cast<int>(set.Sensors.size()));
     for (size_t i = 0; i < set.Sensors.size(); ++i) {
         const VesselSensor& s = set.Sensors[i];

@@ -12,15 +12,23 @@
 
 namespace nvs {
 
+// Each point has a GNSS log of its own while realtime runs and may have a forwarding port of
+// its own: the list is bounded.
+constexpr int kMostSensorPoints = 100;
+
 struct SensorSet {
     std::vector<VesselSensor> Sensors;
+    // The stored Count when it was above kMostSensorPoints (only that many are read), else 0.
+    long long RefusedCount = 0;
     bool ShowLabels = true;
     int ActiveTrackingSensor = -1;  // -1 the antenna, else an index of Sensors
 };
 
-// Reads the list; a tracked index outside -1 .. Count-1 becomes -1.
+// Reads the list (at most kMostSensorPoints points, a negative Count as 0); a tracked index
+// outside -1 .. Count-1 becomes -1.
 SensorSet LoadSensorSet(const IniFile& ini);
-// Writes the list (the caller batches the write to disk).
+// Writes the list (the caller batches the write to disk). Every stored SENSOR_<i> section at
+// or beyond the new count goes, whatever Count said.
 void SaveSensorSet(IniFile& ini, const SensorSet& set);
 
 // The list box line of a point: "Transducer [1.50, -2.00]", " (hidden)" appended when hidden.

@@ -171,6 +171,12 @@ void TFShape::ReadSizeFields() {
 
 void TFShape::LoadSensors() {
     const nvs::SensorSet set = nvs::LoadSensorSet(nvs::SettingsFile::Main().Ini());
+    if (set.RefusedCount > 0)
+        nvs::MessageSink::Show(QStringLiteral("The settings file lists %1 sensor points; at most %2 are kept, and only "
+                                              "the first %2 were read.")
+                                   .arg(set.RefusedCount)
+                                   .arg(nvs::kMostSensorPoints),
+                               nvs::MessageKind::Warning);
     nvs::VesselSensors = set.Sensors;
     nvs::ShowSensorLabels = set.ShowLabels;
     nvs::ActiveTrackingSensor = set.ActiveTrackingSensor;
@@ -213,6 +219,10 @@ void TFShape::btnAddSensorClick() {
         nvs::MessageSink::Show(QStringLiteral("Please enter a sensor name."));
         return;
     }
+    if (nvs::VesselSensors.size() >= static_cast<size_t>(nvs::kMostSensorPoints)) {
+        nvs::MessageSink::Show(QStringLiteral("At most %1 sensor points can be kept.").arg(nvs::kMostSensorPoints));
+        return;
+    }
     nvs::VesselSensors.push_back(PointFromFields());
     RefreshSensorList();
     edSensorName->clear();
@@ -228,6 +238,10 @@ void TFShape::btnUpdateSensorClick() {
     }
     if (edSensorName->text().trimmed().isEmpty()) {
         nvs::MessageSink::Show(QStringLiteral("Please enter a sensor name."));
+        return;
+    }
+    if (nvs::VesselSensors.size() >= static_cast<size_t>(nvs::kMostSensorPoints)) {
+        nvs::MessageSink::Show(QStringLiteral("At most %1 sensor points can be kept.").arg(nvs::kMostSensorPoints));
         return;
     }
     nvs::VesselSensor updated = PointFromFields();

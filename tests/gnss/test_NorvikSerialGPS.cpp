@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "gnss/NorvikSerialGPS.h"
+#include "support/FileSizeLimit.h"
 #include "support/PtyPort.h"
 #include "support/TestSupport.h"
 
@@ -586,6 +587,64 @@ TEST(NorvikSerialGPS, SentencesBehindBinaryFramesAreDecodedAndLogged) {
         ASSERT_NE(found, std::string::npos) << s;
         at = found + s.size();
     }
+}
+
+}  // namespace
+
+namespace {
+
+// The disk fills while the receiver logs: the line cut by the full disk is taken out again,
+// no line is glued to another, the lines lost are counted and told once when the log can be
+// written again, and the failure itself is told once, not at every line. The full disk is a
+// file-size limit on this process (a write past it fails as on a full disk).
+TEST(NorvikSerialGPS, FullDiskLeavesWholeLogLinesAndTellsTheLinesLost) {
+    PtyPort pty(7);
+    ASSERT_TRUE(pty.ok());
+    TNorvikSerialGPS gps;
+    Recorder rec;
+    rec.Bind(gps);
+    std::vector<std::string> problems;
+    gps.OnLogProblem = [&](QObject* sender, const std::string& text) {
+        EXPECT_EQ(sender, &gps);
+        problems.push_back(text);
+    };
+    gps.Port = 7;
+    gps.BaudRate = 115200;
+    gps.LogEnabled = true;
+    gps.LogFileName = LogPath("full");
+    gps.Open();
+    ASSERT_TRUE(gps.Active()) << gps.LastError().toStdString();
+    // Sentences of one length (numbers 100 to 999), each handled before the next is sent.
+    int next = 100;
+    std::vector<std::string> logged;
+    const auto send = [&](bool expectLogged) {
+        const std::string s = NumberedGga(next++);
+        const size_t before = rec.lines.size();
+        ASSERT_TRUE(pty.Write(s + "\r\n"));
+        ASSERT_TRUE(WaitFor([&] { return rec.lines.size() == before + 1; }, 30000));
+        if (expectLogged) logged.push_back(s);
+    };
+    for (int i = 0; i < 3; ++i) ASSERT_NO_FATAL_FAILURE(send(true));
+    const std::string path = gps.LogFileName;
+    const size_t lineSize = logged.front().size() + 2;
+    {
+        // Room for half a line more: the fourth line is cut by the disk.
+        nvs::test::FileSizeLimit full(static_cast<rlim_t>(3 * lineSize + lineSize / 2));
+        ASSERT_TRUE(full.ok());
+        for (int i = 0; i < 5; ++i) ASSERT_NO_FATAL_FAILURE(send(false));
+        ASSERT_EQ(problems.size(), 1u);
+        EXPECT_NE(problems[0].find("The NMEA log of COM7 cannot be written"), std::string::npos) << problems[0];
+        EXPECT_EQ(nvs::test::ReadAll(QString::fromStdString(path)).toStdString(), ExpectedLog(logged));
+        ASSERT_TRUE(full.Lift());  // room again
+    }
+    for (int i = 0; i < 3; ++i) ASSERT_NO_FATAL_FAILURE(send(true));
+    ASSERT_EQ(problems.size(), 2u);
+    EXPECT_NE(problems[1].find("The NMEA log of COM7 is written again. 5 line(s) could not be written"),
+              std::string::npos)
+        << problems[1];
+    EXPECT_NE(problems[1].find(path), std::string::npos) << problems[1];
+    gps.Close();
+    EXPECT_EQ(nvs::test::ReadAll(QString::fromStdString(path)).toStdString(), ExpectedLog(logged));
 }
 
 }  // namespace

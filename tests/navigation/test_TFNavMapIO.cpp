@@ -4,13 +4,19 @@
 // unzip. Grid coordinates are checked against PROJ's cct.
 #include <gtest/gtest.h>
 
+#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
 #include <cmath>
 
+#include "canvas/DrawingFile.h"
 #include "canvas/NorvikCanvas.h"
 #include "foundation/GeodesyPeer.h"
 #include "foundation/SettingsFile.h"
@@ -632,6 +638,228 @@ TEST_F(MapIO, FilesNamedLikeTheProgramsLayersGoBesideThem) {
     }
     EXPECT_EQ(static_cast<int>(LayerShapes("track_fix").size()), trackShapes);
     EXPECT_EQ(Map().GetLayerLive(Map().FindLayer("import_~~Norvik Vessel")), false);
+}
+
+}  // namespace
+
+namespace {
+
+class MapIOLayers : public MapIO {};
+
+// The layers the program fills itself (an extra boat's track, the runlines, the drawn route,
+// the selection polygon) keep their shapes when a file of the same name is imported; the
+// file goes to "import_" and its name. A name that only looks alike is the file's own.
+TEST_F(MapIOLayers, ImportsNeverEmptyALayerOfTheProgram) {
+    Start();
+    window_->bSelectTracksClick();  // the program makes its selection layer
+    struct Case {
+        const char* layer;
+        bool reserved;
+    };
+    const Case cases[] = {{"track_vessel2", true},    {"Track_Vessel13", true},     {"Norvik_Runlines", true},
+                          {"Norvik_Route", true},     {"Norvik_SelectPoly", true},  {"track_vessel_old", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.layer);
+        int id = Map().FindLayer(c.layer);
+        if (id < 0) id = Map().AddLayer(c.layer);
+        Map().AddLine(500000, 4540000, 500010, 4540010, id);
+        const size_t before = LayerShapes(c.layer).size();
+        const QString path = files_ + "/" + QString::fromLatin1(c.layer) + ".xyz";
+        nvs::test::WriteAll(path, "500100 4540100 5\n500200 4540200 6\n");
+        nvs::MessageSink::ClearRecorded();
+        Import(path);
+        const std::string target = c.reserved ? std::string("import_") + c.layer : std::string(c.layer);
+        if (c.reserved) {
+            EXPECT_EQ(LayerShapes(c.layer).size(), before);
+            ASSERT_EQ(nvs::MessageSink::RecordedTexts().size(), 1);
+            EXPECT_TRUE(nvs::MessageSink::RecordedTexts()[0].contains(QString::fromStdString(target)));
+        }
+        EXPECT_EQ(PointsOf(target).size(), 2u);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// A DXF drawing of one block of `lines` lines inserted `inserts` times.
+QByteArray BlockInsertDxf(int lines, long long inserts) {
+    QByteArray d = "0\nSECTION\n2\nBLOCKS\n0\nBLOCK\n8\n0\n2\nMANY\n70\n0\n10\n0.0\n20\n0.0\n";
+    for (int i = 0; i < lines; ++i)
+        d += "0\nLINE\n8\n0\n10\n" + QByteArray::number(i) + ".0\n20\n0.0\n11\n" + QByteArray::number(i) +
+             ".0\n21\n5.0\n";
+    d += "0\nENDBLK\n8\n0\n0\nENDSEC\n0\nSECTION\n2\nENTITIES\n";
+    for (long long k = 0; k < inserts; ++k)
+        d += "0\nINSERT\n8\n0\n2\nMANY\n10\n" + QByteArray::number(500000 + k % 1000 * 10) + ".0\n20\n" +
+             QByteArray::number(4540000 + k / 1000 * 10) + ".0\n";
+    d += "0\nENDSEC\n0\nEOF\n";
+    return d;
+}
+
+class MapIODxf : public MapIO {};
+
+// Block inserts are counted before a single shape is made: a file that would make more
+// shapes than the map holds is refused with the limit named, and the map stays as it was;
+// one within it is drawn whole.
+TEST_F(MapIODxf, BlockInsertsBeyondTheMapsLimitAreRefusedBeforeAnythingIsMade) {
+    Start();
+    const int plan = Map().AddLayer("Plan");
+    Map().AddLine(500000, 4540000, 500010, 4540010, plan);
+    constexpr int kBlockLines = 1000;
+    const QString fits = files_ + "/few inserts.dxf";
+    nvs::test::WriteAll(fits, BlockInsertDxf(kBlockLines, 5));
+    Import(fits);
+    EXPECT_TRUE(nvs::MessageSink::RecordedTexts().isEmpty()) << nvs::MessageSink::RecordedTexts().join("|").toStdString();
+    EXPECT_EQ(LayerShapes("_dxf_few inserts.dxf").size(), 5u * kBlockLines);
+
+    const long long tooMany = nvs::DrawingFile::MaxShapes / kBlockLines + 1;
+    const QString big = files_ + "/many inserts.dxf";
+    nvs::test::WriteAll(big, BlockInsertDxf(kBlockLines, tooMany));
+    const std::string before = Snapshot();
+    nvs::MessageSink::ClearRecorded();
+    Import(big);
+    EXPECT_EQ(Snapshot(), before);
+    const QStringList shown = nvs::MessageSink::RecordedTexts();
+    ASSERT_EQ(shown.size(), 1) << shown.join("|").toStdString();
+    EXPECT_TRUE(shown[0].startsWith("DXF load failed: the file would make " +
+                                    QString::number(tooMany * kBlockLines) + " shapes"))
+        << shown[0].toStdString();
+    EXPECT_TRUE(shown[0].contains(QString::number(nvs::DrawingFile::MaxShapes))) << shown[0].toStdString();
+    EXPECT_EQ(LayerShapes("_dxf_few inserts.dxf").size(), 5u * kBlockLines);
+    EXPECT_EQ(LayerShapes("Plan").size(), 1u);
+}
+
+}  // namespace
+
+namespace {
+
+class MapIOXyz : public MapIO {
+protected:
+    // A list of `points` soundings, each its own line, written without building it whole.
+    void WritePoints(const QString& path, long long points) {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("Easting,Northing,Elevation\n");
+        QByteArray block;
+        for (long long i = 0; i < points;) {
+            block.clear();
+            for (int k = 0; k < 4096 && i < points; ++k, ++i)
+                block += QByteArray::number(500000 + i % 1000) + "," + QByteArray::number(4540000 + i / 1000) + ",5.25\n";
+            ASSERT_EQ(f.write(block), block.size());
+        }
+        f.close();
+        // A new modification time, so the import reads the file again.
+        QFile stamped(path);
+        ASSERT_TRUE(stamped.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(stamped.setFileTime(QDateTime::currentDateTime().addSecs(++stamp_ * 10), QFileDevice::FileModificationTime));
+    }
+    // A first small import: the layers the program keeps are made, as at every import.
+    void ImportSmall() {
+        const QString path = files_ + "/small.xyz";
+        ASSERT_NO_FATAL_FAILURE(WritePoints(path, 2));
+        Import(path);
+        ASSERT_EQ(PointsOf("small").size(), 2u);
+        nvs::MessageSink::ClearRecorded();
+    }
+    int stamp_ = 0;
+};
+
+// A point list that would make more shapes than the map holds is refused before a number of
+// it is read, with the limits named; the map stays as it was.
+TEST_F(MapIOXyz, AListBeyondWhatTheMapHoldsIsRefusedBeforeReading) {
+    Start();
+    const int plan = Map().AddLayer("Plan");
+    Map().AddLine(500000, 4540000, 500010, 4540010, plan);
+    ASSERT_NO_FATAL_FAILURE(ImportSmall());
+    const long long room = (nvs::DrawingFile::MaxShapes - 5) / 2;
+    const QString path = files_ + "/soundings.xyz";
+    ASSERT_NO_FATAL_FAILURE(WritePoints(path, room + 1));
+    const std::string before = Snapshot();
+    Import(path);
+    EXPECT_EQ(Snapshot(), before);
+    const QStringList shown = nvs::MessageSink::RecordedTexts();
+    ASSERT_EQ(shown.size(), 1) << shown.join("|").toStdString();
+    EXPECT_TRUE(shown[0].contains(QStringLiteral("has %1 lines of points").arg(room + 1))) << shown[0].toStdString();
+    EXPECT_TRUE(shown[0].contains(QStringLiteral("at most %1 points can be imported").arg(room))) << shown[0].toStdString();
+    EXPECT_TRUE(shown[0].contains(QString::number(nvs::DrawingFile::MaxShapes))) << shown[0].toStdString();
+}
+
+// A long import shows its progress in a window with a Cancel button. Cancelled, the map holds
+// exactly what it held before, the earlier import of the file included; let run, the list
+// replaces the earlier import whole.
+TEST_F(MapIOXyz, ALongImportShowsProgressAndCanBeCancelled) {
+    Start();
+    const QString path = files_ + "/soundings.xyz";
+    ASSERT_NO_FATAL_FAILURE(WritePoints(path, 3));
+    Import(path);
+    ASSERT_EQ(PointsOf("soundings").size(), 3u);
+    constexpr long long kPoints = 300000;
+    ASSERT_NO_FATAL_FAILURE(WritePoints(path, kPoints));
+
+    // The user presses Cancel once the progress window is up.
+    int highest = -1, maximum = -1;
+    bool pressed = false;
+    QTimer watch;
+    watch.setInterval(0);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        auto* dialog = window_->findChild<QProgressDialog*>(QStringLiteral("XyzImportProgress"));
+        if (dialog == nullptr || !dialog->isVisible()) return;
+        maximum = dialog->maximum();
+        highest = std::max(highest, dialog->value());
+        if (pressed) return;
+        auto* cancel = dialog->findChild<QPushButton*>();
+        if (cancel == nullptr) return;
+        pressed = true;
+        QTest::mouseClick(cancel, Qt::LeftButton);
+    });
+    watch.start();
+    const std::string before = Snapshot();
+    nvs::MessageSink::ClearRecorded();
+    Import(path);
+    watch.stop();
+    ASSERT_TRUE(pressed) << "no progress window came up";
+    EXPECT_EQ(maximum, kPoints);
+    EXPECT_LT(highest, kPoints);
+    EXPECT_EQ(Snapshot(), before);
+    EXPECT_EQ(PointsOf("soundings").size(), 3u);
+    const QStringList shown = nvs::MessageSink::RecordedTexts();
+    ASSERT_EQ(shown.size(), 1) << shown.join("|").toStdString();
+    EXPECT_TRUE(shown[0].endsWith("was cancelled; the map is as it was.")) << shown[0].toStdString();
+    EXPECT_EQ(window_->findChild<QProgressDialog*>(QStringLiteral("XyzImportProgress")), nullptr);
+
+    // Again, let run: the whole list replaces the three points.
+    highest = -1;
+    pressed = true;  // nobody presses Cancel now
+    watch.start();
+    Import(path);
+    watch.stop();
+    EXPECT_EQ(maximum, kPoints);
+    EXPECT_GT(highest, 0);
+    EXPECT_EQ(PointsOf("soundings").size(), static_cast<size_t>(kPoints));
+    EXPECT_EQ(LayerShapes("soundings").size(), static_cast<size_t>(2 * kPoints));
+    EXPECT_EQ(window_->findChild<QProgressDialog*>(QStringLiteral("XyzImportProgress")), nullptr);
+}
+
+// A cancelled import into a layer of its own takes the new layer back too.
+TEST_F(MapIOXyz, ACancelledFirstImportLeavesNoLayerBehind) {
+    Start();
+    const QString path = files_ + "/first.xyz";
+    ASSERT_NO_FATAL_FAILURE(ImportSmall());
+    ASSERT_NO_FATAL_FAILURE(WritePoints(path, 200000));
+    const int current = Map().CurrentLayer;
+    QTimer watch;
+    watch.setInterval(0);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        auto* dialog = window_->findChild<QProgressDialog*>(QStringLiteral("XyzImportProgress"));
+        if (dialog != nullptr && dialog->isVisible()) dialog->cancel();
+    });
+    const std::string before = Snapshot();
+    watch.start();
+    Import(path);
+    watch.stop();
+    EXPECT_EQ(Snapshot(), before);
+    EXPECT_EQ(Map().FindLayer("first"), -1);
+    EXPECT_EQ(Map().CurrentLayer, current);
 }
 
 }  // namespace

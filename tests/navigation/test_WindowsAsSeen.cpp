@@ -225,6 +225,30 @@ TEST_F(WindowsAsSeen, TheStoredScreenshotIntervalIsShownAndSaveAndLockKeepsIt) {
     EXPECT_EQ(Stored("SCREENSHOT", "Interval"), "15");
 }
 
+// An interval typed into the settings file by hand, too long for the timer's milliseconds,
+// runs the timer at its longest interval rather than at a wrapped-around one.
+TEST_F(WindowsAsSeen, AHugeStoredScreenshotIntervalKeepsTheTimerAtItsLongest) {
+    struct Case {
+        const char* stored;
+        int intervalMs;
+    };
+    const Case cases[] = {{"2147483", 2147483000}, {"2147484", 2000000000}, {"3000000", 2000000000},
+                          {"2147483647", 2000000000}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stored);
+        WriteSettings(QByteArray("[SCREENSHOT]\nInterval=") + c.stored + "\n");
+        Start();
+        EXPECT_EQ(FGPS->eScreenshotInterval->text(), c.stored);
+        EXPECT_TRUE(FNav->tScreenshot.isActive());
+        EXPECT_EQ(FNav->tScreenshot.interval(), std::min(c.intervalMs, 2000000000));
+        // The settings window's own edit of it gives the same interval.
+        FGPS->eScreenshotInterval->setText(QString::fromLatin1(c.stored) + " ");
+        FGPS->eScreenshotInterval->setText(QString::fromLatin1(c.stored));
+        EXPECT_EQ(FNav->tScreenshot.interval(), std::min(c.intervalMs, 2000000000));
+        Stop();
+    }
+}
+
 TEST_F(WindowsAsSeen, TypedGridSpacingsEndAutoScale) {
     WriteSettings("");
     Start();

@@ -41,7 +41,9 @@
 #include "platform/MessageSink.h"
 #include "support/PtyPort.h"
 #include "support/TestSupport.h"
+#include "tools/TFShape.h"
 #include "tools/TfRealtime.h"
+#include "tools/TOffsets.h"
 #include "support/ProgramFixture.h"
 
 #include <QCheckBox>
@@ -527,6 +529,46 @@ TEST_F(WorkflowProgram, F12MarksAnEventAtTheBoat) {
     EXPECT_EQ(EventsLog().count("\r\nEvent No:1,"), 2);
 }
 
+// Range circles typed far too many, for an extra boat and for the own boat: the map draws as
+// many as the helmsman view may have, and the surveyor is told once each, not at every tick.
+TEST_F(WorkflowProgram, RangeCirclesAreBounded) {
+    nvs::test::PtyPort own(7), alphaPort(11);
+    ASSERT_TRUE(own.ok() && alphaPort.ok());
+    Start(Settings("[MULTI_VESSEL]\nCount=1\n"
+                   "[GPS2]\nEnabled=1\nName=Alpha\nPort=COM11\nBaudRate=9600\nAmount=2000000\n"));
+    ASSERT_EQ(nvs::ExtraVessels.size(), 1u);
+    ASSERT_EQ(nvs::ExtraVessels[0].Amount, 2000000);
+    FShape->edAmount->setText("2000000");
+    FNav->bRealtime->click();
+    ASSERT_TRUE(FNav->RealtimeRunning()) << FNav->MessageLines.join("\n").toStdString();
+    nvs::MessageSink::ClearRecorded();
+    for (int k = 0; k < 3; ++k) {
+        ASSERT_TRUE(own.Write(Gga("GN", k, 41.0 + k * 0.00005, 28.99, 4) + "\r\n"));
+        ASSERT_TRUE(alphaPort.Write(Gga("GP", k, 41.001, 28.99 + k * 0.0001, 4) + "\r\n"));
+        ASSERT_TRUE(nvs::test::WaitFor([&] {
+            return FNav->Position.State().validFixes == k + 1 && nvs::ExtraVessels[0].HasPosition;
+        }, 30000)) << k;
+        FNav->tMapTimer();
+    }
+    const int symbol = Map()->FindLayer("~~Vessel2");
+    ASSERT_GE(symbol, 0);
+    // Five lines, the bounded circles and the name.
+    EXPECT_EQ(Map()->GetLayerShapeNumbers(symbol).size(), 5u + nvs::kMostRangeCircles + 1u);
+    const QStringList told = nvs::MessageSink::RecordedTexts().filter("range circles");
+    ASSERT_EQ(told.size(), 1) << nvs::MessageSink::RecordedTexts().join("|").toStdString();
+    EXPECT_EQ(told[0], "Alpha: 2000000 range circles are too many; 100 are drawn.");
+    // The own boat.
+    const int ownLayer = Map()->FindLayer("~~Norvik Vessel");
+    ASSERT_GE(ownLayer, 0);
+    size_t ownCircles = 0;
+    for (int n : Map()->GetLayerShapeNumbers(ownLayer)) ownCircles += Map()->GetShapeType(n) == nvs::ShapeCircle;
+    EXPECT_EQ(ownCircles, static_cast<size_t>(nvs::kMostRangeCircles));
+    const QStringList ownTold = nvs::MessageSink::RecordedTexts().filter("Number of circles");
+    ASSERT_EQ(ownTold.size(), 1) << nvs::MessageSink::RecordedTexts().join("|").toStdString();
+    EXPECT_EQ(ownTold[0], "Number of circles 2000000 is too large; 100 are drawn.");
+    FNav->bRealtime->click();
+}
+
 // Tracks recorded by the map timer from a scripted run, then cleared by class, selected by a
 // polygon drawn with the mouse and deleted.
 TEST_F(WorkflowProgram, ClearTracksByClassSelectAndDeleteTracks) {
@@ -594,6 +636,126 @@ TEST_F(WorkflowProgram, ClearTracksByClassSelectAndDeleteTracks) {
     // Deleting again with nothing selected does nothing; "Delete Slected" locks it again.
     FNav->bDelSelectedClick();
     EXPECT_TRUE(FNav->TrackDeleteLocked);
+    FNav->bRealtime->click();
+}
+
+// The settings file cannot be written (its path is taken by a folder): the mark is still put
+// on the map and written to the Events log, the surveyor is told that its number was not
+// stored, and the marks of this run keep counting on.
+TEST_F(WorkflowProgram, EventMarkKeptWhenItsNumberCannotBeStored) {
+    Start(Settings());
+    nvs::FixEasting = 668512.25;
+    nvs::FixNorthing = 4540321.5;
+    ASSERT_TRUE(QFile::remove(SettingsPath()));
+    ASSERT_TRUE(QDir().mkpath(SettingsPath()));
+    nvs::MessageSink::ClearRecorded();
+    FNav->activateWindow();
+    ASSERT_TRUE(nvs::test::WaitFor([] { return QApplication::activeWindow() == FNav; }));
+    Map()->setFocus();
+    QTest::keyClick(Map(), Qt::Key_F12);
+    QTest::keyClick(Map(), Qt::Key_F12);
+    ASSERT_EQ(Map()->Markers().size(), 2u);
+    EXPECT_EQ(Map()->Markers()[1].number, 2);
+    const QByteArray log = EventsLog();
+    EXPECT_TRUE(log.contains("\r\nEvent No:1,Date & Time:")) << log.toStdString();
+    EXPECT_TRUE(log.contains("\r\nEvent No:2,Date & Time:")) << log.toStdString();
+    // Told once, not at every mark, and the message says what was lost.
+    const QStringList told = nvs::MessageSink::RecordedTexts().filter(QStringLiteral("could not be stored"));
+    ASSERT_EQ(told.size(), 1) << nvs::MessageSink::RecordedTexts().join("|").toStdString();
+    EXPECT_TRUE(told[0].startsWith(QStringLiteral("Event 1 is marked"))) << told[0].toStdString();
+    // Writable again: the next mark stores the number it reached.
+    ASSERT_TRUE(QDir(SettingsPath()).removeRecursively());
+    QTest::keyClick(Map(), Qt::Key_F12);
+    EXPECT_TRUE(EventsLog().contains("\r\nEvent No:3,Date & Time:"));
+    nvs::SettingsFile::Main().Reload();
+    EXPECT_EQ(nvs::SettingsFile::Main().Ini().ReadInteger("EVENTS", "Event Number", 0), 3);
+}
+
+// Escape takes back a track selection: a Delete afterwards removes nothing, and the polygon
+// tool stays armed, so a polygon drawn after it selects nothing.
+TEST_F(WorkflowProgram, EscapeClearsTheTrackSelectionAndKeepsThePolygonTool) {
+    Start(Settings());
+    FNav->ToolButton13Click();
+    const int fix = Map()->FindLayer("track_fix");
+    ASSERT_GE(fix, 0);
+    for (int i = 0; i < 3; ++i) Map()->AddLine(668400 + i * 50, 4540400, 668420 + i * 50, 4540600, fix);
+    Map()->ZoomExtents();
+    const auto tracks = [&] { return Map()->GetLayerShapeNumbers(fix).size(); };
+    const int w = Map()->width(), h = Map()->height();
+    const QPoint corners[] = {{2, 2}, {w - 3, 2}, {w - 3, h - 3}, {2, h - 3}};
+    const auto drawPolygon = [&] {
+        for (const QPoint& c : corners) Click(Qt::LeftButton, c);
+        Click(Qt::RightButton, corners[3]);
+        FNav->CanvasPopupMenu->close();
+    };
+    FNav->bSelectTracksClick();
+    drawPolygon();
+    ASSERT_EQ(FNav->StatusPanelText(0), "3 track(s) selected. Press Delete to remove.");
+    ASSERT_EQ(Map()->CountSelected(), 3);
+    // Armed again, then thought better of.
+    FNav->bSelectTracksClick();
+    FNav->activateWindow();
+    ASSERT_TRUE(nvs::test::WaitFor([] { return QApplication::activeWindow() == FNav; }));
+    Map()->setFocus();
+    QTest::keyClick(Map(), Qt::Key_Escape);
+    EXPECT_EQ(Map()->CountSelected(), 0);
+    EXPECT_EQ(Map()->DrawMode, 6);
+    EXPECT_EQ(FNav->StatusPanelText(0), "");
+    QTest::keyClick(Map(), Qt::Key_Delete);
+    EXPECT_EQ(tracks(), 3u);
+    drawPolygon();
+    EXPECT_EQ(Map()->CountSelected(), 0);
+    QTest::keyClick(Map(), Qt::Key_Delete);
+    EXPECT_EQ(tracks(), 3u);
+}
+
+// The offsets window's Realtime button starts the survey and locks track deletion again in
+// the program itself: a track selection armed before it can no longer be deleted by the menu.
+TEST_F(WorkflowProgram, OffsetsRealtimeLocksTrackDeletion) {
+    nvs::test::PtyPort own(7);
+    ASSERT_TRUE(own.ok());
+    Start(Settings());
+    FNav->bSelectTracksClick();
+    ASSERT_FALSE(FNav->TrackDeleteLocked);
+    Offsets->show();
+    Offsets->OffsetA->setText("1.2");
+    Offsets->OffsetB->setText("2.02");
+    Offsets->OffsetC->setText("0.8");
+    Offsets->SV->setText("1500");
+    Offsets->TideHt->setText("0.35");
+    Offsets->Location->setText("Harbour");
+    Offsets->SurveyBoat->setText("Tern");
+    Offsets->Surveyor->setText("Ayse");
+    Offsets->Timer1Timer();
+    nvs::MessageSink::ClearRecorded();
+    QTest::mouseClick(Offsets->BitBtn1, Qt::LeftButton);
+    ASSERT_TRUE(FNav->RealtimeRunning()) << nvs::MessageSink::RecordedTexts().join("|").toStdString();
+    EXPECT_TRUE(FNav->TrackDeleteLocked);
+    // The menu command does nothing now.
+    const int fix = Map()->FindLayer("track_fix");
+    Map()->AddLine(668400, 4540400, 668420, 4540600, fix);
+    Map()->SelectAll();
+    ASSERT_GT(Map()->CountSelected(), 0);
+    FNav->Deletetracksselected1Click();
+    EXPECT_EQ(Map()->GetLayerShapeNumbers(fix).size(), 1u);
+    FNav->bRealtime->click();
+}
+
+// A sounder unplugged while the survey runs is reported and releases the Start button.
+TEST_F(WorkflowProgram, SounderLostReleasesTheStartButton) {
+    nvs::test::PtyPort own(7), sounder(8);
+    ASSERT_TRUE(own.ok() && sounder.ok());
+    QByteArray settings = Settings();
+    settings.replace("Sensor Enabled     =0", "Sensor Enabled     =1");
+    Start(settings);
+    FNav->bRealtime->click();
+    ASSERT_TRUE(FNav->RealtimeRunning());
+    ASSERT_TRUE(FNav->ZSENSOR->Active());
+    ASSERT_TRUE(FNav->bRealtime->isChecked());
+    sounder.CloseMaster();
+    ASSERT_TRUE(nvs::test::WaitFor([] { return !FNav->ZSENSOR->Active(); }, 30000));
+    EXPECT_TRUE(EventsLog().contains("Disconnected from NMEA Sensor on COM8"));
+    EXPECT_FALSE(FNav->bRealtime->isChecked());
     FNav->bRealtime->click();
 }
 

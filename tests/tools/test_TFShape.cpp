@@ -1,6 +1,7 @@
 // The vessel geometry window: shape fields and preset, sensor list edits, save and reload.
 #include <QCheckBox>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -244,6 +245,47 @@ TEST_F(Shape, SaveAndHideWritesEverythingAndReadsBack) {
     EXPECT_EQ(Shapes(), (QStringList{"2", "5", "5", "5", "50", "5"}));
     EXPECT_FALSE(nvs::ShowSensorLabels);
     EXPECT_EQ(nvs::ActiveTrackingSensor, 1);
+}
+
+// A Count far beyond what the program keeps (a hand edit, a damaged file) is not followed:
+// only the first points are read, quickly, and the surveyor is told the stored number; the
+// list cannot be grown past the bound by hand either, and a save leaves no stale section.
+TEST_F(Shape, AStoredSensorCountBeyondTheBoundIsCutAndReported) {
+    struct Case {
+        const char* count;
+        size_t read;
+        bool told;
+    };
+    const Case cases[] = {{"2000000", 100, true}, {"101", 100, true}, {"100", 100, false}, {"-5", 0, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.count);
+        StoreSettings(QByteArray("[VESSEL_SENSORS]\nCount=") + c.count + "\n[SENSOR_0]\nName=first\n[SENSOR_150]\nName=far\n");
+        nvs::MessageSink::ClearRecorded();
+        QElapsedTimer clock;
+        clock.start();
+        Create();
+        EXPECT_LT(clock.elapsed(), 20000);
+        ASSERT_EQ(nvs::VesselSensors.size(), c.read);
+        const QStringList told = nvs::MessageSink::RecordedTexts();
+        if (c.told) {
+            ASSERT_EQ(told.size(), 1) << told.join("|").toStdString();
+            EXPECT_TRUE(told[0].contains(QString::fromLatin1(c.count))) << told[0].toStdString();
+            EXPECT_TRUE(told[0].contains("at most 100")) << told[0].toStdString();
+        } else {
+            EXPECT_TRUE(told.isEmpty()) << told.join("|").toStdString();
+        }
+        if (c.read == 100) {
+            Add("one more", "1", "1");
+            EXPECT_EQ(nvs::VesselSensors.size(), 100u);
+            EXPECT_EQ(nvs::MessageSink::RecordedTexts().last(), "At most 100 sensor points can be kept.");
+        }
+        window_->show();
+        QTest::mouseClick(window_->BitBtn1, Qt::LeftButton);
+        const nvs::IniFile ini = OnDisk();
+        EXPECT_EQ(ini.ReadInteger("VESSEL_SENSORS", "Count", -1), static_cast<int>(c.read));
+        EXPECT_FALSE(ini.SectionExists("SENSOR_150"));
+        window_.reset();
+    }
 }
 
 }  // namespace
