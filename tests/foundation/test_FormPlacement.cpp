@@ -95,6 +95,8 @@ TEST_F(Placement, AWindowWithoutAStoredPlaceIsCascadedWholeOnTheWorkArea) {
     nvs::SetFirstPlacement(&centred, nvs::FirstPlacement::Centred);
     for (QWidget* w : {&first, &second, &centred}) {
         SCOPED_TRACE(w->objectName().toStdString());
+        // Placed as it is shown, as the windows do; a cascade steps past the windows on screen.
+        w->show();
         nvs::RestoreFormPlacement(w, true);
         EXPECT_TRUE(available.contains(w->frameGeometry()));
         EXPECT_EQ(w->size(), QSize(300, 200)) << "size kept";
