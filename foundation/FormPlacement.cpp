@@ -84,7 +84,9 @@ protected:
                 done_ = true;
                 form_->removeEventFilter(this);
                 if (!window_.isNull()) window_->removeEventFilter(this);
-                PlaceFrame(form_, frame_(m), m, withSize_);
+                const QRect target = frame_(m);
+                form_->setProperty("nvsPlacing", target);
+                PlaceFrame(form_, target, m, withSize_);
                 deleteLater();
             }
         }
@@ -115,6 +117,7 @@ QScreen* ScreenHoldingMost(const QRect& r) {
 }
 
 constexpr char kFirstPlacement[] = "nvsFirstPlacement";
+constexpr char kPlacing[] = "nvsPlacing";
 constexpr char kCascadeSlot[] = "nvsCascadeSlot";
 constexpr char kLeftFrame[] = "nvsLeftFrame";
 constexpr char kLeftStored[] = "nvsLeftStored";
@@ -211,7 +214,9 @@ QRect FirstFrame(QWidget* form, const QSize& frameSize) {
 void Place(QWidget* form, const FrameFor& frameFor, bool withSize) {
     const QMargins known = KnownFrameMargins(form);
     const QMargins sizing = known.isNull() ? LastSeenMargins() : known;
-    PlaceFrame(form, frameFor(sizing), sizing, withSize);
+    const QRect target = frameFor(sizing);
+    form->setProperty(kPlacing, target);
+    PlaceFrame(form, target, sizing, withSize);
     if (form->windowHandle() == nullptr || !form->isVisible() || known.isNull()) {
         for (QObject* child : form->children())
             if (auto* old = dynamic_cast<FrameRestore*>(child)) {
@@ -299,6 +304,18 @@ void RestoreFormPlacement(QWidget* form, bool withSize) {
         if (QScreen* screen = ScreenHoldingMost(frame)) frame = FitOnScreen(frame, screen->availableGeometry());
         return frame;
     }, withSize);
+}
+
+QRect FrameBeingPlaced(QWidget* form) {
+    if (form == nullptr) return {};
+    const QRect target = form->property(kPlacing).toRect();
+    if (target.isNull()) return {};
+    const QMargins m = form->windowHandle() != nullptr ? form->windowHandle()->frameMargins() : QMargins();
+    if (!m.isNull() && form->isVisible() && FrameOf(form, m).topLeft() == target.topLeft()) {
+        form->setProperty(kPlacing, QVariant());
+        return {};
+    }
+    return target;
 }
 
 void SetFirstPlacement(QWidget* form, FirstPlacement how) {

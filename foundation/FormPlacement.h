@@ -24,6 +24,9 @@ void SetKeepClearAreas(std::function<std::vector<QRect>()> areas);
 // across (wider than tall) and right of those that run down the left side, stepped right and
 // down by one title bar per slot, starting over when a step would leave the work area.
 QRect CascadeFrame(const QSize& frameSize, const QRect& available, const std::vector<QRect>& keepClear, int slot);
+// The frame rectangle a window is being given and has not reached on screen yet (the window
+// manager has not framed or moved it so far); null once it is there.
+QRect FrameBeingPlaced(QWidget* form);
 // Puts a window that keeps no placement of its own where a first placement goes the first
 // time; later it stays where it was left (KeepOnScreen). Called when the window is shown.
 void PlaceWithoutStoredPlacement(QWidget* form);

@@ -15,6 +15,7 @@
 #include <QToolButton>
 #include <QPointer>
 #include <QVBoxLayout>
+#include <QWindow>
 
 #include "canvas/NorvikCanvas.h"
 #include "foundation/FormPlacement.h"
@@ -94,11 +95,21 @@ TFNav::TFNav(QWidget* parent) : nvs::FormBase<QMainWindow>(parent) {
 std::vector<QRect> TFNav::ControlBarAreas() {
     // Laid out also before the window is first shown, so the bars have their places.
     if (layout() != nullptr) layout()->activate();
+    // While this window is still on its way to its place (the window manager has not framed or
+    // moved it yet), the bars are where they will be once it is there: its client area inside
+    // the frame it is given, the frame's margins taken generously while unknown.
+    QPoint shift;
+    const QRect target = nvs::FrameBeingPlaced(this);
+    if (!target.isNull()) {
+        QMargins m = windowHandle() != nullptr ? windowHandle()->frameMargins() : QMargins();
+        if (m.isNull()) m = QMargins(8, 32, 8, 8);
+        shift = target.topLeft() + QPoint(m.left(), m.top()) - geometry().topLeft();
+    }
     std::vector<QRect> areas;
     for (QWidget* bar : {static_cast<QWidget*>(menuBar()), static_cast<QWidget*>(tRealtime),
                          static_cast<QWidget*>(tDraw), static_cast<QWidget*>(tShape)})
         if (bar != nullptr && bar->isVisibleTo(this) && !bar->geometry().isEmpty())
-            areas.emplace_back(bar->mapToGlobal(QPoint(0, 0)), bar->size());
+            areas.emplace_back(bar->mapToGlobal(QPoint(0, 0)) + shift, bar->size());
     return areas;
 }
 

@@ -30,6 +30,7 @@
 #include "foundation/TranslationDictionary.h"
 #include "navigation/StatusPanelLabel.h"
 #include "support/ChildProcess.h"
+#include "gnss/TfrmNTRIPSettings.h"
 #include "tools/TfLatency.h"
 #include "tools/TfRunline1.h"
 #include "tools/TfSVP.h"
@@ -84,13 +85,19 @@ bool CoversBars(const QRect& frame) {
 
 TEST_F(FirstHour, WindowsWithoutAStoredPlaceOpenWholeAndClearOfTheMainWindowsBars) {
     Start();
-    fLatency->show();
-    ASSERT_TRUE(WaitFor([] { return Framed(fLatency); }, 30000));
+    // Opened from the main window's menus as a newcomer would.
+    FNav->LatencyWatchSet1->trigger();
+    FNav->Parameters1->trigger();
+    FNav->NorvikNTRIPClient1->trigger();
+    ASSERT_TRUE(WaitFor([] { return Framed(fLatency) && Framed(FGPS) && Framed(frmNTRIPSettings); }, 30000));
     ASSERT_FALSE(FNav->ControlBarAreas().empty());
-    for (QWidget* w : {static_cast<QWidget*>(Offsets), static_cast<QWidget*>(Navset), static_cast<QWidget*>(fLatency)}) {
+    for (QWidget* w : {static_cast<QWidget*>(Offsets), static_cast<QWidget*>(Navset), static_cast<QWidget*>(fLatency),
+                       static_cast<QWidget*>(FGPS), static_cast<QWidget*>(frmNTRIPSettings)}) {
         SCOPED_TRACE(w->objectName().toStdString());
+        QString bars;
+        for (const QRect& bar : FNav->ControlBarAreas()) bars += Describe(bar) + QStringLiteral("; ");
         EXPECT_TRUE(WaitFor([w] { return Available().contains(Frame(w)) && !CoversBars(Frame(w)); }, 10000))
-            << Describe(Frame(w)).toStdString();
+            << Describe(Frame(w)).toStdString() << " bars " << bars.toStdString();
     }
     // Cascaded: each title bar in sight.
     EXPECT_NE(Frame(Offsets).topLeft(), Frame(Navset).topLeft());
@@ -98,7 +105,8 @@ TEST_F(FirstHour, WindowsWithoutAStoredPlaceOpenWholeAndClearOfTheMainWindowsBar
     int differing = -1;
     EXPECT_TRUE(ShownUncovered(FNav->bRealtime, &differing)) << differing;
     EXPECT_TRUE(ShownUncovered(FNav->menuBar(), &differing)) << differing;
-    fLatency->hide();
+    for (QWidget* w : {static_cast<QWidget*>(fLatency), static_cast<QWidget*>(FGPS), static_cast<QWidget*>(frmNTRIPSettings)})
+        w->hide();
 }
 
 TEST_F(FirstHour, TheRunlineWindowFirstOpensCentredAndComesBackWhereItWasLeft) {
