@@ -132,8 +132,7 @@ TEST_F(FirstHour, TheRunlineWindowFirstOpensCentredAndComesBackWhereItWasLeft) {
         }
         return false;
     }, 20000))
-        << Describe(Frame(fRunline1)).toStdString() << " client " << Describe(fRunline1->geometry()).toStdString()
-        << " filters " << fRunline1->children().size();
+        << Describe(Frame(fRunline1)).toStdString();
     for (int round = 0; round < 2; ++round) {
         SCOPED_TRACE(round);
         fRunline1->bClose->click();
@@ -144,8 +143,7 @@ TEST_F(FirstHour, TheRunlineWindowFirstOpensCentredAndComesBackWhereItWasLeft) {
             FNav->tbRunline->click();
         ASSERT_TRUE(WaitFor([] { return Framed(fRunline1); }, 30000));
         EXPECT_TRUE(WaitFor([&] { return Frame(fRunline1).topLeft() == left; }, 10000))
-            << Describe(Frame(fRunline1)).toStdString() << " client " << Describe(fRunline1->geometry()).toStdString()
-            << " left " << Describe(fRunline1->property("nvsLeftFrame").toRect()).toStdString();
+            << Describe(Frame(fRunline1)).toStdString();
     }
     fRunline1->hide();
 }
