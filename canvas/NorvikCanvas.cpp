@@ -149,9 +149,22 @@ void TNorvikCanvas::mouseDoubleClickEvent(QMouseEvent* event) {
 }
 
 void TNorvikCanvas::wheelEvent(QWheelEvent* event) {
-    const QPoint pos = event->position().toPoint();
-    MouseWheel(event->angleDelta().y(), pos.x(), pos.y());
+    // One zoom step per notch (120 eighths of a degree): a high-resolution wheel or a touch
+    // pad sends a notch in several smaller events, which add up to it. A sideways scroll
+    // (angle only across) zooms nothing.
+    constexpr int kNotch = QWheelEvent::DefaultDeltasPerStep;
+    const int turned = event->angleDelta().y();
     event->accept();
+    if (turned == 0) return;
+    // Turning back drops what was gathered the other way.
+    if ((turned > 0) != (wheelAngle_ > 0) && wheelAngle_ != 0) wheelAngle_ = 0;
+    wheelAngle_ += turned;
+    const QPoint pos = event->position().toPoint();
+    while (wheelAngle_ >= kNotch || wheelAngle_ <= -kNotch) {
+        const int step = wheelAngle_ > 0 ? kNotch : -kNotch;
+        wheelAngle_ -= step;
+        MouseWheel(step, pos.x(), pos.y());
+    }
 }
 
 void TNorvikCanvas::keyPressEvent(QKeyEvent* event) {

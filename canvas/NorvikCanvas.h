@@ -74,6 +74,7 @@ private:
     QTimer interactiveTimer_;
     nvs::DxfImporter dxf_;
     bool showSatelliteImage_ = false;
+    int wheelAngle_ = 0;  // wheel turn gathered towards the next notch, eighths of a degree
     std::unique_ptr<nvs::SatelliteTileProvider> satellite_;
     std::function<nvs::LatLon(double, double)> gridToLatLon_;
 };

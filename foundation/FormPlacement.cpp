@@ -7,11 +7,19 @@
 #include <QScreen>
 #include <QWidget>
 #include <QWindow>
+#include <algorithm>
+#include <functional>
 
 #include "foundation/SettingsFile.h"
 
 namespace nvs {
 namespace {
+
+// Margins of the last window seen framed: the best guess for a window not framed yet.
+QMargins& LastSeenMargins() {
+    static QMargins margins;
+    return margins;
+}
 
 // Frame margins of a window that is on screen, as the window system reports them now; null
 // while the window manager has not framed it yet (and always on platforms without frames).
@@ -25,6 +33,7 @@ QMargins KnownFrameMargins(QWidget* form) {
         const QMargins m = form->windowHandle()->frameMargins();
         if (!m.isNull()) {
             form->setProperty(kLastMargins, QVariant::fromValue(m));
+            LastSeenMargins() = m;
             return m;
         }
     }
@@ -43,24 +52,41 @@ void PlaceFrame(QWidget* form, const QRect& frame, const QMargins& m, bool withS
     form->setGeometry(QRect(client, size));
 }
 
-// Once the window manager has framed the window, gives it the stored frame rectangle
-// exactly: before that the frame's size is unknown, so the client size cannot be worked out
-// from the stored outer size.
+// Works out a window's frame rectangle from its frame margins.
+using FrameFor = std::function<QRect(const QMargins&)>;
+
+// Once the window manager has framed the window, gives it its frame rectangle exactly:
+// before that the frame's size is unknown, so neither the client size nor a placement that
+// keeps the whole frame on the screen can be worked out.
 class FrameRestore : public QObject {
 public:
-    FrameRestore(QWidget* form, const QRect& frame, bool withSize)
-        : QObject(form), form_(form), frame_(frame), withSize_(withSize) {
+    FrameRestore(QWidget* form, FrameFor frame, bool withSize)
+        : QObject(form), form_(form), frame_(std::move(frame)), withSize_(withSize) {
         form->installEventFilter(this);
+        // A window manager may frame the window without moving its client area: the first
+        // exposure of the window is then the first sign of the frame.
+        window_ = form->windowHandle();
+        if (window_ != nullptr) window_->installEventFilter(this);
+    }
+    ~FrameRestore() override {
+        if (!window_.isNull()) window_->removeEventFilter(this);
     }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (watched == form_ && (event->type() == QEvent::Move || event->type() == QEvent::Resize ||
-                                 event->type() == QEvent::Show || event->type() == QEvent::WindowActivate)) {
+        const bool fromForm = watched == form_ && (event->type() == QEvent::Move || event->type() == QEvent::Resize ||
+                                                   event->type() == QEvent::Show ||
+                                                   event->type() == QEvent::WindowActivate);
+        const bool fromWindow = watched == window_ && event->type() == QEvent::Expose;
+        if ((fromForm || fromWindow) && !done_ && !form_.isNull() && form_->isVisible()) {
             const QMargins m = KnownFrameMargins(form_);
             if (!m.isNull()) {
+                done_ = true;
                 form_->removeEventFilter(this);
-                PlaceFrame(form_, frame_, m, withSize_);
+                if (!window_.isNull()) window_->removeEventFilter(this);
+                const QRect target = frame_(m);
+                form_->setProperty("nvsPlacing", target);
+                PlaceFrame(form_, target, m, withSize_);
                 deleteLater();
             }
         }
@@ -69,7 +95,9 @@ protected:
 
 private:
     QPointer<QWidget> form_;
-    QRect frame_;
+    QPointer<QWindow> window_;
+    bool done_ = false;
+    FrameFor frame_;
     bool withSize_;
 };
 
@@ -86,6 +114,120 @@ QScreen* ScreenHoldingMost(const QRect& r) {
         }
     }
     return best != nullptr ? best : QGuiApplication::primaryScreen();
+}
+
+constexpr char kFirstPlacement[] = "nvsFirstPlacement";
+constexpr char kPlacing[] = "nvsPlacing";
+constexpr char kCascadeSlot[] = "nvsCascadeSlot";
+constexpr char kLeftFrame[] = "nvsLeftFrame";
+constexpr char kLeftStored[] = "nvsLeftStored";
+
+std::function<std::vector<QRect>()>& KeepClearAreas() {
+    static std::function<std::vector<QRect>()> areas;
+    return areas;
+}
+
+std::vector<QRect> KeepClear() { return KeepClearAreas() ? KeepClearAreas()() : std::vector<QRect>{}; }
+
+// What the settings file holds for the window's corner, as text: compared, not interpreted.
+QString StoredCorner(const QWidget* form) {
+    const std::string section = form->objectName().toStdString();
+    const IniFile& ini = SettingsFile::Main().Ini();
+    return QString::fromStdString(ini.ReadString(section, "Left", "\x01") + "," + ini.ReadString(section, "Top", "\x01"));
+}
+
+bool HasStoredCorner(const QWidget* form) {
+    const std::string section = form->objectName().toStdString();
+    const IniFile& ini = SettingsFile::Main().Ini();
+    return ini.ReadString(section, "Left", "\x01") != "\x01" || ini.ReadString(section, "Top", "\x01") != "\x01";
+}
+
+// Notes where the user left a window when it is closed or hidden, with what the settings
+// file held for it then, so that showing it again in this run brings it back there.
+class LeftAt : public QObject {
+public:
+    explicit LeftAt(QWidget* form) : QObject(form), form_(form) {
+        setObjectName(QStringLiteral("nvsLeftAt"));
+        form->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched != form_) return false;
+        // A hide event comes only to a window that was shown; a close may come to a hidden one.
+        const bool leaving = (event->type() == QEvent::Close && form_->isVisible()) ||
+                             (event->type() == QEvent::Hide && !event->spontaneous());
+        // Only a window on screen in its normal state has a place to return to.
+        if (leaving && !(form_->windowState() & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen))) {
+            form_->setProperty(kLeftFrame, FrameOf(form_, KnownFrameMargins(form_)));
+            form_->setProperty(kLeftStored, StoredCorner(form_));
+        }
+        return false;
+    }
+
+private:
+    QWidget* form_;
+};
+
+void WatchWhereLeft(QWidget* form) {
+    if (form->findChild<LeftAt*>(QStringLiteral("nvsLeftAt"), Qt::FindDirectChildrenOnly) == nullptr) new LeftAt(form);
+}
+
+// The frame a window gets the first time it is placed in this run.
+QRect FirstFrame(QWidget* form, const QSize& frameSize) {
+    const std::vector<QRect> keepClear = KeepClear();
+    QRect bars;
+    for (const QRect& r : keepClear) bars |= r;
+    QScreen* screen = bars.isValid() ? ScreenHoldingMost(bars) : QGuiApplication::primaryScreen();
+    const QRect available = screen != nullptr ? screen->availableGeometry() : QRect();
+    if (available.isEmpty()) return QRect(QPoint(0, 0), frameSize);
+    const int how = form->property(kFirstPlacement).toInt();
+    if (how == static_cast<int>(FirstPlacement::Centred)) {
+        QRect r(QPoint(0, 0), frameSize);
+        r.moveCenter(available.center());
+        return FitOnScreen(r, available);
+    }
+    if (how == static_cast<int>(FirstPlacement::Corner)) return FitOnScreen(QRect(available.topLeft(), frameSize), available);
+    // The first step of the cascade that no window on screen holds now.
+    static std::vector<QPointer<QWidget>> cascaded;
+    QVariant slot = form->property(kCascadeSlot);
+    if (!slot.isValid()) {
+        cascaded.erase(std::remove_if(cascaded.begin(), cascaded.end(), [](const QPointer<QWidget>& w) { return w.isNull(); }),
+                       cascaded.end());
+        int free = 0;
+        for (bool taken = true; taken; ++free) {
+            taken = false;
+            for (const QPointer<QWidget>& w : cascaded)
+                if (w->isVisible() && w->property(kCascadeSlot).toInt() == free) taken = true;
+            if (!taken) break;
+        }
+        slot = free;
+        form->setProperty(kCascadeSlot, slot);
+        cascaded.emplace_back(form);
+    }
+    return CascadeFrame(frameSize, available, keepClear, slot.toInt());
+}
+
+// Places the frame now (sized with the margins of the last window framed while its own are
+// unknown: one window manager frames them alike) and, where the window is not framed yet,
+// once more when it is.
+void Place(QWidget* form, const FrameFor& frameFor, bool withSize) {
+    const QMargins known = KnownFrameMargins(form);
+    const QMargins sizing = known.isNull() ? LastSeenMargins() : known;
+    const QRect target = frameFor(sizing);
+    form->setProperty(kPlacing, target);
+    PlaceFrame(form, target, sizing, withSize);
+    if (form->windowHandle() == nullptr || !form->isVisible() || known.isNull()) {
+        for (QObject* child : form->children())
+            if (auto* old = dynamic_cast<FrameRestore*>(child)) {
+                form->removeEventFilter(old);
+                if (form->windowHandle() != nullptr) form->windowHandle()->removeEventFilter(old);
+                old->deleteLater();
+            }
+        if (QGuiApplication::platformName() != QLatin1String("offscreen") &&
+            !form->windowFlags().testFlag(Qt::FramelessWindowHint))
+            new FrameRestore(form, frameFor, withSize);
+    }
 }
 
 }  // namespace
@@ -120,36 +262,111 @@ void SaveFormPlacement(QWidget* form) {
 
 void RestoreFormPlacement(QWidget* form, bool withSize) {
     if (form == nullptr) return;
+    WatchWhereLeft(form);
     const std::string section = form->objectName().toStdString();
     const IniFile& ini = SettingsFile::Main().Ini();
     if (ini.ReadInteger(section, "WindowState", 0) == 2) {
         form->setWindowState(form->windowState() | Qt::WindowMaximized);
         return;
     }
+    QPointer<QWidget> guard(form);
+    const QVariant left = form->property(kLeftFrame);
+    if (left.isValid() && form->property(kLeftStored).toString() == StoredCorner(form)) {
+        // Back where the user left it in this run.
+        const QRect where = left.toRect();
+        Place(form, [guard, where, withSize](const QMargins& m) {
+            const QSize size = withSize || guard.isNull() ? where.size() : guard->size().grownBy(m);
+            const QRect frame(where.topLeft(), size);
+            QScreen* screen = ScreenHoldingMost(frame);
+            return screen ? FitOnScreen(frame, screen->availableGeometry()) : frame;
+        }, withSize);
+        return;
+    }
+    if (!HasStoredCorner(form)) {
+        Place(form, [guard](const QMargins& m) {
+            return guard.isNull() ? QRect() : FirstFrame(guard, guard->size().grownBy(m));
+        }, false);
+        return;
+    }
     // Everything below is the frame's rectangle, title bar and border included, as saved.
     const QMargins known = KnownFrameMargins(form);
-    const QRect current = FrameOf(form, known);
-    QRect frame(ini.ReadInteger(section, "Left", 0), ini.ReadInteger(section, "Top", 0), current.width(),
-                current.height());
+    const QPoint corner(ini.ReadInteger(section, "Left", 0), ini.ReadInteger(section, "Top", 0));
+    QSize stored;
     if (withSize) {
-        const int width = ini.ReadInteger(section, "Width", current.width());
-        const int height = ini.ReadInteger(section, "Height", current.height());
-        if (width > known.left() + known.right() && height > known.top() + known.bottom()) frame.setSize({width, height});
+        const QSize current = FrameOf(form, known).size();
+        stored = QSize(ini.ReadInteger(section, "Width", current.width()), ini.ReadInteger(section, "Height", current.height()));
     }
-    // A window that would not fit comes back whole on the screen that holds most of it.
-    if (QScreen* screen = ScreenHoldingMost(frame)) frame = FitOnScreen(frame, screen->availableGeometry());
-    PlaceFrame(form, frame, known, withSize);
-    // Not framed yet: the frame's size is known only once the window manager has framed it.
-    if (form->windowHandle() == nullptr || !form->isVisible() || known.isNull()) {
-        for (QObject* child : form->children())
-            if (auto* old = dynamic_cast<FrameRestore*>(child)) {
-                form->removeEventFilter(old);
-                old->deleteLater();
-            }
-        if (QGuiApplication::platformName() != QLatin1String("offscreen") &&
-            !form->windowFlags().testFlag(Qt::FramelessWindowHint))
-            new FrameRestore(form, frame, withSize);
+    Place(form, [guard, corner, stored, withSize](const QMargins& m) {
+        QRect frame(corner, guard.isNull() ? QSize() : guard->size().grownBy(m));
+        if (withSize && stored.width() > m.left() + m.right() && stored.height() > m.top() + m.bottom())
+            frame.setSize(stored);
+        // A window that would not fit comes back whole on the screen that holds most of it.
+        if (QScreen* screen = ScreenHoldingMost(frame)) frame = FitOnScreen(frame, screen->availableGeometry());
+        return frame;
+    }, withSize);
+}
+
+QRect FrameBeingPlaced(QWidget* form) {
+    if (form == nullptr) return {};
+    const QRect target = form->property(kPlacing).toRect();
+    if (target.isNull()) return {};
+    const QMargins m = form->windowHandle() != nullptr ? form->windowHandle()->frameMargins() : QMargins();
+    if (!m.isNull() && form->isVisible() && FrameOf(form, m).topLeft() == target.topLeft()) {
+        form->setProperty(kPlacing, QVariant());
+        return {};
     }
+    return target;
+}
+
+void SetFirstPlacement(QWidget* form, FirstPlacement how) {
+    if (form != nullptr) form->setProperty(kFirstPlacement, static_cast<int>(how));
+}
+
+void SetKeepClearAreas(std::function<std::vector<QRect>()> areas) { KeepClearAreas() = std::move(areas); }
+
+QRect CascadeFrame(const QSize& frameSize, const QRect& available, const std::vector<QRect>& keepClear, int slot) {
+    // One title bar's height per step, so that every cascaded title stays in sight.
+    constexpr int kStep = 30;
+    int top = available.top(), left = available.left();
+    for (const QRect& bar : keepClear) {
+        if (!bar.isValid() || !bar.intersects(available)) continue;
+        if (bar.width() >= bar.height())
+            top = std::max(top, bar.bottom() + 1);
+        else if (bar.center().x() < available.center().x())
+            left = std::max(left, bar.right() + 1);
+    }
+    // No room left below or beside the bars: the work area's corner, whole on screen.
+    if (top + frameSize.height() - 1 > available.bottom()) top = available.top();
+    if (left + frameSize.width() - 1 > available.right()) left = available.left();
+    const int across = (available.right() - left + 1 - frameSize.width()) / kStep + 1;
+    const int down = (available.bottom() - top + 1 - frameSize.height()) / kStep + 1;
+    const int places = std::max(1, std::min(across, down));
+    const int k = std::max(0, slot) % places;
+    return FitOnScreen(QRect(QPoint(left + k * kStep, top + k * kStep), frameSize), available);
+}
+
+void PlaceWithoutStoredPlacement(QWidget* form) {
+    if (form == nullptr) return;
+    QPointer<QWidget> guard(form);
+    if (!form->property(kCascadeSlot).isValid() && !form->property("nvsPlacedOnce").toBool()) {
+        form->setProperty("nvsPlacedOnce", true);
+        Place(form, [guard](const QMargins& m) {
+            return guard.isNull() ? QRect() : FirstFrame(guard, guard->size().grownBy(m));
+        }, false);
+        return;
+    }
+    KeepOnScreen(form);
+}
+
+void KeepOnScreen(QWidget* form) {
+    if (form == nullptr) return;
+    QPointer<QWidget> guard(form);
+    Place(form, [guard](const QMargins& m) {
+        if (guard.isNull()) return QRect();
+        const QRect frame = guard->geometry().marginsAdded(m);
+        QScreen* screen = ScreenHoldingMost(frame);
+        return screen ? FitOnScreen(frame, screen->availableGeometry()) : frame;
+    }, false);
 }
 
 }  // namespace nvs

@@ -4,20 +4,47 @@
 // 2 maximised), Left, Top, Width and Height; the rectangle is the frame's, title bar and
 // border included.
 #include <QRect>
+#include <functional>
+#include <vector>
 
 class QWidget;
 
 namespace nvs {
 
+// Where a window goes the first time it is shown in a run when no placement is stored for it:
+// cascaded clear of the main window's menu and tool bars (the default), centred on the
+// screen's work area, or in its top-left corner (the main window itself). Either way its
+// whole frame lies within the work area.
+enum class FirstPlacement { Cascade, Centred, Corner };
+void SetFirstPlacement(QWidget* form, FirstPlacement how);
+// The screen rectangles that a window placed for the first time must leave uncovered (the
+// main window's menu and tool bars, global coordinates).
+void SetKeepClearAreas(std::function<std::vector<QRect>()> areas);
+// The frame rectangle of the slot-th cascaded window of frameSize: below the bars that run
+// across (wider than tall) and right of those that run down the left side, stepped right and
+// down by one title bar per slot, starting over when a step would leave the work area.
+QRect CascadeFrame(const QSize& frameSize, const QRect& available, const std::vector<QRect>& keepClear, int slot);
+// The frame rectangle a window is being given and has not reached on screen yet (the window
+// manager has not framed or moved it so far); null once it is there.
+QRect FrameBeingPlaced(QWidget* form);
+// Puts a window that keeps no placement of its own where a first placement goes the first
+// time; later it stays where it was left (KeepOnScreen). Called when the window is shown.
+void PlaceWithoutStoredPlacement(QWidget* form);
+// Keeps a window where it is, moved only as far as needed for its whole frame to lie within
+// the work area of the screen that holds most of it.
+void KeepOnScreen(QWidget* form);
+
 // Writes the five keys; one write of the settings file. Throws SettingsWriteError when the
 // file cannot be written.
 void SaveFormPlacement(QWidget* form);
 // Reads them back. A saved maximised window is maximised and nothing else is applied;
-// otherwise the state is left alone, Left and Top (default 0) and, with withSize, Width and
-// Height (default the current size) are applied to the frame, so a window comes back exactly
-// where it was left. A window that would not fit is moved onto the screen that holds most of
-// it (one larger than that screen shows its top-left corner). Never fails: missing or junk values give
-// defaults.
+// otherwise the state is left alone, Left and Top and, with withSize, Width and Height
+// (default the current size) are applied to the frame, so a window comes back exactly where
+// it was left. A window that would not fit is moved onto the screen that holds most of it
+// (one larger than that screen shows its top-left corner). A window with no stored Left and
+// Top gets its first placement (above). A window closed or hidden earlier in this run comes
+// back where it was left then, unless the stored placement has changed since. Never fails:
+// missing or junk values give defaults.
 void RestoreFormPlacement(QWidget* form, bool withSize);
 
 // The frame rectangle moved to lie within available (its top-left corner within when larger).

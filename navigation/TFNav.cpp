@@ -13,7 +13,9 @@
 #include <QStatusBar>
 #include <QToolBar>
 #include <QToolButton>
+#include <QPointer>
 #include <QVBoxLayout>
+#include <QWindow>
 
 #include "canvas/DrawingFile.h"
 #include "canvas/NorvikCanvas.h"
@@ -27,6 +29,7 @@
 #include "gnss/SettingsWindowLinks.h"
 #include "gnss/TFGPS.h"
 #include "navigation/ShownText.h"
+#include "navigation/StatusPanelLabel.h"
 #include "platform/MessageSink.h"
 #include "tools/TFMsg.h"
 #include "tools/RealtimeHooks.h"
@@ -82,6 +85,33 @@ TFNav::TFNav(QWidget* parent) : nvs::FormBase<QMainWindow>(parent) {
     tScreenshot.setObjectName(QStringLiteral("tScreenshot"));
     tScreenshot.setInterval(30000);
     tEchogram.start();  // runs from creation until the first Stop, as built
+
+    // Without a stored placement this window takes the work area's corner, and the tool
+    // windows placed for the first time leave its menu and tool bars uncovered.
+    nvs::SetFirstPlacement(this, nvs::FirstPlacement::Corner);
+    QPointer<TFNav> self(this);
+    nvs::SetKeepClearAreas([self] { return self.isNull() ? std::vector<QRect>{} : self->ControlBarAreas(); });
+}
+
+std::vector<QRect> TFNav::ControlBarAreas() {
+    // Laid out also before the window is first shown, so the bars have their places.
+    if (layout() != nullptr) layout()->activate();
+    // While this window is still on its way to its place (the window manager has not framed or
+    // moved it yet), the bars are where they will be once it is there: its client area inside
+    // the frame it is given, the frame's margins taken generously while unknown.
+    QPoint shift;
+    const QRect target = nvs::FrameBeingPlaced(this);
+    if (!target.isNull()) {
+        QMargins m = windowHandle() != nullptr ? windowHandle()->frameMargins() : QMargins();
+        if (m.isNull()) m = QMargins(8, 32, 8, 8);
+        shift = target.topLeft() + QPoint(m.left(), m.top()) - geometry().topLeft();
+    }
+    std::vector<QRect> areas;
+    for (QWidget* bar : {static_cast<QWidget*>(menuBar()), static_cast<QWidget*>(tRealtime),
+                         static_cast<QWidget*>(tDraw), static_cast<QWidget*>(tShape)})
+        if (bar != nullptr && bar->isVisibleTo(this) && !bar->geometry().isEmpty())
+            areas.emplace_back(bar->mapToGlobal(QPoint(0, 0)) + shift, bar->size());
+    return areas;
 }
 
 TFNav::~TFNav() {
@@ -129,6 +159,10 @@ void TFNav::SetStatusPanelText(int index, const QString& text) {
     // Panels show bytes from outside (sounder lines): cut to a sane length, control bytes
     // made visible, so no line can make a panel (and with it the window) grow.
     if (QLabel* p = StatusPanel(index)) p->setText(nvs::ShownText(text, nvs::kStatusTextMax));
+}
+
+void TFNav::SetStatusPanelWidth(int index, int width) {
+    if (auto* p = qobject_cast<nvs::StatusPanelLabel*>(StatusPanel(index))) p->SetPreferredWidth(width);
 }
 
 void TFNav::CreateDataFolders() {
@@ -181,14 +215,14 @@ void TFNav::FormCreate() {
 
     // Status bar: seven panels; panel 4 the language code.
     for (int i = 0; i < kStatusPanelCount; ++i) {
-        auto* label = new QLabel(sStatusBar);
+        auto* label = new nvs::StatusPanelLabel(sStatusBar);
         label->setObjectName(QStringLiteral("sStatusBarPanel%1").arg(i));
-        label->setFixedWidth(100);
+        label->SetPreferredWidth(100);
         sStatusBar->addWidget(label);
         panels_.push_back(label);
     }
     SetStatusPanelText(4, QString::fromStdString(nvs::Translator->CurrentLanguage()).toUpper());
-    StatusPanel(4)->setFixedWidth(QFontMetrics(sStatusBar->font()).horizontalAdvance(QStringLiteral("EN")) + 16);
+    SetStatusPanelWidth(4, QFontMetrics(sStatusBar->font()).horizontalAdvance(QStringLiteral("EN")) + 16);
 
     // The two receivers. Their port settings are applied at each Start.
     ZGPS1 = new TNorvikSerialGPS(this);
@@ -226,7 +260,7 @@ void TFNav::FormCreate() {
     });
     fcad->SetShowSatelliteImage(SatelliteMapVisible);
     SetStatusPanelText(6, fcad->GetShowSatelliteImage() ? QStringLiteral("MAP: ON") : QStringLiteral("MAP: OFF"));
-    StatusPanel(6)->setFixedWidth(80);
+    SetStatusPanelWidth(6, 80);
 
     // Number and date formats: the process runs with C number formats from start-up on
     // and writes dates through DateTimeText, so nothing is left to set here.

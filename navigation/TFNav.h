@@ -105,7 +105,13 @@ public:
 
     QString StatusPanelText(int index) const;
     void SetStatusPanelText(int index, const QString& text);
+    // The width a panel asks for; when the panels do not fit the window, each gets less and
+    // elides its text within itself.
+    void SetStatusPanelWidth(int index, int width);
     QLabel* StatusPanel(int index) const;
+    // The menu bar and the visible tool bars on screen (global rectangles): what a tool
+    // window placed for the first time leaves uncovered.
+    std::vector<QRect> ControlBarAreas();
 
     // ---- Realtime start and stop ----
     void bRealtimeClick();
@@ -298,6 +304,9 @@ public:
     int RightDownX = 0, RightDownY = 0;
     double RightDownWorldX = 0, RightDownWorldY = 0;
     bool RightDragging = false;
+    // The current right press ends a drawing (route, rectangle, selection polygon): its
+    // release does only that, it opens no context menu.
+    bool RightPressEndsDrawing = false;
     bool MainTracklinesVisible = true;
     bool OtherTracklinesVisible = true;
     bool OtherTracklining = false;

@@ -375,7 +375,7 @@ void TFNav::ShowSatelliteImage1Click() {
     if (QLabel* panel = StatusPanel(6)) {
         const QString text = shown ? QStringLiteral("MAP: ON") : QStringLiteral("MAP: OFF");
         panel->setText(text);
-        panel->setFixedWidth(QFontMetrics(sStatusBar->font()).horizontalAdvance(text) + 16);
+        SetStatusPanelWidth(6, QFontMetrics(sStatusBar->font()).horizontalAdvance(text) + 16);
     }
     nvs::SettingsBatch batch;
     batch.Ini().WriteBool("SETTINGS", "SatelliteMapVisible", shown);

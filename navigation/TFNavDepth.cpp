@@ -24,7 +24,7 @@ void TFNav::BindDepthRoad() {
     Depth.ShowSounderLine = [this](const QString& text) {
         if (panels_.size() < 6) return;
         SetStatusPanelText(5, text);
-        StatusPanel(5)->setFixedWidth(QFontMetrics(sStatusBar->font()).horizontalAdvance(StatusPanelText(5)) + 20);
+        SetStatusPanelWidth(5, QFontMetrics(sStatusBar->font()).horizontalAdvance(StatusPanelText(5)) + 20);
     };
     Depth.EchoToMonitor = [this](const std::string& line) {
         if (FGPS != nullptr && FGPS->isVisible() && MonitorLive)

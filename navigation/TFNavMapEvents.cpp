@@ -132,7 +132,7 @@ void TFNav::fcadWorldMouseDown(short button, short shift, short action, double x
     const QString text = QStringLiteral("Clicked: E") + QString::fromStdString(nvs::FixedText(x, 2)) +
                          QStringLiteral(", N") + QString::fromStdString(nvs::FixedText(y, 2));
     SetStatusPanelText(2, text);
-    StatusPanel(2)->setFixedWidth(QFontMetrics(sStatusBar->font()).horizontalAdvance(text) + 20);
+    SetStatusPanelWidth(2, QFontMetrics(sStatusBar->font()).horizontalAdvance(text) + 20);
 }
 
 void TFNav::fcadDrawBegin(short shapeType, double x, double y) {
@@ -199,6 +199,8 @@ void TFNav::fcadMouseDown(Qt::MouseButton button, int x, int y) {
     RightDownX = x;
     RightDownY = y;
     RightDragging = false;
+    // Seen before the map acts on the press, so a drawing is still in progress here.
+    RightPressEndsDrawing = fcad != nullptr && (fcad->DrawingActive || fcad->AnchorPlaced);
 }
 
 void TFNav::fcadMouseMove(Qt::MouseButtons buttons, int x, int y) {
@@ -218,10 +220,11 @@ void TFNav::fcadMouseUp(Qt::MouseButton button, int x, int y) {
         if (fcad) fcad->EndMeasure();
         nvs::MeasureDragOriginX = 0;
         nvs::MeasureDragOriginY = 0;
-    } else if (CanvasPopupMenu != nullptr && fcad != nullptr) {
+    } else if (CanvasPopupMenu != nullptr && fcad != nullptr && !RightPressEndsDrawing) {
         CanvasPopupMenu->popup(fcad->mapToGlobal(QPoint(x, y)));
     }
     RightDragging = false;
+    RightPressEndsDrawing = false;
 }
 
 void TFNav::fcadDblClick(int x, int y) {

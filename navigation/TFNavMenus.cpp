@@ -87,6 +87,10 @@ void TFNav::BuildMainMenu() {
     Deletetracksselected1 = Item(ools1, "Deletetracksselected1", "Delete tracks selected");
     Followvessel1 = Item(ools1, "Followvessel1", "Follow vessel");
     Donotfollowvessel1 = Item(ools1, "Donotfollowvessel1", "Do not follow vessel");
+    // The pair shows by its check mark whether the map follows the vessel (it does at start).
+    Followvessel1->setCheckable(true);
+    Followvessel1->setChecked(true);
+    Donotfollowvessel1->setCheckable(true);
     MarkEvent1 = Item(ools1, "MarkEvent1", "Mark Event", QKeySequence(Qt::Key_F12));
 
     mWindow = Menu(bar, "mWindow", "Window");

@@ -421,9 +421,9 @@ void TFNav::tMapTimer() {
                            QStringLiteral(", N") + QString::fromStdString(nvs::FixedText(nvs::FixNorthing, 2));
         const QFontMetrics fm(sStatusBar->font());
         SetStatusPanelText(0, p0);
-        StatusPanel(0)->setFixedWidth(fm.horizontalAdvance(p0) + 20);
+        SetStatusPanelWidth(0, fm.horizontalAdvance(p0) + 20);
         SetStatusPanelText(1, p1);
-        StatusPanel(1)->setFixedWidth(fm.horizontalAdvance(p1) + 20);
+        SetStatusPanelWidth(1, fm.horizontalAdvance(p1) + 20);
     }
 
     // Track by fix class.

@@ -32,7 +32,7 @@ void TFNav::SetCurrentProjectFile(const std::string& path) {
     if (static_cast<int>(panels_.size()) < 4) return;
     const QString folder = QString::fromStdString(nvs::ProjectPanelFolder(path));
     SetStatusPanelText(3, folder);
-    StatusPanel(3)->setFixedWidth(QFontMetrics(sStatusBar->font()).horizontalAdvance(folder) + 20);
+    SetStatusPanelWidth(3, QFontMetrics(sStatusBar->font()).horizontalAdvance(folder) + 20);
 }
 
 void TFNav::New1Click() {

@@ -149,9 +149,16 @@ void TFNav::Deletetracksselected1Click() {
 void TFNav::bFollowVesselClick() {
     FollowVessel = true;
     if (CenterTarget < 0) CenterTarget = 0;
+    // Choosing a checked item again unchecks it: the marks follow the state, not the click.
+    if (Followvessel1) Followvessel1->setChecked(true);
+    if (Donotfollowvessel1) Donotfollowvessel1->setChecked(false);
 }
 
-void TFNav::ToolButton13Click() { FollowVessel = false; }
+void TFNav::ToolButton13Click() {
+    FollowVessel = false;
+    if (Followvessel1) Followvessel1->setChecked(false);
+    if (Donotfollowvessel1) Donotfollowvessel1->setChecked(true);
+}
 
 void TFNav::CancelPendingSelection() {
     // Escape takes back a selection: the shapes the polygon picked are no longer selected, so

@@ -147,7 +147,7 @@ edDepthAlert=1
 BackgroundColor=16777215
 [ECHOSOUNDER_OFFSETS]
 Offset A=0.45
-Offset B=0
+Offset B=2.45
 Offset C=2.0
 SV=1500
 Tide Height=0

@@ -3,7 +3,8 @@
 # settings folder with a ready settings file (WGS-84, UTM zone 35, offsets, the simulated ports),
 # starts simulated receivers on pseudo-terminals (own boat on COM7, echo sounder on COM8, two
 # extra boats on COM9 and COM10) fed at real time, and starts the program on that folder.
-# Press Realtime (Start) in the main window: the boat moves, tracks grow, depths are logged.
+# Press Realtime in the offsets window (or Start in the main window): the boat moves and depths
+# are logged; tracks grow once "Start Tracklining" is chosen in the map's context menu.
 # The user's own settings and survey data are never touched: everything goes below one
 # temporary folder, printed at start and kept for a look afterwards.
 set -euo pipefail

@@ -4,6 +4,8 @@
 #include <QPlainTextEdit>
 #include <QVBoxLayout>
 
+#include "foundation/FormPlacement.h"
+
 TFMsg* FMsg = nullptr;
 
 TFMsg::TFMsg(QWidget* parent)
@@ -29,6 +31,8 @@ void TFMsg::FormCreate() {}
 
 // Enabling a running timer does not restart it.
 void TFMsg::FormShow() {
+    // Its designed corner lies off a smaller screen: the whole window stays in sight.
+    nvs::KeepOnScreen(this);
     if (!Timer1.isActive()) Timer1.start();
 }
 

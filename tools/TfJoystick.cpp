@@ -3,6 +3,7 @@
 #include <QLabel>
 
 #include "foundation/DecimalText.h"
+#include "foundation/FormPlacement.h"
 #include "tools/RealtimeHooks.h"
 
 TfJoystick* fJoystick = nullptr;
@@ -30,6 +31,9 @@ TfJoystick::TfJoystick(QWidget* parent)
 }
 
 void TfJoystick::FormCreate() {}
+
+// It keeps no placement: first shown clear of the main window's bars, then where it was left.
+void TfJoystick::FormShow() { nvs::PlaceWithoutStoredPlacement(this); }
 
 void TfJoystick::Timer1Timer() {
     const bool smt = nvs::RealtimeHooks::SounderFormat && nvs::RealtimeHooks::SounderFormat() == kSmtFormat;

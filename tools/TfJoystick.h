@@ -18,6 +18,11 @@ public:
     explicit TfJoystick(QWidget* parent = nullptr);
     void FormCreate();
 
+protected:
+    void FormShow() override;
+
+public:
+
     void Timer1Timer();
     // The depth handler: writes the value (2 decimals) and shows the window when hidden.
     void ShowBatteryValue(double value);

@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 
 #include "foundation/DecimalText.h"
+#include "foundation/FormPlacement.h"
 #include "foundation/SettingsFile.h"
 #include "tools/ColorBox.h"
 #include "tools/ToolWindowRules.h"
@@ -44,10 +45,12 @@ TfLatency::TfLatency(QWidget* parent)
     grid->addWidget(eLatencyTol, 1, 2);
     layout->addWidget(gLatency);
     resize(205, 63);
-    move(0, 0);
     connect(eLatencyTol, &QLineEdit::textChanged, this, &TfLatency::eLatencyTolChange);
     connect(eCurrentLatency, &QLineEdit::textChanged, this, &TfLatency::eCurrentLatencyChange);
 }
+
+// It keeps no placement: first shown clear of the main window's bars, then where it was left.
+void TfLatency::FormShow() { nvs::PlaceWithoutStoredPlacement(this); }
 
 void TfLatency::FormCreate() {
     tolerance_ = nvs::SettingsFile::Main().Ini().ReadInteger(kSection, kKey, 500);

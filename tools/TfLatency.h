@@ -17,6 +17,11 @@ public:
     explicit TfLatency(QWidget* parent = nullptr);
     void FormCreate();
 
+protected:
+    void FormShow() override;
+
+public:
+
     QGroupBox* gLatency = nullptr;
     QLineEdit* eCurrentLatency = nullptr;
     QLineEdit* eLatencyAveraged = nullptr;

@@ -112,8 +112,7 @@ TfRunline1::TfRunline1(QWidget* parent)
 
     resize(320, 280);
     // First shown in the middle of the screen; a stored position replaces it when shown.
-    if (const QScreen* screen = QGuiApplication::primaryScreen())
-        move(screen->availableGeometry().center() - QPoint(160, 140));
+    nvs::SetFirstPlacement(this, nvs::FirstPlacement::Centred);
     SetStatus(QStringLiteral("No route drawn"), kGrey);
 
     connect(bDrawRoute, &QPushButton::clicked, this, &TfRunline1::bDrawRouteClick);

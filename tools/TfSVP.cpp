@@ -61,6 +61,7 @@ TfSVP::TfSVP(QWidget* parent) : nvs::FormBase<QWidget>(parent, Qt::Window | Qt::
     eSearchString->setObjectName(QStringLiteral("eSearchString"));
     eSearchString->setGeometry(8, 34, 200, 22);
     auto* depthLabel = new QLabel(QStringLiteral("Max Depth"), gParameters);
+    depthLabel->setObjectName(QStringLiteral("lMaxDepth"));
     depthLabel->setGeometry(216, 16, 70, 16);
     eMaxDepth = new QLineEdit(kDefaultMaxDepth, gParameters);
     eMaxDepth->setObjectName(QStringLiteral("eMaxDepth"));
@@ -85,16 +86,20 @@ TfSVP::TfSVP(QWidget* parent) : nvs::FormBase<QWidget>(parent, Qt::Window | Qt::
     mSortedAveragedSV = list("mSortedAveragedSV", QStringLiteral("Averaged SV Values"), false);
     mSVPColumn = list("mSVPColumn", QStringLiteral("SV Column"), false);
 
-    auto arrow = [this](const char* name) {
+    // Each stage button sits under the list it fills and names it; the caption goes through
+    // the dictionary with the lists' own captions.
+    auto arrow = [this](const char* name, const QString& stage) {
         auto* b = new QToolButton(this);
         b->setObjectName(QString::fromLatin1(name));
         b->setArrowType(Qt::RightArrow);
+        b->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+        b->setText(stage);
         b->setAutoRaise(true);
         return b;
     };
-    bRawToSVV = arrow("bRawToSVV");
-    bSVVtoAveragedSV = arrow("bSVVtoAveragedSV");
-    bAveragedSVtoSVP = arrow("bAveragedSVtoSVP");
+    bRawToSVV = arrow("bRawToSVV", QStringLiteral("Raw SV values"));
+    bSVVtoAveragedSV = arrow("bSVVtoAveragedSV", QStringLiteral("Averaged SV Values"));
+    bAveragedSVtoSVP = arrow("bAveragedSVtoSVP", QStringLiteral("SV Column"));
 
     cUseSVP = new QCheckBox(QStringLiteral("Use Sound Velocity Profile"), this);
     cUseSVP->setObjectName(QStringLiteral("cUseSVP"));
@@ -139,21 +144,36 @@ TfSVP::TfSVP(QWidget* parent) : nvs::FormBase<QWidget>(parent, Qt::Window | Qt::
 }
 
 void TfSVP::LayOut() {
-    const int w = width(), h = height();
+    int w = width(), h = height();
     BitBtn1->setGeometry(8, 8, 75, 28);
     bGraph->setGeometry(88, 8, 75, 28);
     gParameters->setGeometry(8, 40, 290, 64);
-    rSVFirst->setGeometry(304, 52, 100, 20);
-    rDFirst->setGeometry(304, 76, 100, 20);
+    // The order choice beside the parameters, as wide as its captions need.
+    const int radioWidth = std::max({100, rSVFirst->sizeHint().width(), rDFirst->sizeHint().width()});
+    rSVFirst->setGeometry(304, 52, radioWidth, 20);
+    rDFirst->setGeometry(304, 76, radioWidth, 20);
+    const int parametersRight = 304 + radioWidth;
     const int listsTop = 110, bottomRow = 34;
-    // Each column as wide as its caption needs (captions change with the language).
+    // Each column as wide as its caption and its stage button need (captions change with the
+    // language).
     int columnWidth = 90;
     for (const QPlainTextEdit* e : {mRawSVExtracted, mSortedAveragedSV, mSVPColumn})
         if (const auto* g = qobject_cast<const QGroupBox*>(e->parentWidget()))
             columnWidth = std::max({columnWidth, g->fontMetrics().horizontalAdvance(g->title()) + 24,
                                     g->minimumSizeHint().width()});
+    for (const QToolButton* b : {bRawToSVV, bSVVtoAveragedSV, bAveragedSVtoSVP})
+        columnWidth = std::max(columnWidth, b->sizeHint().width());
+    // The three columns stand right of the parameters and the order choice, never over them:
+    // the window is at least that wide.
+    const int leastWidth = parametersRight + 8 + 3 * (columnWidth + 4) + 4;
+    const int leastHeight = listsTop + 40 + bottomRow + 28;
+    if (minimumWidth() != leastWidth || minimumHeight() != leastHeight) {
+        setMinimumSize(leastWidth, leastHeight);
+        w = std::max(w, leastWidth);
+        h = std::max(h, leastHeight);
+    }
     const int listsHeight = std::max(40, h - listsTop - bottomRow - 28);
-    const int rightStart = w - 8 - 3 * (columnWidth + 4);
+    const int rightStart = std::max(w - 8 - 3 * (columnWidth + 4), parametersRight + 8);
     mRawSVData->parentWidget()->setGeometry(8, listsTop, std::max(60, rightStart - 12), listsHeight);
     const QPlainTextEdit* lists[] = {mRawSVExtracted, mSortedAveragedSV, mSVPColumn};
     for (int i = 0; i < 3; ++i)
@@ -164,7 +184,7 @@ void TfSVP::LayOut() {
     }
     QToolButton* arrows[] = {bRawToSVV, bSVVtoAveragedSV, bAveragedSVtoSVP};
     for (int i = 0; i < 3; ++i)
-        arrows[i]->setGeometry(rightStart + i * (columnWidth + 4) + columnWidth / 2 - 14, h - bottomRow - 24, 28, 24);
+        arrows[i]->setGeometry(rightStart + i * (columnWidth + 4), h - bottomRow - 24, columnWidth, 24);
     cUseSVP->setGeometry(8, h - bottomRow, 200, 24);
     bSaveClose->setGeometry(212, h - bottomRow, 100, 28);
 }
@@ -249,7 +269,11 @@ void TfSVP::FormCreate() {
     if (fSVPGraph != nullptr) fSVPGraph->AttachTo(this);
 }
 
-void TfSVP::FormShow() { nvs::RestoreFormPlacement(this, false); }
+void TfSVP::FormShow() {
+    // Captions may have changed with the language since the last layout.
+    LayOut();
+    nvs::RestoreFormPlacement(this, false);
+}
 
 void TfSVP::FormCloseQuery(bool& canClose) {
     (void)canClose;

@@ -48,7 +48,6 @@ TEST_F(Placement, OffScreenJunkAndMaximised) {
     const QRect screen = QGuiApplication::primaryScreen()->geometry();
     struct Case { const char* name; QByteArray section; bool withSize; QPoint pos; QSize size; };
     const Case cases[] = {
-        {"no section: top-left corner, size kept", "", true, screen.topLeft(), QSize(50, 40)},
         {"left of every screen", "Left=-500\nTop=30\n", false, QPoint(screen.left(), 30), QSize(50, 40)},
         {"below every screen: moved up until it fits", QString("Left=40\nTop=%1\n").arg(screen.bottom() + 1).toUtf8(),
          false, QPoint(40, screen.bottom() - 39), QSize(50, 40)},
@@ -84,6 +83,51 @@ TEST_F(Placement, OffScreenJunkAndMaximised) {
     EXPECT_TRUE(maximised.windowState().testFlag(Qt::WindowMaximized));
     EXPECT_EQ(maximised.size(), QSize(50, 40)) << "saved size ignored";
     EXPECT_NE(maximised.pos(), QPoint(300, 300)) << "saved position ignored";
+}
+
+TEST_F(Placement, AWindowWithoutAStoredPlaceIsCascadedWholeOnTheWorkArea) {
+    const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
+    QWidget first, second, centred;
+    first.setObjectName("fRealtime");
+    second.setObjectName("fSVP");
+    centred.setObjectName("fRunline1");
+    for (QWidget* w : {&first, &second, &centred}) w->resize(300, 200);
+    nvs::SetFirstPlacement(&centred, nvs::FirstPlacement::Centred);
+    for (QWidget* w : {&first, &second, &centred}) {
+        SCOPED_TRACE(w->objectName().toStdString());
+        // Placed as it is shown, as the windows do; a cascade steps past the windows on screen.
+        w->show();
+        nvs::RestoreFormPlacement(w, true);
+        EXPECT_TRUE(available.contains(w->frameGeometry()));
+        EXPECT_EQ(w->size(), QSize(300, 200)) << "size kept";
+    }
+    EXPECT_NE(second.frameGeometry().topLeft(), first.frameGeometry().topLeft()) << "cascaded";
+    EXPECT_EQ(centred.frameGeometry().center(), available.center());
+    // Placed again in the same run: the same place, not the next cascade step.
+    const QPoint again = first.frameGeometry().topLeft();
+    nvs::RestoreFormPlacement(&first, false);
+    EXPECT_EQ(first.frameGeometry().topLeft(), again);
+}
+
+TEST_F(Placement, CascadeKeepsClearOfTheBarsAndWithinTheWorkArea) {
+    const QRect available(0, 0, 1280, 1000);
+    const std::vector<QRect> bars = {QRect(0, 20, 987, 22), QRect(0, 42, 987, 30), QRect(0, 72, 36, 500)};
+    struct Case { const char* name; QSize size; std::vector<QRect> bars; int slot; QRect expected; };
+    const Case cases[] = {
+        {"first: below the bars across, right of the bar down the left", {400, 300}, bars, 0, QRect(36, 72, 400, 300)},
+        {"second: one title bar further", {400, 300}, bars, 1, QRect(66, 102, 400, 300)},
+        {"no bars: the work area's corner", {400, 300}, {}, 0, QRect(0, 0, 400, 300)},
+        {"steps that would leave the work area start over", {400, 900}, {}, 5, QRect(30, 30, 400, 900)},
+        {"too tall for below the bars: whole on screen from the top", {400, 990}, bars, 0, QRect(36, 0, 400, 990)},
+        {"larger than the work area: its top-left corner shown", {1400, 1100}, {}, 3, QRect(0, 0, 1400, 1100)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QRect r = nvs::CascadeFrame(c.size, available, c.bars, c.slot);
+        EXPECT_EQ(r, c.expected) << r.x() << "," << r.y() << " " << r.width() << "x" << r.height();
+        if (c.size.width() <= available.width() && c.size.height() <= available.height())
+            EXPECT_TRUE(available.contains(r));
+    }
 }
 
 TEST_F(Placement, OtherSectionsSurviveAndBatchesWriteOnce) {

@@ -365,9 +365,9 @@ TEST_F(WorkflowProgram, DrawRouteAndShapeTheMapTimerPausesWhileDrawing) {
         EXPECT_NEAR(route[i].x, w.x(), 0.1);
         EXPECT_NEAR(route[i].y, w.y(), 0.1);
     }
-    // The right click that finished the drawing also opens the context menu on release.
-    ASSERT_TRUE(QTest::qWaitFor([] { return FNav->CanvasPopupMenu->isVisible(); }));
-    FNav->CanvasPopupMenu->close();
+    // The right click that finished the drawing does only that: no context menu on release.
+    QApplication::processEvents();
+    EXPECT_FALSE(FNav->CanvasPopupMenu->isVisible());
 
     // The first left click after a drawing only reports the clicked position.
     Click(Qt::LeftButton, {60, 150});

@@ -1,0 +1,123 @@
+#pragma once
+// The program on a real X display with a window manager: started on a fresh settings folder,
+// with helpers that read what the screen shows (frame geometry as the window manager reports
+// it, pixels read back from the screen).
+#include <gtest/gtest.h>
+
+#include <QGuiApplication>
+#include <QImage>
+#include <QScreen>
+#include <QTest>
+#include <QWidget>
+#include <QWindow>
+
+#include "app/WindowTable.h"
+#include "foundation/SettingsFile.h"
+#include "foundation/SharedGlobals.h"
+#include "foundation/Startup.h"
+#include "gnss/TFGPS.h"
+#include "navigation/TFNav.h"
+#include "platform/MessageSink.h"
+#include "support/PtyPort.h"
+#include "support/TestSupport.h"
+#include "tools/TNavset.h"
+#include "tools/TfJoystick.h"
+#include "tools/TOffsets.h"
+
+namespace nvs::screen {
+
+using nvs::test::WaitFor;
+
+// The window's frame as the window system reports it now (title bar and border included).
+inline QRect Frame(const QWidget* w) {
+    return w->windowHandle() ? w->geometry().marginsAdded(w->windowHandle()->frameMargins()) : w->geometry();
+}
+// Where a user would drag the window: its frame's top-left corner to that point.
+inline void MoveFrameTo(QWidget* w, const QPoint& to) {
+    const QMargins m = w->windowHandle() ? w->windowHandle()->frameMargins() : QMargins();
+    w->setGeometry(QRect(to + QPoint(m.left(), m.top()), w->size()));
+}
+// Framed by the window manager: its frame is larger than its client area.
+inline bool Framed(const QWidget* w) { return w->isVisible() && Frame(w) != w->geometry(); }
+
+inline QRect Available() { return QGuiApplication::primaryScreen()->availableGeometry(); }
+
+inline QString Describe(const QRect& r) {
+    return QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
+}
+
+// What the screen shows over a rectangle of global coordinates.
+inline QImage ScreenAt(const QRect& global) {
+    return QGuiApplication::primaryScreen()
+        ->grabWindow(0, global.x(), global.y(), global.width(), global.height())
+        .toImage()
+        .convertToFormat(QImage::Format_RGB32);
+}
+
+// Differing pixels between two pictures of the same size.
+inline int Differing(const QImage& a, const QImage& b) {
+    if (a.size() != b.size()) return a.width() * a.height() + 1;
+    int n = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x)
+            if (a.pixel(x, y) != b.pixel(x, y)) ++n;
+    return n;
+}
+
+// Whether the screen shows the control as its own window draws it there (no other window
+// covers it): at most a twentieth of its pixels may differ (a blinking caret, a hover
+// change). Waits for the window system to have drawn it.
+inline bool ShownUncovered(QWidget* control, int* differing = nullptr) {
+    int diff = -1;
+    const bool ok = WaitFor([&] {
+        QWidget* window = control->window();
+        const QRect inWindow(control->mapTo(window, QPoint(0, 0)), control->size());
+        const QImage own = window->grab(inWindow).toImage().convertToFormat(QImage::Format_RGB32);
+        diff = Differing(ScreenAt(QRect(control->mapToGlobal(QPoint(0, 0)), control->size())), own);
+        return diff <= control->width() * control->height() / 20;
+    }, 10000);
+    if (differing) *differing = diff;
+    return ok;
+}
+
+class ProgramOnScreen : public ::testing::Test {
+protected:
+    void SetUp() override {
+        root_ = nvs::test::MakeTempDir("screen");
+        qputenv("XDG_CONFIG_HOME", (root_ + "/config").toUtf8());
+        qputenv("NVS_DATA_ROOT", (root_ + "/data").toUtf8());
+        nvs::MessageSink::ClearRecorded();
+        nvs::MessageSink::SetRecording(true);
+        nvs::InitSharedDefaults();
+        nvs::test::WriteAll(SettingsPath(), "");
+        nvs::SettingsFile::Main().Reload();
+    }
+    void TearDown() override {
+        nvs::MessageSink::SetRecording(true);
+        Stop();
+        const QString home = nvs::test::TempHome();
+        qputenv("XDG_CONFIG_HOME", (home + "/.config").toUtf8());
+        qputenv("NVS_DATA_ROOT", (home + "/NVP").toUtf8());
+    }
+    QString SettingsPath() const { return root_ + "/config/Norvik/NVS/NorvikVS.ini"; }
+    void Start() {
+        table_ = nvs::ProgramWindows();
+        ASSERT_EQ(nvs::RunStartup(*qApp, table_, nvs::StartupMode::CreateOnly), 0);
+        FNav->show();
+        ASSERT_TRUE(WaitFor([] { return Framed(FNav) && Framed(Offsets) && Framed(Navset); }, 30000))
+            << "main " << Framed(FNav) << " offsets " << Framed(Offsets) << " navset " << Framed(Navset);
+        // The battery window shown at start-up hides itself on its first tick without a sounder.
+        ASSERT_TRUE(WaitFor([] { return fJoystick == nullptr || !fJoystick->isVisible(); }, 30000));
+        QTest::qWait(0);
+    }
+    void Stop() {
+        if (FNav == nullptr) return;
+        FNav->close();
+        nvs::DestroyWindows(table_);
+        nvs::SettingsFile::Main().Reload();
+    }
+    QString root_;
+    std::vector<nvs::WindowCreator> table_;
+};
+
+}  // namespace nvs::screen
