@@ -38,8 +38,8 @@ TEST(FixAge, CurrentForTwoAndAHalfIntervalsAtLeastOneSecondAtMostIdle) {
         {"1 Hz after an outage", 10000, {0, 1000, 2000, 3000, 8000, 9000, 10000}, 2500, {{12499, true}, {12500, false}}},
         // Two sentences read together now and then (gaps of 0): the median stays at 1 s.
         {"1 Hz read in pairs", 10000, {0, 1000, 1000, 2000, 3000, 4000, 4000, 5000}, 2500, {{7499, true}, {7500, false}}},
-        // Jitter around 1 s.
-        {"1 Hz with jitter", 10000, {0, 980, 2030, 2990, 4010}, 2500, {{6509, true}, {6510, false}}},
+        // Jitter around 1 s: gaps 980, 1050, 960, 1020; the lower median is 980 ms.
+        {"1 Hz with jitter", 10000, {0, 980, 2030, 2990, 4010}, 2450, {{6459, true}, {6460, false}}},
         // 2 Hz: 1.25 s.
         {"2 Hz", 10000, {0, 500, 1000, 1500}, 1250, {{2749, true}, {2750, false}}},
     };
