@@ -157,6 +157,12 @@ bool TFNav::StartRealtime() {
 
         // The depth side: stored offsets, silence watchdog, survey writer.
         Depth.Start(in.sounderEnabled);
+        // A new run measures its receiver's GGA interval afresh; no fix is current before
+        // its first GGA.
+        OwnFixAge.Reset();
+        OwnFixAge.SetIdleMs(nvs::GpsUdpEnabled ? 0 : ZGPS1->IdleInterval);
+        Position.State().fixValid = false;
+        lastSpeedTick_ = 0;
         OpenExtraVessels();
     } catch (const std::exception& e) {
         RollBack();
@@ -173,6 +179,8 @@ bool TFNav::StartRealtime() {
     LogEvent("Realtime STARTED");
     ReportedProblems.clear();
     realtimeRunning_ = true;
+    // The map is drawn before the own receiver's first sentence (extra boats, depths).
+    tMapQuiet.start();
     return true;
 }
 
@@ -185,6 +193,7 @@ void TFNav::RollBack() {
     StopUdpInput();
     if (Depth.Running()) Depth.Stop();
     tMap.stop();
+    tMapQuiet.stop();
     tEchogram.stop();
     GpsOpenTick = SounderOpenTick = LastDepthTick = 0;
     SounderTimeoutReported = false;
@@ -213,6 +222,8 @@ void TFNav::StopRealtime() {
     Depth.Stop();
     TrueDepthHigh = TrueDepthLow = 0;
     realtimeRunning_ = false;
+    tMapQuiet.stop();
+    ShowStopped();
 }
 
 void TFNav::StopUdpInput() {
