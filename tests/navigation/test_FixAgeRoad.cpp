@@ -1,0 +1,341 @@
+// A fix that gets old, through the program: the main window offscreen in a temporary home,
+// the position receiver on COM7 (or NMEA by UDP), the sounder on COM8, extra boats on COM9,
+// every one a pseudo-terminal or a real socket.
+//
+// A fix is current for max(1 s, 2.5 GGA intervals), never longer than the idle interval. Each
+// survey row is checked against the sentences sent: a depth handled within that bound of the
+// last GGA carries exactly that GGA (latitude and longitude as sent, easting and northing as
+// PROJ's cct computes them, to 1 cm); one that came later than the bound says there is no fix
+// (fix 0, "NaN" positions, no XYZ line); one whose times straddle the bound may be either, but
+// then is one of the two whole. No depth is lost or doubled. The banner, the caster's position
+// and the extra boats' symbols follow the same rule.
+#include <gtest/gtest.h>
+
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QToolButton>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/WindowTable.h"
+#include "canvas/NCircle.h"
+#include "canvas/NorvikCanvas.h"
+#include "foundation/DecimalText.h"
+#include "foundation/GeodesyPeer.h"
+#include "foundation/SettingsFile.h"
+#include "foundation/SharedGlobals.h"
+#include "foundation/Startup.h"
+#include "gnss/NorvikNTRIPClient.h"
+#include "gnss/NorvikSerialGPS.h"
+#include "gnss/TfrmNTRIPSettings.h"
+#include "navigation/TFNav.h"
+#include "platform/MessageSink.h"
+#include "support/ProgramFixture.h"
+#include "support/PtyPort.h"
+#include "support/TestSupport.h"
+
+namespace {
+
+#define kPortFields                                                                                   \
+    "Data Width     =8\nStop Bits      =1\nParity         =None\nPriority       =Normal\n"          \
+    "Delay          =5\nNMEA LOG       =False\nLog Time       =False\nEnable DTR     =True\n" \
+    "Enable RTS     =True\n"
+
+const char* kCommon =
+    "[SENSOR COMUNICATION SETTINGS]\nSensor Enabled     =1\nPort No         =COM8\nBaud Rate      =115200\n" kPortFields
+    "cSBESMessage=NMEA DPT\neSBESFormat=%*6s,%lf\n"
+    "[GEODETIC_PARAMETERS]\nSemiMajorAxis=6378137.0\nInverseFlattening=0.0033528106647474\nScale_PPM=0\n"
+    "X_Rotation=0\nY_Rotation=0\nZ_Rotation=0\nX_Shift=0\nY_Shift=0\nZ_Shift=0\nCentral_Meridian=27\n"
+    "Reference_Latitude=0\nScale_Factor=0.9996\nFalse_Easting=500000\nFalse_Northing=0\n"
+    "[NAVIGATION_SETTINGS]\nedDepthAlert=0.1\nBackgroundColor=16777215\n"
+    "[ECHOSOUNDER_OFFSETS]\nOffset A=0.45\nOffset B=2.45\nOffset C=2.0\nSV=1500\nTide Height=0\n"
+    "Surveyor=A. Surveyor\nSurveyBoat=Launch 2\nSurveyLocation=Harbour\n";
+
+const char* kSerialGps = "[GPS1 COMUNICATION SETTINGS]\nPort No        =COM7\nBaud Rate      =115200\n" kPortFields;
+
+const char* kTm = "+proj=pipeline +step +proj=unitconvert +xy_in=deg +xy_out=rad "
+                  "+step +proj=tmerc +lat_0=0 +lon_0=27 +k=0.9996 +x_0=500000 +y_0=0 +ellps=WGS84";
+
+std::vector<std::string> Fields(const std::string& row) {
+    std::vector<std::string> f;
+    size_t start = 0;
+    for (;;) {
+        const size_t c = row.find(',', start);
+        f.push_back(row.substr(start, c - start));
+        if (c == std::string::npos) break;
+        start = c + 1;
+    }
+    return f;
+}
+
+// A position in whole micro-minutes, so the sentence text and the expected degrees agree.
+struct Spot {
+    long long latMicro = 0, lonMicro = 0;
+    double Lat() const { return static_cast<double>(latMicro) / 60e6; }
+    double Lon() const { return static_cast<double>(lonMicro) / 60e6; }
+};
+
+std::string GgaAt(const char* talker, int tenths, const Spot& s, int quality) {
+    const int secs = tenths / 10;
+    char body[200];
+    std::snprintf(body, sizeof body,
+                  "%sGGA,10%02d%02d.%d0,%02lld%02lld.%06lld,N,%03lld%02lld.%06lld,E,%d,12,0.8,10.0,M,30.0,M,,", talker,
+                  secs / 60 % 60, secs % 60, tenths % 10, s.latMicro / 60000000, s.latMicro / 1000000 % 60,
+                  s.latMicro % 1000000, s.lonMicro / 60000000, s.lonMicro / 1000000 % 60, s.lonMicro % 1000000,
+                  quality);
+    return nvs::test::WithChecksum(body);
+}
+
+// When a sentence was written and when the program was seen to have taken it (the test's
+// monotonic clock, the one the program's own tick count runs on).
+struct Times {
+    qint64 wrote = 0, handled = 0;
+};
+
+enum class Expect { Fix, NoFix, Either };
+
+// The row a depth must have, given the last GGA before it and the bound: certainly within,
+// certainly beyond (2 ms for the two clocks' whole milliseconds), or straddling it.
+Expect Classify(const Times& gga, const Times& depth, qint64 bound) {
+    if (depth.handled - gga.wrote < bound - 2) return Expect::Fix;
+    if (depth.wrote - gga.handled >= bound + 2) return Expect::NoFix;
+    return Expect::Either;
+}
+
+struct SentDepth {
+    int n;                      // raw depth 5 + n / 100: the row's own number
+    std::optional<size_t> gga;  // index of the last GGA with a fix sent before it
+    Times at;
+};
+
+// What the survey CSV and XYZ file must hold for the depths and GGAs sent. Returns the
+// number of rows with a fix and without.
+std::pair<int, int> CheckRows(const std::vector<SentDepth>& depths, const std::vector<Spot>& ggas,
+                              const std::vector<Times>& ggaTimes, qint64 bound) {
+    std::string in;
+    for (const Spot& s : ggas) {
+        char line[96];
+        std::snprintf(line, sizeof line, "%.12f %.12f 0 0\n", s.Lon(), s.Lat());
+        in += line;
+    }
+    const auto peer = nvs::test::RunCct(QString::fromLatin1(kTm), in, 4);
+    EXPECT_TRUE(peer.ok) << peer.error.toStdString();
+    EXPECT_EQ(peer.rows.size(), ggas.size());
+    if (!peer.ok || peer.rows.size() != ggas.size()) return {0, 0};
+
+    const QByteArray bytes = nvs::test::ReadAll(QString::fromStdString(nvs::SurveyCsvPath));
+    EXPECT_TRUE(bytes.endsWith("\r\n"));
+    QList<QByteArray> csv = bytes.split('\n');
+    csv.pop_back();
+    EXPECT_EQ(csv.size(), static_cast<qsizetype>(depths.size()) + 1) << "one row per depth, and the header";
+    QList<QByteArray> xyz =
+        nvs::test::ReadAll(QString::fromStdString(nvs::XyzFolder + nvs::StartDateText + " Simple XYZ.csv")).split('\n');
+    xyz.pop_back();
+    int withFix = 0, without = 0;
+    qsizetype xyzLine = 1;
+    for (size_t i = 0; i < depths.size() && static_cast<qsizetype>(i) + 1 < csv.size(); ++i) {
+        const SentDepth& d = depths[i];
+        SCOPED_TRACE(d.n);
+        std::string row = csv[static_cast<qsizetype>(i) + 1].toStdString();
+        if (!row.empty() && row.back() == '\r') row.pop_back();
+        const std::vector<std::string> f = Fields(row);
+        EXPECT_EQ(f.size(), 18u) << row;
+        if (f.size() != 18u) continue;
+        EXPECT_EQ(static_cast<int>(std::lround((std::stod(f[9]) - 5.0) * 100)), d.n) << "rows in the order of the depths";
+        Expect e = d.gga ? Classify(ggaTimes[*d.gga], d.at, bound) : Expect::NoFix;
+        if (e == Expect::Either) e = f[14] == "0" ? Expect::NoFix : Expect::Fix;
+        if (e == Expect::Fix) {
+            ++withFix;
+            const Spot& s = ggas[*d.gga];
+            EXPECT_EQ(f[14], "4") << row;
+            EXPECT_NEAR(std::stod(f[1]), s.Lat(), 1e-10) << row;
+            EXPECT_NEAR(std::stod(f[2]), s.Lon(), 1e-10) << row;
+            EXPECT_NEAR(std::stod(f[3]), peer.rows[*d.gga][0], 0.01) << row;
+            EXPECT_NEAR(std::stod(f[4]), peer.rows[*d.gga][1], 0.01) << row;
+            // Its XYZ line: the same grid position and elevation.
+            EXPECT_LT(xyzLine, xyz.size());
+            if (xyzLine < xyz.size())
+                EXPECT_EQ(xyz[xyzLine].toStdString(), f[3] + "," + f[4] + "," + f[5] + "\r");
+            ++xyzLine;
+        } else {
+            ++without;
+            for (int c = 1; c <= 4; ++c) EXPECT_EQ(f[static_cast<size_t>(c)], "NaN") << row;
+            EXPECT_EQ(f[14], "0") << row;
+        }
+    }
+    EXPECT_EQ(xyzLine, xyz.size()) << "one XYZ line per row with a fix, no more";
+    return {withFix, without};
+}
+
+class FixAgeRoad : public nvs::test::ProgramFixture {
+protected:
+    FixAgeRoad() : ProgramFixture("fixage") {}
+};
+
+// ---- A gap in the position sentences, the sounder going on ----------------------------------
+
+enum class Input { Serial, Udp };
+enum class Gap { GgaOnly, Silence };
+
+struct GapCase {
+    const char* name;
+    Input input;
+    Gap gap;
+};
+
+class FixAgeGap : public FixAgeRoad, public ::testing::WithParamInterface<GapCase> {};
+
+int FreeUdpPort() {
+    const int probe = ::socket(AF_INET, SOCK_DGRAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(probe, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    socklen_t len = sizeof a;
+    ::getsockname(probe, reinterpret_cast<sockaddr*>(&a), &len);
+    const int port = ntohs(a.sin_port);
+    ::close(probe);
+    return port;
+}
+
+// Under way at 5 Hz (GGA, RMC, VTG, GSV) with depths at 10 Hz for 3 s; then 6 s in which the
+// GGA stops while the rest goes on, or everything stops (less than the 10 s idle interval, so
+// the silence is never reported); then under way again for 3 s.
+TEST_P(FixAgeGap, RowsInsideTheGapSayThereIsNoFix) {
+    const GapCase& c = GetParam();
+    nvs::test::PtyPort gps(7), sounder(8);
+    ASSERT_TRUE(gps.ok() && sounder.ok());
+    const int udpPort = FreeUdpPort();
+    QByteArray settings = kCommon;
+    if (c.input == Input::Serial)
+        settings += kSerialGps;
+    else
+        settings += "[GPS_UDP]\nEnabled=1\nAutoConnect=1\nPort=" + QByteArray::number(udpPort) + "\n";
+    WriteSettings(settings);
+    ASSERT_NO_FATAL_FAILURE(LaunchProgram());
+    FNav->bRealtime->click();
+    ASSERT_TRUE(FNav->RealtimeRunning()) << nvs::MessageSink::RecordedTexts().join("|").toStdString();
+    ASSERT_NE(frmNTRIPSettings, nullptr);
+    ASSERT_NE(frmNTRIPSettings->NtripClient, nullptr);
+    TNorvikNTRIPClient* caster = frmNTRIPSettings->NtripClient;
+
+    const int out = ::socket(AF_INET, SOCK_DGRAM, 0);
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(static_cast<uint16_t>(udpPort));
+    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    auto sendPosition = [&](const std::string& text) {
+        if (c.input == Input::Serial) return gps.Write(text);
+        return ::sendto(out, text.data(), text.size(), 0, reinterpret_cast<sockaddr*>(&to), sizeof to) ==
+               static_cast<ssize_t>(text.size());
+    };
+
+    QElapsedTimer clock;
+    clock.start();
+    std::vector<Spot> ggas;
+    std::vector<Times> ggaTimes;
+    std::vector<SentDepth> depths;
+    int tenths = 0, n = 0;
+    qint64 due = 0;
+    auto epoch = [&](bool withGga, bool withOthers) {
+        ++tenths;
+        const Spot s{41LL * 60000000 + tenths * 54LL, 28LL * 60000000 + 59400000 + tenths * 36LL};
+        std::string burst;
+        if (withGga) burst += GgaAt("GN", tenths * 2, s, 4) + "\r\n";
+        if (withOthers) {
+            burst += nvs::test::WithChecksum("GNRMC,1000" + std::to_string(10 + tenths % 50) +
+                                             ".00,A,4100.000,N,02859.400,E,1.9,45.0,131226,,,R") + "\r\n";
+            burst += nvs::test::WithChecksum("GNVTG,45.0,T,,M,1.9,N,3.5,K,R") + "\r\n";
+            burst += nvs::test::WithChecksum("GPGSV,1,1,04,01,40,083,46,02,17,308,41,12,07,344,39,14,22,228,45") + "\r\n";
+        }
+        if (!burst.empty()) {
+            const long long before = FNav->Position.State().validFixes;
+            const qint64 wrote = clock.elapsed();
+            ASSERT_TRUE(sendPosition(burst));
+            if (withGga) {
+                ASSERT_TRUE(nvs::test::WaitFor([&] { return FNav->Position.State().validFixes == before + 1; }, 30000));
+                ggas.push_back(s);
+                ggaTimes.push_back({wrote, clock.elapsed()});
+            }
+        }
+        for (int k = 0; k < 2; ++k) {
+            ++n;
+            char body[64];
+            std::snprintf(body, sizeof body, "SDDPT,%.2f,0.5", 5.0 + n / 100.0);
+            const long long before = FNav->SounderLines;
+            SentDepth d{n, ggas.empty() ? std::nullopt : std::optional<size_t>(ggas.size() - 1), {clock.elapsed(), 0}};
+            ASSERT_TRUE(sounder.Write(nvs::test::WithChecksum(body) + "\r\n"));
+            ASSERT_TRUE(nvs::test::WaitFor([&] { return FNav->SounderLines == before + 1; }, 30000));
+            d.at.handled = clock.elapsed();
+            depths.push_back(d);
+            due += 100;
+            ASSERT_TRUE(nvs::test::WaitFor([&] { return clock.elapsed() >= due; }, 30000));
+        }
+    };
+
+    for (int i = 0; i < 15; ++i) ASSERT_NO_FATAL_FAILURE(epoch(true, true));
+    // The caster has the fix while it is current.
+    ASSERT_TRUE(nvs::test::WaitFor([&] { return nvs::FixQuality == 4 && caster->PositionCurrent(); }, 30000));
+    EXPECT_NEAR(caster->CurrentPosition().latitude, ggas.back().Lat(), 1e-9);
+    const qint64 bound = FNav->OwnFixAge.CurrentForMs();
+    EXPECT_EQ(bound, 1000) << "2.5 intervals of 200 ms are less than 1 s";
+
+    const size_t firstInGap = depths.size();
+    bool bannerChecked = false;
+    for (int i = 0; i < 30; ++i) {
+        ASSERT_NO_FATAL_FAILURE(epoch(false, c.gap == Gap::GgaOnly));
+        // Well past the bound (and past a map tick after it): no fix anywhere on screen, and
+        // nothing for the caster.
+        if (!bannerChecked && clock.elapsed() - ggaTimes.back().handled > bound + 1500) {
+            bannerChecked = true;
+            ASSERT_TRUE(nvs::test::WaitFor([] { return FNav->fcad->FixQuality == 0; }, 30000));
+            EXPECT_TRUE(FNav->fcad->FixInvalid);
+            EXPECT_EQ(FNav->fcad->StatusBoxText(), "NO VALID POSITION RECEIVED");
+            EXPECT_EQ(nvs::StatusLineText.rfind("No Fix | ", 0), 0u) << nvs::StatusLineText;
+            EXPECT_EQ(FNav->Panel.fix, "0");
+            EXPECT_EQ(FNav->Panel.gpsColor, QColor(255, 0, 0));
+            EXPECT_EQ(FNav->StatusPanelText(0), "No Fix");
+            EXPECT_FALSE(caster->PositionCurrent());
+            if (c.gap == Gap::GgaOnly) EXPECT_TRUE(FNav->fcad->ShowSpeed) << "RMC and VTG still give the speed";
+        }
+    }
+    EXPECT_TRUE(bannerChecked);
+    EXPECT_FALSE(FNav->MessageLines.contains("GPS is idle!")) << "6 s is less than the idle interval";
+    const size_t firstAfterGap = depths.size();
+    for (int i = 0; i < 15; ++i) ASSERT_NO_FATAL_FAILURE(epoch(true, true));
+    // The fix is back on screen and for the caster.
+    ASSERT_TRUE(nvs::test::WaitFor([] { return FNav->fcad->FixQuality == 4; }, 30000));
+    EXPECT_FALSE(FNav->fcad->FixInvalid);
+    EXPECT_EQ(nvs::StatusLineText.rfind("RTK Fix | ", 0), 0u) << nvs::StatusLineText;
+    EXPECT_EQ(FNav->Panel.gpsColor, QColor(0, 255, 0));
+    EXPECT_TRUE(caster->PositionCurrent());
+    FNav->bRealtime->click();
+    ASSERT_FALSE(FNav->RealtimeRunning());
+    ::close(out);
+
+    const auto [withFix, without] = CheckRows(depths, ggas, ggaTimes, bound);
+    // Most of the gap's 60 depths came long after the last GGA.
+    int gapWithout = 0;
+    for (size_t i = firstInGap; i < firstAfterGap; ++i)
+        if (Classify(ggaTimes[*depths[i].gga], depths[i].at, bound) == Expect::NoFix) ++gapWithout;
+    EXPECT_GE(gapWithout, 30);
+    EXPECT_GE(without, gapWithout);
+    EXPECT_GE(withFix, 40);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, FixAgeGap,
+                         ::testing::Values(GapCase{"GgaStopsWhileRmcVtgGsvGoOn", Input::Serial, Gap::GgaOnly},
+                                           GapCase{"ReceiverSilentLessThanItsIdleInterval", Input::Serial, Gap::Silence},
+                                           GapCase{"NmeaByUdpSilent", Input::Udp, Gap::Silence}),
+                         [](const ::testing::TestParamInfo<GapCase>& i) { return std::string(i.param.name); });
+
+}  // namespace
