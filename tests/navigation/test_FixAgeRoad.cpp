@@ -11,6 +11,7 @@
 // and the extra boats' symbols follow the same rule.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QToolButton>
@@ -36,6 +37,7 @@
 #include "foundation/Startup.h"
 #include "gnss/NorvikNTRIPClient.h"
 #include "gnss/NorvikSerialGPS.h"
+#include "gnss/TFGPS.h"
 #include "gnss/TfrmNTRIPSettings.h"
 #include "navigation/TFNav.h"
 #include "platform/MessageSink.h"
@@ -215,15 +217,17 @@ TEST_P(FixAgeGap, RowsInsideTheGapSayThereIsNoFix) {
     nvs::test::PtyPort gps(7), sounder(8);
     ASSERT_TRUE(gps.ok() && sounder.ok());
     const int udpPort = FreeUdpPort();
-    QByteArray settings = kCommon;
-    if (c.input == Input::Serial)
-        settings += kSerialGps;
-    else
-        settings += "[GPS_UDP]\nEnabled=1\nAutoConnect=1\nPort=" + QByteArray::number(udpPort) + "\n";
+    QByteArray settings = QByteArray(kCommon) + kSerialGps;
+    if (c.input == Input::Udp)
+        settings = "[GPS_UDP]\nEnabled=1\nAutoConnect=1\nPort=" + QByteArray::number(udpPort) + "\n" + settings;
     WriteSettings(settings);
     ASSERT_NO_FATAL_FAILURE(LaunchProgram());
+    // The settings window reads its UDP section when it is shown.
+    FGPS->show();
+    FGPS->hide();
     FNav->bRealtime->click();
     ASSERT_TRUE(FNav->RealtimeRunning()) << nvs::MessageSink::RecordedTexts().join("|").toStdString();
+    if (c.input == Input::Udp) ASSERT_TRUE(nvs::GpsUdpListening && !FNav->ZGPS1->Active());
     ASSERT_NE(frmNTRIPSettings, nullptr);
     ASSERT_NE(frmNTRIPSettings->NtripClient, nullptr);
     TNorvikNTRIPClient* caster = frmNTRIPSettings->NtripClient;
