@@ -22,7 +22,6 @@
 #include <unistd.h>
 
 #include <cmath>
-#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -341,5 +340,287 @@ INSTANTIATE_TEST_SUITE_P(Cases, FixAgeGap,
                                            GapCase{"ReceiverSilentLessThanItsIdleInterval", Input::Serial, Gap::Silence},
                                            GapCase{"NmeaByUdpSilent", Input::Udp, Gap::Silence}),
                          [](const ::testing::TestParamInfo<GapCase>& i) { return std::string(i.param.name); });
+
+// ---- The map while the own boat has no fix; Stop ---------------------------------------------
+
+// The circle centre of the boat's symbol on its layer; none when the layer is empty.
+std::optional<std::pair<double, double>> SymbolCentre(TNorvikCanvas& map, const char* layer) {
+    const int id = map.FindLayer(layer);
+    if (id < 0) return std::nullopt;
+    for (int n : map.GetLayerShapeNumbers(id))
+        if (const auto* c = dynamic_cast<const nvs::TNCircle*>(map.ShapeById(n))) return std::make_pair(c->CX, c->CY);
+    return std::nullopt;
+}
+
+// An extra boat is drawn, and follows its record, while the own receiver sends nothing or only
+// GGA without a fix; the large depth box shows each new depth. The boat's symbol goes once its
+// fix has aged, and comes back with the next fix. After Stop the banner says so, the depth and
+// speed box is empty and no boat stands at an old position, also after a new Start.
+TEST_F(FixAgeRoad, TheMapGoesOnWithoutTheOwnFixAndStopLeavesNothingLive) {
+    nvs::test::PtyPort own(7), sounder(8), alpha(9);
+    ASSERT_TRUE(own.ok() && sounder.ok() && alpha.ok());
+    WriteSettings(QByteArray(kCommon) + kSerialGps +
+                  "[MULTI_VESSEL]\nCount=1\n[GPS2]\nEnabled=1\nName=Alpha\nPort=COM9\nBaudRate=115200\n");
+    ASSERT_NO_FATAL_FAILURE(LaunchProgram());
+    FNav->bRealtime->click();
+    ASSERT_TRUE(FNav->RealtimeRunning()) << nvs::MessageSink::RecordedTexts().join("|").toStdString();
+    ASSERT_EQ(FNav->ExtraGPS.size(), 1u);
+    ASSERT_TRUE(FNav->ExtraGPS[0]->Active());
+    TNorvikCanvas& map = *FNav->fcad;
+
+    std::vector<Spot> sent;
+    std::vector<Times> sentAt;
+    QElapsedTimer clock;
+    clock.start();
+    int tenths = 0;
+    auto alphaFix = [&](const Spot& s) {
+        const qint64 wrote = clock.elapsed();
+        const std::string csv = nvs::LogFolder + nvs::DateFolderName() + " Alpha Coordinates.csv";
+        const qsizetype before = nvs::test::ReadAll(QString::fromStdString(csv)).count('\n');
+        ASSERT_TRUE(alpha.Write(GgaAt("GP", ++tenths, s, 4) + "\r\n"));
+        ASSERT_TRUE(nvs::test::WaitFor(
+            [&] { return nvs::test::ReadAll(QString::fromStdString(csv)).count('\n') == before + 1; }, 30000));
+        sent.push_back(s);
+        sentAt.push_back({wrote, clock.elapsed()});
+    };
+    // Where PROJ puts a spot.
+    auto grid = [](const Spot& s) {
+        char in[96];
+        std::snprintf(in, sizeof in, "%.12f %.12f 0 0\n", s.Lon(), s.Lat());
+        const auto peer = nvs::test::RunCct(QString::fromLatin1(kTm), in, 4);
+        EXPECT_TRUE(peer.ok && peer.rows.size() == 1u) << peer.error.toStdString();
+        return peer.ok && peer.rows.size() == 1u ? std::make_pair(peer.rows[0][0], peer.rows[0][1])
+                                                 : std::make_pair(0.0, 0.0);
+    };
+    auto drawnAt = [&](const Spot& s) {
+        const auto want = grid(s);
+        return nvs::test::WaitFor(
+            [&] {
+                const auto c = SymbolCentre(map, "~~Vessel2");
+                return c && std::fabs(c->first - want.first) < 0.01 && std::fabs(c->second - want.second) < 0.01;
+            },
+            30000);
+    };
+
+    // The own receiver silent since Start: the boat is drawn all the same, where it is.
+    const Spot a{41LL * 60000000 + 60000, 28LL * 60000000 + 59400000};
+    ASSERT_NO_FATAL_FAILURE(alphaFix(a));
+    EXPECT_TRUE(drawnAt(a)) << "drawn without the own boat's fix";
+    EXPECT_FALSE(FNav->tMap.isActive());
+    // The own receiver sends GGA without a fix; the boat moves 1.1 km and its symbol with it.
+    ASSERT_TRUE(own.Write(GgaAt("GN", 1, a, 0) + "\r\n"));
+    ASSERT_TRUE(nvs::test::WaitFor([] { return FNav->tMap.isActive(); }, 30000));
+    const Spot b{a.latMicro + 600000, a.lonMicro};
+    for (int i = 0; i < 5; ++i) ASSERT_NO_FATAL_FAILURE(alphaFix(i < 4 ? a : b));
+    EXPECT_TRUE(drawnAt(b)) << "the symbol follows its record";
+    // The depth box shows each new depth without the own fix.
+    for (double raw : {10.0, 3.0}) {
+        const long long before = FNav->SounderLines;
+        char body[48];
+        std::snprintf(body, sizeof body, "SDDPT,%.2f,0.5", raw);
+        ASSERT_TRUE(sounder.Write(nvs::test::WithChecksum(body) + "\r\n"));
+        ASSERT_TRUE(nvs::test::WaitFor([&] { return FNav->SounderLines == before + 1; }, 30000));
+        ASSERT_TRUE(nvs::test::WaitFor([&] { return map.ShowDepths && std::fabs(map.Depth1 - (raw + 0.45)) < 1e-9; }, 30000))
+            << raw << " shown as " << map.Depth1;
+    }
+    EXPECT_EQ(map.StatusBoxText(), "NO VALID POSITION RECEIVED");
+
+    // Alpha falls silent: its symbol goes once its fix has aged (1 s at its rate), not before.
+    for (int i = 0; i < 5; ++i) {
+        ASSERT_NO_FATAL_FAILURE(alphaFix(b));
+        const qint64 due = clock.elapsed() + 200;
+        ASSERT_TRUE(nvs::test::WaitFor([&] { return clock.elapsed() >= due; }, 30000));
+    }
+    ASSERT_EQ(FNav->ExtraRoad.Age(0).CurrentForMs(), 1000);
+    ASSERT_TRUE(nvs::test::WaitFor([&] { return !SymbolCentre(map, "~~Vessel2"); }, 30000)) << "an aged boat is not drawn";
+    EXPECT_GE(clock.elapsed() - sentAt.back().wrote, 1000 - 2);
+    EXPECT_FALSE(FNav->MessageLines.contains("ExtraGPS Alpha is idle!"));
+    // Its next fix brings it back.
+    ASSERT_NO_FATAL_FAILURE(alphaFix(a));
+    EXPECT_TRUE(drawnAt(a));
+
+    // Stop: nothing on the map looks live.
+    FNav->bRealtime->click();
+    ASSERT_FALSE(FNav->RealtimeRunning());
+    EXPECT_EQ(map.StatusBoxText(), "Realtime stopped");
+    EXPECT_FALSE(map.ShowDepths);
+    EXPECT_FALSE(map.ShowSpeed);
+    EXPECT_FALSE(SymbolCentre(map, "~~Vessel2")) << "no boat left at its last position";
+    // A new Start with Alpha silent: still no boat, while the map goes on.
+    FNav->bRealtime->click();
+    ASSERT_TRUE(FNav->RealtimeRunning());
+    const qint64 due = clock.elapsed() + 1500;  // three slow map ticks
+    ASSERT_TRUE(nvs::test::WaitFor([&] { return clock.elapsed() >= due; }, 30000));
+    EXPECT_FALSE(SymbolCentre(map, "~~Vessel2")) << "no ghost after a restart";
+    FNav->bRealtime->click();
+
+    // Alpha's coordinate rows: one per fix sent, each with that very fix.
+    QList<QByteArray> rows =
+        nvs::test::ReadAll(QString::fromStdString(nvs::LogFolder + nvs::DateFolderName() + " Alpha Coordinates.csv"))
+            .split('\n');
+    rows.pop_back();
+    ASSERT_EQ(rows.size(), static_cast<qsizetype>(sent.size()) + 1);
+    for (size_t i = 0; i < sent.size(); ++i) {
+        const std::vector<std::string> f = Fields(rows[static_cast<qsizetype>(i) + 1].chopped(1).toStdString());
+        ASSERT_EQ(f.size(), 6u);
+        EXPECT_NEAR(std::stod(f[1]), sent[i].Lat(), 1e-10);
+        EXPECT_NEAR(std::stod(f[2]), sent[i].Lon(), 1e-10);
+        const auto g = grid(sent[i]);
+        EXPECT_NEAR(std::stod(f[3]), g.first, 0.01);
+        EXPECT_NEAR(std::stod(f[4]), g.second, 0.01);
+        EXPECT_EQ(f[5], "4");
+    }
+}
+
+// ---- The simulated survey ---------------------------------------------------------------------
+
+double NmeaAngle(const std::string& value, const std::string& hemisphere) {
+    const double raw = std::stod(value);
+    const double degrees = std::floor(raw / 100.0);
+    const double v = degrees + (raw - degrees * 100.0) / 60.0;
+    return hemisphere == "S" || hemisphere == "W" ? -v : v;
+}
+
+// scripts/simulate-survey.py as the README runs it, with two 5 s outages of the own receiver
+// (GGA, RMC, VTG, HDT at 10 Hz) while the sounder goes on at 20 Hz; it notes when it wrote each
+// GGA and each depth. Every depth is one row, in order. A row with a fix carries a GGA that was
+// sent no longer than the bound (plus a margin for the program taking the GGA later than the
+// depth) before its depth, with its fix class, latitude and longitude as sent and the grid
+// position PROJ computes; a depth sent more than the bound and that margin after the last GGA
+// has no fix; a depth sent while the GGAs streamed has one.
+TEST_F(FixAgeRoad, SimulatedSurveyOutagesGiveRowsWithoutAFix) {
+    QProcess replayer;
+    replayer.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    const QString timing = root_ + "/timing.txt";
+    const double dataSeconds = 28;
+    replayer.start("/usr/bin/python3",
+                   {QStringLiteral(NVS_SOURCE_DIR "/scripts/simulate-survey.py"), "--config", root_ + "/config",
+                    "--write-settings", "--speed", "1", "--hours", QString::number(dataSeconds / 3600.0, 'f', 9),
+                    "--extra", "0", "--outage-every", "10", "--outage-after", "5", "--wait-go", "--lossless",
+                    "--timing-log", timing});
+    ASSERT_TRUE(replayer.waitForStarted(30000));
+    ASSERT_TRUE(nvs::test::WaitFor([&] { return replayer.canReadLine(); }, 60000));
+    ASSERT_TRUE(replayer.readLine().startsWith("READY"));
+    nvs::SettingsFile::Main().Reload();
+    ASSERT_NO_FATAL_FAILURE(LaunchProgram());
+    FNav->bRealtime->click();
+    ASSERT_TRUE(FNav->RealtimeRunning()) << nvs::MessageSink::RecordedTexts().join("|").toStdString();
+    replayer.write("go\n");
+    bool done = false;
+    ASSERT_TRUE(nvs::test::WaitFor(
+        [&] {
+            while (replayer.canReadLine())
+                if (replayer.readLine().startsWith("DONE")) done = true;
+            return done;
+        },
+        static_cast<int>(dataSeconds * 1000) + 120000));
+
+    // What was sent, in sending order.
+    struct Line {
+        bool gga;
+        double ms;
+        std::string text;
+    };
+    std::vector<Line> log;
+    {
+        const QList<QByteArray> lines = nvs::test::ReadAll(timing).split('\n');
+        for (const QByteArray& l : lines) {
+            const QList<QByteArray> parts = l.trimmed().split(' ');
+            if (parts.size() != 3) continue;
+            log.push_back({parts[0] == "G", parts[1].toDouble(), parts[2].toStdString()});
+        }
+    }
+    long long depthsSent = 0;
+    for (const Line& l : log) depthsSent += l.gga ? 0 : 1;
+    ASSERT_GT(depthsSent, 400);
+    // Every depth handled before Stop.
+    ASSERT_TRUE(nvs::test::WaitFor([&] { return FNav->SounderLines >= depthsSent; }, 60000));
+    const qint64 bound = FNav->OwnFixAge.CurrentForMs();
+    EXPECT_EQ(bound, 1000) << "10 Hz: 2.5 intervals are less than 1 s";
+    FNav->bRealtime->click();
+    ASSERT_FALSE(FNav->RealtimeRunning());
+    replayer.write("end\n");
+    replayer.waitForFinished(30000);
+
+    // The GGAs: position, fix class, grid position by PROJ.
+    struct Gga {
+        double ms, lat, lon;
+        int quality;
+    };
+    std::vector<Gga> ggas;
+    std::string in;
+    for (const Line& l : log) {
+        if (!l.gga) continue;
+        const std::vector<std::string> f = Fields(l.text);
+        ASSERT_GE(f.size(), 7u) << l.text;
+        const Gga g{l.ms, NmeaAngle(f[2], f[3]), NmeaAngle(f[4], f[5]), std::stoi(f[6])};
+        ggas.push_back(g);
+        char line[96];
+        std::snprintf(line, sizeof line, "%.12f %.12f 0 0\n", g.lon, g.lat);
+        in += line;
+    }
+    const auto peer = nvs::test::RunCct(QString::fromLatin1(kTm), in, 4);
+    ASSERT_TRUE(peer.ok) << peer.error.toStdString();
+    ASSERT_EQ(peer.rows.size(), ggas.size());
+
+    const QByteArray bytes = nvs::test::ReadAll(QString::fromStdString(nvs::SurveyCsvPath));
+    QList<QByteArray> csv = bytes.split('\n');
+    ASSERT_TRUE(csv.back().isEmpty());
+    csv.pop_back();
+    ASSERT_EQ(csv.size(), depthsSent + 1) << "one row per depth, and the header";
+    constexpr double kMargin = 1500;  // ms the program may take a GGA later than a depth
+    qsizetype row = 1;
+    double lastGgaMs = -1e18;
+    int without = 0, outageWithout = 0, xyzExpected = 0;
+    for (const Line& l : log) {
+        if (l.gga) {
+            lastGgaMs = l.ms;
+            continue;
+        }
+        SCOPED_TRACE(l.text);
+        std::string r = csv[row++].toStdString();
+        r.pop_back();
+        const std::vector<std::string> f = Fields(r);
+        ASSERT_EQ(f.size(), 18u) << r;
+        EXPECT_NEAR(std::stod(f[9]), std::stod(l.text), 1e-9) << "rows in the order of the depths";
+        const double sinceGga = l.ms - lastGgaMs;
+        if (f[14] == "0") {
+            ++without;
+            for (int c = 1; c <= 4; ++c) EXPECT_EQ(f[static_cast<size_t>(c)], "NaN") << r;
+            EXPECT_GT(sinceGga, 200) << "a depth sent while the GGAs streamed has the fix: " << r;
+            if (sinceGga >= bound + kMargin) ++outageWithout;
+            continue;
+        }
+        ++xyzExpected;
+        EXPECT_LT(sinceGga, bound + kMargin) << "a row claims a fix long after the last GGA: " << r;
+        // The GGA with this very position (the boat moves 25 cm between two).
+        const double lat = std::stod(f[1]), lon = std::stod(f[2]);
+        size_t k = 0;
+        while (k < ggas.size() && !(std::fabs(ggas[k].lat - lat) < 1e-9 && std::fabs(ggas[k].lon - lon) < 1e-9)) ++k;
+        ASSERT_LT(k, ggas.size()) << "a position no GGA carried: " << r;
+        const Gga& g = ggas[k];
+        EXPECT_LT(l.ms - g.ms, bound + kMargin) << "the row's GGA is older than the bound: " << r;
+        EXPECT_LT(g.ms - l.ms, kMargin) << r;
+        EXPECT_EQ(f[14], std::to_string(g.quality)) << r;
+        EXPECT_NEAR(std::stod(f[3]), peer.rows[k][0], 0.01) << r;
+        EXPECT_NEAR(std::stod(f[4]), peer.rows[k][1], 0.01) << r;
+    }
+    // Two outages of 5 s: at 20 Hz, some 50 depths each came beyond any doubt without a fix.
+    int beyond = 0;
+    lastGgaMs = -1e18;
+    for (const Line& l : log) {
+        if (l.gga)
+            lastGgaMs = l.ms;
+        else if (l.ms - lastGgaMs >= bound + kMargin)
+            ++beyond;
+    }
+    EXPECT_GE(beyond, 80);
+    EXPECT_EQ(outageWithout, beyond);
+    EXPECT_GE(without, beyond);
+    QList<QByteArray> xyz =
+        nvs::test::ReadAll(QString::fromStdString(nvs::XyzFolder + nvs::StartDateText + " Simple XYZ.csv")).split('\n');
+    xyz.pop_back();
+    EXPECT_EQ(xyz.size(), xyzExpected + 1) << "one XYZ line per row with a fix";
+}
 
 }  // namespace
