@@ -22,6 +22,7 @@
 #include <unistd.h>
 
 #include <cmath>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -470,6 +471,50 @@ TEST_F(FixAgeRoad, TheMapGoesOnWithoutTheOwnFixAndStopLeavesNothingLive) {
         EXPECT_NEAR(std::stod(f[4]), g.second, 0.01);
         EXPECT_EQ(f[5], "4");
     }
+}
+
+// ---- The display after the receiver is lost ---------------------------------------------------
+
+// The position receiver unplugged mid-survey: at once no fix on the banner, no position in
+// the status bar and no speed; the depth box shows depths while they come and nothing once
+// the sounder is unplugged too.
+TEST_F(FixAgeRoad, AfterTheReceiverIsLostTheDisplayShowsNoFixAndThenNoDepth) {
+    auto own = std::make_unique<nvs::test::PtyPort>(7);
+    auto sounder = std::make_unique<nvs::test::PtyPort>(8);
+    ASSERT_TRUE(own->ok() && sounder->ok());
+    WriteSettings(QByteArray(kCommon) + kSerialGps);
+    ASSERT_NO_FATAL_FAILURE(LaunchProgram());
+    FNav->bRealtime->click();
+    ASSERT_TRUE(FNav->RealtimeRunning()) << nvs::MessageSink::RecordedTexts().join("|").toStdString();
+    TNorvikCanvas& map = *FNav->fcad;
+    const Spot s{41LL * 60000000, 28LL * 60000000 + 59400000};
+    auto depth = [&](double raw) {
+        const long long before = FNav->SounderLines;
+        char body[48];
+        std::snprintf(body, sizeof body, "SDDPT,%.2f,0.5", raw);
+        ASSERT_TRUE(sounder->Write(nvs::test::WithChecksum(body) + "\r\n"));
+        ASSERT_TRUE(nvs::test::WaitFor([&] { return FNav->SounderLines == before + 1; }, 30000));
+    };
+    ASSERT_TRUE(own->Write(GgaAt("GN", 1, s, 4) + "\r\n" +
+                           nvs::test::WithChecksum("GNVTG,45.0,T,,M,4.0,N,7.4,K,R") + "\r\n"));
+    ASSERT_NO_FATAL_FAILURE(depth(8.0));
+    ASSERT_TRUE(nvs::test::WaitFor([&] { return map.FixQuality == 4 && map.ShowSpeed && map.ShowDepths; }, 30000));
+
+    own->CloseMaster();
+    ASSERT_TRUE(nvs::test::WaitFor([] { return FNav->MessageLines.contains("Disconnected from GPS on COM7"); }, 30000));
+    EXPECT_EQ(map.StatusBoxText(), "NO VALID POSITION RECEIVED");
+    EXPECT_EQ(map.FixQuality, 0);
+    EXPECT_FALSE(map.ShowSpeed);
+    EXPECT_EQ(FNav->StatusPanelText(0), "No Fix");
+    EXPECT_EQ(FNav->Panel.gpsColor, QColor(255, 0, 0));
+    // Depths still come: shown as they come.
+    ASSERT_NO_FATAL_FAILURE(depth(6.0));
+    ASSERT_TRUE(nvs::test::WaitFor([&] { return map.ShowDepths && std::fabs(map.Depth1 - 6.45) < 1e-9; }, 30000));
+    // The sounder goes too: its silence takes the depth off the screen.
+    sounder->CloseMaster();
+    ASSERT_TRUE(nvs::test::WaitFor([&] { return !map.ShowDepths; }, 30000)) << "an old depth shown as current";
+    EXPECT_EQ(map.StatusBoxText(), "NO VALID POSITION RECEIVED");
+    FNav->bRealtime->click();
 }
 
 // ---- The simulated survey ---------------------------------------------------------------------
