@@ -144,6 +144,9 @@ void TFNav::DrawExtraVessels() {
         // or ended is taken off the map rather than left standing where it was.
         const bool current = v.Enabled && v.HasPosition && v.FixValid && ExtraRoad.FixCurrent(i, now);
         if (!current) {
+            // The record says so too (the helmsman's map and the centring read it): no
+            // position until the next fix.
+            if (v.HasPosition && v.FixValid) v.HasPosition = v.FixValid = false;
             if (extraSymbolDrawn_[i] && v.VesselLayerId >= 0) fcad->DeleteLayerShapes(v.VesselLayerId);
             extraSymbolDrawn_[i] = 0;
             continue;
