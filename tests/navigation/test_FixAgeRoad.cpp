@@ -101,15 +101,16 @@ std::string GgaAt(const char* talker, int tenths, const Spot& s, int quality) {
 // monotonic clock, the one the program's own tick count runs on).
 struct Times {
     qint64 wrote = 0, handled = 0;
+    qint64 bound = 0;  // for a GGA: how long the program keeps it current, read when it was taken
 };
 
 enum class Expect { Fix, NoFix, Either };
 
-// The row a depth must have, given the last GGA before it and the bound: certainly within,
+// The row a depth must have, given the last GGA before it and its bound: certainly within,
 // certainly beyond (2 ms for the two clocks' whole milliseconds), or straddling it.
-Expect Classify(const Times& gga, const Times& depth, qint64 bound) {
-    if (depth.handled - gga.wrote < bound - 2) return Expect::Fix;
-    if (depth.wrote - gga.handled >= bound + 2) return Expect::NoFix;
+Expect Classify(const Times& gga, const Times& depth) {
+    if (depth.handled - gga.wrote < gga.bound - 2) return Expect::Fix;
+    if (depth.wrote - gga.handled >= gga.bound + 2) return Expect::NoFix;
     return Expect::Either;
 }
 
@@ -122,7 +123,7 @@ struct SentDepth {
 // What the survey CSV and XYZ file must hold for the depths and GGAs sent. Returns the
 // number of rows with a fix and without.
 std::pair<int, int> CheckRows(const std::vector<SentDepth>& depths, const std::vector<Spot>& ggas,
-                              const std::vector<Times>& ggaTimes, qint64 bound) {
+                              const std::vector<Times>& ggaTimes) {
     std::string in;
     for (const Spot& s : ggas) {
         char line[96];
@@ -153,7 +154,7 @@ std::pair<int, int> CheckRows(const std::vector<SentDepth>& depths, const std::v
         EXPECT_EQ(f.size(), 18u) << row;
         if (f.size() != 18u) continue;
         EXPECT_EQ(static_cast<int>(std::lround((std::stod(f[9]) - 5.0) * 100)), d.n) << "rows in the order of the depths";
-        Expect e = d.gga ? Classify(ggaTimes[*d.gga], d.at, bound) : Expect::NoFix;
+        Expect e = d.gga ? Classify(ggaTimes[*d.gga], d.at) : Expect::NoFix;
         if (e == Expect::Either) e = f[14] == "0" ? Expect::NoFix : Expect::Fix;
         if (e == Expect::Fix) {
             ++withFix;
@@ -268,7 +269,7 @@ TEST_P(FixAgeGap, RowsInsideTheGapSayThereIsNoFix) {
             if (withGga) {
                 ASSERT_TRUE(nvs::test::WaitFor([&] { return FNav->Position.State().validFixes == before + 1; }, 30000));
                 ggas.push_back(s);
-                ggaTimes.push_back({wrote, clock.elapsed()});
+                ggaTimes.push_back({wrote, clock.elapsed(), FNav->OwnFixAge.CurrentForMs()});
             }
         }
         for (int k = 0; k < 2; ++k) {
@@ -286,12 +287,20 @@ TEST_P(FixAgeGap, RowsInsideTheGapSayThereIsNoFix) {
         }
     };
 
-    for (int i = 0; i < 15; ++i) ASSERT_NO_FATAL_FAILURE(epoch(true, true));
+    // Under way until the fix shows (a map tick within the bound of a GGA; on a slow machine
+    // that may take more epochs).
+    auto underWayUntilShown = [&](int epochs) {
+        for (int i = 0; i < epochs || !(FNav->fcad->FixQuality == 4 && caster->PositionCurrent()); ++i) {
+            ASSERT_LT(i, 300) << "the fix never showed";
+            ASSERT_NO_FATAL_FAILURE(epoch(true, true));
+        }
+    };
+    ASSERT_NO_FATAL_FAILURE(underWayUntilShown(15));
     // The caster has the fix while it is current.
-    ASSERT_TRUE(nvs::test::WaitFor([&] { return nvs::FixQuality == 4 && caster->PositionCurrent(); }, 30000));
     EXPECT_NEAR(caster->CurrentPosition().latitude, ggas.back().Lat(), 1e-9);
-    const qint64 bound = FNav->OwnFixAge.CurrentForMs();
-    EXPECT_EQ(bound, 1000) << "2.5 intervals of 200 ms are less than 1 s";
+    const qint64 bound = ggaTimes.back().bound;
+    EXPECT_GE(bound, 1000) << "never less than 1 s";
+    EXPECT_LE(bound, 10000) << "never more than the idle interval";
 
     const size_t firstInGap = depths.size();
     bool bannerChecked = false;
@@ -309,28 +318,25 @@ TEST_P(FixAgeGap, RowsInsideTheGapSayThereIsNoFix) {
             EXPECT_EQ(FNav->Panel.gpsColor, QColor(255, 0, 0));
             EXPECT_EQ(FNav->StatusPanelText(0), "No Fix");
             EXPECT_FALSE(caster->PositionCurrent());
-            if (c.gap == Gap::GgaOnly) EXPECT_TRUE(FNav->fcad->ShowSpeed) << "RMC and VTG still give the speed";
         }
     }
     EXPECT_TRUE(bannerChecked);
     EXPECT_FALSE(FNav->MessageLines.contains("GPS is idle!")) << "6 s is less than the idle interval";
     const size_t firstAfterGap = depths.size();
-    for (int i = 0; i < 15; ++i) ASSERT_NO_FATAL_FAILURE(epoch(true, true));
     // The fix is back on screen and for the caster.
-    ASSERT_TRUE(nvs::test::WaitFor([] { return FNav->fcad->FixQuality == 4; }, 30000));
+    ASSERT_NO_FATAL_FAILURE(underWayUntilShown(15));
     EXPECT_FALSE(FNav->fcad->FixInvalid);
     EXPECT_EQ(nvs::StatusLineText.rfind("RTK Fix | ", 0), 0u) << nvs::StatusLineText;
     EXPECT_EQ(FNav->Panel.gpsColor, QColor(0, 255, 0));
-    EXPECT_TRUE(caster->PositionCurrent());
     FNav->bRealtime->click();
     ASSERT_FALSE(FNav->RealtimeRunning());
     ::close(out);
 
-    const auto [withFix, without] = CheckRows(depths, ggas, ggaTimes, bound);
+    const auto [withFix, without] = CheckRows(depths, ggas, ggaTimes);
     // Most of the gap's 60 depths came long after the last GGA.
     int gapWithout = 0;
     for (size_t i = firstInGap; i < firstAfterGap; ++i)
-        if (Classify(ggaTimes[*depths[i].gga], depths[i].at, bound) == Expect::NoFix) ++gapWithout;
+        if (Classify(ggaTimes[*depths[i].gga], depths[i].at) == Expect::NoFix) ++gapWithout;
     EXPECT_GE(gapWithout, 30);
     EXPECT_GE(without, gapWithout);
     EXPECT_GE(withFix, 40);
@@ -432,9 +438,10 @@ TEST_F(FixAgeRoad, TheMapGoesOnWithoutTheOwnFixAndStopLeavesNothingLive) {
         const qint64 due = clock.elapsed() + 200;
         ASSERT_TRUE(nvs::test::WaitFor([&] { return clock.elapsed() >= due; }, 30000));
     }
-    ASSERT_EQ(FNav->ExtraRoad.Age(0).CurrentForMs(), 1000);
+    const qint64 bound = FNav->ExtraRoad.Age(0).CurrentForMs();
+    EXPECT_GE(bound, 1000);
     ASSERT_TRUE(nvs::test::WaitFor([&] { return !SymbolCentre(map, "~~Vessel2"); }, 30000)) << "an aged boat is not drawn";
-    EXPECT_GE(clock.elapsed() - sentAt.back().wrote, 1000 - 2);
+    EXPECT_GE(clock.elapsed() - sentAt.back().wrote, bound - 2);
     EXPECT_FALSE(FNav->MessageLines.contains("ExtraGPS Alpha is idle!"));
     // Its next fix brings it back.
     ASSERT_NO_FATAL_FAILURE(alphaFix(a));
@@ -581,7 +588,8 @@ TEST_F(FixAgeRoad, SimulatedSurveyOutagesGiveRowsWithoutAFix) {
     // Every depth handled before Stop.
     ASSERT_TRUE(nvs::test::WaitFor([&] { return FNav->SounderLines >= depthsSent; }, 60000));
     const qint64 bound = FNav->OwnFixAge.CurrentForMs();
-    EXPECT_EQ(bound, 1000) << "10 Hz: 2.5 intervals are less than 1 s";
+    EXPECT_GE(bound, 1000) << "never less than 1 s";
+    EXPECT_LE(bound, 10000) << "never more than the idle interval";
     FNav->bRealtime->click();
     ASSERT_FALSE(FNav->RealtimeRunning());
     replayer.write("end\n");

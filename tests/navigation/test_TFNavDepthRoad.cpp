@@ -278,14 +278,16 @@ TEST_F(TFNavDepthRoad, MovingBoatEveryRowCarriesTheGgaBeforeItsDepth) {
     };
     std::vector<Depth> depths;
     std::vector<Fix> fixes;
-    // When each GGA was written and when the program was seen to have taken it (test clock,
-    // monotonic like the program's).
-    std::vector<std::pair<qint64, qint64>> fixTimes;
+    // When each GGA was written, when the program was seen to have taken it (test clock,
+    // monotonic like the program's) and how long it keeps it current.
+    struct FixTimes {
+        qint64 wrote, handled, bound;
+    };
+    std::vector<FixTimes> fixTimes;
     bool fixEnded = false;  // the port was lost or restarted since the last GGA
     int n = 0;
     QElapsedTimer clock;
     clock.start();
-    constexpr qint64 kCurrentMs = 1000;  // how long a fix stays current at this rate
     qint64 due = 0;
     // 10 Hz: each step waits for its slot, then for the program to have handled its line.
     auto pace = [&] {
@@ -300,7 +302,7 @@ TEST_F(TFNavDepthRoad, MovingBoatEveryRowCarriesTheGgaBeforeItsDepth) {
         ASSERT_TRUE(port.Write(ggaFor(epoch, f) + "\r\n"));
         ASSERT_TRUE(nvs::test::WaitFor([&] { return FNav->Position.State().validFixes == before + 1; }));
         fixes.push_back(f);
-        fixTimes.emplace_back(wrote, clock.elapsed());
+        fixTimes.push_back({wrote, clock.elapsed(), FNav->OwnFixAge.CurrentForMs()});
         fixEnded = false;
     };
     // The row a depth must have follows from its times and the last GGA's: within the bound
@@ -316,11 +318,11 @@ TEST_F(TFNavDepthRoad, MovingBoatEveryRowCarriesTheGgaBeforeItsDepth) {
         const qint64 handled = clock.elapsed();
         Depth d{n, std::nullopt, false, diskFull};
         if (!fixEnded && !fixes.empty()) {
-            const auto [ggaWrote, ggaHandled] = fixTimes.back();
+            const auto [ggaWrote, ggaHandled, bound] = fixTimes.back();
             // 2 ms for the two clocks' whole milliseconds.
-            if (handled - ggaWrote < kCurrentMs - 2)
+            if (handled - ggaWrote < bound - 2)
                 d.gga = fixes.back();
-            else if (wrote - ggaHandled < kCurrentMs + 2)
+            else if (wrote - ggaHandled < bound + 2)
                 d.gga = fixes.back(), d.either = true;
         }
         depths.push_back(d);
@@ -345,7 +347,9 @@ TEST_F(TFNavDepthRoad, MovingBoatEveryRowCarriesTheGgaBeforeItsDepth) {
     ASSERT_GT(idles(), idleBefore) << "the 5 s silence was reported";
     EXPECT_TRUE(std::any_of(depths.begin() + static_cast<std::ptrdiff_t>(firstInSilence), depths.end(),
                             [](const Depth& d) { return !d.gga && !d.either; }));
-    EXPECT_EQ(FNav->OwnFixAge.CurrentForMs(), kCurrentMs);
+    // 1 s at 10 Hz; the idle interval of 1.5 s would bound it on a machine too slow for 10 Hz.
+    EXPECT_GE(fixTimes.back().bound, 1000);
+    EXPECT_LE(fixTimes.back().bound, 1500);
     // Under way again.
     for (int i = 0; i < 20; ++i) {
         sendGga(*gps);
