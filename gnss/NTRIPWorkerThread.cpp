@@ -76,7 +76,8 @@ std::string TNTRIPWorkerThread::BuildGGA() const {
 }
 
 void TNTRIPWorkerThread::SendGGA() {
-    if (!socket_.IsOpen()) return;
+    // No report of a position that is no longer where the boat is.
+    if (!socket_.IsOpen() || !client_->PositionCurrent()) return;
     std::string sentence = BuildGGA() + "\r\n";
     ssize_t sent = socket_.Send(sentence.data(), sentence.size());
     if (sent >= 1) client_->WorkerAddSent(this, sent);

@@ -3,6 +3,7 @@
 #include "gnss/NTRIPWorkerThread.h"
 #include "gnss/NtripProtocol.h"
 #include "platform/ThreadHandOff.h"
+#include "platform/TickCount.h"
 
 #include <QEventLoop>
 #include <algorithm>
@@ -126,14 +127,23 @@ void TNorvikNTRIPClient::SetSerialHandle(nvs::SharedPortHandle handle) {
     Log("Serial port handle set");
 }
 
-void TNorvikNTRIPClient::SetPosition(double latitude, double longitude, double altitude) {
+void TNorvikNTRIPClient::SetPosition(double latitude, double longitude, double altitude, std::uint64_t currentUntil) {
     if (UseManualPosition) return;
-    AssignPosition(latitude, longitude, altitude);
+    std::lock_guard<std::mutex> lock(mutex_);
+    position_ = Position{latitude, longitude, altitude};
+    positionCurrentUntil_ = currentUntil;
 }
 
 void TNorvikNTRIPClient::AssignPosition(double latitude, double longitude, double altitude) {
+    // A position typed by the user holds until it is changed.
     std::lock_guard<std::mutex> lock(mutex_);
     position_ = Position{latitude, longitude, altitude};
+    positionCurrentUntil_ = UINT64_MAX;
+}
+
+bool TNorvikNTRIPClient::PositionCurrent() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return nvs::TickCount() < positionCurrentUntil_;
 }
 
 void TNorvikNTRIPClient::WriteSerial(const uint8_t* data, int length) {

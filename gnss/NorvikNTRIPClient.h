@@ -76,8 +76,11 @@ public:
     void Disconnect();
     void FetchSourceTable();
     void SetSerialHandle(nvs::SharedPortHandle handle);
-    // Ignored while UseManualPosition is true.
-    void SetPosition(double latitude, double longitude, double altitude);
+    // Ignored while UseManualPosition is true. currentUntil: the monotonic tick
+    // (platform/TickCount) from which the position is no longer where the boat is; the caster
+    // gets no report of it from then on (a report of an old position would place corrections
+    // for a boat that has moved on). The default never ages.
+    void SetPosition(double latitude, double longitude, double altitude, std::uint64_t currentUntil = UINT64_MAX);
     // The owner's own assignment (manual mode, or the edits at connect).
     void AssignPosition(double latitude, double longitude, double altitude);
     void WriteSerial(const uint8_t* data, int length);
@@ -97,6 +100,8 @@ public:
     std::string NotDeliveredReason() const;
     std::string ReceivedData() const;  // copy of the last 8192 bytes
     Position CurrentPosition() const;
+    // The position is still current now: the worker reports it to the caster only then.
+    bool PositionCurrent() const;
     bool ForwardToGpsPort() const;
     void SetForwardToGpsPort(bool on);
     nvs::SharedPortHandle SerialHandle() const;
@@ -149,6 +154,7 @@ private:
     std::string notDeliveredReason_;
     std::string receivedData_;
     Position position_;
+    std::uint64_t positionCurrentUntil_ = UINT64_MAX;
     nvs::SharedPortHandle serialHandle_;
     bool forwardToGpsPort_ = true;
 

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "gnss/NmeaDecoder.h"
+#include "platform/TickCount.h"
 
 namespace {
 
@@ -17,7 +18,9 @@ struct TickGuard {
 }  // namespace
 
 TNorvikSerialGPS::TNorvikSerialGPS(QObject* owner) : QObject(owner) {
-    idleTimer_.setInterval(10000);
+    // Armed for the rest of the idle interval after the last byte, so a silence is reported
+    // when it has lasted the interval, whatever moment within a period it began.
+    idleTimer_.setSingleShot(true);
     connect(&idleTimer_, &QTimer::timeout, this, &TNorvikSerialGPS::IdleTimerTimer);
 }
 
@@ -111,12 +114,12 @@ void TNorvikSerialGPS::Open() {
     active_ = true;
     ++generation_;
     framer_.Clear();
-    dataSinceTick_ = false;
+    lastDataTick_ = nvs::TickCount();
     readFailureNoted_ = false;
     if (LogEnabled && !LogFileName.empty()) OpenLog();
     notifier_ = new QSocketNotifier(static_cast<qintptr>(port_.Descriptor()), QSocketNotifier::Read, this);
     connect(notifier_.data(), &QSocketNotifier::activated, this, &TNorvikSerialGPS::PollTimerTimer);
-    idleTimer_.start(IdleInterval < 1 ? 10000 : IdleInterval);
+    idleTimer_.start(IdleMs());
     idleReported_ = false;
     if (OnConnect) OnConnect(this, Port);
 }
@@ -158,9 +161,10 @@ void TNorvikSerialGPS::PollTimerTimer() {
     readBuffer_.clear();
     const nvs::SerialReadResult read = port_.ReadAvailable(readBuffer_);
     if (read.bytes > 0) {
-        dataSinceTick_ = true;
+        lastDataTick_ = nvs::TickCount();
         idleReported_ = false;
         readFailureNoted_ = false;
+        if (!idleTimer_.isActive()) idleTimer_.start(IdleMs());
     }
     if (read.failed && !readFailureNoted_) {
         readFailureNoted_ = true;
@@ -266,12 +270,18 @@ void TNorvikSerialGPS::ParseSentence(const std::string& line) {
     }
 }
 
+int TNorvikSerialGPS::IdleMs() const { return IdleInterval < 1 ? 10000 : IdleInterval; }
+
 void TNorvikSerialGPS::IdleTimerTimer() {
     if (!active_) return;
-    if (dataSinceTick_) {
-        dataSinceTick_ = false;
-        idleReported_ = false;
-    } else if (!idleReported_) {
+    const std::uint64_t silent = nvs::TickCount() - lastDataTick_;
+    if (silent < static_cast<std::uint64_t>(IdleMs())) {
+        // Bytes came meanwhile: wait for the rest of the interval after the last of them.
+        idleTimer_.start(static_cast<int>(static_cast<std::uint64_t>(IdleMs()) - silent));
+        return;
+    }
+    // Reported once; the next byte arms the timer again.
+    if (!idleReported_) {
         idleReported_ = true;
         if (OnIdle) OnIdle(this);
     }

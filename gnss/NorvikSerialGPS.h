@@ -32,6 +32,7 @@
 #include <QSocketNotifier>
 #include <QString>
 #include <QTimer>
+#include <cstdint>
 #include <cstdio>
 #include <functional>
 #include <string>
@@ -70,7 +71,7 @@ public:
     int Parity = 0;           // 0 none, 1 odd, 2 even, 3 mark, 4 space
     unsigned char Priority = 3;  // kept for the settings window; not used here
     int PollInterval = 50;    // ms; kept for the settings window: reading is driven by arriving bytes
-    int IdleInterval = 10000;  // ms; below 1 means 10000
+    int IdleInterval = 10000;  // ms of silence before OnIdle; below 1 means 10000
     bool LogEnabled = false;
     bool LogTimeStamp = false;  // prefix log lines with the local "yyyy-MM-dd HH:mm:ss.zzz "
     bool EnableDTR = false;
@@ -146,7 +147,8 @@ private:
     nvs::LostLineCount logLost_;
     std::string logLine_;
     bool active_ = false;
-    bool dataSinceTick_ = false;
+    int IdleMs() const;
+    std::uint64_t lastDataTick_ = 0;  // monotonic ms of the last byte read (or of Open)
     bool idleReported_ = false;
     bool inTick_ = false;
     bool readFailureNoted_ = false;

@@ -380,11 +380,12 @@ void TfrmNTRIPSettings::SetGpsSerialPort(nvs::SharedPortHandle port, const std::
     }
 }
 
-void TfrmNTRIPSettings::SetVesselPosition(double latitude, double longitude, double altitude) {
+void TfrmNTRIPSettings::SetVesselPosition(double latitude, double longitude, double altitude,
+                                          std::uint64_t currentUntil) {
     if (rbManual->isChecked()) return;
     edtLatitude->setText(Q(nvs::FixedText(latitude, 8)));
     edtLongitude->setText(Q(nvs::FixedText(longitude, 8)));
-    if (NtripClient) NtripClient->SetPosition(latitude, longitude, altitude);
+    if (NtripClient) NtripClient->SetPosition(latitude, longitude, altitude, currentUntil);
 }
 
 void TfrmNTRIPSettings::ApplyEditsToClient() {

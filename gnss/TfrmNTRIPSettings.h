@@ -12,6 +12,7 @@
 //   SetVesselPosition(latitude, longitude, altitude)  on each map tick
 //   OpenedFromMenu = true                             before showing it from the menu
 #include <QComboBox>
+#include <cstdint>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
@@ -95,7 +96,10 @@ public:
 
     // Entry points for the main window.
     void SetGpsSerialPort(nvs::SharedPortHandle port, const std::string& portName);
-    void SetVesselPosition(double latitude, double longitude, double altitude);
+    // currentUntil: the monotonic tick (platform/TickCount) from which the position is no
+    // longer current; the caster is sent no report of it from then on. The default never ages.
+    void SetVesselPosition(double latitude, double longitude, double altitude,
+                           std::uint64_t currentUntil = UINT64_MAX);
 
     void LogMessage(const std::string& text);
     void LoadSettings();

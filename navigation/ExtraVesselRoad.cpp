@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <ctime>
 
+#include "platform/TickCount.h"
+
 namespace nvs {
 
 std::string LogStampText(std::chrono::system_clock::time_point when) {
@@ -39,6 +41,7 @@ std::string ExtraCsvRow(const std::string& dateTime, double latitude, double lon
 void ExtraVesselRoad::Resize(std::size_t count) {
     const std::size_t before = pipelines_.size();
     pipelines_.resize(count);
+    ages_.resize(count);
     if (haveTexts_)
         for (std::size_t i = before; i < count; ++i) pipelines_[i].Projector().Setup(texts_);
 }
@@ -55,14 +58,36 @@ void ExtraVesselRoad::Reset(std::size_t index) {
     PositionPipeline fresh;
     if (haveTexts_) fresh.Projector().Setup(texts_);
     pipelines_[index] = std::move(fresh);
+    const std::int64_t idle = ages_[index].IdleMs();
+    ages_[index] = FixAge();
+    ages_[index].SetIdleMs(idle);
+}
+
+bool ExtraVesselRoad::FixCurrent(std::size_t index, std::int64_t nowMs) const {
+    return index < pipelines_.size() && pipelines_[index].State().fixValid && ages_[index].Current(nowMs);
+}
+
+void ExtraVesselRoad::LoseFix(std::size_t index) {
+    if (index < ages_.size()) ages_[index].Lose();
+}
+
+void ExtraVesselRoad::SetIdleMs(std::size_t index, std::int64_t ms) {
+    if (index < ages_.size()) ages_[index].SetIdleMs(ms);
 }
 
 ExtraLineEffect ExtraVesselRoad::HandleLine(std::size_t index, ExtraVessel& v, std::string_view line) {
+    return HandleLine(index, v, line, static_cast<std::int64_t>(TickCount()));
+}
+
+ExtraLineEffect ExtraVesselRoad::HandleLine(std::size_t index, ExtraVessel& v, std::string_view line,
+                                            std::int64_t nowMs) {
     ExtraLineEffect effect;
     if (index >= pipelines_.size()) return effect;
     PositionPipeline& p = pipelines_[index];
     const PipelineSettings settings;  // no sensor points, no forwarding for other boats
     p.HandleLine(line, settings, scratch_);
+    if (scratch_.kind == LineResult::Kind::Fix || scratch_.kind == LineResult::Kind::NoFix)
+        ages_[index].NoteGga(nowMs, scratch_.kind == LineResult::Kind::Fix);
     const PositionState& st = p.State();
     switch (scratch_.kind) {
     case LineResult::Kind::Heading:

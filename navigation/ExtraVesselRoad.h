@@ -9,6 +9,10 @@
 // class of another. HDT gives the heading; RMC and VTG the course over ground, which the
 // symbol follows while there is no heading.
 //
+// A boat's fix stays current only as long as the own receiver's does (navigation/FixAge, with
+// that boat's own GGA interval and idle interval): once it has aged the boat has no position,
+// its symbol is taken off the map and no row claims one.
+//
 // Files: every received sentence goes to the boat's GNSS log behind a local time stamp
 // "yyyy-mm-dd hh:nn:ss.zzz"; rows go to its coordinates CSV. Line ends are CR LF.
 // Plain C++, no Qt; GUI thread only.
@@ -19,6 +23,7 @@
 
 #include "canvas/CanvasModel.h"
 #include "foundation/ExtraVessel.h"
+#include "navigation/FixAge.h"
 #include "navigation/PositionPipeline.h"
 
 namespace nvs {
@@ -51,14 +56,23 @@ public:
     // Forgets what the boats sent (realtime stop): no boat has a position until it sends one.
     void Reset(std::size_t index);
 
-    // Takes one sentence of boat `index` and writes its effects into the record.
+    // Takes one sentence of boat `index`, arrived at nowMs (monotonic), and writes its effects
+    // into the record. Without nowMs: now.
+    ExtraLineEffect HandleLine(std::size_t index, ExtraVessel& vessel, std::string_view line, std::int64_t nowMs);
     ExtraLineEffect HandleLine(std::size_t index, ExtraVessel& vessel, std::string_view line);
+    // The boat's fix is still current at nowMs.
+    bool FixCurrent(std::size_t index, std::int64_t nowMs) const;
+    // The boat's receiver went idle or was lost: its fix ends now.
+    void LoseFix(std::size_t index);
+    void SetIdleMs(std::size_t index, std::int64_t ms);
+    const FixAge& Age(std::size_t index) const { return ages_[index]; }
     // The direction the symbol points: the heading when there is one (not 0), else the course.
     double Direction(std::size_t index, const ExtraVessel& vessel) const;
     const PositionPipeline& Pipeline(std::size_t index) const { return pipelines_[index]; }
 
 private:
     std::vector<PositionPipeline> pipelines_;
+    std::vector<FixAge> ages_;
     GeodeticTexts texts_;
     bool haveTexts_ = false;
     LineResult scratch_;

@@ -80,6 +80,8 @@ TFNav::TFNav(QWidget* parent) : nvs::FormBase<QMainWindow>(parent) {
 
     tMap.setObjectName(QStringLiteral("tMap"));
     tMap.setInterval(200);
+    tMapQuiet.setObjectName(QStringLiteral("tMapQuiet"));
+    tMapQuiet.setInterval(500);
     tEchogram.setObjectName(QStringLiteral("tEchogram"));
     tEchogram.setInterval(200);
     tScreenshot.setObjectName(QStringLiteral("tScreenshot"));
@@ -211,6 +213,7 @@ void TFNav::FormCreate() {
     // Every menu item and tool button, the status bar clicks and the key preview (TFNavMenus.cpp).
     BindCommands();
     connect(&tMap, &QTimer::timeout, this, &TFNav::tMapTimer);
+    connect(&tMapQuiet, &QTimer::timeout, this, &TFNav::tMapQuietTimer);
     connect(&tEchogram, &QTimer::timeout, this, &TFNav::tEchogramTimer);
 
     // Status bar: seven panels; panel 4 the language code.

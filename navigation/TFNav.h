@@ -24,6 +24,7 @@
 
 #include "navigation/DepthSentenceParser.h"
 #include "navigation/ExtraVesselRoad.h"
+#include "navigation/FixAge.h"
 #include "navigation/HelmDrawing.h"
 #include "foundation/LastGoodNumber.h"
 #include "navigation/MapDrawing.h"
@@ -134,8 +135,16 @@ public:
     void ZGPS1Idle(QObject* Sender);
     void ZGPS1Timeout(QObject* Sender);
     void tMapTimer();
+    // While realtime runs and the map timer rests because the own receiver is silent, lost or
+    // not heard from yet: the same tick, slower, so extra boats, depths and the banner go on.
+    QTimer tMapQuiet;  // 500 ms
+    void tMapQuietTimer();
 
     nvs::PositionPipeline Position;
+    // How long the own receiver's fix (serial or UDP) stays current.
+    nvs::FixAge OwnFixAge;
+    // The last valid GGA is still current now.
+    bool FixCurrent() const;
     nvs::TrackRecorder Track;
     double FixLatitude = 0, FixLongitude = 0, FixAltitude = 0;
     double GridConvergence = 1e-9;
@@ -268,6 +277,8 @@ public:
     void ExtraGPSDisconnect(QObject* Sender, int port);
     void ProjectExtraVessel(nvs::ExtraVessel& vessel);
     void DrawExtraVessels();
+    // Every extra boat's symbol taken off the map (Stop: none is drawn at an old position).
+    void ClearExtraVesselSymbols();
     nvs::ExtraVesselRoad ExtraRoad;
 
     // Map canvas events, measuring and the context menu (TFNavMapEvents.cpp).
@@ -467,6 +478,13 @@ private:
     nvs::PositionSnapshot DepthRowPosition();
     // The position receiver's port is gone (closed or lost): the fix ends now.
     void EndFixOnLostPort();
+    // After Stop: the banner says so and the large depth and speed box shows nothing live.
+    void ShowStopped();
+    // What the map tick draws from the own boat's current grid position.
+    void DrawOwnPosition(const nvs::RealtimeInputs& in, const nvs::GridPosition& grid, const nvs::VesselStyle& vessel);
+    std::uint64_t lastSpeedTick_ = 0;   // the last RMC/VTG of the own receiver
+    bool mapPausedForDrawing_ = false;  // a shape is being drawn on the map
+    std::vector<char> extraSymbolDrawn_;  // per extra boat: its symbol is on the map
 
     std::vector<QLabel*> panels_;
     bool realtimeRunning_ = false;

@@ -251,11 +251,13 @@ void TFNav::NorvikNTRIPClient1Click() {
         frmNTRIPSettings->setObjectName(QStringLiteral("frmNTRIPSettings"));
         frmNTRIPSettings->FormCreate();
     }
-    // Corrections can go to the receiver's own port, and the caster gets its last fix.
-    if (ZGPS1 != nullptr && ZGPS1->Active()) {
+    // Corrections can go to the receiver's own port, and the caster gets the fix while it is current.
+    if (ZGPS1 != nullptr && ZGPS1->Active())
         frmNTRIPSettings->SetGpsSerialPort(ZGPS1->PortHandle(), TNorvikSerialGPS::PortNameFromNumber(ZGPS1->Port));
-        frmNTRIPSettings->SetVesselPosition(ZGPS1->GetLatitude(), ZGPS1->GetLongitude(), ZGPS1->GetAltitude());
-    }
+    if (FixCurrent())
+        frmNTRIPSettings->SetVesselPosition(Position.State().latitude, Position.State().longitude,
+                                            Position.State().altitude,
+                                            static_cast<std::uint64_t>(OwnFixAge.CurrentUntil()));
     frmNTRIPSettings->OpenedFromMenu = true;
     frmNTRIPSettings->show();
 }

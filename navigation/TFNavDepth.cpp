@@ -36,11 +36,12 @@ void TFNav::BindDepthRoad() {
 nvs::PositionSnapshot TFNav::DepthRowPosition() {
     // One snapshot when the line arrives: latitude, longitude and grid position of the same
     // GGA (the pipeline projects every fix as it comes), never the map tick's grid position,
-    // which may belong to an older fix. Without a fix now (silence, a lost receiver, a GGA
-    // without a fix) the row says so.
+    // which may belong to an older fix. Without a current fix now (silence, a lost receiver, a
+    // GGA without a fix, or a fix that has aged while other sentences still came) the row
+    // says so.
     const nvs::PositionState& st = Position.State();
     nvs::PositionSnapshot p;
-    p.fixValid = st.fixValid;
+    p.fixValid = FixCurrent();
     p.altitude = st.altitude;
     p.ggaTime = st.ggaTimeText;
     p.heading = st.heading;

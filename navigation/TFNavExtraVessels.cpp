@@ -12,6 +12,7 @@
 #include "gnss/NorvikSerialGPS.h"
 #include "gnss/TFGPS.h"
 #include "navigation/TFNav.h"
+#include "platform/TickCount.h"
 
 namespace {
 
@@ -88,7 +89,10 @@ void TFNav::ExtraGPSIdle(QObject* Sender) {
     const int found = IndexOf(ExtraGPS, Sender);
     if (found < 0 || static_cast<size_t>(found) >= nvs::ExtraVessels.size()) return;
     const size_t i = static_cast<size_t>(found);
-    const nvs::ExtraVessel& v = nvs::ExtraVessels[i];
+    nvs::ExtraVessel& v = nvs::ExtraVessels[i];
+    // Silence is no fix: the boat is not drawn at its last position.
+    ExtraRoad.LoseFix(i);
+    v.FixValid = false;
     const QString why = ExtraGPS[i]->LastError();
     const QString text = why.isEmpty()
                              ? QStringLiteral("ExtraGPS %1 is idle!").arg(QString::fromStdString(BoatLabel(v, i)))
@@ -98,10 +102,13 @@ void TFNav::ExtraGPSIdle(QObject* Sender) {
 
 void TFNav::ExtraGPSDisconnect(QObject* Sender, int port) {
     (void)port;
-    if (closingExtras_ || !realtimeRunning_) return;
     const int found = IndexOf(ExtraGPS, Sender);
     if (found < 0 || static_cast<size_t>(found) >= nvs::ExtraVessels.size()) return;
     const size_t i = static_cast<size_t>(found);
+    // No port, no fix.
+    ExtraRoad.LoseFix(i);
+    nvs::ExtraVessels[i].FixValid = false;
+    if (closingExtras_ || !realtimeRunning_) return;
     const QString why = ExtraGPS[i]->LastError();
     ReportProblem(QString::fromStdString("extra-" + std::to_string(i)),
                   QStringLiteral("ExtraGPS %1 was lost: %2")
@@ -117,13 +124,35 @@ void TFNav::ProjectExtraVessel(nvs::ExtraVessel& v) {
     v.Northing = grid->northing;
 }
 
+void TFNav::ClearExtraVesselSymbols() {
+    extraSymbolDrawn_.resize(nvs::ExtraVessels.size(), 0);
+    for (size_t i = 0; i < nvs::ExtraVessels.size(); ++i) {
+        const nvs::ExtraVessel& v = nvs::ExtraVessels[i];
+        if (fcad != nullptr && v.VesselLayerId >= 0 && extraSymbolDrawn_[i]) fcad->DeleteLayerShapes(v.VesselLayerId);
+        extraSymbolDrawn_[i] = 0;
+    }
+}
+
 void TFNav::DrawExtraVessels() {
     if (fcad == nullptr) return;
     const int width = static_cast<int>(vesselWidth_.Value());
+    const std::int64_t now = static_cast<std::int64_t>(nvs::TickCount());
+    if (ExtraRoad.Size() < nvs::ExtraVessels.size()) ExtraRoad.Resize(nvs::ExtraVessels.size());
+    extraSymbolDrawn_.resize(nvs::ExtraVessels.size(), 0);
     for (size_t i = 0; i < nvs::ExtraVessels.size(); ++i) {
         nvs::ExtraVessel& v = nvs::ExtraVessels[i];
-        // Only a boat whose last GGA was a valid fix is drawn.
-        if (!v.Enabled || !v.HasPosition || !v.FixValid) continue;
+        if (i < ExtraGPS.size() && ExtraGPS[i] != nullptr) ExtraRoad.SetIdleMs(i, ExtraGPS[i]->IdleInterval);
+        // Only a boat whose fix is valid and still current is drawn; one whose fix has aged
+        // or ended is taken off the map rather than left standing where it was.
+        const bool current = v.Enabled && v.HasPosition && v.FixValid && ExtraRoad.FixCurrent(i, now);
+        if (!current) {
+            // The record says so too (the helmsman's map and the centring read it): no
+            // position until the next fix.
+            if (v.HasPosition && v.FixValid) v.HasPosition = v.FixValid = false;
+            if (extraSymbolDrawn_[i] && v.VesselLayerId >= 0) fcad->DeleteLayerShapes(v.VesselLayerId);
+            extraSymbolDrawn_[i] = 0;
+            continue;
+        }
         ProjectExtraVessel(v);
         if (v.Easting == 0 && v.Northing == 0) continue;
         const std::string n = std::to_string(i + 2);
@@ -141,7 +170,11 @@ void TFNav::DrawExtraVessels() {
         }
         ExtraCircleCount(i);  // a count beyond the bound is told once
         const double direction = ExtraRoad.Size() > i ? ExtraRoad.Direction(i, v) : v.Heading;
-        nvs::DrawExtraVessel(*fcad, v, direction + GridConvergence, width > 0 ? width : 2, OtherTracklining);
+        // The boat's own grid convergence: the own boat may have no fix to take it from.
+        const std::optional<nvs::GridPosition>& grid = ExtraRoad.Pipeline(i).State().grid;
+        const double convergence = grid ? grid->convergence : GridConvergence;
+        nvs::DrawExtraVessel(*fcad, v, direction + convergence, width > 0 ? width : 2, OtherTracklining);
+        extraSymbolDrawn_[i] = v.VesselLayerId >= 0 ? 1 : 0;
     }
 }
 

@@ -3,7 +3,10 @@
 //
 // Serial lines and UDP lines run through the same handler, ZGPS1NewCommand, and through the
 // same PositionPipeline. Without a valid fix nothing is projected, forwarded, drawn or handed
-// to the caster; the status line says so.
+// to the caster; the status line says so. A fix is valid only while it is current (OwnFixAge):
+// once it has aged, whatever other sentences still arrive, it is no fix for rows, the banner
+// and the caster alike. Everything on the map that does not need the own position (extra
+// boats, the depth and speed box) goes on at every tick without it.
 #include <QFontMetrics>
 #include <QLabel>
 #include <QStatusBar>
@@ -139,8 +142,9 @@ void TFNav::SendForwarded(int point, std::string_view text) {
 void TFNav::ZGPS1NewCommand(QObject* Sender, const std::string& line) {
     (void)Sender;
     // The first sentence after Start (or after an outage) starts the map timer again.
-    if (!tMap.isActive() && GpsOpenTick != 0) {
+    if (!tMap.isActive() && GpsOpenTick != 0 && !mapPausedForDrawing_) {
         tMap.start();
+        PanelFixQuality = -1;  // coloured again below by what this sentence leaves
         Panel.gpsColor = Bgr(0x00FF00);
         ShowPanel();
         if (FGPS != nullptr) FGPS->MemoGPS->setPalette(QPalette());
@@ -170,6 +174,11 @@ void TFNav::ZGPS1NewCommand(QObject* Sender, const std::string& line) {
     if (!any) settings.sensors = nullptr;
     settings.sensorWanted = &sensorWanted_;
     Position.HandleLine(line, settings, line_);
+    const std::uint64_t now = nvs::TickCount();
+    if (line_.kind == nvs::LineResult::Kind::Fix || line_.kind == nvs::LineResult::Kind::NoFix)
+        OwnFixAge.NoteGga(static_cast<std::int64_t>(now), line_.kind == nvs::LineResult::Kind::Fix);
+    else if (line_.kind == nvs::LineResult::Kind::Speed)
+        lastSpeedTick_ = now;
 
     const nvs::PositionState& st = Position.State();
     nvs::SpeedKnots = st.speedKnots;
@@ -189,8 +198,8 @@ void TFNav::ZGPS1NewCommand(QObject* Sender, const std::string& line) {
     }
     WriteSensorSentences();
 
-    // Panel colour by fix class.
-    const int q = st.fixQuality;
+    // Panel colour by the class of the current fix (none once it has aged).
+    const int q = FixCurrent() ? st.fixQuality : 0;
     if (q != PanelFixQuality) {
         SetGpsPanelColour(q);
         PanelFixQuality = q;
@@ -280,7 +289,39 @@ void TFNav::ZGPS1Disconnect(QObject* Sender, int port) {
 void TFNav::EndFixOnLostPort() {
     // No port, no fix: rows from now on say so, and nothing old is drawn or passed on.
     Position.State().fixValid = false;
+    OwnFixAge.Lose();
+    lastSpeedTick_ = 0;
     nvs::FixInvalid = true;
+    // The map timer rests until the receiver speaks again; the display says at once that
+    // there is no fix, and the slower tick keeps it true from here on.
+    if (realtimeRunning_) tMapTimer();
+}
+
+bool TFNav::FixCurrent() const {
+    return Position.State().fixValid && OwnFixAge.Current(static_cast<std::int64_t>(nvs::TickCount()));
+}
+
+void TFNav::tMapQuietTimer() {
+    if (tMap.isActive() || mapPausedForDrawing_ || !realtimeRunning_) return;
+    tMapTimer();
+}
+
+void TFNav::ShowStopped() {
+    // Nothing on the map may look live after Stop.
+    Panel.gpsColor = Bgr(0x0000FF);
+    PanelFixQuality = 0;
+    Panel.fix = QStringLiteral("0");
+    ShowPanel();
+    nvs::FixQuality = 0;
+    nvs::StatusLineText = "Realtime stopped";
+    if (fcad) {
+        fcad->StatusLineText = nvs::StatusLineText;
+        fcad->FixInvalid = false;
+        fcad->FixQuality = 0;
+        fcad->SetDepths(0, 0, false);
+        fcad->SetSpeed(0, false);
+    }
+    ClearExtraVesselSymbols();
 }
 
 void TFNav::ZGPS1Idle(QObject* Sender) {
@@ -290,13 +331,17 @@ void TFNav::ZGPS1Idle(QObject* Sender) {
     FixLongitude = 0;
     // Silence is no fix: nothing is projected or passed on until a valid GGA comes back.
     Position.State().fixValid = false;
+    OwnFixAge.Lose();
+    lastSpeedTick_ = 0;
     nvs::FixInvalid = true;
     const std::string message = "GPS is idle!";
     nvs::LastEventMessage = message;
     AddMessage(QString::fromStdString(message), true);
     LogEvent(message);
     Panel.gpsColor = Bgr(0x0000FF);
+    PanelFixQuality = 0;
     ShowPanel();
+    if (realtimeRunning_) tMapTimer();  // the display says so now, not at the next quiet tick
     // Unplugged rather than quiet: say why, once.
     if (ZGPS1 && !ZGPS1->LastError().isEmpty())
         ReportProblem(QStringLiteral("gps-lost"), QStringLiteral("The position receiver was lost: %1").arg(ZGPS1->LastError()));
@@ -322,23 +367,37 @@ void TFNav::tMapTimer() {
 
     const nvs::RealtimeInputs& in = ReadRealtimeInputs();
     const nvs::PositionState& st = Position.State();
+    const std::int64_t now = static_cast<std::int64_t>(nvs::TickCount());
+    OwnFixAge.SetIdleMs(nvs::GpsUdpEnabled || ZGPS1 == nullptr ? 0 : ZGPS1->IdleInterval);
+    // The fix as of now: an aged one is none.
+    const bool fixNow = st.fixValid && OwnFixAge.Current(now);
+    const int quality = fixNow ? st.fixQuality : 0;
+    const bool speedNow = fixNow || (lastSpeedTick_ != 0 && now - static_cast<std::int64_t>(lastSpeedTick_) <
+                                                                OwnFixAge.CurrentForMs());
 
-    // The caster gets a position only while there is a fix: a report of 0, 0 after an
-    // outage would put the boat at the null island in the caster's eyes.
-    if (frmNTRIPSettings != nullptr && st.fixValid) frmNTRIPSettings->SetVesselPosition(st.latitude, st.longitude, st.altitude);
+    // The caster gets a position only while it is current, and only until it ages: a report
+    // of 0, 0 after an outage would put the boat at the null island in the caster's eyes, and
+    // an old one where the boat no longer is.
+    if (frmNTRIPSettings != nullptr && fixNow)
+        frmNTRIPSettings->SetVesselPosition(st.latitude, st.longitude, st.altitude,
+                                            static_cast<std::uint64_t>(OwnFixAge.CurrentUntil()));
 
     // Realtime panel: fix class, speed, satellites, antenna height and tide.
     const bool offsetsShown = Offsets != nullptr && Offsets->isVisible();
-    Panel.fix = QString::number(st.fixQuality);
+    Panel.fix = QString::number(quality);
     Panel.antenna = QString::fromStdString(nvs::FixedText(st.rtkAntennaElevation, 2));
     Panel.tide = offsetsShown ? QStringLiteral("-") : QString::fromStdString(nvs::FixedText(st.rtkTide, 2));
     Panel.satellites = QString::number(st.satellites);
     Panel.speed = QString::fromStdString(nvs::FixedText(st.speedKnots, 1));
+    if (quality != PanelFixQuality) {
+        SetGpsPanelColour(quality);
+        PanelFixQuality = quality;
+    }
     ShowPanel();
 
     // Status line.
-    nvs::FixQuality = st.fixQuality;
-    std::string status = FixText(st.fixQuality).toStdString() + " | Spd: " + nvs::FixedText(st.speedKnots, 1) +
+    nvs::FixQuality = quality;
+    std::string status = FixText(quality).toStdString() + " | Spd: " + nvs::FixedText(st.speedKnots, 1) +
                          " kn | SV: " + std::to_string(st.satellites) + " | Ant: " +
                          nvs::FixedText(st.rtkAntennaElevation, 2) + " m | Tide: " + Panel.tide.toStdString() + " m";
     if (in.sounderEnabled && TrueDepthHigh > 0) {
@@ -359,8 +418,8 @@ void TFNav::tMapTimer() {
     nvs::StatusLineText = status;
     if (fcad) {
         fcad->StatusLineText = status;
-        fcad->FixInvalid = !st.fixValid;
-        fcad->FixQuality = st.fixQuality;
+        fcad->FixInvalid = !fixNow;
+        fcad->FixQuality = quality;
     }
 
     // The datum and projection are those taken at Start (or last accepted while stopped): the
@@ -389,13 +448,35 @@ void TFNav::tMapTimer() {
     vessel.width = static_cast<int>(Checked(vesselWidth_, in.vesselWidth, "Vessel width"));
     vessel.showLabels = nvs::ShowSensorLabels;
 
-    // Grid position of the current fix; none (no fix, failed conversion) skips the rest
-    // of the tick rather than drawing an old or a zero position.
-    const std::optional<nvs::GridPosition>& grid = Position.CurrentGrid();
-    if (!grid) return;
-    nvs::FixEasting = grid->easting;
-    nvs::FixNorthing = grid->northing;
-    GridConvergence = grid->convergence;
+    // Grid position of the current fix; none (no fix, an aged one, a failed conversion)
+    // skips what needs the own position rather than drawing an old or a zero one.
+    static const std::optional<nvs::GridPosition> noGrid;
+    const std::optional<nvs::GridPosition>& grid = fixNow ? Position.CurrentGrid() : noGrid;
+    if (grid) DrawOwnPosition(in, *grid, vessel);
+    else if (panels_.size() >= 3) {
+        SetStatusPanelText(0, QStringLiteral("No Fix"));
+        SetStatusPanelText(1, QString());
+    }
+
+    // The large depth and speed box: live values only.
+    if (fcad) {
+        const bool lowShown = fRealtime != nullptr && !fRealtime->DepthFrameLo->isHidden();
+        if (in.sounderEnabled) fcad->SetDepths(TrueDepthHigh, lowShown ? TrueDepthLow : 0, TrueDepthHigh > 0);
+        fcad->SetSpeed(speedNow ? st.speedKnots : 0, speedNow);
+    }
+
+    // Extra boats: projected and drawn from their own latest fixes.
+    DrawExtraVessels();
+
+    // Latency of this tick.
+    if (fLatency != nullptr && fLatency->isVisible()) fLatency->ShowTickTime(static_cast<long>(nvs::TickCount() - tickStart));
+}
+
+void TFNav::DrawOwnPosition(const nvs::RealtimeInputs& in, const nvs::GridPosition& grid, const nvs::VesselStyle& vessel) {
+    const nvs::PositionState& st = Position.State();
+    nvs::FixEasting = grid.easting;
+    nvs::FixNorthing = grid.northing;
+    GridConvergence = grid.convergence;
 
     // Heading on the grid: the true heading turned by the grid convergence.
     GridHeading = Position.GridHeading(in.gyroEnabled, GridConvergence);
@@ -456,14 +537,5 @@ void TFNav::tMapTimer() {
                                      nvs::DepthLabelTextColor);
             fcad->AddValueLabel(nvs::FixEasting, nvs::FixNorthing, TrueDepthHigh);
         }
-        const bool lowShown = fRealtime != nullptr && !fRealtime->DepthFrameLo->isHidden();
-        if (in.sounderEnabled) fcad->SetDepths(TrueDepthHigh, lowShown ? TrueDepthLow : 0, true);
-        fcad->SetSpeed(st.speedKnots, true);
     }
-
-    // Extra boats: projected and drawn from their own latest fixes.
-    DrawExtraVessels();
-
-    // Latency of this tick.
-    if (fLatency != nullptr && fLatency->isVisible()) fLatency->ShowTickTime(static_cast<long>(nvs::TickCount() - tickStart));
 }

@@ -160,6 +160,12 @@ bool TFNav::StartRealtime() {
 
         // The depth side: stored offsets, silence watchdog, survey writer.
         Depth.Start(in.sounderEnabled);
+        // A new run measures its receiver's GGA interval afresh; no fix is current before
+        // its first GGA.
+        OwnFixAge.Reset();
+        OwnFixAge.SetIdleMs(nvs::GpsUdpEnabled ? 0 : ZGPS1->IdleInterval);
+        Position.State().fixValid = false;
+        lastSpeedTick_ = 0;
         OpenExtraVessels();
     } catch (const std::exception& e) {
         RollBack();
@@ -177,6 +183,8 @@ bool TFNav::StartRealtime() {
     ReportedProblems.clear();
     realtimeRunning_ = true;
     if (FGPS != nullptr) FGPS->SetGeodesyHeld(true);
+    // The map is drawn before the own receiver's first sentence (extra boats, depths).
+    tMapQuiet.start();
     return true;
 }
 
@@ -189,6 +197,7 @@ void TFNav::RollBack() {
     StopUdpInput();
     if (Depth.Running()) Depth.Stop();
     tMap.stop();
+    tMapQuiet.stop();
     tEchogram.stop();
     GpsOpenTick = SounderOpenTick = LastDepthTick = 0;
     SounderTimeoutReported = false;
@@ -218,6 +227,8 @@ void TFNav::StopRealtime() {
     TrueDepthHigh = TrueDepthLow = 0;
     realtimeRunning_ = false;
     if (FGPS != nullptr) FGPS->SetGeodesyHeld(false);
+    tMapQuiet.stop();
+    ShowStopped();
 }
 
 void TFNav::StopUdpInput() {

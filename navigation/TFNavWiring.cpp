@@ -127,9 +127,10 @@ void TFNav::BindWindows() {
         // The client writes corrections to the position receiver's open port.
         frmNTRIPSettings->SetGpsSerialPort(ZGPS1 ? ZGPS1->PortHandle() : nullptr,
                                            ZGPS1 ? TNorvikSerialGPS::PortNameFromNumber(ZGPS1->Port) : std::string());
-        if (Position.State().fixValid)
+        if (FixCurrent())
             frmNTRIPSettings->SetVesselPosition(Position.State().latitude, Position.State().longitude,
-                                                Position.State().altitude);
+                                                Position.State().altitude,
+                                                static_cast<std::uint64_t>(OwnFixAge.CurrentUntil()));
         frmNTRIPSettings->OpenedFromMenu = true;
         frmNTRIPSettings->setWindowModality(Qt::ApplicationModal);
         frmNTRIPSettings->show();

@@ -111,9 +111,10 @@ def own_quality(t: float) -> int:
     return 4
 
 
-def own_outage(t: float, outage_every: float) -> bool:
-    """The receiver goes silent for 5 s every `outage_every` seconds of data (0: never)."""
-    return outage_every > 0 and t > 30.0 and (t % outage_every) < 5.0
+def own_outage(t: float, outage_every: float, outage_after: float = 30.0) -> bool:
+    """The receiver goes silent for 5 s every `outage_every` seconds of data (0: never), the
+    first time after `outage_after` seconds."""
+    return outage_every > 0 and t > outage_after and (t % outage_every) < 5.0
 
 
 SETTINGS = """[GPS1 COMUNICATION SETTINGS]
@@ -237,7 +238,10 @@ def main() -> int:
     p.add_argument("--outage-every", type=float, default=600.0, help="seconds of data between 5 s outages")
     p.add_argument("--wait-go", action="store_true", help="wait for a line on standard input before feeding")
     p.add_argument("--lossless", action="store_true", help="wait when a port's buffer is full instead of dropping")
+    p.add_argument("--outage-after", type=float, default=30.0, help="seconds of data before outages may begin")
     p.add_argument("--depth-log", help="file that receives every sent depth, one a line")
+    p.add_argument("--timing-log", help="file that receives, in sending order, 'G <ms> <own GGA>' and "
+                   "'D <ms> <depth>' lines; ms: the monotonic clock just before the write")
     args = p.parse_args()
 
     folder = os.path.join(args.config, "Norvik", "NVS")
@@ -262,6 +266,7 @@ def main() -> int:
         sys.stdin.readline()
 
     depth_log = open(args.depth_log, "w", encoding="ascii") if args.depth_log else None
+    timing_log = open(args.timing_log, "w", encoding="ascii") if args.timing_log else None
     own_boat = Boat(0.0, 0.0, 2.5)
     extra_boats = [Boat(60.0 * (i + 1), 30.0 * (i + 1), 2.0) for i in range(args.extra)]
     start_utc = 8 * 3600.0  # 08:00:00 UTC
@@ -281,14 +286,16 @@ def main() -> int:
         for port in [own, sounder] + extras:
             port.drain()
         if step % 2 == 0:  # 10 Hz
-            if not own_outage(t, args.outage_every):
+            if not own_outage(t, args.outage_every, args.outage_after):
                 lat, lon, heading = own_boat.at(t)
                 q = own_quality(t)
                 knots = own_boat.speed / 0.514444
-                text = (gga(start_utc + t, lat, lon, q, 12.0 + 0.01 * math.sin(t / 30.0)) + "\r\n"
-                        + rmc(start_utc + t, lat, lon, knots, heading) + "\r\n")
+                sentence = gga(start_utc + t, lat, lon, q, 12.0 + 0.01 * math.sin(t / 30.0))
+                text = sentence + "\r\n" + rmc(start_utc + t, lat, lon, knots, heading) + "\r\n"
                 if step % 10 == 0:
                     text += vtg(knots, heading) + "\r\n" + hdt(heading) + "\r\n"
+                if timing_log:
+                    timing_log.write("G %.3f %s\n" % (time.monotonic() * 1000.0, sentence))
                 own.write(text, args.lossless)
                 fixes += 1
             for boat, port in zip(extra_boats, extras):
@@ -297,6 +304,8 @@ def main() -> int:
         # 20 Hz sounder: depths walk between 5 and 25 m; each value is unique within 20,000
         # soundings so the soak can tell a doubled or reordered row.
         depth = 5.0 + (sent_depths % 20000) * 0.001
+        if timing_log:
+            timing_log.write("D %.3f %.3f\n" % (time.monotonic() * 1000.0, depth))
         if sounder.write(checksum("SDDPT,%.3f,0.5" % depth) + "\r\n", args.lossless):
             if depth_log:
                 depth_log.write("%.3f\n" % depth)
@@ -304,6 +313,8 @@ def main() -> int:
         step += 1
     if depth_log:
         depth_log.close()
+    if timing_log:
+        timing_log.close()
     for port in [own, sounder] + extras:
         port.drain()
     print("DONE fixes=%d depths=%d corrections_received=%d dropped=%d" % (

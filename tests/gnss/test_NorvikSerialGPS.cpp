@@ -385,6 +385,36 @@ TEST(NorvikSerialGPS, IdleOncePerSilence) {
     EXPECT_EQ(rec.idles, 2);
 }
 
+// A silence is reported once it has lasted the idle interval, wherever it begins: not on a
+// fixed tick that a silence starting just after one would outlast by most of a period.
+TEST(NorvikSerialGPS, IdleComesOneIntervalAfterTheLastByte) {
+    PtyPort pty(13);
+    ASSERT_TRUE(pty.ok());
+    TNorvikSerialGPS gps;
+    Recorder rec;
+    rec.Bind(gps);
+    gps.Port = 13;
+    gps.IdleInterval = 3000;
+    gps.Open();
+    ASSERT_TRUE(gps.Active());
+    // Sentences for 1.1 intervals, so the silence begins a tenth into the second interval.
+    QElapsedTimer sinceOpen;
+    sinceOpen.start();
+    QElapsedTimer sinceLast;
+    while (sinceOpen.elapsed() < 3300) {
+        ASSERT_TRUE(pty.Write(kVtg + "\r\n"));
+        sinceLast.start();
+        QTest::qWait(50);
+    }
+    EXPECT_EQ(rec.idles, 0);
+    ASSERT_TRUE(WaitFor([&] { return rec.idles == 1; }, 20000));
+    const qint64 silence = sinceLast.elapsed();
+    // Never before the interval has passed since the last byte (read after it was written);
+    // well before the 5.7 s a tick every interval would take.
+    EXPECT_GE(silence, 3000);
+    EXPECT_LT(silence, 4500);
+}
+
 struct RefusalCase {
     const char* name;
     int port;

@@ -147,6 +147,10 @@ TEST_F(TFNavDepthRoad, EveryDepthIsOneRowWithItsCorrections) {
         SCOPED_TRACE(l.text);
         FGPS->cSBESMessage->setCurrentText(QString::fromLatin1(l.format));
         FGPS->cSBESMessageChange();
+        // The boat lies still; its receiver goes on sending, so each depth has a current fix.
+        const long long fixesBefore = FNav->Position.State().validFixes;
+        ASSERT_TRUE(gps.Write(Gga(1, 41.0, 28.99) + "\r\n"));
+        ASSERT_TRUE(nvs::test::WaitFor([&] { return FNav->Position.State().validFixes == fixesBefore + 1; }));
         const long long before = FNav->SounderLines;
         ASSERT_TRUE(sounder.Write(l.text + "\r\n"));
         ASSERT_TRUE(nvs::test::WaitFor([&] { return FNav->SounderLines == before + l.lines; }));
@@ -230,10 +234,12 @@ TEST_F(TFNavDepthRoad, EveryDepthIsOneRowWithItsCorrections) {
 // with every GGA; a 5 s silence of the receiver, a full disk, the receiver unplugged, Stop and
 // Start with the receiver plugged in again. Every row is checked against the GGA that preceded
 // its depth: latitude and longitude as sent, easting and northing as PROJ (cct) computes them
-// from that latitude and longitude, to 1 cm. Rows whose depth came while there was no fix
-// (after the silence was reported, after the unplug, before the first GGA after Start) carry
-// fix 0, "NaN" positions and no XYZ line. Each depth is one row, none lost but those the full
-// disk took, which are counted and reported once; none doubled; no row cut short.
+// from that latitude and longitude, to 1 cm. A fix is current for 1 s here (2.5 intervals of
+// 100 ms are less): a depth that came more than that after the last GGA (within the silence,
+// long before it is reported as idle), after the unplug or before the first GGA after Start
+// has a row with fix 0, "NaN" positions and no XYZ line; one that came within it carries that
+// GGA. Each depth is one row, none lost but those the full disk took, which are counted and
+// reported once; none doubled; no row cut short.
 TEST_F(TFNavDepthRoad, MovingBoatEveryRowCarriesTheGgaBeforeItsDepth) {
     nvs::PrepareProcess();  // as the program's start does: a full file is an error, not a signal
     auto gps = std::make_unique<nvs::test::PtyPort>(7);
@@ -269,11 +275,18 @@ TEST_F(TFNavDepthRoad, MovingBoatEveryRowCarriesTheGgaBeforeItsDepth) {
     struct Depth {
         int n;                  // raw depth = 5 + n / 100: the row's own number
         std::optional<Fix> gga;  // the GGA before it; none: no fix
-        bool either = false;     // came while the silence was being noticed: either is right
+        bool either = false;     // came while that GGA was ageing: either is right
         bool diskFull = false;
     };
     std::vector<Depth> depths;
     std::vector<Fix> fixes;
+    // When each GGA was written, when the program was seen to have taken it (test clock,
+    // monotonic like the program's) and how long it keeps it current.
+    struct FixTimes {
+        qint64 wrote, handled, bound;
+    };
+    std::vector<FixTimes> fixTimes;
+    bool fixEnded = false;  // the port was lost or restarted since the last GGA
     int n = 0;
     QElapsedTimer clock;
     clock.start();
@@ -287,48 +300,62 @@ TEST_F(TFNavDepthRoad, MovingBoatEveryRowCarriesTheGgaBeforeItsDepth) {
         ++epoch;
         const Fix f{41LL * 60000000 + epoch * 270LL, 28LL * 60000000 + 59400000 + epoch * 180LL};
         const long long before = FNav->Position.State().validFixes;
+        const qint64 wrote = clock.elapsed();
         ASSERT_TRUE(port.Write(ggaFor(epoch, f) + "\r\n"));
         ASSERT_TRUE(nvs::test::WaitFor([&] { return FNav->Position.State().validFixes == before + 1; }));
         fixes.push_back(f);
+        fixTimes.push_back({wrote, clock.elapsed(), FNav->OwnFixAge.CurrentForMs()});
+        fixEnded = false;
     };
-    auto sendDepth = [&](std::optional<Fix> expected, bool either = false, bool diskFull = false) {
+    // The row a depth must have follows from its times and the last GGA's: within the bound
+    // for certain, beyond it for certain, or in between (either is right).
+    auto sendDepth = [&](bool diskFull = false) {
         ++n;
         char body[64];
         std::snprintf(body, sizeof body, "SDDPT,%.2f,0.5", 5.0 + n / 100.0);
         const long long before = FNav->SounderLines;
+        const qint64 wrote = clock.elapsed();
         ASSERT_TRUE(sounder.Write(nvs::test::WithChecksum(body) + "\r\n"));
         ASSERT_TRUE(nvs::test::WaitFor([&] { return FNav->SounderLines == before + 1; }));
-        depths.push_back({n, expected, either, diskFull});
+        const qint64 handled = clock.elapsed();
+        Depth d{n, std::nullopt, false, diskFull};
+        if (!fixEnded && !fixes.empty()) {
+            const auto [ggaWrote, ggaHandled, bound] = fixTimes.back();
+            // 2 ms for the two clocks' whole milliseconds.
+            if (handled - ggaWrote < bound - 2)
+                d.gga = fixes.back();
+            else if (wrote - ggaHandled < bound + 2)
+                d.gga = fixes.back(), d.either = true;
+        }
+        depths.push_back(d);
     };
     const auto idles = [] { return FNav->MessageLines.count("GPS is idle!"); };
 
     // Under way.
     for (int i = 0; i < 30; ++i) {
         sendGga(*gps);
-        sendDepth(fixes.back());
+        sendDepth();
         pace();
     }
-    // The receiver falls silent for 5 s; the sounder goes on at 10 Hz. Until the silence is
-    // reported the last GGA is the one before the depth; after, there is no fix.
+    // The receiver falls silent for 5 s; the sounder goes on at 10 Hz. The last GGA is the
+    // fix for 1 s; after that there is none, well before the silence is reported.
     const qsizetype idleBefore = idles();
+    const size_t firstInSilence = depths.size();
     const qint64 silenceStart = clock.elapsed();
     while (clock.elapsed() - silenceStart < 5000) {
-        const qsizetype a = idles();
-        const Fix last = fixes.back();
-        sendDepth(last);
-        const qsizetype b = idles();
-        if (a > idleBefore)
-            depths.back().gga.reset();
-        else if (b > idleBefore)
-            depths.back().either = true;
+        sendDepth();
         pace();
     }
     ASSERT_GT(idles(), idleBefore) << "the 5 s silence was reported";
-    EXPECT_TRUE(std::any_of(depths.begin(), depths.end(), [](const Depth& d) { return !d.gga && !d.either; }));
+    EXPECT_TRUE(std::any_of(depths.begin() + static_cast<std::ptrdiff_t>(firstInSilence), depths.end(),
+                            [](const Depth& d) { return !d.gga && !d.either; }));
+    // 1 s at 10 Hz; the idle interval of 1.5 s would bound it on a machine too slow for 10 Hz.
+    EXPECT_GE(fixTimes.back().bound, 1000);
+    EXPECT_LE(fixTimes.back().bound, 1500);
     // Under way again.
     for (int i = 0; i < 20; ++i) {
         sendGga(*gps);
-        sendDepth(fixes.back());
+        sendDepth();
         pace();
     }
     // The disk fills up: the survey file may grow by little more than one row.
@@ -338,19 +365,20 @@ TEST_F(TFNavDepthRoad, MovingBoatEveryRowCarriesTheGgaBeforeItsDepth) {
     ASSERT_TRUE(full.ok());
     for (int i = 0; i < 5; ++i) {
         sendGga(*gps);
-        sendDepth(fixes.back(), false, true);
+        sendDepth(true);
     }
     ASSERT_TRUE(full.Lift());  // space again
     for (int i = 0; i < 10; ++i) {
         sendGga(*gps);
-        sendDepth(fixes.back());
+        sendDepth();
         pace();
     }
     // The receiver is unplugged: the lost port ends the fix at once.
     gps->CloseMaster();
     ASSERT_TRUE(nvs::test::WaitFor([] { return FNav->MessageLines.contains("Disconnected from GPS on COM7"); }, 60000));
+    fixEnded = true;
     for (int i = 0; i < 10; ++i) {
-        sendDepth(std::nullopt);
+        sendDepth();
         pace();
     }
     // Stop, the receiver plugged in again, Start: no old depth is shown, and a depth before
@@ -365,10 +393,11 @@ TEST_F(TFNavDepthRoad, MovingBoatEveryRowCarriesTheGgaBeforeItsDepth) {
     EXPECT_EQ(FNav->TrueDepthHigh, 0.0);
     FNav->tEchogramTimer();
     EXPECT_EQ(fRealtime->lDepthHi->text(), "--.--");
-    sendDepth(std::nullopt);
+    fixEnded = true;
+    sendDepth();
     for (int i = 0; i < 20; ++i) {
         sendGga(*gps);
-        sendDepth(fixes.back());
+        sendDepth();
         pace();
     }
     FNav->bRealtime->click();
