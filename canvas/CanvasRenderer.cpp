@@ -332,6 +332,16 @@ void CanvasRenderer::TextBoxes(const TNText& t, const CanvasModel& m, const Pass
         const int dx = t.HAlign == 2 ? -tw : t.HAlign == 1 ? -tw / 2 : 0;
         const int dy = t.VAlign == 2 ? -th : t.VAlign == 1 ? -th / 2 : 0;
         drawn = QRect(px + dx, py + dy, tw, th).adjusted(-6, -6, 6, 6);
+        if (m.Rotation != 0) {
+            // The text stays upright on a turned map; only its anchor turns. The box given
+            // back is in the unturned pixels the bands turn, so it is the upright box turned
+            // back, and turning it again covers the rows the text is drawn in.
+            const QTransform turn = RotationOf(m, std::max(m.Width(), 1), std::max(m.Height(), 1));
+            const QPointF a = turn.map(QPointF(px, py));
+            const QRect upright = QRect(static_cast<int>(std::lround(a.x())) + dx, static_cast<int>(std::lround(a.y())) + dy, tw, th)
+                                      .adjusted(-6, -6, 6, 6);
+            drawn = turn.inverted().mapRect(upright);
+        }
     } else {
         // Turned about its corner: anywhere its length reaches around the anchor.
         drawn = reach.adjusted(-reach.width(), -reach.height(), reach.width(), reach.height());

@@ -49,7 +49,7 @@ void TNText::Draw(TNPainter& canvas, double left, double right, double top, doub
     const int tw = canvas.TextWidth(Text), th = canvas.TextHeight(Text);
     const int dx = HAlign == 2 ? -tw : HAlign == 1 ? -tw / 2 : 0;
     const int dy = VAlign == 2 ? -th : VAlign == 1 ? -th / 2 : 0;
-    canvas.TextOut(px + dx, py + dy, Text);
+    canvas.TextOutAnchored(px, py, dx, dy, Text);
     canvas.SetFontOrientation(0);
 }
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <cmath>
 #include <QPainter>
 
 #include "canvas/CanvasModel.h"
@@ -246,5 +247,66 @@ TEST(CanvasPainting, OneTextPerCell) {
     Render(r, m);
     EXPECT_EQ(r.LastDrawCount(), 1);
 }
+
+// Texts read upright however the map is turned: only a text's anchor turns with the map
+// (the head-up helmsman map turns it to the boat's heading, and "KP100" must not stand on
+// its head). The text's pixels are the very pixels of the unturned map, moved to where the
+// turn takes the anchor, whether the text lies in the cached picture or on a live layer.
+struct UprightCase {
+    const char* name;
+    double rotation;
+    double x, y;  // world anchor; (500, 375) is the picture's centre, the turn's pivot
+    bool live;
+};
+
+class CanvasTextUpright : public ::testing::TestWithParam<UprightCase> {};
+
+// The box of the pixels that are not the white background, above the scale bar.
+QRect InkBox(const QImage& img) {
+    QRect box;
+    for (int y = 0; y < 240; ++y)
+        for (int x = 0; x < img.width(); ++x)
+            if ((img.pixel(x, y) & 0xFFFFFF) != 0xFFFFFF) box = box.united(QRect(x, y, 1, 1));
+    return box;
+}
+
+TEST_P(CanvasTextUpright, TextKeepsItsPixelsAndFollowsItsAnchor) {
+    const UprightCase& c = GetParam();
+    CanvasModel m;
+    ShowThousand(m);
+    const int l = m.AddLayer("labels");
+    if (c.live) m.SetLayerLive(l, true);
+    m.AddText(l, "KP100", c.x, c.y, 0);
+    const QImage flat = FreshRender(m);
+    const QRect flatBox = InkBox(flat);
+    ASSERT_FALSE(flatBox.isEmpty());
+    ASSERT_GT(flatBox.width(), flatBox.height());  // a line of text lies along the rows
+
+    m.SetRotation(c.rotation);
+    const QImage turned = FreshRender(m);
+    const QRect turnedBox = InkBox(turned);
+    ASSERT_FALSE(turnedBox.isEmpty());
+    EXPECT_EQ(turned.copy(turnedBox), flat.copy(flatBox)) << "the text's own pixels are not upright";
+
+    // The anchor pixel, turned counter-clockwise about the centre (200, 150).
+    int ax, ay;
+    m.WorldToScreen(c.x, c.y, ax, ay);
+    const double a = c.rotation * M_PI / 180.0;
+    const double tx = 200 + std::cos(a) * (ax - 200) + std::sin(a) * (ay - 150);
+    const double ty = 150 - std::sin(a) * (ax - 200) + std::cos(a) * (ay - 150);
+    EXPECT_NEAR(turnedBox.left() - tx, flatBox.left() - ax, 1.0);
+    EXPECT_NEAR(turnedBox.top() - ty, flatBox.top() - ay, 1.0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Turns, CanvasTextUpright,
+    ::testing::Values(UprightCase{"half_turn_at_pivot", 180, 500, 375, false},
+                      UprightCase{"half_turn_off_pivot", 180, 300, 500, false},
+                      UprightCase{"quarter_turn", 90, 650, 300, false},
+                      UprightCase{"three_quarters", 270, 400, 250, false},
+                      UprightCase{"odd_angle", 37.5, 620, 420, false},
+                      UprightCase{"live_half_turn", 180, 300, 500, true},
+                      UprightCase{"live_odd_angle", -123, 420, 300, true}),
+    [](const ::testing::TestParamInfo<UprightCase>& i) { return std::string(i.param.name); });
 
 }  // namespace
