@@ -7,18 +7,22 @@
 // one GGA alone (its time of arrival, its latitude and longitude, its grid position and its
 // fix quality), so a row never joins the position of one epoch to the grid position or fix
 // class of another. HDT gives the heading; RMC and VTG the course over ground, which the
-// symbol follows while there is no heading.
+// symbol follows while there is no heading; a boat that sends neither (GGA only) is drawn
+// along the course it makes good from fix to fix, and without a direction while it lies
+// still: a symbol never points a way the boat is not going.
 //
 // Files: every received sentence goes to the boat's GNSS log behind a local time stamp
 // "yyyy-mm-dd hh:nn:ss.zzz"; rows go to its coordinates CSV. Line ends are CR LF.
 // Plain C++, no Qt; GUI thread only.
 #include <chrono>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "canvas/CanvasModel.h"
 #include "foundation/ExtraVessel.h"
+#include "navigation/CourseMadeGood.h"
 #include "navigation/PositionPipeline.h"
 
 namespace nvs {
@@ -53,12 +57,15 @@ public:
 
     // Takes one sentence of boat `index` and writes its effects into the record.
     ExtraLineEffect HandleLine(std::size_t index, ExtraVessel& vessel, std::string_view line);
-    // The direction the symbol points: the heading when there is one (not 0), else the course.
-    double Direction(std::size_t index, const ExtraVessel& vessel) const;
+    // The direction the symbol points, degrees from true north: the heading when there is
+    // one (not 0), else the reported course while the boat makes way, else the course made
+    // good from its fixes; empty when none of them is known.
+    std::optional<double> Direction(std::size_t index, const ExtraVessel& vessel) const;
     const PositionPipeline& Pipeline(std::size_t index) const { return pipelines_[index]; }
 
 private:
     std::vector<PositionPipeline> pipelines_;
+    std::vector<CourseMadeGood> courses_;  // same index
     GeodeticTexts texts_;
     bool haveTexts_ = false;
     LineResult scratch_;
@@ -67,8 +74,9 @@ private:
 // Draws the boat on its layers: a track segment from the last track point when tracking is on
 // and the step lies between 0.01 m and 500 m (the last point moves in every case), then the
 // symbol (bow and side lines, range circles) and its name on the emptied symbol layer.
-// directionDegrees is grid-relative already (direction + convergence).
-void DrawExtraVessel(CanvasModel& map, ExtraVessel& vessel, double gridDirectionDegrees, int symbolPenWidth,
-                     bool tracking);
+// gridDirectionDegrees is grid-relative already (direction + convergence); without one the
+// symbol is a cross in its circles, with no bow.
+void DrawExtraVessel(CanvasModel& map, ExtraVessel& vessel, std::optional<double> gridDirectionDegrees,
+                     int symbolPenWidth, bool tracking);
 
 }  // namespace nvs

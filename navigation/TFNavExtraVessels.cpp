@@ -137,7 +137,8 @@ void TFNav::DrawExtraVessels() {
                 fcad->SetLayerPenWidth(v.TrackLayerId, v.PenWidth);
             }
         }
-        const double direction = ExtraRoad.Size() > i ? ExtraRoad.Direction(i, v) : v.Heading;
-        nvs::DrawExtraVessel(*fcad, v, direction + GridConvergence, width > 0 ? width : 2, OtherTracklining);
+        std::optional<double> direction = ExtraRoad.Size() > i ? ExtraRoad.Direction(i, v) : std::nullopt;
+        if (direction) *direction += GridConvergence;
+        nvs::DrawExtraVessel(*fcad, v, direction, width > 0 ? width : 2, OtherTracklining);
     }
 }
