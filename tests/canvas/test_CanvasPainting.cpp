@@ -5,10 +5,12 @@
 
 #include <QImage>
 #include <cmath>
+#include <map>
 #include <QPainter>
 
 #include "canvas/CanvasModel.h"
 #include "canvas/CanvasRenderer.h"
+#include "canvas/QtShapePainter.h"
 
 using namespace nvs;
 
@@ -308,5 +310,42 @@ INSTANTIATE_TEST_SUITE_P(
                       UprightCase{"live_half_turn", 180, 300, 500, true},
                       UprightCase{"live_odd_angle", -123, 420, 300, true}),
     [](const ::testing::TestParamInfo<UprightCase>& i) { return std::string(i.param.name); });
+
+// A map text is drawn in its own colour while it stands out from the map's background by
+// 3:1 at least; a fainter one in black or white, whichever stands out more. So a white or
+// near-white label on the white map is black, and a black label on a black map is white.
+TEST(CanvasTextReadable, FaintTextsTakeBlackOrWhite) {
+    struct Case {
+        const char* name;
+        TColor text, background, drawn;
+    };
+    const Case cases[] = {
+        {"navy on white kept", 0x800000, 0xFFFFFF, 0x800000},
+        {"white on white black", 0xFFFFFF, 0xFFFFFF, 0x000000},
+        {"light grey on white black", 0xC9C9C9, 0xFFFFFF, 0x000000},
+        {"yellow on white black", 0x00FFFF, 0xFFFFFF, 0x000000},
+        {"black on black white", 0x000000, 0x000000, 0xFFFFFF},
+        {"navy on black white", 0x800000, 0x000000, 0xFFFFFF},
+        {"white on black kept", 0xFFFFFF, 0x000000, 0xFFFFFF},
+        {"black on the alert red kept", 0x000000, 0x0000FF, 0x000000},
+        {"dark grey on dark grey white", 0x404040, 0x262626, 0xFFFFFF},
+    };
+    for (const Case& c : cases) {
+        CanvasModel m;
+        ShowThousand(m);
+        m.BackgroundColor = c.background;
+        const int l = m.AddLayer("labels");
+        m.SetLayerColor(l, c.text);
+        m.AddText(l, "WWWW", 500, 375, 0);
+        const QImage img = FreshRender(m);
+        const QRgb background = ToQColor(c.background).rgb() & 0xFFFFFF;
+        std::map<QRgb, int> inks;
+        for (int y = 140; y < 180; ++y)
+            for (int x = 190; x < 260; ++x)
+                if ((img.pixel(x, y) & 0xFFFFFF) != background) ++inks[img.pixel(x, y) & 0xFFFFFF];
+        ASSERT_EQ(inks.size(), 1u) << c.name;
+        EXPECT_EQ(inks.begin()->first, ToQColor(c.drawn).rgb() & 0xFFFFFF) << c.name;
+    }
+}
 
 }  // namespace
