@@ -628,6 +628,33 @@ TEST_F(Languages, EveryLookKeepsTheMapsColoursAndEveryTextReadable) {
     }
 }
 
+// The tool windows with faces of their own (the realtime panel's white sheet and coloured
+// depth frames, the about box) and those that take the look's face: every text readable in
+// every look, by the contrast of its pixels.
+TEST_F(Languages, EveryLookKeepsTheToolWindowsTextsReadable) {
+    Start();
+    fTheme->show();
+    QWidget* const windows[] = {fRealtime, formAbout, Offsets, FShape, fSVP, fLatency, FMsg, fWaterfal, fJoystick, FNav};
+    for (QWidget* w : windows) {
+        ASSERT_NE(w, nullptr);
+        w->show();
+    }
+    for (int i = 0; i < fTheme->lbThemeList->count(); ++i) {
+        const QString look = fTheme->lbThemeList->item(i)->text();
+        ClickTheme(fTheme->lbThemeList, look);
+        for (QWidget* w : windows) {
+            const QImage img = w->grab().toImage();
+            const qreal ratio = w->devicePixelRatio();
+            for (const auto& [text, box] : TextBoxes(w)) {
+                const QRect inImage(box.topLeft() * ratio, box.size() * ratio);
+                if (!img.rect().contains(inImage)) continue;  // scrolled out of sight
+                EXPECT_GE(TextContrast(img, inImage), 4.5)
+                    << look.toStdString() << ": " << w->objectName().toStdString() << " '" << text.toStdString() << "'";
+            }
+        }
+    }
+}
+
 TEST_F(Languages, ThemePreviewCancelSaveAndKeepAcrossARestart) {
     Start();
     const QColor light = QApplication::palette().color(QPalette::Window);
