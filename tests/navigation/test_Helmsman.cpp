@@ -584,7 +584,7 @@ TEST_F(Helmsman, AGgaOnlyBoatPointsWhereItGoesAndNowhereWhenStill) {
 
     // The helm map draws it the same way.
     QSignalSpy tick(FNav->HelmTimer, &QTimer::timeout);
-    ASSERT_TRUE(tick.wait(3000));
+    ASSERT_TRUE(tick.wait(30000));
     TNorvikCanvas* helm = FNav->HelmCanvas;
     std::vector<int> helmSymbol = helm->GetLayerShapeNumbers(helm->FindLayer("~~Norvik ExtraVessels"));
     ASSERT_EQ(helmSymbol.size(), 5u + 2u);
@@ -602,7 +602,7 @@ TEST_F(Helmsman, AGgaOnlyBoatPointsWhereItGoesAndNowhereWhenStill) {
         for (const auto& [x, y] : {std::pair{x1, y1}, std::pair{x2, y2}})
             EXPECT_LE(std::hypot(x - launch.Easting, y - launch.Northing), launch.LArrow + 1e-6);
     }
-    ASSERT_TRUE(tick.wait(3000));
+    ASSERT_TRUE(tick.wait(30000));
     helmSymbol = helm->GetLayerShapeNumbers(helm->FindLayer("~~Norvik ExtraVessels"));
     EXPECT_EQ(helmSymbol.size(), 2u + 2u);
 

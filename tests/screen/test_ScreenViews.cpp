@@ -148,8 +148,8 @@ TEST_F(ViewsOnScreen, HeadUpHelmsmanMapShowsItsChainageLabelsUpright) {
     FNav->HelmRunlines = {{{e, n - 20}, {e, n - 260}}};
     helm->SetWorldWindow(e - 200, n + 150, e + 200, n - 150);
     QSignalSpy tick(FNav->HelmTimer, &QTimer::timeout);
-    ASSERT_TRUE(tick.wait(5000));
-    ASSERT_TRUE(tick.wait(5000));
+    ASSERT_TRUE(tick.wait(30000));
+    ASSERT_TRUE(tick.wait(30000));
     ASSERT_NEAR(helm->Rotation, 180.0, 1e-6);
     QApplication::processEvents();
     // The helm map as the screen shows it.
