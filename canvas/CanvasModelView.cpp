@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "canvas/CanvasModel.h"
+#include "foundation/TranslationDictionary.h"
 
 namespace nvs {
 
@@ -255,7 +256,10 @@ void CanvasModel::EndMeasure() {
 }
 
 std::string CanvasModel::StatusBoxText() const {
-    return FixInvalid ? std::string("NO VALID POSITION RECEIVED") : StatusLineText;
+    if (!FixInvalid) return StatusLineText;
+    // The banner's own words follow the language like every other caption.
+    static const std::string kNoPosition = "NO VALID POSITION RECEIVED";
+    return Translator != nullptr ? Translator->Translate(kNoPosition) : kNoPosition;
 }
 
 std::uint32_t CanvasModel::SelectionHash() const {

@@ -291,9 +291,40 @@ bool CanvasRenderer::TextAccepts(const TNText& t, const PassView& v, int& cell) 
     return !cellTaken_[static_cast<size_t>(cell)];
 }
 
+namespace {
+
+// WCAG relative luminance of a 0x00BBGGRR colour.
+double Luminance(TColor c) {
+    const auto channel = [](unsigned v) {
+        const double x = v / 255.0;
+        return x <= 0.03928 ? x / 12.92 : std::pow((x + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel(c & 0xFF) + 0.7152 * channel((c >> 8) & 0xFF) + 0.0722 * channel((c >> 16) & 0xFF);
+}
+
+double ContrastRatio(TColor a, TColor b) {
+    const double la = Luminance(a), lb = Luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// A text keeps its colour while it stands out from the map by 3:1 (the least that large
+// map lettering may have to be read at a glance); a fainter one is drawn black or white,
+// whichever stands out more.
+TColor ReadableText(TColor text, TColor background) {
+    if (ContrastRatio(text, background) >= 3.0) return text;
+    return ContrastRatio(0x000000, background) >= ContrastRatio(0xFFFFFF, background) ? 0x000000 : 0xFFFFFF;
+}
+
+// The colour a shape is drawn with on this map.
+TColor DrawnColor(const CanvasModel& m, const TNShape& s, TColor own) {
+    return s.ShapeType == ShapeText ? ReadableText(own, m.BackgroundColor) : m.ContrastColor(own);
+}
+
+}  // namespace
+
 void CanvasRenderer::DrawWithContrast(TNShape& s, QtShapePainter& sp, const CanvasModel& m, const PassView& v) {
     const TColor own = s.PenColor;
-    const TColor contrast = m.ContrastColor(own);
+    const TColor contrast = DrawnColor(m, s, own);
     if (contrast != own) s.PenColor = contrast;
     s.Draw(sp, m.ViewLeft, m.ViewRight, m.ViewTop, m.ViewBottom, v.w, v.h);
     s.PenColor = own;
@@ -335,6 +366,16 @@ void CanvasRenderer::TextBoxes(const TNText& t, const CanvasModel& m, const Pass
         const int dx = t.HAlign == 2 ? -tw : t.HAlign == 1 ? -tw / 2 : 0;
         const int dy = t.VAlign == 2 ? -th : t.VAlign == 1 ? -th / 2 : 0;
         drawn = QRect(px + dx, py + dy, tw, th).adjusted(-6, -6, 6, 6);
+        if (m.Rotation != 0) {
+            // The text stays upright on a turned map; only its anchor turns. The box given
+            // back is in the unturned pixels the bands turn, so it is the upright box turned
+            // back, and turning it again covers the rows the text is drawn in.
+            const QTransform turn = RotationOf(m, std::max(m.Width(), 1), std::max(m.Height(), 1));
+            const QPointF a = turn.map(QPointF(px, py));
+            const QRect upright = QRect(static_cast<int>(std::lround(a.x())) + dx, static_cast<int>(std::lround(a.y())) + dy, tw, th)
+                                      .adjusted(-6, -6, 6, 6);
+            drawn = turn.inverted().mapRect(upright);
+        }
     } else {
         // Turned about its corner: anywhere its length reaches around the anchor.
         drawn = reach.adjusted(-reach.width(), -reach.height(), reach.width(), reach.height());
@@ -621,7 +662,7 @@ void CanvasRenderer::DrawBanded(const QTransform& turn, const CanvasModel& m, si
             // which set its contrast colour and bring its own back.
             if (i < n || !pictureText[i - n]) {
                 own[i] = s->PenColor;
-                s->PenColor = m.ContrastColor(own[i]);
+                s->PenColor = DrawnColor(m, *s, own[i]);
             }
             if (i < n) {
                 RowRange(*drawList_[i], i >= firstText ? &textDrawn_[i - firstText] : nullptr, v, turn, height,
@@ -889,7 +930,7 @@ void CanvasRenderer::DrawLiveLayers(QPainter& p, const CanvasModel& m) {
         for (size_t i = 0; i < n; ++i) {
             TNShape* s = liveList_[i];
             own[i] = s->PenColor;
-            s->PenColor = m.ContrastColor(own[i]);
+            s->PenColor = DrawnColor(m, *s, own[i]);
             RowRange(*s, reach[i].isNull() ? nullptr : &reach[i], v, bands.turn, bands.height, rowFrom_[i], rowTo_[i]);
         }
         BandWorkers::Shared().Run(static_cast<int>(bands.open.size()), [&](int b) {
@@ -1015,7 +1056,7 @@ void CanvasRenderer::DrawValueLabels(QPainter& p, const CanvasModel& m) {
     const QFontMetrics fm(font);
     const int halfHeight = fm.height() / 2;
     p.setFont(font);
-    p.setPen(ToQColor(m.ValueLabelColor));
+    p.setPen(ToQColor(ReadableText(m.ValueLabelColor, m.BackgroundColor)));
     const int width = m.Width(), height = m.Height();
     for (std::size_t i = 0; i < labels.size(); ++i) {
         const TNValueLabel& l = labels[i];
@@ -1046,7 +1087,7 @@ void CanvasRenderer::DrawMarkers(QPainter& p, const CanvasModel& m) {
     }
     const QFontMetrics fm(font);
     p.setFont(font);
-    p.setPen(ToQColor(m.EventLabelColor));
+    p.setPen(ToQColor(ReadableText(m.EventLabelColor, m.BackgroundColor)));
     const int width = m.Width(), height = m.Height();
     for (const TNMarker& mk : markers) {
         int px, py;

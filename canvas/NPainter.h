@@ -48,6 +48,10 @@ public:
     // One cubic Bezier: start, two controls, end.
     virtual void PolyBezier(const TNPixel& p0, const TNPixel& c1, const TNPixel& c2, const TNPixel& p1) = 0;
     virtual void TextOut(int x, int y, const std::string& utf8) = 0;
+    // A map text: its top-left corner lies (dx, dy) screen pixels from the point (x, y).
+    // The point turns with the map; the text itself is not turned by the map, so a label
+    // stays readable however the map is rotated (only its own orientation turns it).
+    virtual void TextOutAnchored(int x, int y, int dx, int dy, const std::string& utf8) { TextOut(x + dx, y + dy, utf8); }
     virtual int TextWidth(const std::string& utf8) = 0;
     virtual int TextHeight(const std::string& utf8) = 0;
 };

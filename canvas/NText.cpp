@@ -37,19 +37,14 @@ void TNText::Draw(TNPainter& canvas, double left, double right, double top, doub
     const int px = map.Px(X), py = map.Py(Y);
     if (px < -500 || px > width + 500 || py < -100 || py > height + 100) return;
     canvas.SetFont(FontName, DrawnFontSize(), Bold, Italic);
-    TColor color = PenColor;
-    if (Selected) {
-        color = SelectedColor;
-    } else if ((color & 0xFF) + ((color >> 8) & 0xFF) + ((color >> 16) & 0xFF) >= 603) {
-        color = 0;  // near-white text would vanish on the usual white map
-    }
-    canvas.SetFontColor(color);
+    // The map gives a text too faint on its background a readable colour before it is drawn.
+    canvas.SetFontColor(Selected ? SelectedColor : PenColor);
     canvas.SetBrush(0xFFFFFF, 1);
     canvas.SetFontOrientation(Angle == 0 ? 0 : ClampToInt(Angle * 10));
     const int tw = canvas.TextWidth(Text), th = canvas.TextHeight(Text);
     const int dx = HAlign == 2 ? -tw : HAlign == 1 ? -tw / 2 : 0;
     const int dy = VAlign == 2 ? -th : VAlign == 1 ? -th / 2 : 0;
-    canvas.TextOut(px + dx, py + dy, Text);
+    canvas.TextOutAnchored(px, py, dx, dy, Text);
     canvas.SetFontOrientation(0);
 }
 

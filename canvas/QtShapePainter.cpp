@@ -453,6 +453,35 @@ void QtShapePainter::TextOut(int x, int y, const std::string& utf8) {
     p_.restore();
 }
 
+void QtShapePainter::TextOutAnchored(int x, int y, int dx, int dy, const std::string& utf8) {
+    const QTransform t = p_.worldTransform();
+    // A half turn is a scale by -1 to the toolkit: only a scale that keeps both axes' sense
+    // leaves a text upright.
+    if (t.type() <= QTransform::TxTranslate || (t.type() == QTransform::TxScale && t.m11() > 0 && t.m22() > 0)) {
+        TextOut(x + dx, y + dy, utf8);
+        return;
+    }
+    // The map is turned: only the anchor goes with it. The text is drawn from where the
+    // anchor lands, at the map's scale but without its turn, so it reads upright.
+    Flush();
+    if (!metrics_) SetFont("Arial", 10, false, false);
+    const QPointF at = t.map(QPointF(x, y));
+    const double scale = std::sqrt(std::abs(t.determinant()));
+    p_.save();
+    p_.setWorldTransform(QTransform(scale, 0, 0, scale, std::round(at.x()), std::round(at.y())));
+    p_.setFont(font_);
+    p_.setPen(ToQColor(fontColor_));
+    penDirty_ = true;
+    if (orientation_ == 0) {
+        p_.drawText(dx, dy + metrics_->ascent(), QString::fromStdString(utf8));
+    } else {
+        p_.translate(dx, dy);
+        p_.rotate(-orientation_ / 10.0);
+        p_.drawText(0, metrics_->ascent(), QString::fromStdString(utf8));
+    }
+    p_.restore();
+}
+
 int QtShapePainter::TextWidth(const std::string& utf8) {
     if (!metrics_) SetFont("Arial", 10, false, false);
     return metrics_->horizontalAdvance(QString::fromStdString(utf8));

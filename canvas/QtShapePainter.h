@@ -54,6 +54,7 @@ public:
     void Polygon(const std::vector<TNPixel>& points) override;
     void PolyBezier(const TNPixel& p0, const TNPixel& c1, const TNPixel& c2, const TNPixel& p1) override;
     void TextOut(int x, int y, const std::string& utf8) override;
+    void TextOutAnchored(int x, int y, int dx, int dy, const std::string& utf8) override;
     int TextWidth(const std::string& utf8) override;
     int TextHeight(const std::string& utf8) override;
 

@@ -42,6 +42,7 @@ void ExtraVesselRoad::Resize(std::size_t count) {
     const std::size_t before = pipelines_.size();
     pipelines_.resize(count);
     ages_.resize(count);
+    courses_.resize(count);
     if (haveTexts_)
         for (std::size_t i = before; i < count; ++i) pipelines_[i].Projector().Setup(texts_);
 }
@@ -61,6 +62,7 @@ void ExtraVesselRoad::Reset(std::size_t index) {
     const std::int64_t idle = ages_[index].IdleMs();
     ages_[index] = FixAge();
     ages_[index].SetIdleMs(idle);
+    courses_[index].Reset();
 }
 
 bool ExtraVesselRoad::FixCurrent(std::size_t index, std::int64_t nowMs) const {
@@ -105,6 +107,15 @@ ExtraLineEffect ExtraVesselRoad::HandleLine(std::size_t index, ExtraVessel& v, s
             v.Easting = st.grid->easting;
             v.Northing = st.grid->northing;
             effect.projected = true;
+            // The GGA's own time: the course made good does not depend on when the line
+            // happened to be read.
+            const std::size_t first = line.find(',');
+            const std::size_t end = first == std::string_view::npos ? first : line.find(',', first + 1);
+            if (end != std::string_view::npos) {
+                const std::string_view field = line.substr(first + 1, end - first - 1);
+                if (const auto t = NmeaSecondsOfDay(field.data(), field.size()))
+                    courses_[index].Add(v.Easting, v.Northing, *t);
+            }
         }
         break;
     case LineResult::Kind::NoFix:
@@ -118,15 +129,18 @@ ExtraLineEffect ExtraVesselRoad::HandleLine(std::size_t index, ExtraVessel& v, s
     return effect;
 }
 
-double ExtraVesselRoad::Direction(std::size_t index, const ExtraVessel& v) const {
+std::optional<double> ExtraVesselRoad::Direction(std::size_t index, const ExtraVessel& v) const {
     // The pipeline's "no heading yet" is a tiny non-zero value; only a real HDT counts.
     if (v.Heading != 0 && std::fabs(v.Heading) > 1e-6) return v.Heading;
-    if (index < pipelines_.size() && pipelines_[index].State().hasCourse) return pipelines_[index].State().course;
-    return 0;
+    if (index >= pipelines_.size()) return std::nullopt;
+    // A course over ground reported at a standstill is noise.
+    const PositionState& st = pipelines_[index].State();
+    if (st.hasCourse && st.speedKnots * 1852.0 / 3600.0 >= CourseMadeGood::kMinSpeed) return st.course;
+    return courses_[index].Bearing();
 }
 
-void DrawExtraVessel(CanvasModel& map, ExtraVessel& v, double gridDirectionDegrees, int symbolPenWidth,
-                     bool tracking) {
+void DrawExtraVessel(CanvasModel& map, ExtraVessel& v, std::optional<double> gridDirectionDegrees,
+                     int symbolPenWidth, bool tracking) {
     const double e = v.Easting, n = v.Northing;
     // Track.
     if (tracking && v.HasLastTrackPoint && v.TrackLayerId >= 0) {
@@ -146,16 +160,23 @@ void DrawExtraVessel(CanvasModel& map, ExtraVessel& v, double gridDirectionDegre
     map.DeleteLayerShapes(v.VesselLayerId);
     map.SetLayerColor(v.VesselLayerId, v.Color);
     map.SetLayerPenWidth(v.VesselLayerId, symbolPenWidth);
-    const double g = gridDirectionDegrees * M_PI / 180.0;
-    const double bx = e + v.BArrow * std::sin(g), by = n + v.BArrow * std::cos(g);
-    const double rx = e + v.LArrow * std::sin(g + M_PI / 2), ry = n + v.LArrow * std::cos(g + M_PI / 2);
-    const double lx = e + v.LArrow * std::sin(g - M_PI / 2), ly = n + v.LArrow * std::cos(g - M_PI / 2);
     const int layer = v.VesselLayerId;
-    map.AddLine(e, n, bx, by, layer);
-    map.AddLine(e, n, rx, ry, layer);
-    map.AddLine(e, n, lx, ly, layer);
-    map.AddLine(bx, by, rx, ry, layer);
-    map.AddLine(bx, by, lx, ly, layer);
+    if (gridDirectionDegrees) {
+        const double g = *gridDirectionDegrees * M_PI / 180.0;
+        const double bx = e + v.BArrow * std::sin(g), by = n + v.BArrow * std::cos(g);
+        const double rx = e + v.LArrow * std::sin(g + M_PI / 2), ry = n + v.LArrow * std::cos(g + M_PI / 2);
+        const double lx = e + v.LArrow * std::sin(g - M_PI / 2), ly = n + v.LArrow * std::cos(g - M_PI / 2);
+        map.AddLine(e, n, bx, by, layer);
+        map.AddLine(e, n, rx, ry, layer);
+        map.AddLine(e, n, lx, ly, layer);
+        map.AddLine(bx, by, rx, ry, layer);
+        map.AddLine(bx, by, lx, ly, layer);
+    } else {
+        // No direction known: a cross marks the position and points nowhere.
+        const double k = v.LArrow * M_SQRT1_2;
+        map.AddLine(e - k, n - k, e + k, n + k, layer);
+        map.AddLine(e - k, n + k, e + k, n - k, layer);
+    }
     const int circles = std::clamp(v.Amount, 0, kMostRangeCircles);
     for (int k = 0; k < circles; ++k) map.AddCircle(e, n, v.Radious + k * v.Interval, layer);
     map.AddText(layer, v.Name, e + v.Radious, n + v.Radious, 0);

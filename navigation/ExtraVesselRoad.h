@@ -7,7 +7,9 @@
 // one GGA alone (its time of arrival, its latitude and longitude, its grid position and its
 // fix quality), so a row never joins the position of one epoch to the grid position or fix
 // class of another. HDT gives the heading; RMC and VTG the course over ground, which the
-// symbol follows while there is no heading.
+// symbol follows while there is no heading; a boat that sends neither (GGA only) is drawn
+// along the course it makes good from fix to fix, and without a direction while it lies
+// still: a symbol never points a way the boat is not going.
 //
 // A boat's fix stays current only as long as the own receiver's does (navigation/FixAge, with
 // that boat's own GGA interval and idle interval): once it has aged the boat has no position,
@@ -17,6 +19,7 @@
 // "yyyy-mm-dd hh:nn:ss.zzz"; rows go to its coordinates CSV. Line ends are CR LF.
 // Plain C++, no Qt; GUI thread only.
 #include <chrono>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -24,6 +27,7 @@
 #include "canvas/CanvasModel.h"
 #include "foundation/ExtraVessel.h"
 #include "navigation/FixAge.h"
+#include "navigation/CourseMadeGood.h"
 #include "navigation/PositionPipeline.h"
 
 namespace nvs {
@@ -66,13 +70,16 @@ public:
     void LoseFix(std::size_t index);
     void SetIdleMs(std::size_t index, std::int64_t ms);
     const FixAge& Age(std::size_t index) const { return ages_[index]; }
-    // The direction the symbol points: the heading when there is one (not 0), else the course.
-    double Direction(std::size_t index, const ExtraVessel& vessel) const;
+    // The direction the symbol points, degrees from true north: the heading when there is
+    // one (not 0), else the reported course while the boat makes way, else the course made
+    // good from its fixes; empty when none of them is known.
+    std::optional<double> Direction(std::size_t index, const ExtraVessel& vessel) const;
     const PositionPipeline& Pipeline(std::size_t index) const { return pipelines_[index]; }
 
 private:
     std::vector<PositionPipeline> pipelines_;
     std::vector<FixAge> ages_;
+    std::vector<CourseMadeGood> courses_;  // same index
     GeodeticTexts texts_;
     bool haveTexts_ = false;
     LineResult scratch_;
@@ -81,8 +88,9 @@ private:
 // Draws the boat on its layers: a track segment from the last track point when tracking is on
 // and the step lies between 0.01 m and 500 m (the last point moves in every case), then the
 // symbol (bow and side lines, range circles) and its name on the emptied symbol layer.
-// directionDegrees is grid-relative already (direction + convergence).
-void DrawExtraVessel(CanvasModel& map, ExtraVessel& vessel, double gridDirectionDegrees, int symbolPenWidth,
-                     bool tracking);
+// gridDirectionDegrees is grid-relative already (direction + convergence); without one the
+// symbol is a cross in its circles, with no bow.
+void DrawExtraVessel(CanvasModel& map, ExtraVessel& vessel, std::optional<double> gridDirectionDegrees,
+                     int symbolPenWidth, bool tracking);
 
 }  // namespace nvs

@@ -239,8 +239,15 @@ void AppendGuidanceArrows(TNPoint2 c, const RangeCircles& circles, const std::ve
 }
 
 void AppendVesselSymbol(const HelmVesselSymbol& v, std::vector<HelmSegment>& lines, std::vector<double>& radii) {
-    const double h = v.headingDegrees * M_PI / 180.0;
     const TNPoint2 c = v.centre;
+    if (!v.hasHeading) {
+        const double k = v.side * M_SQRT1_2;
+        lines.push_back({{c.x - k, c.y - k}, {c.x + k, c.y + k}});
+        lines.push_back({{c.x - k, c.y + k}, {c.x + k, c.y - k}});
+        for (int i = 0; i < v.circles.amount; ++i) radii.push_back(v.circles.radius + i * v.circles.interval);
+        return;
+    }
+    const double h = v.headingDegrees * M_PI / 180.0;
     const TNPoint2 bow{c.x + v.bow * std::sin(h), c.y + v.bow * std::cos(h)};
     const TNPoint2 starboard{c.x + v.side * std::sin(h + M_PI / 2), c.y + v.side * std::cos(h + M_PI / 2)};
     const TNPoint2 port{c.x + v.side * std::sin(h - M_PI / 2), c.y + v.side * std::cos(h - M_PI / 2)};
@@ -351,7 +358,10 @@ void HelmMap::DrawVessels(CanvasModel& map, const HelmVesselsInput& in) {
     }
     if (!map.HasRotationCenter || map.RotationCenterX != target.x || map.RotationCenterY != target.y)
         map.SetRotationCenter(target.x, target.y);
-    map.SetRotation(in.headUp ? heading : 0.0);
+    if (!in.headUp)
+        map.SetRotation(0.0);
+    else if (!in.targetIsExtra || in.targetHasHeading)
+        map.SetRotation(heading);
 }
 
 }  // namespace nvs

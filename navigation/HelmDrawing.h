@@ -62,9 +62,11 @@ struct HelmVesselSymbol {
     double headingDegrees = 0;
     double bow = 0, side = 0;
     RangeCircles circles;
+    bool hasHeading = true;  // false: no direction is known, the symbol has no bow
 };
-// Lines centre-bow, centre-starboard, centre-port, bow-starboard, bow-port; circles of radius
-// radius + i * interval for i below amount.
+// Lines centre-bow, centre-starboard, centre-port, bow-starboard, bow-port (without a heading
+// a cross of the side length instead); circles of radius radius + i * interval for i below
+// amount.
 void AppendVesselSymbol(const HelmVesselSymbol& v, std::vector<HelmSegment>& lines, std::vector<double>& circleRadii);
 
 inline constexpr unsigned kCorridorEdgeColor = 0x808080;  // grey
@@ -98,6 +100,7 @@ struct HelmVesselsInput {
     bool targetIsExtra = false;
     TNPoint2 target;            // used when targetIsExtra
     double targetHeading = 0;   // used when targetIsExtra
+    bool targetHasHeading = true;  // false: head-up keeps the map's turn until it has one
 };
 
 // One line or circle of a vessel's drawing, in its own style.

@@ -331,21 +331,21 @@ void TFNav::DrawHelmVessels() {
     const auto usable = [](const nvs::ExtraVessel& v) {
         return v.Enabled && v.HasPosition && !(v.Easting == 0 && v.Northing == 0);
     };
-    const auto headingOf = [this](size_t i) {
-        const nvs::ExtraVessel& v = nvs::ExtraVessels[i];
-        double h = v.Heading;
-        if (h == 0) {
-            TNorvikSerialGPS* r = i < ExtraGPS.size() ? ExtraGPS[i] : nullptr;
-            h = r ? r->GetCourse() : 0.0;
-        }
-        return h + GridConvergence;
+    // The direction the main map draws the boat with: none for a boat that lies still and
+    // sends no heading.
+    const auto headingOf = [this](size_t i) -> std::optional<double> {
+        const std::optional<double> d = ExtraRoad.Size() > i ? ExtraRoad.Direction(i, nvs::ExtraVessels[i]) : std::nullopt;
+        if (!d) return std::nullopt;
+        return *d + GridConvergence;
     };
     for (size_t i = 0; i < nvs::ExtraVessels.size(); ++i) {
         const nvs::ExtraVessel& v = nvs::ExtraVessels[i];
         if (!usable(v)) continue;
         nvs::HelmExtraVessel e;
         e.symbol.centre = {v.Easting, v.Northing};
-        e.symbol.headingDegrees = headingOf(i);
+        const std::optional<double> heading = headingOf(i);
+        e.symbol.headingDegrees = heading.value_or(0.0);
+        e.symbol.hasHeading = heading.has_value();
         e.symbol.bow = v.BArrow;
         e.symbol.side = v.LArrow;
         e.symbol.circles = {v.Radious, v.Interval, ExtraCircleCount(i)};
@@ -358,7 +358,9 @@ void TFNav::DrawHelmVessels() {
         const nvs::ExtraVessel& v = nvs::ExtraVessels[static_cast<size_t>(t - 1)];
         in.targetIsExtra = true;
         in.target = {v.Easting, v.Northing};
-        in.targetHeading = headingOf(static_cast<size_t>(t - 1));
+        const std::optional<double> heading = headingOf(static_cast<size_t>(t - 1));
+        in.targetHeading = heading.value_or(0.0);
+        in.targetHasHeading = heading.has_value();
     }
     helmMap_.DrawVessels(*HelmCanvas, in);
 }

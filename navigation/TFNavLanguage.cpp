@@ -21,6 +21,7 @@
 #include "gnss/TFGPS.h"
 #include "gnss/TfrmNTRIPSettings.h"
 #include "navigation/TFNav.h"
+#include "tools/ColorBox.h"
 #include "tools/TFMsg.h"
 #include "tools/TFShape.h"
 #include "tools/TNavset.h"
@@ -69,7 +70,10 @@ void TranslateMenuItem(QAction* item) {
 // one as parent (dialogs, other tool windows) are not part of it; popup menus are.
 void TranslateComponent(QWidget* w) {
     if (w == nullptr) return;
-    if (auto* label = qobject_cast<QLabel*>(w)) {
+    if (auto* colours = qobject_cast<ColorBox*>(w)) {
+        // The colour names are captions; the colours themselves are the items' data.
+        for (int i = 0; i < colours->count(); ++i) colours->setItemText(i, Tr(colours->itemText(i)));
+    } else if (auto* label = qobject_cast<QLabel*>(w)) {
         label->setText(Tr(label->text()));
     } else if (auto* button = qobject_cast<QAbstractButton*>(w)) {
         // A tool button that shows an action takes its caption from that action.

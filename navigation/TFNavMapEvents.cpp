@@ -22,6 +22,7 @@
 #include "foundation/DecimalText.h"
 #include "foundation/SharedGlobals.h"
 #include "navigation/MapMeasure.h"
+#include "foundation/TranslationDictionary.h"
 #include "navigation/TFNav.h"
 #include "tools/TfRunline1.h"
 #include "tools/TNavset.h"
@@ -295,24 +296,33 @@ void TFNav::BuildCanvasPopupMenu() {
 }
 
 void TFNav::CanvasPopupMenuPopup() {
-    MainTracklinesItem->setText(MainTracklinesVisible ? QStringLiteral("Hide Tracklines (main vessel)")
-                                                      : QStringLiteral("Show Tracklines (main vessel)"));
-    MainTrackliningItem->setText(MainTracklining ? QStringLiteral("Stop Tracklining (main vessel)")
-                                                 : QStringLiteral("Start Tracklining (main vessel)"));
-    OtherTracklinesItem->setText(OtherTracklinesVisible ? QStringLiteral("Hide Tracklines (other vessels)")
-                                                        : QStringLiteral("Show Tracklines (other vessels)"));
-    OtherTrackliningItem->setText(OtherTracklining ? QStringLiteral("Stop Tracklining (other vessels)")
-                                                   : QStringLiteral("Start Tracklining (other vessels)"));
-    DepthTextsItem->setText(DepthTextsVisible ? QStringLiteral("Hide Texts (depths)") : QStringLiteral("Show Texts (depths)"));
+    // The captions are set afresh at every opening, so they go through the dictionary here
+    // (the language pass only sees the captions of the moment it runs).
+    const auto tr = [](const char* english) {
+        const QString text = QString::fromLatin1(english);
+        return nvs::Translator != nullptr ? nvs::Translator->Translate(text) : text;
+    };
+    for (QAction* a : CanvasPopupMenu->actions())
+        if (!a->isSeparator() && a->objectName().isEmpty() && !a->text().isEmpty())
+            a->setText(nvs::Translator != nullptr ? nvs::Translator->Translate(a->text()) : a->text());  // headers
+    MainTracklinesItem->setText(MainTracklinesVisible ? tr("Hide Tracklines (main vessel)") : tr("Show Tracklines (main vessel)"));
+    MainTrackliningItem->setText(MainTracklining ? tr("Stop Tracklining (main vessel)") : tr("Start Tracklining (main vessel)"));
+    OtherTracklinesItem->setText(OtherTracklinesVisible ? tr("Hide Tracklines (other vessels)")
+                                                        : tr("Show Tracklines (other vessels)"));
+    OtherTrackliningItem->setText(OtherTracklining ? tr("Stop Tracklining (other vessels)")
+                                                   : tr("Start Tracklining (other vessels)"));
+    DepthTextsItem->setText(DepthTextsVisible ? tr("Hide Texts (depths)") : tr("Show Texts (depths)"));
+    SelectRunlineHereItem->setText(tr("Select Runline Here"));
+    CenterOnMainVesselItem->setText(tr("Center on Main Vessel"));
     const bool helmShown = HelmForm != nullptr && HelmForm->isVisible();
-    HelmsmanWindowItem->setText(helmShown ? QStringLiteral("Hide Helmsman Window") : QStringLiteral("Show Helmsman Window"));
+    HelmsmanWindowItem->setText(helmShown ? tr("Hide Helmsman Window") : tr("Show Helmsman Window"));
     CenterOnMainVesselItem->setChecked(CenterTarget == 0 && FollowVessel);
     for (int i = 0; i < 3; ++i) {
         QAction* a = CenterOnVesselItems[i];
         const bool exists = static_cast<size_t>(i) < nvs::ExtraVessels.size();
-        QString caption = QStringLiteral("Center on Vessel %1").arg(i + 2);
+        QString caption = tr("Center on Vessel") + QStringLiteral(" %1").arg(i + 2);
         if (exists && !nvs::ExtraVessels[static_cast<size_t>(i)].Name.empty())
-            caption = QStringLiteral("Center on ") + QString::fromStdString(nvs::ExtraVessels[static_cast<size_t>(i)].Name);
+            caption = tr("Center on") + QLatin1Char(' ') + QString::fromStdString(nvs::ExtraVessels[static_cast<size_t>(i)].Name);
         a->setText(caption);
         a->setEnabled(exists && nvs::ExtraVessels[static_cast<size_t>(i)].Enabled);
         a->setChecked(CenterTarget == i + 1 && FollowVessel);

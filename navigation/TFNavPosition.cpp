@@ -21,6 +21,7 @@
 #include "foundation/DecimalText.h"
 #include "foundation/ExtraVessel.h"
 #include "foundation/SharedGlobals.h"
+#include "foundation/TranslationDictionary.h"
 #include "gnss/NorvikSerialGPS.h"
 #include "navigation/MapFollow.h"
 #include "navigation/SensorLogSet.h"
@@ -397,24 +398,35 @@ void TFNav::tMapTimer() {
 
     // Status line.
     nvs::FixQuality = quality;
-    std::string status = FixText(quality).toStdString() + " | Spd: " + nvs::FixedText(st.speedKnots, 1) +
-                         " kn | SV: " + std::to_string(st.satellites) + " | Ant: " +
-                         nvs::FixedText(st.rtkAntennaElevation, 2) + " m | Tide: " + Panel.tide.toStdString() + " m";
+    // The status banner's words follow the language; numbers and units stay as they are.
+    const auto word = [](const char* english) {
+        return nvs::Translator != nullptr ? nvs::Translator->Translate(std::string(english)) : std::string(english);
+    };
+    const bool namedFix = quality >= 0 && quality <= 5 && quality != 3;
+    std::string status = namedFix ? word(FixText(quality).toStdString().c_str()) : FixText(quality).toStdString();
+    status += " | " + word("Spd") + ": " + nvs::FixedText(st.speedKnots, 1) + " kn | SV: " +
+              std::to_string(st.satellites) + " | " + word("Ant") + ": " + nvs::FixedText(st.rtkAntennaElevation, 2) +
+              " m | " + word("Tide") + ": " + Panel.tide.toStdString() + " m";
     if (in.sounderEnabled && TrueDepthHigh > 0) {
         char buf[96];
-        if (in.sounderFormat == "Norvik XDR H/L" && TrueDepthLow > 0)
-            std::snprintf(buf, sizeof buf, " | HDepth: %.2f m | LDepth: %.2f m", TrueDepthHigh, TrueDepthLow);
-        else
-            std::snprintf(buf, sizeof buf, " | Depth: %.2f m", TrueDepthHigh);
+        if (in.sounderFormat == "Norvik XDR H/L" && TrueDepthLow > 0) {
+            std::snprintf(buf, sizeof buf, "%.2f m | ", TrueDepthHigh);
+            status += " | " + word("HDepth") + ": " + buf + word("LDepth") + ": ";
+            std::snprintf(buf, sizeof buf, "%.2f m", TrueDepthLow);
+        } else {
+            status += " | " + word("Depth") + ": ";
+            std::snprintf(buf, sizeof buf, "%.2f m", TrueDepthHigh);
+        }
         status += buf;
     }
     if (!nvs::VesselSensors.empty()) {
         if (nvs::ActiveTrackingSensor == -1)
-            status += " | Trk: GPS";
+            status += " | " + word("Trk") + ": GPS";
         else if (nvs::ActiveTrackingSensor >= 0 && nvs::ActiveTrackingSensor < static_cast<int>(nvs::VesselSensors.size()))
-            status += " | Trk: " + nvs::SensorShortLabel(nvs::VesselSensors[static_cast<size_t>(nvs::ActiveTrackingSensor)].Name);
+            status += " | " + word("Trk") + ": " +
+                      nvs::SensorShortLabel(nvs::VesselSensors[static_cast<size_t>(nvs::ActiveTrackingSensor)].Name);
     }
-    if (!st.fixValid) status = "*** EMPTY GGA - NO POSITION ***";
+    if (!st.fixValid) status = word("*** EMPTY GGA - NO POSITION ***");
     nvs::StatusLineText = status;
     if (fcad) {
         fcad->StatusLineText = status;

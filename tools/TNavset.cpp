@@ -2,11 +2,14 @@
 
 #include <algorithm>
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QEvent>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPalette>
 #include <QRegularExpressionValidator>
 #include <QVBoxLayout>
 
@@ -33,6 +36,25 @@ constexpr unsigned kDesignVessel = 0x800000, kDesignBackground = 0xFFFFFF, kDesi
 bool English() { return !nvs::Translator || nvs::Translator->CurrentLanguage() == "en"; }
 
 QString Text(const QLineEdit* edit) { return edit->text(); }
+// The window's face is white in a light look, as designed; in a dark look it takes the
+// look's own face. Its texts take the look's text colours either way, so no label is ever
+// light on white or dark on dark.
+void FaceFollowsLook(QWidget* w) {
+    QPalette pal = QApplication::palette();
+    if (pal.color(QPalette::Window).lightness() >= 128) pal.setColor(QPalette::Window, Qt::white);
+    w->setPalette(pal);
+}
+
+class LookFollower : public QObject {
+public:
+    explicit LookFollower(QWidget* window) : QObject(window) {}
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::ApplicationPaletteChange && watched == parent())
+            FaceFollowsLook(static_cast<QWidget*>(watched));
+        return false;
+    }
+};
+
 }  // namespace
 
 TNavset::TNavset(QWidget* parent)
@@ -41,9 +63,8 @@ TNavset::TNavset(QWidget* parent)
     setObjectName(QStringLiteral("Navset"));
     setWindowTitle(QStringLiteral("Navigation Settings"));
     setAutoFillBackground(true);
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, Qt::white);
-    setPalette(pal);
+    FaceFollowsLook(this);
+    installEventFilter(new LookFollower(this));
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(4, 4, 4, 4);

@@ -1,4 +1,5 @@
 #include "tools/TfRealtime.h"
+#include "tools/ReadableSheet.h"
 
 #include <QDesktopServices>
 #include <QDir>
@@ -38,7 +39,11 @@ QLabel* BigLabel(const char* name, QWidget* parent, int pointSize) {
 void TfRealtime::SetGroupColor(QGroupBox* group, unsigned color) {
     group->setAutoFillBackground(true);
     QPalette pal = group->palette();
-    pal.setColor(QPalette::Window, ColorBox::ToQColor(color));
+    const QColor face = ColorBox::ToQColor(color);
+    pal.setColor(QPalette::Window, face);
+    // The frame's colour is its own whatever the look: its texts are black or white, which
+    // ever reads on it, not the look's text colour.
+    pal.setColor(QPalette::WindowText, face.lightnessF() >= 0.45 ? QColor(Qt::black) : QColor(Qt::white));
     group->setPalette(pal);
 }
 
@@ -50,6 +55,7 @@ TfRealtime::TfRealtime(QWidget* parent)
     setAutoFillBackground(true);
     QPalette pal = palette();
     pal.setColor(QPalette::Window, Qt::white);
+    pal.setColor(QPalette::WindowText, Qt::black);  // the white sheet keeps dark texts in every look
     setPalette(pal);
 
     auto* layout = new QVBoxLayout(this);
@@ -118,6 +124,7 @@ TfRealtime::TfRealtime(QWidget* parent)
     Timer1.setInterval(kFrameCheckDelayMs);
     connect(&Timer1, &QTimer::timeout, this, &TfRealtime::Timer1Timer);
     Timer1.start();
+    nvs::KeepTextsReadable(this);
 }
 
 void TfRealtime::FormCreate() {}

@@ -97,11 +97,8 @@ void TfTheme::ApplyTheme(const QString& name) {
         // left showing an earlier style's colours (the toolkit's own change notice can miss
         // children during a quick run of previews).
         for (QWidget* w : QApplication::topLevelWidgets()) RefreshPalette(w);
-        // The map follows the panel colour of the style now in force (also after a failure,
-        // when the previous look stays).
-        const QColor panel = QApplication::palette().color(QPalette::Window);
-        const unsigned bgr = unsigned(panel.red()) | unsigned(panel.green()) << 8 | unsigned(panel.blue()) << 16;
-        if (nvs::NavigationHooks::SetMapBackground) nvs::NavigationHooks::SetMapBackground(bgr);
+        // The look is the windows' only: the map keeps the colours the navigation settings
+        // give it, so the map and its setting never disagree, now or after a restart.
         if (nvs::NavigationHooks::RepaintMainMap) nvs::NavigationHooks::RepaintMainMap();
     } catch (const std::exception&) {
         // A look that cannot be applied leaves the program as it was; the preview ends quietly.

@@ -1,4 +1,5 @@
 #include "tools/TformAbout.h"
+#include "tools/ReadableSheet.h"
 
 #include <QApplication>
 #include <QFont>
@@ -15,6 +16,7 @@ TformAbout::TformAbout(QWidget* parent)
     setAutoFillBackground(true);
     QPalette pal = palette();
     pal.setColor(QPalette::Window, Qt::white);
+    pal.setColor(QPalette::WindowText, Qt::black);  // the white sheet keeps dark texts in every look
     setPalette(pal);
     auto* layout = new QVBoxLayout(this);
     layout->addStretch();
@@ -40,6 +42,7 @@ TformAbout::TformAbout(QWidget* parent)
         ModalResult = mrOk;
         close();
     });
+    nvs::KeepTextsReadable(this);
 }
 
 void TformAbout::FormCreate() {}

@@ -4,10 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <cmath>
+#include <map>
 #include <QPainter>
 
 #include "canvas/CanvasModel.h"
 #include "canvas/CanvasRenderer.h"
+#include "canvas/QtShapePainter.h"
 
 using namespace nvs;
 
@@ -245,6 +248,104 @@ TEST(CanvasPainting, OneTextPerCell) {
     CanvasRenderer r;
     Render(r, m);
     EXPECT_EQ(r.LastDrawCount(), 1);
+}
+
+// Texts read upright however the map is turned: only a text's anchor turns with the map
+// (the head-up helmsman map turns it to the boat's heading, and "KP100" must not stand on
+// its head). The text's pixels are the very pixels of the unturned map, moved to where the
+// turn takes the anchor, whether the text lies in the cached picture or on a live layer.
+struct UprightCase {
+    const char* name;
+    double rotation;
+    double x, y;  // world anchor; (500, 375) is the picture's centre, the turn's pivot
+    bool live;
+};
+
+class CanvasTextUpright : public ::testing::TestWithParam<UprightCase> {};
+
+// The box of the pixels that are not the white background, above the scale bar.
+QRect InkBox(const QImage& img) {
+    QRect box;
+    for (int y = 0; y < 240; ++y)
+        for (int x = 0; x < img.width(); ++x)
+            if ((img.pixel(x, y) & 0xFFFFFF) != 0xFFFFFF) box = box.united(QRect(x, y, 1, 1));
+    return box;
+}
+
+TEST_P(CanvasTextUpright, TextKeepsItsPixelsAndFollowsItsAnchor) {
+    const UprightCase& c = GetParam();
+    CanvasModel m;
+    ShowThousand(m);
+    const int l = m.AddLayer("labels");
+    if (c.live) m.SetLayerLive(l, true);
+    m.AddText(l, "KP100", c.x, c.y, 0);
+    const QImage flat = FreshRender(m);
+    const QRect flatBox = InkBox(flat);
+    ASSERT_FALSE(flatBox.isEmpty());
+    ASSERT_GT(flatBox.width(), flatBox.height());  // a line of text lies along the rows
+
+    m.SetRotation(c.rotation);
+    const QImage turned = FreshRender(m);
+    const QRect turnedBox = InkBox(turned);
+    ASSERT_FALSE(turnedBox.isEmpty());
+    EXPECT_EQ(turned.copy(turnedBox), flat.copy(flatBox)) << "the text's own pixels are not upright";
+
+    // The anchor pixel, turned counter-clockwise about the centre (200, 150).
+    int ax, ay;
+    m.WorldToScreen(c.x, c.y, ax, ay);
+    const double a = c.rotation * M_PI / 180.0;
+    const double tx = 200 + std::cos(a) * (ax - 200) + std::sin(a) * (ay - 150);
+    const double ty = 150 - std::sin(a) * (ax - 200) + std::cos(a) * (ay - 150);
+    EXPECT_NEAR(turnedBox.left() - tx, flatBox.left() - ax, 1.0);
+    EXPECT_NEAR(turnedBox.top() - ty, flatBox.top() - ay, 1.0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Turns, CanvasTextUpright,
+    ::testing::Values(UprightCase{"half_turn_at_pivot", 180, 500, 375, false},
+                      UprightCase{"half_turn_off_pivot", 180, 300, 500, false},
+                      UprightCase{"quarter_turn", 90, 650, 300, false},
+                      UprightCase{"three_quarters", 270, 400, 250, false},
+                      UprightCase{"odd_angle", 37.5, 620, 420, false},
+                      UprightCase{"live_half_turn", 180, 300, 500, true},
+                      UprightCase{"live_odd_angle", -123, 420, 300, true}),
+    [](const ::testing::TestParamInfo<UprightCase>& i) { return std::string(i.param.name); });
+
+// A map text is drawn in its own colour while it stands out from the map's background by
+// 3:1 at least; a fainter one in black or white, whichever stands out more. So a white or
+// near-white label on the white map is black, and a black label on a black map is white.
+TEST(CanvasTextReadable, FaintTextsTakeBlackOrWhite) {
+    struct Case {
+        const char* name;
+        TColor text, background, drawn;
+    };
+    const Case cases[] = {
+        {"navy on white kept", 0x800000, 0xFFFFFF, 0x800000},
+        {"white on white black", 0xFFFFFF, 0xFFFFFF, 0x000000},
+        {"light grey on white black", 0xC9C9C9, 0xFFFFFF, 0x000000},
+        {"yellow on white black", 0x00FFFF, 0xFFFFFF, 0x000000},
+        {"black on black white", 0x000000, 0x000000, 0xFFFFFF},
+        {"navy on black white", 0x800000, 0x000000, 0xFFFFFF},
+        {"white on black kept", 0xFFFFFF, 0x000000, 0xFFFFFF},
+        {"black on the alert red kept", 0x000000, 0x0000FF, 0x000000},
+        {"dark grey on dark grey white", 0x404040, 0x262626, 0xFFFFFF},
+    };
+    for (const Case& c : cases) {
+        CanvasModel m;
+        ShowThousand(m);
+        m.BackgroundColor = c.background;
+        const int l = m.AddLayer("labels");
+        m.SetLayerColor(l, c.text);
+        m.AddText(l, "WWWW", 500, 375, 0);
+        const QImage img = FreshRender(m);
+        const QRgb background = ToQColor(c.background).rgb() & 0xFFFFFF;
+        std::map<QRgb, int> inks;
+        for (int y = 140; y < 180; ++y)
+            for (int x = 190; x < 260; ++x)
+                if ((img.pixel(x, y) & 0xFFFFFF) != background) ++inks[img.pixel(x, y) & 0xFFFFFF];
+        ASSERT_EQ(inks.size(), 1u) << c.name;
+        EXPECT_EQ(inks.begin()->first, ToQColor(c.drawn).rgb() & 0xFFFFFF) << c.name;
+    }
 }
 
 }  // namespace

@@ -69,10 +69,11 @@ TEST(ShapeDraw, PointMarkersByPenWidth) {
 
 TEST(ShapeDraw, SelectedDrawsRedTextColours) {
     struct Case { const char* name; TColor color; bool selected; TColor drawn; };
+    // A text draws in its own colour; the map makes a faint one readable on its background
+    // (CanvasTextReadable), which a shape alone does not know.
     const Case cases[] = {
-        {"white drawn black", 0xFFFFFF, false, 0},
-        {"sum 600 kept", 0xC8C8C8, false, 0xC8C8C8},
-        {"sum 603 black", 0xC9C9C9, false, 0},
+        {"white kept", 0xFFFFFF, false, 0xFFFFFF},
+        {"light grey kept", 0xC8C8C8, false, 0xC8C8C8},
         {"selected red", 0x00FF00, true, 255},
     };
     for (const auto& c : cases) {

@@ -526,4 +526,94 @@ TEST_F(Helmsman, ContextMenuTracksAndFollowingAnExtraVessel) {
     nvs::ExtraVessels.clear();
 }
 
+// A boat that sends only GGA has no heading and no reported course: it is drawn along the
+// course it makes good from fix to fix, on the main map and the helm map alike, and without
+// any direction once it lies still. Never pointing north by default: on a southbound leg
+// that arrow would lie backwards over the boat's own track.
+TEST_F(Helmsman, AGgaOnlyBoatPointsWhereItGoesAndNowhereWhenStill) {
+    pty_ = std::make_unique<nvs::test::PtyPort>(7);
+    ASSERT_TRUE(pty_->ok());
+    nvs::test::PtyPort launchPort(11);
+    ASSERT_TRUE(launchPort.ok());
+    nvs::test::WriteAll(SettingsPath(), kSettings + "[MULTI_VESSEL]\nCount=1\n[GPS2]\nName=Launch\nEnabled=1\nColor=65280\n"
+                                                    "Port=COM11\nBaudRate=115200\n");
+    Launch();
+    ASSERT_EQ(nvs::ExtraVessels.size(), 1u);
+    QTest::mouseClick(FNav->bRealtime, Qt::LeftButton);
+    ASSERT_TRUE(FNav->RealtimeRunning());
+    ASSERT_TRUE(FNav->ExtraGPS[0]->Active());
+    Fix(41.0, 29.0, 0.0);
+    FNav->HelsmanWindow1Click();
+    nvs::ExtraVessel& launch = nvs::ExtraVessels[0];
+
+    // GGA only, one a second, 3 m south each time: about 6 knots southbound.
+    int second = 0;
+    double lat = 41.0 - 200.0 / 111000.0;
+    const auto sendFix = [&](double latitude) {
+        char time[16];
+        std::snprintf(time, sizeof time, "1105%02d.00", second++);
+        const std::string gga = nvs::test::WithChecksum(std::string("GPGGA,") + time + "," + Minutes(latitude, false) +
+                                                        ",N," + Minutes(29.001, true) + ",E,4,12,0.8,12.0,M,36.8,M,1.0,0001");
+        ASSERT_TRUE(launchPort.Write(gga + "\r\n"));
+        ASSERT_TRUE(nvs::test::WaitFor([&] { return launch.FixValid && std::fabs(launch.Latitude - latitude) < 1e-8; }));
+    };
+    for (int i = 0; i < 4; ++i) {
+        lat -= 3.0 / 111000.0;
+        sendFix(lat);
+    }
+    Fix(41.0, 29.0, 0.0);  // a map tick draws the boat
+    TNorvikCanvas* map = FNav->fcad;
+    const int layer = map->FindLayer("~~Vessel2");
+    ASSERT_GE(layer, 0);
+    std::vector<int> symbol = map->GetLayerShapeNumbers(layer);
+    ASSERT_EQ(symbol.size(), 5u + 2u + 1u);  // bow and side lines, two circles, the name
+    double x1, y1, x2, y2;
+    ASSERT_TRUE(map->GetLineEnds(symbol[0], x1, y1, x2, y2));  // centre to bow
+    EXPECT_NEAR(x1, launch.Easting, 1e-6);
+    const double bowBearing = std::atan2(x2 - x1, y2 - y1) * 180.0 / M_PI;
+    EXPECT_NEAR(std::fabs(bowBearing), 180.0, 1.0) << "the bow points south, where the boat goes";
+    EXPECT_NEAR(std::hypot(x2 - x1, y2 - y1), launch.BArrow, 1e-6);
+
+    // On screen: the bow line reaches south of the boat in the boat's green; nothing green
+    // where a north-pointing bow would end.
+    map->SetWorldWindow(launch.Easting - 200, launch.Northing + 150, launch.Easting + 200, launch.Northing - 150);
+    const QImage shot = map->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const auto green = [](QRgb c) { return qGreen(c) > 150 && qRed(c) < 100 && qBlue(c) < 100; };
+    EXPECT_TRUE(Near(shot, MainScreen(launch.Easting, launch.Northing - 0.8 * launch.BArrow), 2, green));
+    EXPECT_FALSE(Near(shot, MainScreen(launch.Easting, launch.Northing + 0.8 * launch.BArrow), 2, green));
+
+    // The helm map draws it the same way.
+    QSignalSpy tick(FNav->HelmTimer, &QTimer::timeout);
+    ASSERT_TRUE(tick.wait(30000));
+    TNorvikCanvas* helm = FNav->HelmCanvas;
+    std::vector<int> helmSymbol = helm->GetLayerShapeNumbers(helm->FindLayer("~~Norvik ExtraVessels"));
+    ASSERT_EQ(helmSymbol.size(), 5u + 2u);
+    ASSERT_TRUE(helm->GetLineEnds(helmSymbol[0], x1, y1, x2, y2));
+    EXPECT_NEAR(std::fabs(std::atan2(x2 - x1, y2 - y1) * 180.0 / M_PI), 180.0, 1.0);
+
+    // It stops and lies still for more than ten seconds: no direction is known any more, and
+    // the symbol is a cross in its circles with no bow.
+    for (int i = 0; i < 12; ++i) sendFix(lat + (i % 2 ? 0.1 : -0.1) / 111000.0);  // a fix that wanders by decimetres
+    Fix(41.0, 29.0, 0.0);
+    symbol = map->GetLayerShapeNumbers(layer);
+    ASSERT_EQ(symbol.size(), 2u + 2u + 1u);
+    for (int n : symbol) {
+        if (!map->GetLineEnds(n, x1, y1, x2, y2)) continue;
+        for (const auto& [x, y] : {std::pair{x1, y1}, std::pair{x2, y2}})
+            EXPECT_LE(std::hypot(x - launch.Easting, y - launch.Northing), launch.LArrow + 1e-6);
+    }
+    ASSERT_TRUE(tick.wait(30000));
+    helmSymbol = helm->GetLayerShapeNumbers(helm->FindLayer("~~Norvik ExtraVessels"));
+    EXPECT_EQ(helmSymbol.size(), 2u + 2u);
+
+    // Under way again: the direction comes back.
+    for (int i = 0; i < 3; ++i) {
+        lat -= 3.0 / 111000.0;
+        sendFix(lat);
+    }
+    Fix(41.0, 29.0, 0.0);
+    EXPECT_EQ(map->GetLayerShapeNumbers(layer).size(), 5u + 2u + 1u);
+    nvs::ExtraVessels.clear();
+}
+
 }  // namespace

@@ -8,6 +8,10 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <map>
+#include <cmath>
+#include <QStyleOption>
+#include <QCheckBox>
 #include <QDir>
 #include <QFileInfo>
 #include <QGroupBox>
@@ -17,6 +21,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -44,6 +49,7 @@
 #include "support/TestSupport.h"
 #include "tools/TFMsg.h"
 #include "tools/TFShape.h"
+#include "tools/ColorBox.h"
 #include "tools/TNavset.h"
 #include "tools/TOffsets.h"
 #include "tools/TfJoystick.h"
@@ -418,6 +424,76 @@ TEST_F(Languages, EditorSavesTheCurrentAndAnotherLanguageAndTheSavesAreInForce) 
     EXPECT_EQ(nvs::Translator->Translate(std::string("Start")), "Starten");
 }
 
+// Turkish reaches the captions that are set afresh while the program runs: the map's
+// context menu (its headers and the items it recaptions at every opening), the status
+// banner on the map and the status text, and the colour names of the colour boxes. Each
+// shows the shipped Turkish text, and English again after switching back.
+TEST_F(Languages, TurkishReachesTheMapMenuTheStatusBannerAndTheColourNames) {
+    Start();
+    QMenu* menu = FNav->CanvasPopupMenu;
+    ASSERT_NE(menu, nullptr);
+    const auto menuTexts = [&] {
+        menu->popup(FNav->fcad->mapToGlobal(QPoint(20, 20)));
+        EXPECT_TRUE(nvs::test::WaitFor([&] { return menu->isVisible(); }));
+        QStringList texts;
+        for (QAction* a : menu->actions())
+            if (!a->isSeparator()) texts << a->text();
+        menu->hide();
+        return texts;
+    };
+    const auto colourNames = [&] {
+        QStringList names;
+        for (int i = 0; i < Navset->fcadColor->count(); ++i) names << Navset->fcadColor->itemText(i);
+        return names;
+    };
+    const QStringList englishMenu = menuTexts();
+    const QStringList englishColours = colourNames();
+    ASSERT_TRUE(englishMenu.contains("MAIN VESSEL"));
+    ASSERT_TRUE(englishMenu.contains("Start Tracklining (main vessel)"));
+    ASSERT_TRUE(englishColours.contains("White"));
+
+    nvs::TranslationDictionary shipped;  // the shipped file alone
+    shipped.SetLanguage("tr");
+    const auto turkish = [&](const QString& english) { return shipped.Translate(english); };
+
+    FNav->Turkish1Click();
+    const QStringList turkishMenu = menuTexts();
+    ASSERT_EQ(turkishMenu.size(), englishMenu.size());
+    for (int i = 0; i < englishMenu.size(); ++i) {
+        QString expected = turkish(englishMenu[i]);
+        const QRegularExpression numbered(QStringLiteral("^Center on Vessel (\\d)$"));
+        if (const auto m = numbered.match(englishMenu[i]); m.hasMatch())
+            expected = turkish(QStringLiteral("Center on Vessel")) + " " + m.captured(1);
+        EXPECT_NE(expected, englishMenu[i]) << "no Turkish text shipped for " << englishMenu[i].toStdString();
+        EXPECT_EQ(turkishMenu[i], expected) << englishMenu[i].toStdString();
+    }
+    const QStringList turkishColours = colourNames();
+    ASSERT_EQ(turkishColours.size(), englishColours.size());
+    for (int i = 0; i < englishColours.size(); ++i) {
+        EXPECT_NE(turkish(englishColours[i]), englishColours[i]) << "no Turkish text shipped for " << englishColours[i].toStdString();
+        EXPECT_EQ(turkishColours[i], turkish(englishColours[i]));
+    }
+    // The colour is still the item's: picking by colour finds the same entry.
+    Navset->fcadColor->SetSelected(0xFFFFFF);
+    EXPECT_EQ(Navset->fcadColor->currentText(), turkish("White"));
+
+    // A map tick without a position: the banner and the status text in Turkish.
+    FNav->tMapTimer();
+    EXPECT_EQ(QString::fromStdString(FNav->fcad->StatusBoxText()), turkish("NO VALID POSITION RECEIVED"));
+    EXPECT_NE(turkish("NO VALID POSITION RECEIVED"), "NO VALID POSITION RECEIVED");
+    EXPECT_EQ(QString::fromStdString(nvs::StatusLineText), turkish("*** EMPTY GGA - NO POSITION ***"));
+    EXPECT_NE(turkish("*** EMPTY GGA - NO POSITION ***"), "*** EMPTY GGA - NO POSITION ***");
+    // The banner's words with a position are shipped too.
+    for (const char* word : {"No Fix", "RTK Fix", "RTK Float", "Spd", "Ant", "Tide", "Depth", "HDepth", "LDepth", "Trk"})
+        EXPECT_NE(shipped.Translate(std::string(word)), word) << word;
+
+    FNav->English1Click();
+    EXPECT_EQ(menuTexts(), englishMenu);
+    EXPECT_EQ(colourNames(), englishColours);
+    FNav->tMapTimer();
+    EXPECT_EQ(FNav->fcad->StatusBoxText(), "NO VALID POSITION RECEIVED");
+}
+
 // ---- Theme selection ----
 
 
@@ -429,28 +505,152 @@ void ClickTheme(QListWidget* list, const QString& name) {
     ASSERT_EQ(list->currentItem(), items.front());
 }
 
-TEST_F(Languages, EveryThemePaintsTheMainWindowAndItsMap) {
+// WCAG contrast of two colours.
+double Luminance(const QColor& c) {
+    const auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+    return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+}
+double Contrast(const QColor& a, const QColor& b) {
+    const double la = Luminance(a), lb = Luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// How a text stands out where it is drawn, from the pixels of its box: the background is
+// the commonest colour there, the text's colour the pixel that differs most from it.
+double TextContrast(const QImage& image, const QRect& box) {
+    std::map<QRgb, int> counts;
+    const QRect r = box.intersected(image.rect());
+    for (int y = r.top(); y <= r.bottom(); ++y)
+        for (int x = r.left(); x <= r.right(); ++x) ++counts[image.pixel(x, y) | 0xFF000000u];
+    if (counts.empty()) return 0;
+    QRgb background = counts.begin()->first;
+    for (const auto& [rgb, n] : counts)
+        if (n > counts[background]) background = rgb;
+    double best = 1;
+    for (const auto& [rgb, n] : counts) best = std::max(best, Contrast(QColor(rgb), QColor(background)));
+    return best;
+}
+
+// The boxes of a window's texts: labels, check-box captions and group titles, in the
+// window's own pixels.
+std::vector<std::pair<QString, QRect>> TextBoxes(QWidget* window) {
+    std::vector<std::pair<QString, QRect>> out;
+    for (QWidget* w : window->findChildren<QWidget*>()) {
+        if (!w->isVisible()) continue;
+        const QPoint at = w->mapTo(window, QPoint(0, 0));
+        if (auto* l = qobject_cast<QLabel*>(w)) {
+            if (!l->text().isEmpty()) out.push_back({l->text(), QRect(at, l->size())});
+        } else if (auto* c = qobject_cast<QCheckBox*>(w)) {
+            QStyleOptionButton option;
+            option.initFrom(c);
+            option.text = c->text();
+            const QRect text = c->style()->subElementRect(QStyle::SE_CheckBoxContents, &option, c);
+            out.push_back({c->text(), text.translated(at)});
+        } else if (auto* g = qobject_cast<QGroupBox*>(w)) {
+            QStyleOptionGroupBox option;
+            option.initFrom(g);
+            option.text = g->title();
+            option.subControls = QStyle::SC_GroupBoxLabel;
+            const QRect text = g->style()->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxLabel, g);
+            out.push_back({g->title(), text.translated(at)});
+        }
+    }
+    return out;
+}
+
+QColor MapColour(unsigned bgr) { return QColor(bgr & 0xFF, (bgr >> 8) & 0xFF, (bgr >> 16) & 0xFF); }
+
+// Every look offered: the windows take it, the map keeps the colours the navigation
+// settings give it (never dark while the setting says white), and every text stays
+// readable on its background, in the navigation settings window and on the map, measured
+// by the contrast of its pixels.
+TEST_F(Languages, EveryLookKeepsTheMapsColoursAndEveryTextReadable) {
     Start();
+    Navset->show();
+    TNorvikCanvas* map = FNav->fcad;
+    const double cx = (map->ViewLeft + map->ViewRight) / 2, cy = (map->ViewTop + map->ViewBottom) / 2;
+    int layer = map->FindLayer("Default");
+    if (layer < 0) layer = map->AddLayer("Default");
+    map->SetLayerColor(layer, 0x000000);  // black texts, as a runline label or an imported text
+    map->AddText(layer, "Runline 12", cx, cy, 0);
+    map->ShowValueLabels = true;
+    map->ValueLabelColor = 0x000000;  // black depth labels
+    map->AddValueLabel(map->ViewLeft + (map->ViewRight - map->ViewLeft) / 4, cy, 12.3);
+    const auto mapTexts = [&] {
+        std::vector<QRect> boxes;
+        int px, py;
+        map->WorldToScreen(cx, cy, px, py);
+        boxes.emplace_back(px - 2, py - 2, 90, 22);
+        map->WorldToScreen(map->ViewLeft + (map->ViewRight - map->ViewLeft) / 4, cy, px, py);
+        boxes.emplace_back(px - 30, py - 12, 60, 24);
+        return boxes;
+    };
+
     fTheme->show();
     ASSERT_EQ(fTheme->lbThemeList->count(), nvs::VisualStyleNames().size() + 1);
     EXPECT_EQ(fTheme->lInfo->text(), QStringLiteral("Available themes: %1. Select to preview.").arg(fTheme->lbThemeList->count()));
     EXPECT_EQ(fTheme->lbThemeList->currentItem()->text(), "Light");  // the start-up default
+    for (const unsigned background : {0xFFFFFFu, 0x000000u}) {
+        Navset->fcadColor->Choose(background);  // as the user picks it
+        for (int i = 0; i < fTheme->lbThemeList->count(); ++i) {
+            const QString name = fTheme->lbThemeList->item(i)->text();
+            SCOPED_TRACE(name.toStdString() + (background ? " over a white map" : " over a black map"));
+            ClickTheme(fTheme->lbThemeList, name);
+            const QColor panel = QApplication::palette().color(QPalette::Window);
+            // The click alone repaints: nothing is waited for.
+            ASSERT_EQ(FNav->menuBar()->palette().color(QPalette::Window), panel);
+            ASSERT_EQ(FNav->sStatusBar->palette().color(QPalette::Window), panel);
+            const QImage shot = FNav->grab().toImage();
+            const qreal ratio = FNav->devicePixelRatio();
+            for (QWidget* part : {static_cast<QWidget*>(FNav->menuBar()), static_cast<QWidget*>(FNav->sStatusBar)}) {
+                const QPoint at = part->mapTo(FNav, QPoint(part->width() - 6, part->height() / 2));
+                EXPECT_EQ(shot.pixelColor(at * ratio), panel) << part->objectName().toStdString();
+            }
+            // The map is what its setting says.
+            EXPECT_EQ(Navset->fcadColor->Selected(), background);
+            const QPoint mapCorner = map->mapTo(FNav, QPoint(map->width() / 3, map->height() / 3));
+            EXPECT_EQ(shot.pixelColor(mapCorner * ratio), MapColour(background));
+            const QImage mapShot = map->grab().toImage();
+            for (const QRect& box : mapTexts()) {
+                const QRect inImage(box.topLeft() * ratio, box.size() * ratio);
+                EXPECT_GE(TextContrast(mapShot, inImage), 4.5) << "a map text at " << box.x() << "," << box.y();
+            }
+            // The navigation settings window's texts on its face.
+            const QImage settings = Navset->grab().toImage();
+            const auto boxes = TextBoxes(Navset);
+            ASSERT_GE(boxes.size(), 8u);
+            for (const auto& [text, box] : boxes) {
+                const QRect inImage(box.topLeft() * ratio, box.size() * ratio);
+                EXPECT_GE(TextContrast(settings, inImage), 4.5) << text.toStdString();
+            }
+        }
+        ClickTheme(fTheme->lbThemeList, "Light");
+    }
+}
+
+// The tool windows with faces of their own (the realtime panel's white sheet and coloured
+// depth frames, the about box) and those that take the look's face: every text readable in
+// every look, by the contrast of its pixels.
+TEST_F(Languages, EveryLookKeepsTheToolWindowsTextsReadable) {
+    Start();
+    fTheme->show();
+    QWidget* const windows[] = {fRealtime, formAbout, Offsets, FShape, fSVP, fLatency, FMsg, fWaterfal, fJoystick, FNav};
+    for (QWidget* w : windows) {
+        ASSERT_NE(w, nullptr);
+        w->show();
+    }
     for (int i = 0; i < fTheme->lbThemeList->count(); ++i) {
-        const QString name = fTheme->lbThemeList->item(i)->text();
-        SCOPED_TRACE(name.toStdString());
-        ClickTheme(fTheme->lbThemeList, name);
-        const QColor panel = QApplication::palette().color(QPalette::Window);
-        // The click alone repaints: nothing is waited for.
-        ASSERT_EQ(FNav->menuBar()->palette().color(QPalette::Window), panel);
-        ASSERT_EQ(FNav->sStatusBar->palette().color(QPalette::Window), panel);
-        const QImage shot = FNav->grab().toImage();
-        const qreal ratio = FNav->devicePixelRatio();
-        // The map takes the panel colour, and so does the window's own face.
-        const QPoint mapMiddle = FNav->fcad->mapTo(FNav, QPoint(FNav->fcad->width() / 3, FNav->fcad->height() / 3));
-        EXPECT_EQ(shot.pixelColor(mapMiddle * ratio), panel);
-        for (QWidget* part : {static_cast<QWidget*>(FNav->menuBar()), static_cast<QWidget*>(FNav->sStatusBar)}) {
-            const QPoint at = part->mapTo(FNav, QPoint(part->width() - 6, part->height() / 2));
-            EXPECT_EQ(shot.pixelColor(at * ratio), panel) << part->objectName().toStdString();
+        const QString look = fTheme->lbThemeList->item(i)->text();
+        ClickTheme(fTheme->lbThemeList, look);
+        for (QWidget* w : windows) {
+            const QImage img = w->grab().toImage();
+            const qreal ratio = w->devicePixelRatio();
+            for (const auto& [text, box] : TextBoxes(w)) {
+                const QRect inImage(box.topLeft() * ratio, box.size() * ratio);
+                if (!img.rect().contains(inImage)) continue;  // scrolled out of sight
+                EXPECT_GE(TextContrast(img, inImage), 4.5)
+                    << look.toStdString() << ": " << w->objectName().toStdString() << " '" << text.toStdString() << "'";
+            }
         }
     }
 }
@@ -462,11 +662,15 @@ TEST_F(Languages, ThemePreviewCancelSaveAndKeepAcrossARestart) {
     ClickTheme(fTheme->lbThemeList, "Carbon");
     EXPECT_EQ(nvs::CurrentVisualStyle(), "Carbon");
     EXPECT_NE(QApplication::palette().color(QPalette::Window), light);
+    // The map keeps the navigation settings' colour through a preview.
+    const unsigned mapSetting = Navset->fcadColor->Selected();
+    QImage shot = FNav->fcad->grab().toImage();
+    EXPECT_EQ(shot.pixelColor(shot.width() / 3, shot.height() / 3), MapColour(mapSetting));
     QTest::mouseClick(fTheme->bCancel, Qt::LeftButton);
     EXPECT_FALSE(fTheme->isVisible());
     EXPECT_EQ(nvs::CurrentVisualStyle(), "Light");
-    const QImage shot = FNav->fcad->grab().toImage();
-    EXPECT_EQ(shot.pixelColor(shot.width() / 3, shot.height() / 3), light);
+    shot = FNav->fcad->grab().toImage();
+    EXPECT_EQ(shot.pixelColor(shot.width() / 3, shot.height() / 3), MapColour(mapSetting));
     EXPECT_EQ(OnDisk().ReadString("APPLICATION", "ThemeStyle", "none"), "none");
 
     fTheme->show();
@@ -480,6 +684,10 @@ TEST_F(Languages, ThemePreviewCancelSaveAndKeepAcrossARestart) {
     Restart();
     EXPECT_EQ(nvs::CurrentVisualStyle(), "Windows10 Dark");
     EXPECT_EQ(QApplication::palette().color(QPalette::Window), dark);
+    // After the restart too, the map is the colour its setting names.
+    Navset->show();
+    shot = FNav->fcad->grab().toImage();
+    EXPECT_EQ(shot.pixelColor(shot.width() / 3, shot.height() / 3), MapColour(Navset->fcadColor->Selected()));
     fTheme->show();
     EXPECT_EQ(fTheme->lbThemeList->currentItem()->text(), "Windows10 Dark");
     EXPECT_EQ(OriginalStyleName, "Windows10 Dark");

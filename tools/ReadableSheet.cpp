@@ -1,0 +1,37 @@
+#include "tools/ReadableSheet.h"
+
+#include <QAbstractButton>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPalette>
+#include <QWidget>
+
+namespace nvs {
+namespace {
+
+// The face a control's text is drawn on: its nearest container (itself for a group box,
+// whose title sits on its parent) that fills a background of a colour of its own.
+const QWidget* FaceOf(const QWidget* w) {
+    for (const QWidget* p = w->parentWidget(); p != nullptr; p = p->parentWidget()) {
+        if (p->autoFillBackground() && p->palette().isBrushSet(QPalette::Active, QPalette::Window)) return p;
+        if (p->isWindow()) break;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+void KeepTextsReadable(QWidget* window) {
+    for (QWidget* w : window->findChildren<QWidget*>()) {
+        if (!qobject_cast<QLabel*>(w) && !qobject_cast<QGroupBox*>(w) && !qobject_cast<QAbstractButton*>(w)) continue;
+        if (qobject_cast<QAbstractButton*>(w) && !w->inherits("QCheckBox") && !w->inherits("QRadioButton")) continue;
+        const QWidget* face = FaceOf(w);
+        if (face == nullptr) continue;
+        const QColor colour = face->palette().color(QPalette::Window);
+        QPalette pal = w->palette();
+        pal.setColor(QPalette::WindowText, colour.lightnessF() >= 0.45 ? QColor(Qt::black) : QColor(Qt::white));
+        w->setPalette(pal);
+    }
+}
+
+}  // namespace nvs
