@@ -89,7 +89,6 @@ void TFNav::BindCanvasEvents() {
         if (cancelled) {
             // Escape abandoned the shape: the map timer runs again, nothing else happens.
             fcad->KeepDrawMode = false;
-            mapPausedForDrawing_ = false;
             tMap.start();
             return;
         }
@@ -141,7 +140,6 @@ void TFNav::fcadDrawBegin(short shapeType, double x, double y) {
     (void)x;
     (void)y;
     if (fcad) fcad->CurrentLayer = nvs::UserShapeLayerId;
-    mapPausedForDrawing_ = true;
     tMap.stop();
 }
 
@@ -181,7 +179,6 @@ void TFNav::fcadDrawEnd(short shapeType, double x, double y) {
     (void)y;
     if (fcad == nullptr) return;
     fcad->KeepDrawMode = false;
-    mapPausedForDrawing_ = false;
     tMap.start();
     if (shapeType == 6 && TrackSelectPending) {
         TrackSelectPending = false;
