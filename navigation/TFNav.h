@@ -483,7 +483,6 @@ private:
     // What the map tick draws from the own boat's current grid position.
     void DrawOwnPosition(const nvs::RealtimeInputs& in, const nvs::GridPosition& grid, const nvs::VesselStyle& vessel);
     std::uint64_t lastSpeedTick_ = 0;   // the last RMC/VTG of the own receiver
-    bool mapPausedForDrawing_ = false;  // a shape is being drawn on the map
     std::vector<char> extraSymbolDrawn_;  // per extra boat: its symbol is on the map
 
     std::vector<QLabel*> panels_;

@@ -90,7 +90,6 @@ void TFNav::BindCanvasEvents() {
         if (cancelled) {
             // Escape abandoned the shape: the map timer runs again, nothing else happens.
             fcad->KeepDrawMode = false;
-            mapPausedForDrawing_ = false;
             tMap.start();
             return;
         }
@@ -142,7 +141,6 @@ void TFNav::fcadDrawBegin(short shapeType, double x, double y) {
     (void)x;
     (void)y;
     if (fcad) fcad->CurrentLayer = nvs::UserShapeLayerId;
-    mapPausedForDrawing_ = true;
     tMap.stop();
 }
 
@@ -182,7 +180,6 @@ void TFNav::fcadDrawEnd(short shapeType, double x, double y) {
     (void)y;
     if (fcad == nullptr) return;
     fcad->KeepDrawMode = false;
-    mapPausedForDrawing_ = false;
     tMap.start();
     if (shapeType == 6 && TrackSelectPending) {
         TrackSelectPending = false;

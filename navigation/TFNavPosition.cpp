@@ -143,7 +143,7 @@ void TFNav::SendForwarded(int point, std::string_view text) {
 void TFNav::ZGPS1NewCommand(QObject* Sender, const std::string& line) {
     (void)Sender;
     // The first sentence after Start (or after an outage) starts the map timer again.
-    if (!tMap.isActive() && GpsOpenTick != 0 && !mapPausedForDrawing_) {
+    if (!tMap.isActive() && GpsOpenTick != 0) {
         tMap.start();
         PanelFixQuality = -1;  // coloured again below by what this sentence leaves
         Panel.gpsColor = Bgr(0x00FF00);
@@ -303,7 +303,8 @@ bool TFNav::FixCurrent() const {
 }
 
 void TFNav::tMapQuietTimer() {
-    if (tMap.isActive() || mapPausedForDrawing_ || !realtimeRunning_) return;
+    // Not while a shape is being drawn: the map rests then, as the map timer does.
+    if (tMap.isActive() || !realtimeRunning_ || (fcad != nullptr && fcad->DrawingActive)) return;
     tMapTimer();
 }
 
