@@ -180,7 +180,9 @@ TEST(DrawingFile, SavedMapsBeyondTheOldCeilingOpenAgain) {
         const int l = c.AddLayer("track_fix");
         for (int i = 0; i <= 3000000; ++i) c.AddLine(i, 0, i + 1, 1, l);
         count = c.ShapeCount();
-        ASSERT_TRUE(DrawingFile::SaveDrawing(c, path, false)) << DrawingFile::LastFailure();
+        // Plain text: the limits are the point here, and compression would only add minutes in
+        // the sanitizer builds (the compressed form has tests of its own).
+        ASSERT_TRUE(DrawingFile::SaveDrawing(c, path, false, "2024-03-05 14:07:09.42", true)) << DrawingFile::LastFailure();
     }
     MessageSink::ClearRecorded();
     CanvasModel back;

@@ -16,6 +16,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QToolButton>
 
 #include "ToolWindowFixture.h"
 #include "tools/OffsetsCheck.h"
@@ -469,13 +470,11 @@ TEST_F(SoundVelocityWindow, EmptiedColumnIsNeverStoredOverTheStoredProfile) {
     const QByteArray dated = DatedColumnBytes(), carried = CarriedColumnBytes();
     ASSERT_GT(dated.size(), 50);
     ASSERT_EQ(carried, dated);
-    struct Case { const char* name; void (TfSVP::*stage)(); };
-    const Case cases[] = {{"stage 1", &TfSVP::bRawToSVVClick}, {"stage 2", &TfSVP::bSVVtoAveragedSVClick}};
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
+    for (const int stage : {1, 2}) {
+        SCOPED_TRACE(stage);
         BuildProfile();
         window_->show();
-        (window_->*c.stage)();
+        (stage == 1 ? window_->bRawToSVV : window_->bSVVtoAveragedSV)->click();
         ASSERT_TRUE(window_->Lists()[3].empty());
         EXPECT_FALSE(window_->bSaveClose->isEnabled());
         nvs::MessageSink::ClearRecorded();
