@@ -4,7 +4,7 @@
 # waits a fixed time instead of for the event it needs) fails here before CI meets a busy
 # machine. Nothing is retried: every round runs every chosen test once.
 #
-#   scripts/stress-tests.sh [-b build-dir] [-n rounds] [-w busy-workers] [-j test-jobs] [ctest arguments...]
+#   scripts/stress-tests.sh [-b build-dir] [-n rounds] [-w busy-workers] [-j test-jobs] [-- ctest arguments...]
 #
 # build-dir: a configured and built folder (default build-asan); the sanitizer options are the
 # ones scripts/test.sh runs that build with. rounds: default 10. busy-workers: stress-ng CPU

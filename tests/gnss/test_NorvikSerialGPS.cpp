@@ -328,13 +328,15 @@ TEST(NorvikSerialGPS, UnpluggedIsALostPortAtOnceThenReopenedOnNewDevice) {
     QElapsedTimer clock;
     clock.start();
     ASSERT_TRUE(WaitFor([&] { return rec.disconnects == 1; }, 60000));
-    EXPECT_LT(clock.elapsed(), 1000) << "noticed at once, not after an idle interval";
-    QTest::qWait(300);
+    EXPECT_LT(clock.elapsed(), gps.IdleInterval / 2) << "noticed at once, not after an idle interval";
+    // The event loop keeps running after the hang-up (a busy machine may run the 10 ms timer
+    // late, so the ticks are waited for, not a time).
+    const int ticksAtHangUp = loopTicks;
+    ASSERT_TRUE(WaitFor([&] { return loopTicks > ticksAtHangUp + 20; }, 60000)) << "the event loop kept running";
     window.stop();
     EXPECT_EQ(rec.lines.size(), 2u);
     EXPECT_EQ(rec.idles, 0);
     EXPECT_EQ(rec.disconnects, 1);
-    EXPECT_GT(loopTicks, 20) << "the event loop kept running";
     EXPECT_FALSE(gps.Active());
     EXPECT_EQ(gps.Handle(), -1);
     EXPECT_EQ(gps.GetFixQuality(), 0);
