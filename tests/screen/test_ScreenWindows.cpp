@@ -14,6 +14,7 @@
 #include <QToolButton>
 #include <QWindow>
 
+#include "ScreenFixture.h"
 #include "app/WindowTable.h"
 #include "foundation/SettingsFile.h"
 #include "foundation/SharedGlobals.h"
@@ -30,52 +31,13 @@
 
 namespace {
 
+using namespace nvs::screen;
 using nvs::test::WaitFor;
 
-// The window's frame as the window system reports it now (title bar and border included).
-QRect Frame(const QWidget* w) {
-    return w->windowHandle() ? w->geometry().marginsAdded(w->windowHandle()->frameMargins()) : w->geometry();
-}
-// Where a user would drag the window: its frame's top-left corner to that point.
-void MoveFrameTo(QWidget* w, const QPoint& to) {
-    const QMargins m = w->windowHandle() ? w->windowHandle()->frameMargins() : QMargins();
-    w->setGeometry(QRect(to + QPoint(m.left(), m.top()), w->size()));
-}
-// Framed by the window manager: its frame is larger than its client area.
-bool Framed(const QWidget* w) { return w->isVisible() && Frame(w) != w->geometry(); }
-
-QRect Available() { return QGuiApplication::primaryScreen()->availableGeometry(); }
-
-// Differing pixels between two pictures of the same size.
-int Differing(const QImage& a, const QImage& b) {
-    if (a.size() != b.size()) return a.width() * a.height() + 1;
-    int n = 0;
-    for (int y = 0; y < a.height(); ++y)
-        for (int x = 0; x < a.width(); ++x)
-            if (a.pixel(x, y) != b.pixel(x, y)) ++n;
-    return n;
-}
-
-class OnScreen : public ::testing::Test {
+// The shared on-screen program, brought up with these tests' own start-up wait: the main,
+// offsets and navigation-settings windows framed by the window manager.
+class OnScreen : public ProgramOnScreen {
 protected:
-    void SetUp() override {
-        root_ = nvs::test::MakeTempDir("screen");
-        qputenv("XDG_CONFIG_HOME", (root_ + "/config").toUtf8());
-        qputenv("NVS_DATA_ROOT", (root_ + "/data").toUtf8());
-        nvs::MessageSink::ClearRecorded();
-        nvs::MessageSink::SetRecording(true);
-        nvs::InitSharedDefaults();
-        nvs::test::WriteAll(SettingsPath(), "");
-        nvs::SettingsFile::Main().Reload();
-    }
-    void TearDown() override {
-        nvs::MessageSink::SetRecording(true);
-        Stop();
-        const QString home = nvs::test::TempHome();
-        qputenv("XDG_CONFIG_HOME", (home + "/.config").toUtf8());
-        qputenv("NVS_DATA_ROOT", (home + "/NVP").toUtf8());
-    }
-    QString SettingsPath() const { return root_ + "/config/Norvik/NVS/NorvikVS.ini"; }
     void Start() {
         table_ = nvs::ProgramWindows();
         ASSERT_EQ(nvs::RunStartup(*qApp, table_, nvs::StartupMode::CreateOnly), 0);
@@ -89,14 +51,6 @@ protected:
         // Settled: the window manager has placed and framed them.
         QTest::qWait(0);
     }
-    void Stop() {
-        if (FNav == nullptr) return;
-        FNav->close();
-        nvs::DestroyWindows(table_);
-        nvs::SettingsFile::Main().Reload();
-    }
-    QString root_;
-    std::vector<nvs::WindowCreator> table_;
 };
 
 TEST_F(OnScreen, FirstStartOpensEveryWindowWhollyOnScreen) {
