@@ -2,6 +2,7 @@
 // RTKLIB's str2str as a real NTRIP caster on 127.0.0.1, serving an RTCM 3 file the test wrote,
 // in timed chunks, at mount point "MNT" for user "user" with password "secret".
 #include <QString>
+#include <QStringList>
 #include <QTcpSocket>
 #include <QTest>
 
@@ -15,10 +16,12 @@
 #include <thread>
 #include <netinet/in.h>
 #include <string>
+#include <utility>
 #include <sys/socket.h>
 #include <unistd.h>
 #include <vector>
 
+#include "gnss/TestCaster.h"
 #include "support/ChildProcess.h"
 #include "support/TestSupport.h"
 
@@ -56,17 +59,22 @@ inline void WriteTimedStream(const QString& path, const std::string& stream, con
     WriteAll(path + ".tag", QByteArray::fromStdString(tag));
 }
 
-// Starts the caster on port; true once it accepts connections.
-inline bool StartStr2strCaster(ChildProcess& process, const QString& path, int port) {
+// Starts str2str with args, serving as caster on port; true once it accepts connections.
+inline bool StartStr2str(ChildProcess& process, const QStringList& args, int port) {
     // str2str reports its progress on standard error every second: nothing a test reads.
-    if (!process.Start("str2str", {"-in", "file://" + path + "::T", "-out", QString("ntripc://user:secret@:%1/MNT").arg(port)},
-                       false, ChildProcess::Stream::Discard, ChildProcess::Stream::Discard))
+    if (!process.Start("str2str", args, false, ChildProcess::Stream::Discard, ChildProcess::Stream::Discard))
         return false;
     return QTest::qWaitFor([&] {
         QTcpSocket probe;
         probe.connectToHost("127.0.0.1", port);
         return probe.waitForConnected(100);
     }, 5000);
+}
+
+// Starts the caster on port; true once it accepts connections.
+inline bool StartStr2strCaster(ChildProcess& process, const QString& path, int port) {
+    return StartStr2str(process, {"-in", "file://" + path + "::T", "-out", QString("ntripc://user:secret@:%1/MNT").arg(port)},
+                        port);
 }
 
 inline void StopProcess(ChildProcess& process) { process.Stop(3000); }
@@ -80,17 +88,7 @@ public:
     using Chunk = std::function<std::string(uint32_t index)>;
     StreamFeeder(Chunk chunk, int intervalMs, uint32_t chunks)
         : chunk_(std::move(chunk)), interval_(intervalMs), chunks_(chunks), released_(chunks) {
-        listen_ = ::socket(AF_INET, SOCK_STREAM, 0);
-        int one = 1;
-        setsockopt(listen_, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        ::bind(listen_, reinterpret_cast<sockaddr*>(&a), sizeof a);
-        socklen_t len = sizeof a;
-        getsockname(listen_, reinterpret_cast<sockaddr*>(&a), &len);
-        port_ = ntohs(a.sin_port);
-        ::listen(listen_, 4);
+        listen_ = ListenOnLoopback(4, port_);
         thread_ = std::thread([this] { Run(); });
     }
     ~StreamFeeder() {
@@ -161,16 +159,25 @@ private:
 
 // str2str relaying a feeder's stream as caster on port; true once it accepts connections.
 inline bool StartStr2strRelay(ChildProcess& process, int feederPort, int port) {
-    if (!process.Start("str2str",
-                       {"-in", QString("tcpcli://127.0.0.1:%1").arg(feederPort), "-out",
-                        QString("ntripc://user:secret@:%1/MNT").arg(port)},
-                       false, ChildProcess::Stream::Discard, ChildProcess::Stream::Discard))
-        return false;
-    return QTest::qWaitFor([&] {
-        QTcpSocket probe;
-        probe.connectToHost("127.0.0.1", port);
-        return probe.waitForConnected(100);
-    }, 5000);
+    return StartStr2str(process,
+                        {"-in", QString("tcpcli://127.0.0.1:%1").arg(feederPort), "-out",
+                         QString("ntripc://user:secret@:%1/MNT").arg(port)},
+                        port);
+}
+
+// Sums of the bytes that the Events log's NTRIP delivery lines ("NTRIP corrections: ")
+// report as reached and lost.
+inline std::pair<long long, long long> ReportedNtripDelivery(const QByteArray& log) {
+    long long delivered = 0, lost = 0;
+    for (const QByteArray& line : log.split('\n')) {
+        const int at = line.indexOf("NTRIP corrections: ");
+        if (at < 0) continue;
+        const QByteArray rest = line.mid(at + 19).trimmed();
+        delivered += rest.left(rest.indexOf(' ')).toLongLong();
+        const int comma = rest.indexOf(", ");
+        if (comma >= 0) lost += rest.mid(comma + 2, rest.indexOf(' ', comma + 2) - comma - 2).toLongLong();
+    }
+    return {delivered, lost};
 }
 
 }  // namespace nvs::test

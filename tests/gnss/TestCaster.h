@@ -16,23 +16,30 @@
 
 namespace nvs::test {
 
+// A TCP socket listening on 127.0.0.1 at a port the system picks (stored in port), with
+// backlog pending connections.
+inline int ListenOnLoopback(int backlog, int& port) {
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    int one = 1;
+    setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    socklen_t len = sizeof a;
+    getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
+    port = ntohs(a.sin_port);
+    ::listen(fd, backlog);
+    return fd;
+}
+
 class TestCaster {
 public:
     // script(fd, connectionIndex) runs once per connection; the caster closes fd after it.
     using Script = std::function<void(TestCaster& caster, int fd, int index)>;
 
     explicit TestCaster(Script script) : script_(std::move(script)) {
-        listen_ = ::socket(AF_INET, SOCK_STREAM, 0);
-        int one = 1;
-        setsockopt(listen_, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        ::bind(listen_, reinterpret_cast<sockaddr*>(&a), sizeof a);
-        socklen_t len = sizeof a;
-        getsockname(listen_, reinterpret_cast<sockaddr*>(&a), &len);
-        port_ = ntohs(a.sin_port);
-        ::listen(listen_, 16);
+        listen_ = ListenOnLoopback(16, port_);
         thread_ = std::thread([this] { Run(); });
     }
     ~TestCaster() {

@@ -17,6 +17,7 @@
 #include <map>
 #include <vector>
 
+#include "RealtimeSurveyFixture.h"
 #include "gnss/RtcmTestData.h"
 #include "gnss/Str2strCaster.h"
 #include "gnss/TestCaster.h"
@@ -32,19 +33,11 @@ using namespace nvs;
 using namespace nvs::test;
 using Clock = std::chrono::steady_clock;
 
-#define kLine                                                                                         \
-    "Data Width     =8\nStop Bits      =1\nParity         =None\nPriority       =Normal\n"          \
-    "Delay          =5\nNMEA LOG       =False\nLog Time       =False\nEnable DTR     =True\n" \
-    "Enable RTS     =True\n"
-
 QByteArray Settings(int casterPort, const QByteArray& ntripExtra = QByteArray()) {
-    return "[GPS1 COMUNICATION SETTINGS]\nPort No        =COM7\nBaud Rate      =115200\n" kLine
-           "[SENSOR COMUNICATION SETTINGS]\nSensor Enabled     =0\nPort No         =COM8\nBaud Rate      =9600\n" kLine
+    return NVS_GPS_ON_COM7
+           NVS_SOUNDER_ON_COM8(0, 9600)
            "[SENSOR_FORWARD]\nEnabled=0\n"
-           "[GEODETIC_PARAMETERS]\nSemiMajorAxis=6378137.0\nInverseFlattening=0.0033528106647474\n"
-           "Scale_PPM=0\nX_Rotation=0\nY_Rotation=0\nZ_Rotation=0\nX_Shift=0\nY_Shift=0\n"
-           "Z_Shift=0\nCentral_Meridian=27\nReference_Latitude=0\nScale_Factor=0.9996\n"
-           "False_Easting=500000\nFalse_Northing=0\n"
+           NVS_GEODESY_TM27
            "[NTRIP]\nServer=127.0.0.1\nPort=" +
            QByteArray::number(casterPort) +
            "\nUsername=user\nPassword=secret\nMountPoint=MNT\nAutoConnect=1\n" + ntripExtra;
@@ -82,20 +75,6 @@ std::vector<uint32_t> ChunksIn(const std::string& bytes) {
         at += length + 6;
     }
     return out;
-}
-
-// Sums the numbers after "NTRIP corrections: " and ", " in the Events log's delivery lines.
-std::pair<long long, long long> ReportedInEventsLog(const QByteArray& log) {
-    long long delivered = 0, lost = 0;
-    for (const QByteArray& line : log.split('\n')) {
-        const int at = line.indexOf("NTRIP corrections: ");
-        if (at < 0) continue;
-        const QByteArray rest = line.mid(at + 19).trimmed();
-        delivered += rest.left(rest.indexOf(' ')).toLongLong();
-        const int comma = rest.indexOf(", ");
-        if (comma >= 0) lost += rest.mid(comma + 2, rest.indexOf(' ', comma + 2) - comma - 2).toLongLong();
-    }
-    return {delivered, lost};
 }
 
 class CorrectionsToReceiver : public ProgramFixture {
@@ -202,7 +181,7 @@ TEST_F(CorrectionsToReceiver, AutoConnectAtStartReachesTheReceiverWithoutTheWind
     CloseProgram();
     // The Events log says how much reached the receiver, and how much did not (the stream's
     // first bytes when it arrived before Start opened the port).
-    const auto [reportedDelivered, reportedLost] = ReportedInEventsLog(EventsLog());
+    const auto [reportedDelivered, reportedLost] = ReportedNtripDelivery(EventsLog());
     EXPECT_EQ(reportedDelivered, delivered) << EventsLog().toStdString();
     EXPECT_EQ(reportedLost, lost) << EventsLog().toStdString();
 }
@@ -241,7 +220,7 @@ TEST_F(CorrectionsToReceiver, StopAndStartThreeTimesHandsEachNewPortToTheClient)
     EXPECT_GT(lost, 0);
     FNav->bRealtime->click();
     CloseProgram();
-    const auto [reportedDelivered, reportedLost] = ReportedInEventsLog(EventsLog());
+    const auto [reportedDelivered, reportedLost] = ReportedNtripDelivery(EventsLog());
     EXPECT_EQ(reportedDelivered, delivered);
     EXPECT_EQ(reportedLost, lost);
 }

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "RealtimeSurveyFixture.h"
 #include "foundation/SharedGlobals.h"
 #include "gnss/NorvikSerialGPS.h"
 #include "gnss/TFGPS.h"
@@ -23,19 +24,11 @@
 
 namespace {
 
-#define kLine                                                                                         \
-    "Data Width     =8\nStop Bits      =1\nParity         =None\nPriority       =Normal\n"          \
-    "Delay          =5\nNMEA LOG       =False\nLog Time       =False\nEnable DTR     =True\n" \
-    "Enable RTS     =True\n"
-
 const char* kSettings =
-    "[GPS1 COMUNICATION SETTINGS]\nPort No        =COM7\nBaud Rate      =115200\n" kLine
-    "[SENSOR COMUNICATION SETTINGS]\nSensor Enabled     =0\nPort No         =COM8\nBaud Rate      =9600\n" kLine
+    NVS_GPS_ON_COM7
+    NVS_SOUNDER_ON_COM8(0, 9600)
     "[SENSOR_FORWARD]\nEnabled=0\n"
-    "[GEODETIC_PARAMETERS]\nSemiMajorAxis=6378137.0\nInverseFlattening=0.0033528106647474\n"
-    "Scale_PPM=0\nX_Rotation=0\nY_Rotation=0\nZ_Rotation=0\nX_Shift=0\nY_Shift=0\n"
-    "Z_Shift=0\nCentral_Meridian=27\nReference_Latitude=0\nScale_Factor=0.9996\n"
-    "False_Easting=500000\nFalse_Northing=0\n"
+    NVS_GEODESY_TM27
     "[MULTI_VESSEL]\nCount=4\n"
     "[GPS2]\nEnabled=1\nName=Launch A/B\nPort=COM11\nBaudRate=9600\n"
     "[GPS3]\nEnabled=1\nName=../Escape\nPort=COM12\nBaudRate=9600\n"

@@ -27,6 +27,7 @@
 #include <string>
 #include <vector>
 
+#include "RealtimeSurveyFixture.h"
 #include "app/WindowTable.h"
 #include "canvas/NCircle.h"
 #include "canvas/NorvikCanvas.h"
@@ -47,37 +48,21 @@
 
 namespace {
 
-#define kPortFields                                                                                   \
-    "Data Width     =8\nStop Bits      =1\nParity         =None\nPriority       =Normal\n"          \
-    "Delay          =5\nNMEA LOG       =False\nLog Time       =False\nEnable DTR     =True\n" \
-    "Enable RTS     =True\n"
+using nvs::test::FreeUdpPort;
+using nvs::test::Fields;
 
 const char* kCommon =
-    "[SENSOR COMUNICATION SETTINGS]\nSensor Enabled     =1\nPort No         =COM8\nBaud Rate      =115200\n" kPortFields
+    NVS_SOUNDER_ON_COM8(1, 115200)
     "cSBESMessage=NMEA DPT\neSBESFormat=%*6s,%lf\n"
-    "[GEODETIC_PARAMETERS]\nSemiMajorAxis=6378137.0\nInverseFlattening=0.0033528106647474\nScale_PPM=0\n"
-    "X_Rotation=0\nY_Rotation=0\nZ_Rotation=0\nX_Shift=0\nY_Shift=0\nZ_Shift=0\nCentral_Meridian=27\n"
-    "Reference_Latitude=0\nScale_Factor=0.9996\nFalse_Easting=500000\nFalse_Northing=0\n"
+    NVS_GEODESY_TM27
     "[NAVIGATION_SETTINGS]\nedDepthAlert=0.1\nBackgroundColor=16777215\n"
     "[ECHOSOUNDER_OFFSETS]\nOffset A=0.45\nOffset B=2.45\nOffset C=2.0\nSV=1500\nTide Height=0\n"
     "Surveyor=A. Surveyor\nSurveyBoat=Launch 2\nSurveyLocation=Harbour\n";
 
-const char* kSerialGps = "[GPS1 COMUNICATION SETTINGS]\nPort No        =COM7\nBaud Rate      =115200\n" kPortFields;
+const char* kSerialGps = NVS_GPS_ON_COM7;
 
 const char* kTm = "+proj=pipeline +step +proj=unitconvert +xy_in=deg +xy_out=rad "
                   "+step +proj=tmerc +lat_0=0 +lon_0=27 +k=0.9996 +x_0=500000 +y_0=0 +ellps=WGS84";
-
-std::vector<std::string> Fields(const std::string& row) {
-    std::vector<std::string> f;
-    size_t start = 0;
-    for (;;) {
-        const size_t c = row.find(',', start);
-        f.push_back(row.substr(start, c - start));
-        if (c == std::string::npos) break;
-        start = c + 1;
-    }
-    return f;
-}
 
 // A position in whole micro-minutes, so the sentence text and the expected degrees agree.
 struct Spot {
@@ -196,19 +181,6 @@ struct GapCase {
 };
 
 class FixAgeGap : public FixAgeRoad, public ::testing::WithParamInterface<GapCase> {};
-
-int FreeUdpPort() {
-    const int probe = ::socket(AF_INET, SOCK_DGRAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(probe, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    socklen_t len = sizeof a;
-    ::getsockname(probe, reinterpret_cast<sockaddr*>(&a), &len);
-    const int port = ntohs(a.sin_port);
-    ::close(probe);
-    return port;
-}
 
 // Under way at 5 Hz (GGA, RMC, VTG, GSV) with depths at 10 Hz for 3 s; then 6 s in which the
 // GGA stops while the rest goes on, or everything stops (less than the 10 s idle interval, so

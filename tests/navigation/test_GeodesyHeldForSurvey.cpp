@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "RealtimeSurveyFixture.h"
 #include "foundation/GeodesyPeer.h"
 #include "foundation/SharedGlobals.h"
 #include "gnss/TFGPS.h"
@@ -31,20 +32,9 @@
 
 namespace {
 
-#define kPortFields                                                                                   \
-    "Data Width     =8\nStop Bits      =1\nParity         =None\nPriority       =Normal\n"          \
-    "Delay          =5\nNMEA LOG       =False\nLog Time       =False\nEnable DTR     =True\n" \
-    "Enable RTS     =True\n"
+using nvs::test::Fields;
 
-const char* kSettings =
-    "[GPS1 COMUNICATION SETTINGS]\nPort No        =COM7\nBaud Rate      =115200\n" kPortFields
-    "[SENSOR COMUNICATION SETTINGS]\nSensor Enabled     =1\nPort No         =COM8\nBaud Rate      =9600\n" kPortFields
-    "cSBESMessage=NMEA DPT\neSBESFormat=%*6s,%lf\n"
-    "[GEODETIC_PARAMETERS]\nSemiMajorAxis=6378137.0\nInverseFlattening=0.0033528106647474\nScale_PPM=0\n"
-    "X_Rotation=0\nY_Rotation=0\nZ_Rotation=0\nX_Shift=0\nY_Shift=0\nZ_Shift=0\nCentral_Meridian=27\n"
-    "Reference_Latitude=0\nScale_Factor=0.9996\nFalse_Easting=500000\nFalse_Northing=0\n"
-    "[NAVIGATION_SETTINGS]\nedDepthAlert=0\nBackgroundColor=16777215\n"
-    "[ECHOGRAM]\nDataWidth=500\nInterval=0\n";
+const char* kSettings = NVS_DPT_SURVEY_SETTINGS(0);
 
 // A position in whole micro-minutes, so the sentence and the expected degrees agree exactly.
 struct Fix {
@@ -60,18 +50,6 @@ std::string GgaFor(int epoch, const Fix& f) {
                   epoch / 60 % 60, epoch % 60, f.latMicro / 60000000, f.latMicro / 1000000 % 60, f.latMicro % 1000000,
                   f.lonMicro / 60000000, f.lonMicro / 1000000 % 60, f.lonMicro % 1000000);
     return nvs::test::WithChecksum(body);
-}
-
-std::vector<std::string> Fields(const std::string& row) {
-    std::vector<std::string> f;
-    size_t start = 0;
-    for (;;) {
-        const size_t c = row.find(',', start);
-        f.push_back(row.substr(start, c - start));
-        if (c == std::string::npos) break;
-        start = c + 1;
-    }
-    return f;
 }
 
 // Grid positions of the fixes on a Transverse Mercator meridian, by PROJ.
@@ -94,26 +72,15 @@ std::vector<std::pair<double, double>> PeerGrid(const std::vector<Fix>& fixes, i
     return out;
 }
 
-class GeodesyHeldForSurvey : public nvs::test::ProgramFixture {
+class GeodesyHeldForSurvey : public nvs::test::RealtimeSurveyFixture {
 protected:
-    GeodesyHeldForSurvey() : ProgramFixture("geodesyheld") {}
+    GeodesyHeldForSurvey() : RealtimeSurveyFixture("geodesyheld") {}
 };
 
 TEST_F(GeodesyHeldForSurvey, AMeridianRetypedWhileRunningCountsFromTheNextStart) {
     nvs::test::PtyPort gps(7), sounder(8);
     ASSERT_TRUE(gps.ok() && sounder.ok());
-    WriteSettings(kSettings);
-    ASSERT_NO_FATAL_FAILURE(LaunchProgram());
-    Offsets->OffsetA->setText("0.5");
-    Offsets->OffsetB->setText("2.5");
-    Offsets->OffsetC->setText("2.0");
-    Offsets->SV->setText("1500");
-    Offsets->TideHt->setText("0");
-    Offsets->Location->setText("Harbour");
-    Offsets->SurveyBoat->setText("Launch 2");
-    Offsets->Surveyor->setText("A. Surveyor");
-    Offsets->BitBtn1->click();  // stores the offsets and presses Start
-    ASSERT_TRUE(FNav->RealtimeRunning()) << nvs::MessageSink::RecordedTexts().join("|").toStdString();
+    ASSERT_NO_FATAL_FAILURE(LaunchAndStartSurvey(kSettings));
 
     // The surveyor has the settings window open on its geodetic page.
     FGPS->show();

@@ -21,6 +21,7 @@
 #include <filesystem>
 #include <random>
 
+#include "RealtimeSurveyFixture.h"
 #include "app/WindowTable.h"
 #include "canvas/NorvikCanvas.h"
 #include "foundation/DecimalText.h"
@@ -434,18 +435,7 @@ TEST_F(RealtimeProgram, AFailedStartSaysWhyAndLeavesNothingOpen) {
 
 TEST_F(RealtimeProgram, NmeaByUdpTakesTheSameRoadAsSerialLines) {
     // A free port for the listener.
-    int port = 0;
-    {
-        const int probe = ::socket(AF_INET, SOCK_DGRAM, 0);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        ::bind(probe, reinterpret_cast<sockaddr*>(&a), sizeof a);
-        socklen_t len = sizeof a;
-        ::getsockname(probe, reinterpret_cast<sockaddr*>(&a), &len);
-        port = ntohs(a.sin_port);
-        ::close(probe);
-    }
+    const int port = nvs::test::FreeUdpPort();
     Start(Settings(9, ("[SENSOR_FORWARD]\nEnabled=0\n[GPS_UDP]\nEnabled=1\nAutoConnect=1\nPort=" + std::to_string(port) + "\n").c_str()));
     nvs::VesselSensors.assign(1, nvs::VesselSensor{"Transducer"});
     FNav->bRealtime->click();

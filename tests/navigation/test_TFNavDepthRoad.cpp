@@ -22,6 +22,7 @@
 #include <algorithm>
 #include <QElapsedTimer>
 
+#include "RealtimeSurveyFixture.h"
 #include "app/WindowTable.h"
 #include "canvas/NorvikCanvas.h"
 #include "foundation/DecimalText.h"
@@ -46,20 +47,9 @@
 
 namespace {
 
-#define kPortFields                                                                                   \
-    "Data Width     =8\nStop Bits      =1\nParity         =None\nPriority       =Normal\n"          \
-    "Delay          =5\nNMEA LOG       =False\nLog Time       =False\nEnable DTR     =True\n" \
-    "Enable RTS     =True\n"
+using nvs::test::Fields;
 
-const char* kSettings =
-    "[GPS1 COMUNICATION SETTINGS]\nPort No        =COM7\nBaud Rate      =115200\n" kPortFields
-    "[SENSOR COMUNICATION SETTINGS]\nSensor Enabled     =1\nPort No         =COM8\nBaud Rate      =9600\n" kPortFields
-    "cSBESMessage=NMEA DPT\neSBESFormat=%*6s,%lf\n"
-    "[GEODETIC_PARAMETERS]\nSemiMajorAxis=6378137.0\nInverseFlattening=0.0033528106647474\nScale_PPM=0\n"
-    "X_Rotation=0\nY_Rotation=0\nZ_Rotation=0\nX_Shift=0\nY_Shift=0\nZ_Shift=0\nCentral_Meridian=27\n"
-    "Reference_Latitude=0\nScale_Factor=0.9996\nFalse_Easting=500000\nFalse_Northing=0\n"
-    "[NAVIGATION_SETTINGS]\nedDepthAlert=3\nBackgroundColor=16777215\n"
-    "[ECHOGRAM]\nDataWidth=500\nInterval=0\n";
+const char* kSettings = NVS_DPT_SURVEY_SETTINGS(3);
 
 std::string Gga(int second, double lat, double lon) {
     char body[160];
@@ -68,18 +58,6 @@ std::string Gga(int second, double lat, double lon) {
                   static_cast<int>(la), (la - static_cast<int>(la)) * 60, static_cast<int>(lo),
                   (lo - static_cast<int>(lo)) * 60);
     return nvs::test::WithChecksum(body);
-}
-
-std::vector<std::string> Fields(const std::string& row) {
-    std::vector<std::string> f;
-    size_t start = 0;
-    for (;;) {
-        const size_t c = row.find(',', start);
-        f.push_back(row.substr(start, c - start));
-        if (c == std::string::npos) break;
-        start = c + 1;
-    }
-    return f;
 }
 
 class TFNavDepthRoad : public nvs::test::ProgramFixture {

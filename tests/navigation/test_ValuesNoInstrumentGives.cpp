@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "RealtimeSurveyFixture.h"
 #include "foundation/DecimalText.h"
 #include "foundation/SharedGlobals.h"
 #include "navigation/DepthCorrection.h"
@@ -28,6 +29,8 @@
 #include "tools/TfRealtime.h"
 
 namespace {
+
+using nvs::test::Fields;
 
 TEST(DepthCorrection, DepthsBeyondAnyOceanAreImpossible) {
     struct Case {
@@ -132,53 +135,17 @@ TEST(PositionPipeline, GgaFieldsBeyondWhatAReceiverReportsAreCorrupt) {
     }
 }
 
-#define kPortFields                                                                                   \
-    "Data Width     =8\nStop Bits      =1\nParity         =None\nPriority       =Normal\n"          \
-    "Delay          =5\nNMEA LOG       =False\nLog Time       =False\nEnable DTR     =True\n" \
-    "Enable RTS     =True\n"
+const char* kSettings = NVS_DPT_SURVEY_SETTINGS(0);
 
-const char* kSettings =
-    "[GPS1 COMUNICATION SETTINGS]\nPort No        =COM7\nBaud Rate      =115200\n" kPortFields
-    "[SENSOR COMUNICATION SETTINGS]\nSensor Enabled     =1\nPort No         =COM8\nBaud Rate      =9600\n" kPortFields
-    "cSBESMessage=NMEA DPT\neSBESFormat=%*6s,%lf\n"
-    "[GEODETIC_PARAMETERS]\nSemiMajorAxis=6378137.0\nInverseFlattening=0.0033528106647474\nScale_PPM=0\n"
-    "X_Rotation=0\nY_Rotation=0\nZ_Rotation=0\nX_Shift=0\nY_Shift=0\nZ_Shift=0\nCentral_Meridian=27\n"
-    "Reference_Latitude=0\nScale_Factor=0.9996\nFalse_Easting=500000\nFalse_Northing=0\n"
-    "[NAVIGATION_SETTINGS]\nedDepthAlert=0\nBackgroundColor=16777215\n"
-    "[ECHOGRAM]\nDataWidth=500\nInterval=0\n";
-
-std::vector<std::string> Fields(const std::string& row) {
-    std::vector<std::string> f;
-    size_t start = 0;
-    for (;;) {
-        const size_t c = row.find(',', start);
-        f.push_back(row.substr(start, c - start));
-        if (c == std::string::npos) break;
-        start = c + 1;
-    }
-    return f;
-}
-
-class ValuesNoInstrumentGives : public nvs::test::ProgramFixture {
+class ValuesNoInstrumentGives : public nvs::test::RealtimeSurveyFixture {
 protected:
-    ValuesNoInstrumentGives() : ProgramFixture("impossible") {}
+    ValuesNoInstrumentGives() : RealtimeSurveyFixture("impossible") {}
 };
 
 TEST_F(ValuesNoInstrumentGives, ImpossibleDepthsAndGgasAreCorruptLinesInTheSurvey) {
     nvs::test::PtyPort gps(7), sounder(8);
     ASSERT_TRUE(gps.ok() && sounder.ok());
-    WriteSettings(kSettings);
-    ASSERT_NO_FATAL_FAILURE(LaunchProgram());
-    Offsets->OffsetA->setText("0.5");
-    Offsets->OffsetB->setText("2.5");
-    Offsets->OffsetC->setText("2.0");
-    Offsets->SV->setText("1500");
-    Offsets->TideHt->setText("0");
-    Offsets->Location->setText("Harbour");
-    Offsets->SurveyBoat->setText("Launch 2");
-    Offsets->Surveyor->setText("A. Surveyor");
-    Offsets->BitBtn1->click();
-    ASSERT_TRUE(FNav->RealtimeRunning()) << nvs::MessageSink::RecordedTexts().join("|").toStdString();
+    ASSERT_NO_FATAL_FAILURE(LaunchAndStartSurvey(kSettings));
 
     const std::string good = GgaFields("4", "10", "0.5", "10.0", "M", "30.0", "M");
     int ggaSent = 0;

@@ -104,20 +104,6 @@ std::unique_ptr<nvs::test::StreamFeeder> CorrectionBase(double wallSeconds) {
                                                      static_cast<uint32_t>(wallSeconds / 0.15) + 1000);
 }
 
-// Sums of the bytes that the Events log's NTRIP delivery lines report as reached and lost.
-std::pair<long long, long long> ReportedDelivery(const QByteArray& log) {
-    long long delivered = 0, lost = 0;
-    for (const QByteArray& line : log.split('\n')) {
-        const int at = line.indexOf("NTRIP corrections: ");
-        if (at < 0) continue;
-        const QByteArray rest = line.mid(at + 19).trimmed();
-        delivered += rest.left(rest.indexOf(' ')).toLongLong();
-        const int comma = rest.indexOf(", ");
-        if (comma >= 0) lost += rest.mid(comma + 2, rest.indexOf(' ', comma + 2) - comma - 2).toLongLong();
-    }
-    return {delivered, lost};
-}
-
 TEST(SurveySoak, ADayOfDataLosesNothingAndNeverStalls) {
     const double hours = EnvNumber("NVS_SOAK_HOURS", 1.0);
     const double speed = EnvNumber("NVS_SOAK_SPEED", 60.0);
@@ -265,7 +251,7 @@ TEST(SurveySoak, ADayOfDataLosesNothingAndNeverStalls) {
     nvs::DestroyWindows(table);
     // The Events log told the surveyor the same figures.
     const auto [reportedDelivered, reportedLost] =
-        ReportedDelivery(nvs::test::ReadAll(QString::fromStdString(nvs::EventsLogPath())));
+        nvs::test::ReportedNtripDelivery(nvs::test::ReadAll(QString::fromStdString(nvs::EventsLogPath())));
     EXPECT_EQ(reportedDelivered, delivered);
     EXPECT_EQ(reportedLost, notDelivered);
 }
