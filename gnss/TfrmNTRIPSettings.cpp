@@ -1,5 +1,7 @@
 #include "gnss/TfrmNTRIPSettings.h"
 
+#include "platform/ReadableTextColour.h"
+
 #include <QDateTime>
 #include <QTime>
 #include <QFileInfo>
@@ -103,8 +105,8 @@ TfrmNTRIPSettings::TfrmNTRIPSettings(QWidget* parent)
     lblBytesNotDelivered = label("lblBytesNotDelivered", "Not Delivered");
     lblBytesNotDeliveredValue = label("lblBytesNotDeliveredValue", "0");
     for (QLabel* l : {lblBytesReceivedValue, lblBytesSentValue, lblBytesDeliveredValue})
-        l->setStyleSheet(QStringLiteral("color: green"));
-    lblBytesNotDeliveredValue->setStyleSheet(QStringLiteral("color: red"));
+        nvs::SetReadableTextColour(l, QColor(Qt::darkGreen));
+    nvs::SetReadableTextColour(lblBytesNotDeliveredValue, QColor(Qt::red));
 
     boxProfile = combo("boxProfile");
     btnSaveProfile = button("btnSaveProfile", "+");

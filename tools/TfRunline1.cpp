@@ -1,5 +1,7 @@
 #include "tools/TfRunline1.h"
 
+#include "platform/ReadableTextColour.h"
+
 #include <QFont>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -140,7 +142,7 @@ void TfRunline1::FormShow() { nvs::RestoreFormPlacement(this, false); }
 
 void TfRunline1::SetStatus(const QString& text, unsigned color) {
     lRouteStatus->setText(text);
-    lRouteStatus->setStyleSheet(QStringLiteral("color: %1;").arg(ColourName(color)));
+    nvs::SetReadableTextColour(lRouteStatus, QColor(ColourName(color)));
 }
 
 void TfRunline1::bDrawRouteClick() {

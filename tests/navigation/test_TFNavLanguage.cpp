@@ -634,7 +634,8 @@ TEST_F(Languages, EveryLookKeepsTheMapsColoursAndEveryTextReadable) {
 TEST_F(Languages, EveryLookKeepsTheToolWindowsTextsReadable) {
     Start();
     fTheme->show();
-    QWidget* const windows[] = {fRealtime, formAbout, Offsets, FShape, fSVP, fLatency, FMsg, fWaterfal, fJoystick, FNav};
+    QWidget* const windows[] = {fRealtime, formAbout, Offsets,   FShape,    fSVP,     fLatency,
+                                FMsg,      fWaterfal, fJoystick, fRunline1, frmNTRIPSettings, FNav};
     for (QWidget* w : windows) {
         ASSERT_NE(w, nullptr);
         w->show();
