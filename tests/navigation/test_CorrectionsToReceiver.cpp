@@ -352,9 +352,10 @@ TEST_F(CorrectionOutputPortOverrun, NothingOlderThanFiveSecondsIsWrittenAndTheDr
         oldest = std::max(oldest, std::chrono::duration<double>(when - released).count());
     }
     // 5 s, and what a busy machine adds between the caster's socket and the program, and
-    // between the radio's pty and this test. Without the limit the queue grows by some
-    // 5.7 kB a second here and the last chunks written are over ten seconds late.
-    EXPECT_LE(oldest, 6.0) << arrived.size() << " chunks reached the radio";
+    // between the radio's pty and this test (a sanitized build beside a parallel run has
+    // taken over a second there). Without the limit the queue grows by some 5.7 kB a second
+    // here and the last chunks written are over ten seconds late.
+    EXPECT_LE(oldest, 7.5) << arrived.size() << " chunks reached the radio";
     EXPECT_GE(arrived.size(), 5u);
     const uint32_t lastChunk = arrived.rbegin()->first;
     EXPECT_GE(lastChunk, 60u) << "newer chunks kept going out; stale ones were dropped";
