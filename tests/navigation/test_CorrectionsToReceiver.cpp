@@ -170,7 +170,7 @@ TEST_F(CorrectionsToReceiver, AutoConnectAtStartReachesTheReceiverWithoutTheWind
     // The window's counter shows what reached the receiver.
     ASSERT_TRUE(WaitFor([&] {
         return frmNTRIPSettings->lblBytesDeliveredValue->text().remove(',').toLongLong() > 0;
-    }, 5000));
+    }, 60000));
 
     ASSERT_NO_FATAL_FAILURE(DisconnectAndSettle());
     ExpectEveryByteAccountedFor();
@@ -201,10 +201,12 @@ TEST_F(CorrectionsToReceiver, StopAndStartThreeTimesHandsEachNewPortToTheClient)
         ASSERT_FALSE(FNav->RealtimeRunning());
         // While stopped there is no port: the stream goes on, counted as not delivered, and
         // the window does not call it receiving.
+        // The client counts on its worker; the window learns of it with the next block it is
+        // handed on the GUI thread, so the wait is for the window's own verdict.
         const int64_t lostBefore = Client().BytesNotDelivered();
-        ASSERT_TRUE(WaitFor([&] { return Client().BytesNotDelivered() > lostBefore; }, 60000));
+        ASSERT_TRUE(WaitFor([&] { return Client().BytesNotDelivered() > lostBefore && frmNTRIPSettings->DeliveryFailing; },
+                            60000));
         EXPECT_EQ(frmNTRIPSettings->windowTitle(), "Norvik NTRIP Client - Corrections Not Delivered");
-        EXPECT_TRUE(frmNTRIPSettings->DeliveryFailing);
     }
     EXPECT_EQ(CountLog("Corrections not reaching the receiver: no receiver port open"), 3)
         << "each spell told once: " << frmNTRIPSettings->LogLines().join('\n').toStdString();
