@@ -128,8 +128,10 @@ struct MainWindowSurvey {
 
     ~MainWindowSurvey() { FNav = nullptr; }
 
+    // The receiver's sentence goes through the window's own handler, as from the port: it
+    // also notes when the fix arrived, without which the tick would find no current fix.
     void Tick() {
-        window.Position.HandleLine(lines[next++ % lines.size()], settings, out);
+        window.ZGPS1NewCommand(nullptr, lines[next++ % lines.size()]);
         window.tMapTimer();
     }
 
