@@ -322,9 +322,11 @@ TEST_F(CorrectionOutputPortOverrun, NothingOlderThanFiveSecondsIsWrittenAndTheDr
         if (timing)
             for (uint32_t c : ChunksIn(atRadio)) arrived.emplace(c, now);
     };
+    // Most of the stream through, or all of it sent: the relaying caster drops blocks for a
+    // client that reads slowly (a sanitized build), so the count alone may never get there.
     ASSERT_TRUE(QTest::qWaitFor([&] {
         readRadio();
-        return Client().TotalBytesReceived() >= 110 * 1006;
+        return Client().TotalBytesReceived() >= 110 * 1006 || feeder_->Sent() >= 120;
     }, 60000)) << Client().TotalBytesReceived();
     ASSERT_TRUE(QTest::qWaitFor([&] {
         readRadio();
