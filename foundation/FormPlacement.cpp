@@ -1,5 +1,7 @@
 #include "foundation/FormPlacement.h"
 
+#include <QTimer>
+
 #include <QEvent>
 #include <QGuiApplication>
 #include <QPointer>
@@ -67,6 +69,14 @@ public:
         // exposure of the window is then the first sign of the frame.
         window_ = form->windowHandle();
         if (window_ != nullptr) window_->installEventFilter(this);
+        // A window manager that frames the window after its last event here would leave it
+        // placed with guessed margins: a short watch catches the frame whenever it comes.
+        watch_ = new QTimer(this);
+        QObject::connect(watch_, &QTimer::timeout, this, [this] {
+            TryPlace();
+            if (!done_ && ++watchTicks_ >= 200) watch_->stop();
+        });
+        watch_->start(50);
     }
     ~FrameRestore() override {
         if (!window_.isNull()) window_->removeEventFilter(this);
@@ -78,22 +88,27 @@ protected:
                                                    event->type() == QEvent::Show ||
                                                    event->type() == QEvent::WindowActivate);
         const bool fromWindow = watched == window_ && event->type() == QEvent::Expose;
-        if ((fromForm || fromWindow) && !done_ && !form_.isNull() && form_->isVisible()) {
-            const QMargins m = KnownFrameMargins(form_);
-            if (!m.isNull()) {
-                done_ = true;
-                form_->removeEventFilter(this);
-                if (!window_.isNull()) window_->removeEventFilter(this);
-                const QRect target = frame_(m);
-                form_->setProperty("nvsPlacing", target);
-                PlaceFrame(form_, target, m, withSize_);
-                deleteLater();
-            }
-        }
+        if (fromForm || fromWindow) TryPlace();
         return false;
     }
 
 private:
+    void TryPlace() {
+        if (done_ || form_.isNull() || !form_->isVisible()) return;
+        const QMargins m = KnownFrameMargins(form_);
+        if (m.isNull()) return;
+        done_ = true;
+        watch_->stop();
+        form_->removeEventFilter(this);
+        if (!window_.isNull()) window_->removeEventFilter(this);
+        const QRect target = frame_(m);
+        form_->setProperty("nvsPlacing", target);
+        PlaceFrame(form_, target, m, withSize_);
+        deleteLater();
+    }
+
+    QTimer* watch_ = nullptr;
+    int watchTicks_ = 0;
     QPointer<QWidget> form_;
     QPointer<QWindow> window_;
     bool done_ = false;
