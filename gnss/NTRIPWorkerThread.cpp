@@ -65,8 +65,10 @@ void TNTRIPWorkerThread::DeliverData(const uint8_t* data, size_t length) {
                                  !to.port || !to.port->IsOpen());
     }
     if (stop_) return;
-    nvs::InvokeBlocking(client_, [this, data, length] {
-        if (!stop_) client_->DispatchData(data, static_cast<int>(length));
+    nvs::InvokeBlocking(client_, [this, data, length, to] {
+        if (stop_) return;
+        if (!to.forward) client_->WorkerTakeForWindow(this, data, length);
+        client_->DispatchData(data, static_cast<int>(length));
     });
 }
 

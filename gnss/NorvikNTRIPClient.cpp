@@ -246,15 +246,25 @@ TNorvikNTRIPClient::Destination TNorvikNTRIPClient::WorkerTakeData(const TNTRIPW
                                                                     size_t n) {
     std::lock_guard<std::mutex> lock(mutex_);
     if (from != currentWorker_) return Destination();
+    Destination d;
+    d.forward = forwardToGpsPort_;
+    if (!d.forward) return d;
+    d.port = serialHandle_;
+    KeepReceived(data, n);
+    return d;
+}
+
+void TNorvikNTRIPClient::WorkerTakeForWindow(const TNTRIPWorkerThread* from, const uint8_t* data, size_t n) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (from == currentWorker_) KeepReceived(data, n);
+}
+
+void TNorvikNTRIPClient::KeepReceived(const uint8_t* data, size_t n) {
     bytesReceived_ += static_cast<int64_t>(n);
     totalBytesReceived_ += static_cast<int64_t>(n);
     receivedData_.append(reinterpret_cast<const char*>(data), n);
     if (receivedData_.size() > kReceivedDataKeep)
         receivedData_.erase(0, receivedData_.size() - kReceivedDataKeep);
-    Destination d;
-    d.forward = forwardToGpsPort_;
-    if (d.forward) d.port = serialHandle_;
-    return d;
 }
 
 void TNorvikNTRIPClient::WorkerDelivered(const TNTRIPWorkerThread* from, int64_t delivered, int64_t notDelivered,

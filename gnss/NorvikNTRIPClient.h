@@ -132,14 +132,20 @@ private:
     void WorkerAccepted(const TNTRIPWorkerThread* from);
     void WorkerSetConnected(const TNTRIPWorkerThread* from, bool on);
     void WorkerAddSent(const TNTRIPWorkerThread* from, int64_t n);
-    // Counts and keeps the bytes; says whether they go to the receiver's port, and which.
+    // Says whether the bytes go to the receiver's port, and which; a forwarded block is counted
+    // and kept here, as it is written before anyone else sees it.
     struct Destination {
         bool forward = false;
         nvs::SharedPortHandle port;
     };
     Destination WorkerTakeData(const TNTRIPWorkerThread* from, const uint8_t* data, size_t n);
+    // Counts and keeps a block that goes to the window (the output port) instead, on the GUI
+    // thread as it is handed over: a block let go by Disconnect on its way is neither received
+    // nor lost.
+    void WorkerTakeForWindow(const TNTRIPWorkerThread* from, const uint8_t* data, size_t n);
     // What became of a forwarded block: delivered bytes written, the rest not.
     void WorkerDelivered(const TNTRIPWorkerThread* from, int64_t delivered, int64_t notDelivered, bool noPort);
+    void KeepReceived(const uint8_t* data, size_t n);  // under mutex_
     void StartConnection(bool retry);
 
     mutable std::mutex mutex_;
