@@ -27,20 +27,6 @@
 
 namespace nvs::test {
 
-// A TCP port on 127.0.0.1 that was free a moment ago (closed again so a server can take it).
-inline int FreeLocalPort() {
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    socklen_t len = sizeof a;
-    getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
-    const int port = ntohs(a.sin_port);
-    ::close(fd);
-    return port;
-}
-
 // Writes path (the stream) and path + ".tag", the time tags str2str reads with "::T": chunk i
 // (ending at chunkEnds[i]) is released 1.0 s + 150 ms * i after start.
 inline void WriteTimedStream(const QString& path, const std::string& stream, const std::vector<size_t>& chunkEnds) {

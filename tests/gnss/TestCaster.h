@@ -14,24 +14,9 @@
 #include <unistd.h>
 #include <vector>
 
-namespace nvs::test {
+#include "support/Loopback.h"
 
-// A TCP socket listening on 127.0.0.1 at a port the system picks (stored in port), with
-// backlog pending connections.
-inline int ListenOnLoopback(int backlog, int& port) {
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    int one = 1;
-    setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    socklen_t len = sizeof a;
-    getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
-    port = ntohs(a.sin_port);
-    ::listen(fd, backlog);
-    return fd;
-}
+namespace nvs::test {
 
 class TestCaster {
 public:

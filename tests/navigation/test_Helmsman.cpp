@@ -31,6 +31,7 @@
 #include "navigation/TFNav.h"
 #include "platform/MessageSink.h"
 #include "support/PtyPort.h"
+#include "support/SettingsText.h"
 #include "support/TestSupport.h"
 #include "tools/NavigationHooks.h"
 #include "tools/RealtimeHooks.h"
@@ -40,21 +41,14 @@
 
 namespace {
 
-#define kLine                                                                                         \
-    "Data Width     =8\nStop Bits      =1\nParity         =None\nPriority       =Normal\n"          \
-    "Delay          =5\nNMEA LOG       =False\nLog Time       =False\nEnable DTR     =True\n" \
-    "Enable RTS     =True\n"
-
 // WGS-84 without a datum shift, Transverse Mercator about 29 E from 41 N with false origin
 // 1000, 1000: the boat works near grid (1000, 1000), where single-precision vertices still
 // hold tenths of millimetres.
 const QByteArray kSettings =
-    "[GPS1 COMUNICATION SETTINGS]\nPort No        =COM7\nBaud Rate      =115200\n" kLine
-    "[SENSOR COMUNICATION SETTINGS]\nSensor Enabled     =0\nPort No         =COM8\nBaud Rate      =9600\n" kLine
+    "[GPS1 COMUNICATION SETTINGS]\nPort No        =COM7\nBaud Rate      =115200\n" NVS_SERIAL_PORT_LINES
+    "[SENSOR COMUNICATION SETTINGS]\nSensor Enabled     =0\nPort No         =COM8\nBaud Rate      =9600\n" NVS_SERIAL_PORT_LINES
     "[GYRO]\nGyro Enabled     =1\n"
-    "[GEODETIC_PARAMETERS]\nSemiMajorAxis=6378137.0\nInverseFlattening=0.0033528106647474805\nScale_PPM=0\n"
-    "X_Rotation=0\nY_Rotation=0\nZ_Rotation=0\nX_Shift=0\nY_Shift=0\nZ_Shift=0\nCentral_Meridian=29\n"
-    "Reference_Latitude=41\nScale_Factor=1\nFalse_Easting=1000\nFalse_Northing=1000\n"
+    NVS_TM29_GEODESY
     "[SENSOR_FORWARD]\nEnabled=0\n"
     "[NAVIGATION_SETTINGS]\nTrackDistance=5\nTrackWidth=2\nVesselColor=255\nVesselWidth=3\nColorTracklines1=65280\n"
     "ColorTracklines0=16711680\nBackgroundColor=16777215\n"

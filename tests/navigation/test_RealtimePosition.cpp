@@ -39,6 +39,7 @@
 #include "tools/TNavset.h"
 #include "platform/MessageSink.h"
 #include "support/PtyPort.h"
+#include "support/SettingsText.h"
 #include "support/TestSupport.h"
 #include "support/ProgramFixture.h"
 
@@ -115,16 +116,11 @@ protected:
 };
 
 // The port page's other fields, as the settings window stores them.
-#define kLine                                                                                         \
-    "Data Width     =8\nStop Bits      =1\nParity         =None\nPriority       =Normal\n"          \
-    "Delay          =5\nNMEA LOG       =False\nLog Time       =False\nEnable DTR     =True\n" \
-    "Enable RTS     =True\n"
-
 QByteArray Settings(int udpBase, const char* extra = "") {
     // The extra sections come first: the first of two equal keys is the one read.
-    return QByteArray(extra) + QByteArray("[GPS1 COMUNICATION SETTINGS]\nPort No        =COM7\nBaud Rate      =115200\n" kLine
+    return QByteArray(extra) + QByteArray("[GPS1 COMUNICATION SETTINGS]\nPort No        =COM7\nBaud Rate      =115200\n" NVS_SERIAL_PORT_LINES
                       "[SENSOR COMUNICATION SETTINGS]\nSensor Enabled     =0\nPort No         =COM8\n"
-                      "Baud Rate      =9600\n" kLine
+                      "Baud Rate      =9600\n" NVS_SERIAL_PORT_LINES
                       "[GYRO]\nGyro Enabled     =1\n"
                       "[GEODETIC_PARAMETERS]\nSemiMajorAxis=6378388.0\nInverseFlattening=0.0033670033670034\n"
                       "Scale_PPM=1.2\nX_Rotation=0.5\nY_Rotation=-0.3\nZ_Rotation=0.8\nX_Shift=-87.0\nY_Shift=-98.0\n"

@@ -40,6 +40,7 @@
 #include "navigation/TFNav.h"
 #include "platform/MessageSink.h"
 #include "support/PtyPort.h"
+#include "support/SettingsText.h"
 #include "support/TestSupport.h"
 #include "tools/TFShape.h"
 #include "tools/TfRealtime.h"
@@ -59,11 +60,6 @@ std::string Gga(const char* talker, int second, double lat, double lon, int qual
                                    Minutes(lon, true) + ",E," + std::to_string(quality) + ",14,0.7,31.250,M,36.800,M,1.0,0001");
 }
 
-#define kLine                                                                                         \
-    "Data Width     =8\nStop Bits      =1\nParity         =None\nPriority       =Normal\n"          \
-    "Delay          =5\nNMEA LOG       =False\nLog Time       =False\nEnable DTR     =True\n" \
-    "Enable RTS     =True\n"
-
 const char* kGeodetic =
     "[GEODETIC_PARAMETERS]\nSemiMajorAxis=6378137.0\nInverseFlattening=0.0033528106647474\n"
     "Scale_PPM=0\nX_Rotation=0\nY_Rotation=0\nZ_Rotation=0\nX_Shift=0\nY_Shift=0\n"
@@ -72,8 +68,8 @@ const char* kGeodetic =
 
 QByteArray Settings(const char* extra = "") {
     return QByteArray(extra) +
-           "[GPS1 COMUNICATION SETTINGS]\nPort No        =COM7\nBaud Rate      =115200\n" kLine
-           "[SENSOR COMUNICATION SETTINGS]\nSensor Enabled     =0\nPort No         =COM8\nBaud Rate      =9600\n" kLine
+           "[GPS1 COMUNICATION SETTINGS]\nPort No        =COM7\nBaud Rate      =115200\n" NVS_SERIAL_PORT_LINES
+           "[SENSOR COMUNICATION SETTINGS]\nSensor Enabled     =0\nPort No         =COM8\nBaud Rate      =9600\n" NVS_SERIAL_PORT_LINES
            "[SENSOR_FORWARD]\nEnabled=0\n" +
            kGeodetic +
            "[NAVIGATION_SETTINGS]\nTrackDistance=5\nTrackWidth=2\nVesselColor=255\nColorTracklines1=65280\n"

@@ -2,6 +2,7 @@
 // ends Receive, and the one cross-thread call, Shutdown, waking a worker blocked in Receive
 // long before its time-out.
 #include "platform/TcpConnection.h"
+#include "support/Loopback.h"
 
 #include <arpa/inet.h>
 #include <atomic>
@@ -23,17 +24,7 @@ using Clock = std::chrono::steady_clock;
 struct Listener {
     int fd = -1;
     int port = 0;
-    Listener() {
-        fd = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
-        socklen_t len = sizeof a;
-        getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
-        port = ntohs(a.sin_port);
-        ::listen(fd, 4);
-    }
+    Listener() { fd = nvs::test::ListenOnLoopback(4, port); }
     ~Listener() {
         if (fd >= 0) ::close(fd);
     }

@@ -36,23 +36,18 @@
 #include "tools/TfTheme.h"
 #include "support/ProgramFixture.h"
 #include "support/PtyPort.h"
+#include "support/SettingsText.h"
 #include "support/TestSupport.h"
+#include "support/TextContrast.h"
 
 namespace {
 
-#define kLine                                                                                         \
-    "Data Width     =8\nStop Bits      =1\nParity         =None\nPriority       =Normal\n"          \
-    "Delay          =5\nNMEA LOG       =False\nLog Time       =False\nEnable DTR     =True\n" \
-    "Enable RTS     =True\n"
-
 // Transverse Mercator about 29 E (no grid convergence on the meridian the boat sails).
 const QByteArray kSettings =
-    "[GPS1 COMUNICATION SETTINGS]\nPort No        =COM7\nBaud Rate      =115200\n" kLine
-    "[SENSOR COMUNICATION SETTINGS]\nSensor Enabled     =0\nPort No         =COM8\nBaud Rate      =9600\n" kLine
+    "[GPS1 COMUNICATION SETTINGS]\nPort No        =COM7\nBaud Rate      =115200\n" NVS_SERIAL_PORT_LINES
+    "[SENSOR COMUNICATION SETTINGS]\nSensor Enabled     =0\nPort No         =COM8\nBaud Rate      =9600\n" NVS_SERIAL_PORT_LINES
     "[GYRO]\nGyro Enabled     =1\n"
-    "[GEODETIC_PARAMETERS]\nSemiMajorAxis=6378137.0\nInverseFlattening=0.0033528106647474805\nScale_PPM=0\n"
-    "X_Rotation=0\nY_Rotation=0\nZ_Rotation=0\nX_Shift=0\nY_Shift=0\nZ_Shift=0\nCentral_Meridian=29\n"
-    "Reference_Latitude=41\nScale_Factor=1\nFalse_Easting=1000\nFalse_Northing=1000\n"
+    NVS_TM29_GEODESY
     "[SENSOR_FORWARD]\nEnabled=0\n"
     "[NAVIGATION_SETTINGS]\nVesselColor=255\nVesselWidth=3\nBackgroundColor=16777215\n"
     "[VESSEL_SHAPE]\nNumber of circles=2\nRadious of first circle=10\nCirecle offset interval=10\n"
@@ -167,30 +162,7 @@ TEST_F(ViewsOnScreen, HeadUpHelmsmanMapShowsItsChainageLabelsUpright) {
     EXPECT_FALSE(Shows(onScreen, turned));
 }
 
-double Luminance(const QColor& c) {
-    const auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
-    return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
-}
-
-// WCAG contrast of a text with its background, from the pixels of its box: the background
-// is the commonest colour there, the text's colour the pixel that differs most from it.
-double TextContrast(const QImage& image, const QRect& box) {
-    std::map<QRgb, int> counts;
-    const QRect r = box.intersected(image.rect());
-    for (int y = r.top(); y <= r.bottom(); ++y)
-        for (int x = r.left(); x <= r.right(); ++x) ++counts[image.pixel(x, y) | 0xFF000000u];
-    if (counts.empty()) return 0;
-    QRgb background = counts.begin()->first;
-    for (const auto& [rgb, n] : counts)
-        if (n > counts[background]) background = rgb;
-    const double lb = Luminance(QColor(background));
-    double best = 1;
-    for (const auto& [rgb, n] : counts) {
-        const double l = Luminance(QColor(rgb));
-        best = std::max(best, (std::max(l, lb) + 0.05) / (std::min(l, lb) + 0.05));
-    }
-    return best;
-}
+using nvs::test::TextContrast;
 
 TEST_F(ViewsOnScreen, DarkLooksLeaveTheMapAsSetAndTheSettingsReadable) {
     WriteSettings(kSettings);
