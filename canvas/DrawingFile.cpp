@@ -77,7 +77,7 @@ bool CaptureShape(const TNShape& s, DrawingRecord& r) {
             r.angle = q->Angle;
             r.bold = q->Bold;
             r.italic = q->Italic;
-            r.fontName = q->FontName == "0" ? std::string() : q->FontName;
+            if (q->FontName != "0") r.fontName = q->FontName;
             r.text = q->Text;
             return true;
         }
