@@ -66,7 +66,7 @@ int MapImport::AddXyzPoints(CanvasModel& canvas, int layerId, const std::vector<
     if (points.empty()) return 0;
     // A point and its label take about 600 bytes of heap with their places in the map's
     // indexes; a million of them come at once.
-    const LargeHeapGrowth heap(points.size() * 640);
+    const LargeHeapGrowth heap(points.size() * 384);
     canvas.ReserveShapes(points.size() * 2);
     // The shapes are made whole, with what AddPoint and AddText would give them and the
     // size and alignment set afterwards, and then handed to the map: a million soundings
