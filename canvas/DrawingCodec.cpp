@@ -1,5 +1,7 @@
 #include "canvas/DrawingCodec.h"
 
+#include "platform/LargeHeapGrowth.h"
+
 #include "platform/ParallelFor.h"
 
 #include <zlib.h>
@@ -95,6 +97,10 @@ std::optional<std::string> DrawingCodec::Decode(std::string_view bytes, std::siz
     // megabytes, and copying it through a small buffer costs more than inflating it.
     std::string out;
     std::size_t capacity = std::min<std::size_t>(maxText + 1, std::max<std::size_t>(bytes.size() * 16, 1u << 16));  // drawing text deflates about 12:1
+    // Faulted in at once (in huge pages where the kernel gives them) instead of a page at a
+    // time as inflate first writes each one.
+    out.reserve(capacity);
+    PrefaultForWrite(out.data(), capacity);
     out.resize(capacity);
     std::size_t pos = 4;
     int rc = Z_OK;

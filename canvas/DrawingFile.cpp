@@ -401,8 +401,9 @@ bool DrawingFile::LoadDrawing(CanvasModel& canvas, const std::string& fileName, 
             return Fail("The file is damaged or cut short, or its drawing text passes the limit of " +
                         std::to_string(limits.maxDrawingTextBytes >> 20) + " MB.");
         bytes = std::string();
-        const std::string text = DrawingText::Decode(*raw);
-        raw.reset();
+        std::string converted;
+        const std::string_view text = DrawingText::DecodedView(*raw, converted);
+        if (!converted.empty()) raw.reset();
         // A file without one record the reader knows is not a drawing (a binary file, a
         // wrong file picked): it must not wipe the map. Reading cannot fail past this point.
         DrawingRecord r;
@@ -411,7 +412,17 @@ bool DrawingFile::LoadDrawing(CanvasModel& canvas, const std::string& fileName, 
         long long shapes = 0, vertices = 0;
         if (merge) CountWritten(canvas, false, shapes, vertices);
         bool any = false;
-        for (DrawingReader counter(text); counter.Next(r);) {
+        // Every record and every vertex takes a line of its own: when the lines alone could
+        // not pass a limit, neither can what they hold, and the drawing is read only once.
+        long long newlines = 0, returns = 0;
+        for (const char c : text) {
+            newlines += c == '\n';
+            returns += c == '\r';
+        }
+        const long long lines = 1 + newlines + returns;
+        const bool fits = limits.Refusal(shapes + lines, vertices + lines).empty();
+        if (fits) any = DrawingReader(text).Next(r);
+        for (DrawingReader counter(fits ? std::string_view() : text); counter.Next(r);) {
             any = true;
             if (r.keyword != DrawingKeyword::World && r.keyword != DrawingKeyword::Layer) ++shapes;
             vertices += static_cast<long long>(r.vertices.size());
@@ -426,7 +437,7 @@ bool DrawingFile::LoadDrawing(CanvasModel& canvas, const std::string& fileName, 
         if (!any) return Fail("The file holds no drawing.");
         if (!merge) canvas.ResetDrawing();
         // About one shape per line: the store is sized once instead of regrowing on the way.
-        canvas.ReserveShapes(static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')));
+        canvas.ReserveShapes(static_cast<std::size_t>(newlines));
         ApplyState state;
         DrawingReader reader(text);
         while (reader.Next(r)) ApplyRecord(canvas, r, state);
