@@ -1,7 +1,6 @@
 #include "canvas/DrawingCodec.h"
 
 #include "platform/LargeHeapGrowth.h"
-
 #include "platform/ParallelFor.h"
 
 #include <zlib.h>
@@ -36,7 +35,12 @@ bool DeflatePiece(std::string_view text, std::size_t begin, std::size_t end, boo
             return false;
         }
     }
-    out.resize(deflateBound(&z, static_cast<uLong>(end - begin)) + 16);
+    // Room for the worst case, most of it never written: faulted in at once rather than a
+    // page at a time as the zeroing of resize touches it.
+    const std::size_t bound = deflateBound(&z, static_cast<uLong>(end - begin)) + 16;
+    out.reserve(bound);
+    PrefaultForWrite(out.data(), bound);
+    out.resize(bound);
     z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(text.data() + begin));
     z.avail_in = static_cast<uInt>(end - begin);
     z.next_out = reinterpret_cast<Bytef*>(out.data());
@@ -78,6 +82,7 @@ std::optional<std::string> DrawingCodec::Compress(std::string_view text) {
     for (const std::string& p : pieces) total += p.size();
     std::string out;
     out.reserve(total);
+    PrefaultForWrite(out.data(), total);
     out.append(kMagic, 4);
     out.push_back(static_cast<char>(0x78));  // deflate, 32 KiB window
     out.push_back(static_cast<char>(0x9C));  // default level; (0x78 << 8 | 0x9C) % 31 == 0

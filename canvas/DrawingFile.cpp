@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "platform/LargeHeapGrowth.h"
 #include "platform/MessageSink.h"
 #include "platform/ParallelFor.h"
 #include "platform/WholeFile.h"
@@ -202,6 +203,7 @@ static void AppendRecordsText(const CanvasModel& canvas, bool selectedOnly, std:
         try {
             std::string& out = parts[i];
             out.reserve(kRange * 96);
+            PrefaultForWrite(out.data(), out.capacity());
             DrawingRecord r;
             const std::size_t end = std::min(order.size(), (i + 1) * kRange);
             for (std::size_t k = i * kRange; k < end; ++k)
@@ -214,7 +216,10 @@ static void AppendRecordsText(const CanvasModel& canvas, bool selectedOnly, std:
     if (std::find(failed.begin(), failed.end(), 1) != failed.end()) throw std::bad_alloc();
     std::size_t total = text.size();
     for (const std::string& p : parts) total += p.size();
-    text.reserve(total);
+    if (total > text.capacity()) {
+        text.reserve(total);
+        PrefaultForWrite(text.data(), text.capacity());
+    }
     for (std::string& p : parts) {
         text += p;
         std::string().swap(p);
@@ -369,6 +374,7 @@ bool DrawingFile::SaveDrawing(const CanvasModel& canvas, const std::string& file
         std::string text;
         text.reserve(std::min<std::size_t>(limits.maxDrawingTextBytes,
                                            4096 + static_cast<size_t>(canvas.ShapeCount()) * 96));  // one allocation for a whole day
+        PrefaultForWrite(text.data(), text.capacity());
         DrawingText::AppendHeader(text, createdOn);
         AppendRecordsText(canvas, selectedOnly, text);
         if (std::string why = limits.TextRefusal(text.size()); !why.empty()) return Fail(why);
