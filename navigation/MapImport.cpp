@@ -65,8 +65,9 @@ int MapImport::AddXyzPoints(CanvasModel& canvas, int layerId, const std::vector<
     if (firstNumber) *firstNumber = -1;
     if (points.empty()) return 0;
     // A point and its label take about 380 bytes of heap with their places in the map's
-    // drawing order; a million of them come at once.
-    const LargeHeapGrowth heap(points.size() * 384);
+    // drawing order; a million of them come at once. Readied short of what they take, the
+    // rest is faulted in a page at a time, which costs more than the room left over.
+    const LargeHeapGrowth heap(points.size() * 448);
     canvas.ReserveShapes(points.size() * 2);
     // The shapes are made whole, with what AddPoint and AddText would give them and the
     // size and alignment set afterwards, and then handed to the map: a million soundings
