@@ -1,11 +1,13 @@
-// Map import and export: an XYZ list of 1,000,000 points onto a layer (target: within 1 s,
-// the first import in a fresh process as well as later ones),
+// Map import and export: an XYZ list of 1,000,000 points onto a layer (target: within 0.6 s
+// and a peak resident size of the whole process of at most 250 MiB, the first import in a
+// fresh process, read from the kernel's count as "peak_MiB"; later imports within 1 s),
 // a KML of 100,000 placemarks read, projected and put on the map (within 2 s), and a track
 // of 1,000,000 points exported as KMZ (within 2 s). Each runs the units the File menu's
 // handlers call, on a fresh map, with the settings' datum shift and Transverse Mercator.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <fstream>
 #include <memory>
 #include <string>
 
@@ -51,6 +53,22 @@ const std::string& MillionPointList() {
     return text;
 }
 
+// The process's peak resident size so far, in MiB, as the kernel counts it (VmHWM); 0 where
+// it cannot be read.
+double PeakResidentMiB() {
+    std::ifstream status("/proc/self/status");
+    std::string key;
+    while (status >> key) {
+        if (key == "VmHWM:") {
+            double kib = 0;
+            status >> kib;
+            return kib / 1024.0;
+        }
+        status.ignore(1 << 16, '\n');
+    }
+    return 0;
+}
+
 // Imports done so far in this process: the first one finds a heap that has never held a
 // map, which is what a surveyor's first import of the day meets.
 int importsDone = 0;
@@ -59,9 +77,13 @@ void ImportOnce(benchmark::State& state, const std::string& text) {
     auto map = std::make_unique<nvs::CanvasModel>();
     const nvs::XyzResult read = nvs::XyzReader::Parse(text);
     const int layer = nvs::MapImport::ReplaceLayer(*map, "soundings");
-    benchmark::DoNotOptimize(nvs::MapImport::AddXyzPoints(*map, layer, read.points));
+    const int added = nvs::MapImport::AddXyzPoints(*map, layer, read.points);
     map->ZoomExtents();
     ++importsDone;
+    // The figure is worth something only for the map the program makes: every sounding a
+    // point and its height.
+    if (added != 1'000'000 || map->ShapeCount() != 2'000'000 || map->Shapes().LayerCount(layer) != 2'000'000)
+        state.SkipWithError("the import did not make a point and a label for each of the million soundings");
     // Taking the map down again is no part of the import.
     state.PauseTiming();
     map.reset();
@@ -81,6 +103,8 @@ void BM_ImportXyzMillionPointsFirst(benchmark::State& state) {
         ImportOnce(state, text);
     }
     state.SetItemsProcessed(state.iterations() * 1'000'000);
+    // The whole process at its largest: the list's text, the points read and the map.
+    state.counters["peak_MiB"] = PeakResidentMiB();
 }
 // Registered first, so it runs before every other import of the program.
 BENCHMARK(BM_ImportXyzMillionPointsFirst)->Iterations(1)->Unit(benchmark::kMillisecond);

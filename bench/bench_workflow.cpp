@@ -1,6 +1,6 @@
 // The surveyor's day on the map: a day's project (100,000 shapes and a track of 1,000,000
-// points, one line per fix as the map timer adds them) saved and loaded, target within 1 s
-// each; and a measuring drag over that map repainted, target within 4 ms per mouse move with
+// points, one line per fix as the map timer adds them) saved within 0.5 s and opened within
+// 0.6 s; and a measuring drag over that map repainted, target within 4 ms per mouse move with
 // the map's picture kept (overlay only).
 #include <benchmark/benchmark.h>
 
@@ -79,6 +79,7 @@ std::string BenchFile(const char* name) {
 void BM_SaveDayProject(benchmark::State& state) {
     nvs::CanvasModel c;
     FillDay(c);
+    if (c.ShapeCount() != 1'100'000) state.SkipWithError("the day's map is not the one the figure is for");
     const std::string path = BenchFile("day-save.nvpx");
     for (auto _ : state)
         if (!nvs::DrawingFile::SaveDrawing(c, path, false)) state.SkipWithError("save failed");
@@ -100,6 +101,7 @@ void BM_LoadDayProject(benchmark::State& state) {
         state.ResumeTiming();
         if (!nvs::DrawingFile::LoadDrawing(*c, path, false)) state.SkipWithError("load failed");
         shapes = c->ShapeCount();
+        if (shapes != 1'100'000) state.SkipWithError("the project did not open whole");
         state.PauseTiming();
         c.reset();
         state.ResumeTiming();

@@ -649,7 +649,7 @@ double CanvasModel::GetPolylineY(int n, int index) const {
 #define SHAPE_GET(name, field, def, type)                      \
     type CanvasModel::name(int n) const {                      \
         const TNShape* s = store_.Find(n);                     \
-        return s ? s->field : def;                             \
+        return s ? type(s->field) : type(def);                 \
     }
 #define SHAPE_SET(name, field, type)                           \
     void CanvasModel::name(int n, type v) {                    \

@@ -348,7 +348,7 @@ QRect PixelBoxOf(const TNShape& s, double left, double top, double f) {
 
 void CanvasRenderer::TextBoxes(const TNText& t, const CanvasModel& m, const PassView& v, QRect& reach, QRect& drawn) {
     // Sounding texts come by the hundred in one or two fonts: their metrics are kept.
-    const std::string font = t.FontName + '\n' + std::to_string(t.DrawnFontSize()) + (t.Bold ? "b" : "") + (t.Italic ? "i" : "");
+    const std::string font = t.FontName.str() + '\n' + std::to_string(t.DrawnFontSize()) + (t.Bold ? "b" : "") + (t.Italic ? "i" : "");
     auto it = textMetrics_.find(font);
     if (it == textMetrics_.end()) {
         if (textMetrics_.size() > 64) textMetrics_.clear();

@@ -1,5 +1,6 @@
 #include "canvas/DrawingCodec.h"
 
+#include "platform/LargeHeapGrowth.h"
 #include "platform/ParallelFor.h"
 
 #include <zlib.h>
@@ -34,7 +35,12 @@ bool DeflatePiece(std::string_view text, std::size_t begin, std::size_t end, boo
             return false;
         }
     }
-    out.resize(deflateBound(&z, static_cast<uLong>(end - begin)) + 16);
+    // Room for the worst case, most of it never written: faulted in at once rather than a
+    // page at a time as the zeroing of resize touches it.
+    const std::size_t bound = deflateBound(&z, static_cast<uLong>(end - begin)) + 16;
+    out.reserve(bound);
+    PrefaultForWrite(out.data(), bound);
+    out.resize(bound);
     z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(text.data() + begin));
     z.avail_in = static_cast<uInt>(end - begin);
     z.next_out = reinterpret_cast<Bytef*>(out.data());
@@ -76,6 +82,7 @@ std::optional<std::string> DrawingCodec::Compress(std::string_view text) {
     for (const std::string& p : pieces) total += p.size();
     std::string out;
     out.reserve(total);
+    PrefaultForWrite(out.data(), total);
     out.append(kMagic, 4);
     out.push_back(static_cast<char>(0x78));  // deflate, 32 KiB window
     out.push_back(static_cast<char>(0x9C));  // default level; (0x78 << 8 | 0x9C) % 31 == 0
@@ -95,6 +102,10 @@ std::optional<std::string> DrawingCodec::Decode(std::string_view bytes, std::siz
     // megabytes, and copying it through a small buffer costs more than inflating it.
     std::string out;
     std::size_t capacity = std::min<std::size_t>(maxText + 1, std::max<std::size_t>(bytes.size() * 16, 1u << 16));  // drawing text deflates about 12:1
+    // Faulted in at once (in huge pages where the kernel gives them) instead of a page at a
+    // time as inflate first writes each one.
+    out.reserve(capacity);
+    PrefaultForWrite(out.data(), capacity);
     out.resize(capacity);
     std::size_t pos = 4;
     int rc = Z_OK;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "platform/LargeHeapGrowth.h"
 #include "platform/MessageSink.h"
 #include "platform/ParallelFor.h"
 #include "platform/WholeFile.h"
@@ -77,7 +78,7 @@ bool CaptureShape(const TNShape& s, DrawingRecord& r) {
             r.angle = q->Angle;
             r.bold = q->Bold;
             r.italic = q->Italic;
-            r.fontName = q->FontName == "0" ? std::string() : q->FontName;
+            if (q->FontName != "0") r.fontName = q->FontName;
             r.text = q->Text;
             return true;
         }
@@ -202,6 +203,7 @@ static void AppendRecordsText(const CanvasModel& canvas, bool selectedOnly, std:
         try {
             std::string& out = parts[i];
             out.reserve(kRange * 96);
+            PrefaultForWrite(out.data(), out.capacity());
             DrawingRecord r;
             const std::size_t end = std::min(order.size(), (i + 1) * kRange);
             for (std::size_t k = i * kRange; k < end; ++k)
@@ -214,7 +216,10 @@ static void AppendRecordsText(const CanvasModel& canvas, bool selectedOnly, std:
     if (std::find(failed.begin(), failed.end(), 1) != failed.end()) throw std::bad_alloc();
     std::size_t total = text.size();
     for (const std::string& p : parts) total += p.size();
-    text.reserve(total);
+    if (total > text.capacity()) {
+        text.reserve(total);
+        PrefaultForWrite(text.data(), text.capacity());
+    }
     for (std::string& p : parts) {
         text += p;
         std::string().swap(p);
@@ -369,6 +374,7 @@ bool DrawingFile::SaveDrawing(const CanvasModel& canvas, const std::string& file
         std::string text;
         text.reserve(std::min<std::size_t>(limits.maxDrawingTextBytes,
                                            4096 + static_cast<size_t>(canvas.ShapeCount()) * 96));  // one allocation for a whole day
+        PrefaultForWrite(text.data(), text.capacity());
         DrawingText::AppendHeader(text, createdOn);
         AppendRecordsText(canvas, selectedOnly, text);
         if (std::string why = limits.TextRefusal(text.size()); !why.empty()) return Fail(why);
@@ -401,8 +407,9 @@ bool DrawingFile::LoadDrawing(CanvasModel& canvas, const std::string& fileName, 
             return Fail("The file is damaged or cut short, or its drawing text passes the limit of " +
                         std::to_string(limits.maxDrawingTextBytes >> 20) + " MB.");
         bytes = std::string();
-        const std::string text = DrawingText::Decode(*raw);
-        raw.reset();
+        std::string converted;
+        const std::string_view text = DrawingText::DecodedView(*raw, converted);
+        if (!converted.empty()) raw.reset();
         // A file without one record the reader knows is not a drawing (a binary file, a
         // wrong file picked): it must not wipe the map. Reading cannot fail past this point.
         DrawingRecord r;
@@ -411,7 +418,17 @@ bool DrawingFile::LoadDrawing(CanvasModel& canvas, const std::string& fileName, 
         long long shapes = 0, vertices = 0;
         if (merge) CountWritten(canvas, false, shapes, vertices);
         bool any = false;
-        for (DrawingReader counter(text); counter.Next(r);) {
+        // Every record and every vertex takes a line of its own: when the lines alone could
+        // not pass a limit, neither can what they hold, and the drawing is read only once.
+        long long newlines = 0, returns = 0;
+        for (const char c : text) {
+            newlines += c == '\n';
+            returns += c == '\r';
+        }
+        const long long lines = 1 + newlines + returns;
+        const bool fits = limits.Refusal(shapes + lines, vertices + lines).empty();
+        if (fits) any = DrawingReader(text).Next(r);
+        for (DrawingReader counter(fits ? std::string_view() : text); counter.Next(r);) {
             any = true;
             if (r.keyword != DrawingKeyword::World && r.keyword != DrawingKeyword::Layer) ++shapes;
             vertices += static_cast<long long>(r.vertices.size());
@@ -426,7 +443,7 @@ bool DrawingFile::LoadDrawing(CanvasModel& canvas, const std::string& fileName, 
         if (!any) return Fail("The file holds no drawing.");
         if (!merge) canvas.ResetDrawing();
         // About one shape per line: the store is sized once instead of regrowing on the way.
-        canvas.ReserveShapes(static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')));
+        canvas.ReserveShapes(static_cast<std::size_t>(newlines));
         ApplyState state;
         DrawingReader reader(text);
         while (reader.Next(r)) ApplyRecord(canvas, r, state);

@@ -1,5 +1,8 @@
 #include "canvas/DrawingText.h"
 
+#include <cstdint>
+#include <cstring>
+
 #include <charconv>
 #include <chrono>
 #include <cmath>
@@ -254,6 +257,31 @@ bool ParseShape(DrawingRecord& r, Fields& f, Lines& lines) {
 std::string DrawingText::Decode(std::string_view raw) {
     if (raw.size() >= 3 && raw.compare(0, 3, "\xEF\xBB\xBF") == 0) raw.remove_prefix(3);
     return CodePage::ToUtf8(raw, TextCodePage::Utf8);
+}
+
+namespace {
+
+// Whether every byte is below 0x80, eight at a time: a day's drawing is a hundred megabytes.
+bool AllAscii(std::string_view s) {
+    std::size_t i = 0;
+    std::uint64_t any = 0;
+    for (; i + 8 <= s.size(); i += 8) {
+        std::uint64_t w;
+        std::memcpy(&w, s.data() + i, 8);
+        any |= w;
+    }
+    for (; i < s.size(); ++i) any |= static_cast<unsigned char>(s[i]);
+    return (any & 0x8080808080808080ull) == 0;
+}
+
+}  // namespace
+
+std::string_view DrawingText::DecodedView(std::string_view raw, std::string& converted) {
+    std::string_view text = raw;
+    if (text.size() >= 3 && text.compare(0, 3, "\xEF\xBB\xBF") == 0) text.remove_prefix(3);
+    if (AllAscii(text) || CodePage::IsValidUtf8(text)) return text;
+    converted = Decode(raw);
+    return converted;
 }
 
 bool DrawingReader::Next(DrawingRecord& r) {

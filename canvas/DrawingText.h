@@ -76,6 +76,9 @@ public:
     // File text to UTF-8: a byte-order mark is dropped; text that is not valid UTF-8 is read
     // as Windows-1254.
     static std::string Decode(std::string_view raw);
+    // The same text without a copy where none is needed: a view into raw when it is UTF-8
+    // already (a drawing the program wrote is), else Decode's result, kept in converted.
+    static std::string_view DecodedView(std::string_view raw, std::string& converted);
     static void AppendHeader(std::string& out, const std::string& createdOn);
     static void AppendRecord(std::string& out, const DrawingRecord& r);
     // Reads the text; records missing their required fields are skipped, unknown lines too.

@@ -3,12 +3,12 @@
 // project refuses beyond it, opening one refuses beyond it, and the importers (XYZ, DXF) count
 // what a file would make and refuse beyond it, so whatever the program saves it opens again.
 //
-// Sized by memory, measured on the map as it is (x86-64, shapes with their store entry and
-// spatial index): a point costs about 270 bytes, a line 275, a depth text 370. A sounding
-// imported from XYZ makes a point and its depth text, about 640 bytes for the two. kMaxShapes
-// shapes of that mix take about 5 GB, which a survey laptop of 8 GB still holds with the
-// program's other needs; a day of soundings is the floor (24 h at 10 Hz makes 1.7 million
-// shapes, at 50 Hz 8.6 million). Polyline vertices cost 8 bytes each in the map and about 32
+// Sized by memory, measured on the map as it is (x86-64, shapes with their store entry, before
+// the spatial index is built for a close view): a point or a line costs about 180 bytes, a depth
+// text about 210. A sounding imported from XYZ makes a point and its depth text, about 420 bytes
+// for the two (bench_mapfiles, bytes_per_sounding). kMaxShapes shapes of that mix take about
+// 3.4 GB, which a survey laptop of 8 GB still holds with the program's other needs; a day of
+// soundings is the floor (24 h at 10 Hz makes 1.7 million shapes, at 50 Hz 8.6 million). Polyline vertices cost 8 bytes each in the map and about 32
 // in the drawing text. The drawing text of a project is built whole in memory before it is
 // compressed (and inflated whole when it is opened), so it has a ceiling of its own.
 #include <cstddef>

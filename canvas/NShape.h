@@ -9,6 +9,7 @@
 #include <string>
 
 #include "canvas/NPainter.h"
+#include "canvas/ShortText.h"
 
 namespace nvs {
 
@@ -73,6 +74,8 @@ struct TNPixelMap {
 // distance to (x1, y1).
 double PointSegmentDistance(double px, double py, double x1, double y1, double x2, double y2);
 
+// A map holds millions of shapes: the fields are ordered so that none is padded, and the
+// texts take a word each (ShortText).
 class TNShape {
 public:
     int ShapeNumber = 0;
@@ -82,13 +85,13 @@ public:
     int PenWidth = 1;
     int PenStyle = 0;  // stored and copied from the layer; never applied when drawing
     TColor BrushColor = 0xFFFFFF;
-    std::uint8_t BrushStyle = 1;  // 0 solid, 1 clear
     int UserData = 0;
+    int UserValue = 0;
+    std::uint8_t BrushStyle = 1;  // 0 solid, 1 clear
     bool Selected = false;
     bool Visible = true;
-    int UserValue = 0;
-    std::string UserText;
-    std::string Tag;
+    ShortText UserText;
+    ShortText Tag;
     double MinX = 0, MinY = 0, MaxX = 0, MaxY = 0;
 
     virtual ~TNShape() = default;

@@ -4,7 +4,7 @@
 
 namespace nvs {
 
-int Utf8Length(const std::string& s) {
+int Utf8Length(std::string_view s) {
     int n = 0;
     for (unsigned char c : s)
         if ((c & 0xC0) != 0x80) ++n;
@@ -19,7 +19,7 @@ TNText::TNText(double x, double y, const std::string& text, int styleIndex, int 
     UpdateBounds();
 }
 
-int TNText::CharCount() const { return Utf8Length(Text); }
+int TNText::CharCount() const { return Utf8Length(Text.view()); }
 
 int TNText::DrawnFontSize() const {
     if (!(FontSize > 0)) return 10;
@@ -41,10 +41,11 @@ void TNText::Draw(TNPainter& canvas, double left, double right, double top, doub
     canvas.SetFontColor(Selected ? SelectedColor : PenColor);
     canvas.SetBrush(0xFFFFFF, 1);
     canvas.SetFontOrientation(Angle == 0 ? 0 : ClampToInt(Angle * 10));
-    const int tw = canvas.TextWidth(Text), th = canvas.TextHeight(Text);
+    const std::string text = Text;
+    const int tw = canvas.TextWidth(text), th = canvas.TextHeight(text);
     const int dx = HAlign == 2 ? -tw : HAlign == 1 ? -tw / 2 : 0;
     const int dy = VAlign == 2 ? -th : VAlign == 1 ? -th / 2 : 0;
-    canvas.TextOutAnchored(px, py, dx, dy, Text);
+    canvas.TextOutAnchored(px, py, dx, dy, text);
     canvas.SetFontOrientation(0);
 }
 

@@ -9,13 +9,13 @@ namespace nvs {
 class TNText : public TNShape {
 public:
     double X = 0, Y = 0;
-    std::string Text;
-    int StyleIndex = 0;
+    ShortText Text;
     double Angle = 0;  // degrees, counter-clockwise
+    double FontSize = 10;
+    ShortText FontName = "Arial";
+    int StyleIndex = 0;
     int HAlign = 0;
     int VAlign = 0;
-    double FontSize = 10;
-    std::string FontName = "Arial";
     bool Bold = false;
     bool Italic = false;
 
@@ -36,6 +36,6 @@ public:
 };
 
 // Number of code points in a UTF-8 string.
-int Utf8Length(const std::string& s);
+int Utf8Length(std::string_view s);
 
 }  // namespace nvs

@@ -45,6 +45,24 @@ void ShapeStore::DropEntry(int number) {
     sparse_.erase(number);
 }
 
+WorldBox& ShapeStore::IndexedBox(int number) const {
+    if (number >= 0 && static_cast<std::size_t>(number) < DenseSize() && DenseAt(static_cast<std::size_t>(number)).shape) {
+        const auto n = static_cast<std::size_t>(number);
+        const std::size_t page = n >> PageBits;
+        if (boxPages_.size() <= page) boxPages_.resize(pages_.size());
+        if (!boxPages_[page]) boxPages_[page] = std::make_unique<WorldBox[]>(PageSize);
+        return boxPages_[page][n & (PageSize - 1)];
+    }
+    return sparseBoxes_[number];
+}
+
+void ShapeStore::DropIndex() const {
+    indexBuilt_ = false;
+    index_ = SpatialIndex();
+    boxPages_.clear();
+    sparseBoxes_.clear();
+}
+
 TNShape* ShapeStore::Find(int number) const {
     const Entry* e = EntryOf(number);
     return e ? e->shape.get() : nullptr;
@@ -137,10 +155,9 @@ TNShape* ShapeStore::Append(std::unique_ptr<TNShape> shape) {
     if (EntryOf(number)) return nullptr;
     Entry& e = NewEntry(number);
     e.key = nextKey_++;
-    e.box = IndexBox(*raw);
     e.shape = std::move(shape);
     const std::int64_t key = e.key;
-    const WorldBox box = e.box;
+    const WorldBox box = IndexBox(*raw);
     BeforeAppendOrder();
     order_.push_back(raw);
     keys_.push_back(key);
@@ -150,10 +167,12 @@ TNShape* ShapeStore::Append(std::unique_ptr<TNShape> shape) {
     if (indexBuilt_) {
         // Rebuild with a finer grid once the map has grown a lot since the cell size was
         // chosen; otherwise one insertion.
-        if (order_.size() > 4 * indexBuiltCount_ + 1024)
-            indexBuilt_ = false;
-        else
+        if (order_.size() > 4 * indexBuiltCount_ + 1024) {
+            DropIndex();
+        } else {
+            IndexedBox(number) = box;
             index_.Insert({raw, key}, box);
+        }
     }
     return raw;
 }
@@ -166,6 +185,11 @@ size_t ShapeStore::PositionOf(std::int64_t key) const {
 std::unique_ptr<TNShape> ShapeStore::Remove(int number) {
     Entry* found = EntryOf(number);
     if (!found) return nullptr;
+    // Out of the index while its box can still be found by its entry.
+    if (indexBuilt_) {
+        index_.Remove(found->shape.get(), IndexedBox(number));
+        sparseBoxes_.erase(number);
+    }
     Entry e = std::move(*found);
     DropEntry(number);
     const size_t pos = PositionOf(e.key);
@@ -175,7 +199,6 @@ std::unique_ptr<TNShape> ShapeStore::Remove(int number) {
         keys_.erase(keys_.begin() + static_cast<long>(pos));
     }
     if (--layerCounts_[e.shape->LayerId] <= 0) layerCounts_.erase(e.shape->LayerId);
-    if (indexBuilt_) index_.Remove(e.shape.get(), e.box);
     ++generation_;
     return std::move(e.shape);
 }
@@ -189,7 +212,10 @@ int ShapeStore::RemoveIf(const std::function<bool(const TNShape&)>& pred,
         if (pred(*s)) {
             if (removed == 0) OrderChanged(r);
             if (onRemove) onRemove(*s);
-            if (indexBuilt_) index_.Remove(s, EntryOf(s->ShapeNumber)->box);
+            if (indexBuilt_) {
+                index_.Remove(s, IndexedBox(s->ShapeNumber));
+                sparseBoxes_.erase(s->ShapeNumber);
+            }
             if (--layerCounts_[s->LayerId] <= 0) layerCounts_.erase(s->LayerId);
             DropEntry(s->ShapeNumber);  // deletes the shape
             ++removed;
@@ -203,7 +229,7 @@ int ShapeStore::RemoveIf(const std::function<bool(const TNShape&)>& pred,
     keys_.resize(w);
     if (removed) ++generation_;
     // Removing most of a big map leaves the grid too coarse or too fine: start again later.
-    if (removed > 0 && static_cast<size_t>(removed) > order_.size()) indexBuilt_ = false;
+    if (removed > 0 && static_cast<size_t>(removed) > order_.size()) DropIndex();
     return removed;
 }
 
@@ -215,8 +241,7 @@ void ShapeStore::Clear() {
     pages_.clear();
     sparse_.clear();
     layerCounts_.clear();
-    indexBuilt_ = false;
-    index_ = SpatialIndex();
+    DropIndex();
     maxPenWidth_ = 1;
     maxTextChars_ = 0;
     maxReachPixels_ = 3;
@@ -252,9 +277,12 @@ bool ShapeStore::BringToFront(int number) {
     BeforeAppendOrder();
     order_.push_back(s);
     keys_.push_back(key);
-    if (indexBuilt_) index_.Remove(s, it->box);
     it->key = key;
-    if (indexBuilt_) index_.Insert({s, key}, it->box);
+    if (indexBuilt_) {
+        const WorldBox& box = IndexedBox(number);
+        index_.Remove(s, box);
+        index_.Insert({s, key}, box);
+    }
     ++generation_;
     return true;
 }
@@ -271,9 +299,12 @@ bool ShapeStore::SendToBack(int number) {
     firstKey_ = key;
     order_.insert(order_.begin(), s);
     keys_.insert(keys_.begin(), key);
-    if (indexBuilt_) index_.Remove(s, it->box);
     it->key = key;
-    if (indexBuilt_) index_.Insert({s, key}, it->box);
+    if (indexBuilt_) {
+        const WorldBox& box = IndexedBox(number);
+        index_.Remove(s, box);
+        index_.Insert({s, key}, box);
+    }
     ++generation_;
     return true;
 }
@@ -299,11 +330,14 @@ void ShapeStore::GeometryChanged(TNShape* shape) {
     NoteExtents(*shape, nb);
     // A boat's thousands of arrow lines move a little at every tick, mostly within the
     // cells they were in.
-    if (indexBuilt_ && !index_.SamePlace(it->box, nb)) {
-        index_.Remove(shape, it->box);
-        index_.Insert({shape, it->key}, nb);
+    if (indexBuilt_) {
+        WorldBox& box = IndexedBox(shape->ShapeNumber);
+        if (!index_.SamePlace(box, nb)) {
+            index_.Remove(shape, box);
+            index_.Insert({shape, it->key}, nb);
+        }
+        box = nb;
     }
-    it->box = nb;
 }
 
 int ShapeStore::LayerCount(int layerId) const {
@@ -325,8 +359,10 @@ std::vector<TNShape*> ShapeStore::LayerShapes(int layerId) const {
 void ShapeStore::BuildIndex() const {
     WorldBox ext{0, 0, 0, 0};
     bool any = false;
+    boxPages_.clear();
+    sparseBoxes_.clear();
     for (const TNShape* s : order_) {
-        const WorldBox& b = EntryOf(s->ShapeNumber)->box;
+        const WorldBox& b = IndexedBox(s->ShapeNumber) = IndexBox(*s);
         if (!(std::isfinite(b.minX) && std::isfinite(b.maxX) && std::isfinite(b.minY) && std::isfinite(b.maxY)))
             continue;
         if (std::fabs(b.minX) > 1e15 || std::fabs(b.maxX) > 1e15 || std::fabs(b.minY) > 1e15 || std::fabs(b.maxY) > 1e15)
@@ -342,7 +378,7 @@ void ShapeStore::BuildIndex() const {
     index_.Reset(ext, order_.size());
     for (size_t i = 0; i < order_.size(); ++i) {
         TNShape* s = order_[i];
-        index_.Insert({s, keys_[i]}, EntryOf(s->ShapeNumber)->box);
+        index_.Insert({s, keys_[i]}, IndexedBox(s->ShapeNumber));
     }
     indexBuilt_ = true;
     indexBuiltCount_ = order_.size();

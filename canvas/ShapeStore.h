@@ -91,7 +91,6 @@ private:
     struct Entry {
         std::unique_ptr<TNShape> shape;
         std::int64_t key = 0;
-        WorldBox box;  // as indexed
     };
 
     static WorldBox IndexBox(const TNShape& s);
@@ -154,7 +153,14 @@ private:
     bool anyExtent_ = false;
 
     // Built on first use, also by a const caller (a painter), kept up to date by every change.
+    // The box each shape was indexed by (needed to take it out again after its geometry
+    // changed) is kept only while there is an index: an imported map that is saved or seen
+    // whole never pays for them. Boxes live where their entries do, by number.
     mutable bool indexBuilt_ = false;
+    mutable std::vector<std::unique_ptr<WorldBox[]>> boxPages_;
+    mutable std::unordered_map<int, WorldBox> sparseBoxes_;
+    WorldBox& IndexedBox(int number) const;  // only while the index is built
+    void DropIndex() const;
     mutable SpatialIndex index_;
     mutable std::size_t indexBuiltCount_ = 0;
     mutable std::vector<IndexEntry> renderScratch_;

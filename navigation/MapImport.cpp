@@ -64,9 +64,10 @@ int MapImport::AddXyzPoints(CanvasModel& canvas, int layerId, const std::vector<
                             const std::function<bool(std::size_t done)>& going, int* firstNumber) {
     if (firstNumber) *firstNumber = -1;
     if (points.empty()) return 0;
-    // A point and its label take about 600 bytes of heap with their places in the map's
-    // indexes; a million of them come at once.
-    const LargeHeapGrowth heap(points.size() * 640);
+    // A point and its label take about 380 bytes of heap with their places in the map's
+    // drawing order; a million of them come at once. Readied short of what they take, the
+    // rest is faulted in a page at a time, which costs more than the room left over.
+    const LargeHeapGrowth heap(points.size() * 448);
     canvas.ReserveShapes(points.size() * 2);
     // The shapes are made whole, with what AddPoint and AddText would give them and the
     // size and alignment set afterwards, and then handed to the map: a million soundings
