@@ -137,7 +137,12 @@ TEST(TileFetch, FetchedCachedOnDiskAndReadBackWithTheServerStopped) {
     ASSERT_GT(server->Port(), 0);
     Publish(server->Root(), range);
     const QString cache = nvs::test::MakeTempDir("tilecache");
-    SatelliteTiles tiles(SourceFor(server->Host()), cache);
+    // A server that answers every request: time-outs far beyond what a slow sanitized build on a
+    // busy machine takes, so no tile is asked for twice.
+    nvs::TileSource source = SourceFor(server->Host());
+    source.connectTimeoutMs = 20000;
+    source.transferTimeoutMs = 30000;
+    SatelliteTiles tiles(source, cache);
     int arrivals = 0;
     QObject::connect(&tiles, &SatelliteTiles::TileArrived, [&] { ++arrivals; });
 
@@ -146,7 +151,7 @@ TEST(TileFetch, FetchedCachedOnDiskAndReadBackWithTheServerStopped) {
     EXPECT_EQ(first.tiles, 0);
     EXPECT_EQ(tiles.TileZoom(), 16);
     EXPECT_TRUE(tiles.AnchorSet());
-    ASSERT_TRUE(WaitFor([&] { return arrivals >= count; })) << arrivals << " of " << count;
+    ASSERT_TRUE(WaitFor([&] { return arrivals >= count; }, 60000)) << arrivals << " of " << count;
 
     const Drawn second = Draw(tiles, view);
     EXPECT_EQ(second.tiles, count);
@@ -177,7 +182,7 @@ TEST(TileFetch, FetchedCachedOnDiskAndReadBackWithTheServerStopped) {
     EXPECT_EQ(tiles.MemoryCache().Size(), 0u);
     arrivals = 0;
     EXPECT_EQ(Draw(tiles, view).tiles, 0);
-    ASSERT_TRUE(WaitFor([&] { return arrivals >= count; }));
+    ASSERT_TRUE(WaitFor([&] { return arrivals >= count; }, 60000));
     EXPECT_EQ(Draw(tiles, view).tiles, count);
     EXPECT_EQ(tiles.Fetcher().GetStats().downloads, count);
     EXPECT_EQ(tiles.Fetcher().GetStats().diskHits, count);
