@@ -9,8 +9,32 @@ cd "$(dirname "$0")/.."
 export QT_QPA_PLATFORM=offscreen
 export CCACHE_BASEDIR="$PWD"
 jobs=$(nproc)
+
+# Each stage's wall time, printed when the stage ends and again together at the end, so a
+# run tells where its time went.
+stage_name=""
+stage_start=$SECONDS
+stage_times=()
+stage() {
+  local now=$SECONDS
+  if [ -n "$stage_name" ]; then
+    local took=$((now - stage_start))
+    stage_times+=("$(printf '%4d min %2d s  %s' $((took / 60)) $((took % 60)) "$stage_name")")
+    echo "== took $((took / 60)) min $((took % 60)) s: $stage_name"
+  fi
+  stage_name=$1
+  stage_start=$now
+  [ -z "$stage_name" ] || echo "== $stage_name =="
+}
+
+stage "install packages"
 scripts/install-deps.sh
-scripts/build.sh
+
+# Line tables only (-g1) instead of full debug information: a failure's backtrace still names
+# files and lines, and a unit compiles in about two thirds of the time. The optimisation stays
+# -O2, so the benchmarks measure what a release build runs.
+stage "plain build"
+scripts/build.sh -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG"
 
 status=0
 passed=0
@@ -38,25 +62,29 @@ run_ctest() {
   failed=$((failed + fail))
 }
 
-echo "== tests (plain build) =="
+stage "tests (plain build)"
 run_ctest build build/ctest.log -j"$jobs" -LE soak
 
-echo "== survey-day soak (one hour of data) =="
+stage "survey-day soak (one hour of data)"
 run_ctest build build/ctest-soak.log -L soak
 
+# The sanitizer builds compile at -O1 with line tables only (-g1): reports still name files
+# and lines, and a unit compiles in about half the time -O2 with full debug information takes.
 sanitizer_build() {
   local dir=$1 flags=$2
   shift 2
   cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DNVS_BENCH=OFF \
+    -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" \
     -DCMAKE_C_FLAGS="$flags" -DCMAKE_CXX_FLAGS="$flags" \
     -DCMAKE_EXE_LINKER_FLAGS="$flags" -DCMAKE_SHARED_LINKER_FLAGS="$flags" >/dev/null
   cmake --build "$dir" -j"$jobs" "$@"
 }
 
-echo "== tests (AddressSanitizer + UndefinedBehaviorSanitizer) =="
+stage "build (AddressSanitizer + UndefinedBehaviorSanitizer)"
 # Only the test programs this stage runs: not the program itself, the benchmarks or the soak.
 sanitizer_build build-asan "-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer" \
   --target nvs_tests
+stage "tests (AddressSanitizer + UndefinedBehaviorSanitizer)"
 # strict_string_checks is left off: it flags libxkbcommon-x11's strndup with a length longer
 # than the NUL-terminated text it copies (a read that stops at the NUL), under the X display.
 export ASAN_OPTIONS="halt_on_error=1:abort_on_error=1:detect_leaks=1"
@@ -65,8 +93,9 @@ export LSAN_OPTIONS="suppressions=$PWD/tests/sanitizers/lsan.supp:print_suppress
 run_ctest build-asan build-asan/ctest.log -j"$jobs" -LE soak
 unset ASAN_OPTIONS UBSAN_OPTIONS LSAN_OPTIONS
 
-echo "== tests (ThreadSanitizer) =="
+stage "build (ThreadSanitizer)"
 sanitizer_build build-tsan "-fsanitize=thread -fno-omit-frame-pointer" --target test_platform test_canvas test_gnss test_navigation
+stage "tests (ThreadSanitizer)"
 # Qt is not built with ThreadSanitizer: its mutexes, semaphores and wait conditions wait on
 # futexes the sanitizer cannot see, so what Qt's own code does (its internal thread pool, the
 # insides of QThread and of queued calls) would read as races. ignore_noninstrumented_modules
@@ -81,16 +110,17 @@ export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:ignore_noninstrumen
 run_ctest build-tsan build-tsan/ctest.log -j"$jobs" -L '^(platform|canvas|gnss|navigation)$' -LE 'soak|display'
 unset TSAN_OPTIONS
 
-echo "== benchmarks (short runs) =="
+stage "benchmarks (short runs)"
 for b in build/bench/bench_*; do
   [ -f "$b" ] && [ -x "$b" ] || continue
   echo "-- $(basename "$b")"
   "$b" --benchmark_min_time=0.05 2>&1 | tail -n 40 || status=1
 done
 
-echo "== fuzz targets (bounded runs) =="
+stage "fuzz build"
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DNVS_FUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build-fuzz -j"$jobs"
+stage "fuzz targets (bounded runs)"
 for f in build-fuzz/fuzz/fuzz_*; do
   [ -f "$f" ] && [ -x "$f" ] || continue
   echo "-- $(basename "$f")"
@@ -98,5 +128,9 @@ for f in build-fuzz/fuzz/fuzz_*; do
   mkdir -p "$corpus"
   "$f" -max_total_time=20 -seed=1 -rss_limit_mb=2048 -print_final_stats=0 "$corpus" 2>&1 | tail -n 3 || status=1
 done
+stage ""
+echo "== wall time per stage ($jobs parallel jobs) =="
+printf '%s\n' "${stage_times[@]}"
+echo "$(printf '%4d min %2d s' $((SECONDS / 60)) $((SECONDS % 60)))  whole run"
 echo "tests: $passed passed, $failed failed"
 exit $status
