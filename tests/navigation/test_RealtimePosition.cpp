@@ -154,7 +154,6 @@ TEST_F(RealtimeProgram, ScriptedRunFromPressToClose) {
     nvs::VesselSensors[0].OffsetY = -3.0;
     nvs::VesselSensors[1].Name = "transom";
     nvs::VesselSensors[1].OffsetX = 1.5;
-    FNav->ZGPS1->IdleInterval = 400;  // a short silence is enough to be heard
 
     QTest::mouseClick(FNav->bRealtime, Qt::LeftButton);
     ASSERT_TRUE(FNav->RealtimeRunning()) << nvs::MessageSink::RecordedTexts().join("\n").toStdString()
@@ -227,7 +226,10 @@ TEST_F(RealtimeProgram, ScriptedRunFromPressToClose) {
     EXPECT_EQ(map->GetLayerColor(map->FindLayer("track_fix")), 65280u);
     EXPECT_NEAR(map->Speed, 15.5, 1e-9);
 
-    // Silence: the idle report, the map timer stopped; the next sentence brings it back.
+    // Silence: the idle report, the map timer stopped; the next sentence brings it back. Only
+    // now is the idle interval made short: a fix is current for no longer than it, and the run
+    // above must not see its fixes age however slowly a sanitized build handles them.
+    FNav->ZGPS1->IdleInterval = 400;
     ASSERT_TRUE(nvs::test::WaitFor([&] { return FNav->MessageLines.contains("GPS is idle!"); }, 60000));
     EXPECT_FALSE(FNav->tMap.isActive());
     EXPECT_TRUE(nvs::FixInvalid);
