@@ -121,12 +121,36 @@ stage "fuzz build"
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DNVS_FUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build-fuzz -j"$jobs"
 stage "fuzz targets (bounded runs)"
+# As many targets at once as there are processors (each fuzzer runs on one): every target
+# still fuzzes for its own 20 s. The reports follow in the targets' order.
+fuzz_one() {
+  local f=$1 name
+  name=$(basename "$f")
+  mkdir -p "build-fuzz/corpus-$name"
+  if "$f" -max_total_time=20 -seed=1 -rss_limit_mb=2048 -print_final_stats=0 "build-fuzz/corpus-$name" \
+    > "build-fuzz/$name.log" 2>&1; then
+    echo 0 > "build-fuzz/$name.rc"
+  else
+    echo $? > "build-fuzz/$name.rc"
+  fi
+}
+fuzzers=()
 for f in build-fuzz/fuzz/fuzz_*; do
   [ -f "$f" ] && [ -x "$f" ] || continue
-  echo "-- $(basename "$f")"
-  corpus="build-fuzz/corpus-$(basename "$f")"
-  mkdir -p "$corpus"
-  "$f" -max_total_time=20 -seed=1 -rss_limit_mb=2048 -print_final_stats=0 "$corpus" 2>&1 | tail -n 3 || status=1
+  fuzzers+=("$f")
+  rm -f "build-fuzz/$(basename "$f").rc"
+  while [ "$(jobs -rp | wc -l)" -ge "$jobs" ]; do wait -n || true; done
+  fuzz_one "$f" &
+done
+wait
+for f in "${fuzzers[@]}"; do
+  name=$(basename "$f")
+  echo "-- $name"
+  tail -n 3 "build-fuzz/$name.log"
+  if [ "$(cat "build-fuzz/$name.rc" 2>/dev/null || echo 1)" != 0 ]; then
+    echo "$name FAILED (exit $(cat "build-fuzz/$name.rc" 2>/dev/null || echo "unknown")); its output: build-fuzz/$name.log"
+    status=1
+  fi
 done
 stage ""
 echo "== wall time per stage ($jobs parallel jobs) =="
