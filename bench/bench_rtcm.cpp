@@ -3,6 +3,7 @@
 #include "gnss/NorvikNTRIPClient.h"
 #include "gnss/RtcmFrameScanner.h"
 #include "platform/SharedPort.h"
+#include "tests/support/Loopback.h"
 
 #include <QCoreApplication>
 #include <arpa/inet.h>
@@ -120,14 +121,8 @@ void BM_SocketToPortHandOff(benchmark::State& state) {
     static QCoreApplication* app = QCoreApplication::instance() ? nullptr : new QCoreApplication(argc, argv);
     (void)app;
 
-    int listener = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(listener, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    socklen_t len = sizeof a;
-    getsockname(listener, reinterpret_cast<sockaddr*>(&a), &len);
-    ::listen(listener, 1);
+    int casterPort = 0;
+    const int listener = nvs::test::ListenOnLoopback(1, casterPort);
 
     int master = -1, slave = -1;
     openpty(&master, &slave, nullptr, nullptr, nullptr);
@@ -138,7 +133,7 @@ void BM_SocketToPortHandOff(benchmark::State& state) {
 
     TNorvikNTRIPClient client;
     client.Server = "127.0.0.1";
-    client.Port = ntohs(a.sin_port);
+    client.Port = casterPort;
     client.MountPoint = "MNT";
     client.AutoReconnect = false;
     client.GGAInterval = 0;  // only the report at acceptance
