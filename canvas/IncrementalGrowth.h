@@ -22,7 +22,7 @@ public:
     void BeforeAppend(std::vector<T>& v) {
         const std::size_t n = v.size(), cap = v.capacity();
         // Below this a reallocation copies at most a quarter megabyte: leave it to the vector.
-        if (cap < MinCapacity || n < cap / 2) return;
+        if (cap < MinCapacity || n < cap / 2 || n < quietBelow_) return;
         if (next_.capacity() < 2 * cap) {
             next_ = std::vector<T>();
             next_.reserve(2 * cap);
@@ -52,12 +52,25 @@ public:
         if (next_.size() > from) next_.resize(from);
     }
     // Forgets the copy and gives its memory back (after v was cleared).
-    void Release() { std::vector<T>().swap(next_); }
+    void Release() {
+        std::vector<T>().swap(next_);
+        quietBelow_ = 0;
+    }
+    // The vector was just reserved for a burst of appends up to size upTo (an import of a
+    // known count): no copy is made ahead until it holds that many, so the reserved room
+    // is not paid twice. The append that then finds it full copies it whole, once.
+    void Reserved(std::size_t upTo) {
+        Release();
+        quietBelow_ = upTo;
+    }
+    // Room held by the copy under way (none when no copy is being made).
+    std::size_t CopyCapacity() const { return next_.capacity(); }
 
 private:
     static constexpr std::size_t MinCapacity = std::size_t{1} << 15;
     static constexpr std::size_t PerAppend = 4;
     std::vector<T> next_;
+    std::size_t quietBelow_ = 0;
 };
 
 }  // namespace nvs

@@ -257,9 +257,9 @@ void ShapeStore::Reserve(std::size_t more) {
     const std::size_t want = order_.size() + more;
     order_.reserve(want);
     keys_.reserve(want);
-    // Room made here needs no copy ahead for a while.
-    orderGrowth_.Release();
-    keysGrowth_.Release();
+    // Room made here needs no copy ahead until it is used up.
+    orderGrowth_.Reserved(want);
+    keysGrowth_.Reserved(want);
     // Pages of slots by number come as numbers reach them and never move; only their
     // table is sized here.
     pages_.reserve((DenseSize() + more) / PageSize + 1);

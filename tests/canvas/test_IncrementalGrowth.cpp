@@ -65,4 +65,30 @@ TEST(IncrementalGrowth, KeepsWhatAPlainVectorKeeps) {
     }
 }
 
+// An import reserves the order for all its shapes at once: the reserved room is not copied
+// ahead on the way (a second buffer as big again, for a million soundings 32 MB), and
+// appends past it grow on as usual.
+TEST(IncrementalGrowth, ARoomReservedForABurstIsNotCopiedAhead) {
+    constexpr std::size_t burst = 200000;
+    std::vector<long> v;
+    nvs::IncrementalGrowth<long> growth;
+    v.reserve(burst);
+    growth.Reserved(burst);
+    const std::size_t reserved = v.capacity();
+    for (std::size_t i = 0; i < burst; ++i) {
+        growth.BeforeAppend(v);
+        v.push_back(static_cast<long>(i));
+    }
+    EXPECT_EQ(v.capacity(), reserved);
+    EXPECT_EQ(growth.CopyCapacity(), 0u) << "the reserved room was copied ahead";
+    std::size_t copying = 0;
+    for (std::size_t i = burst; i < 4 * burst; ++i) {
+        growth.BeforeAppend(v);
+        v.push_back(static_cast<long>(i));
+        copying = std::max(copying, growth.CopyCapacity());
+    }
+    EXPECT_GT(copying, 0u) << "growth beyond the reserved room is spread over appends again";
+    for (std::size_t i = 0; i < v.size(); ++i) ASSERT_EQ(v[i], static_cast<long>(i));
+}
+
 }  // namespace
