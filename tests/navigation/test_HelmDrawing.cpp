@@ -3,14 +3,20 @@
 // corridor built again only when it changes, and the extra vessels' own colours.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <iterator>
 #include <set>
+#include <sstream>
 
 #include <QImage>
 #include <QPainter>
 
 #include "canvas/CanvasModel.h"
 #include "canvas/CanvasRenderer.h"
+#include "canvas/NCircle.h"
+#include "canvas/NLine.h"
 #include "canvas/NText.h"
 #include "navigation/HelmDrawing.h"
 
@@ -22,6 +28,60 @@ std::vector<std::string> Labels(const CorridorGeometry& g) {
     std::vector<std::string> out;
     for (const CorridorTick& t : g.ticks) out.push_back(t.label);
     return out;
+}
+
+// A layer's shapes as what draws them (kind, points, pen, box), sorted: two layers that
+// give the same list draw the same picture, whatever their shapes' numbers and order.
+std::vector<std::string> LayerDrawing(const CanvasModel& map, int layer) {
+    std::vector<std::string> out;
+    char text[320];
+    for (int n : map.GetLayerShapeNumbers(layer)) {
+        const TNShape* s = map.ShapeById(n);
+        if (const auto* l = dynamic_cast<const TNLine*>(s))
+            std::snprintf(text, sizeof text, "line %a %a %a %a", l->X1, l->Y1, l->X2, l->Y2);
+        else if (const auto* c = dynamic_cast<const TNCircle*>(s))
+            std::snprintf(text, sizeof text, "circle %a %a %a", c->CX, c->CY, c->Radius);
+        else
+            std::snprintf(text, sizeof text, "type %d", s->ShapeType);
+        std::string line = text;
+        std::snprintf(text, sizeof text, " pen %06x %d brush %06x %d shown %d selected %d box %a %a %a %a",
+                      s->PenColor, s->PenWidth, s->BrushColor, s->BrushStyle, s->Visible, s->Selected, s->MinX,
+                      s->MinY, s->MaxX, s->MaxY);
+        out.push_back(line + text);
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+// The shapes of one list not in the other, a few of each; empty when they draw alike.
+std::string DrawingDifference(const std::vector<std::string>& kept, const std::vector<std::string>& fresh) {
+    std::vector<std::string> onlyKept, onlyFresh;
+    std::set_difference(kept.begin(), kept.end(), fresh.begin(), fresh.end(), std::back_inserter(onlyKept));
+    std::set_difference(fresh.begin(), fresh.end(), kept.begin(), kept.end(), std::back_inserter(onlyFresh));
+    if (onlyKept.empty() && onlyFresh.empty()) return {};
+    std::ostringstream out;
+    out << onlyKept.size() << " only among the reused shapes, " << onlyFresh.size() << " only among the fresh ones";
+    for (size_t i = 0; i < std::min<size_t>(3, onlyKept.size()); ++i) out << "\n  reused: " << onlyKept[i];
+    for (size_t i = 0; i < std::min<size_t>(3, onlyFresh.size()); ++i) out << "\n  fresh:  " << onlyFresh[i];
+    return out.str();
+}
+
+// Where two pictures of one size differ: how many pixels, within which box, the first few.
+std::string PictureDifference(const QImage& a, const QImage& b) {
+    std::ostringstream out;
+    int count = 0;
+    QRect box;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) {
+            if (a.pixel(x, y) == b.pixel(x, y)) continue;
+            if (count < 6) out << " (" << x << "," << y << ") " << std::hex << a.pixel(x, y) << "/" << b.pixel(x, y) << std::dec;
+            ++count;
+            box |= QRect(x, y, 1, 1);
+        }
+    std::ostringstream head;
+    head << count << " pixels differ within x " << box.left() << ".." << box.right() << ", y " << box.top() << ".."
+         << box.bottom() << ":" << out.str();
+    return head.str();
 }
 
 }  // namespace
@@ -258,8 +318,9 @@ TEST(HelmDrawing, ShapesReusedFromTickToTickDrawWhatFreshOnesDraw) {
     in.mainArrows = true;
     in.extras = {{{{700, 100}, 45, 50, 5, {5, 5, 2}}, 0x00FF00, true},
                  {{{800, -100}, 270, 50, 5, {5, 5, 2}}, 0xFF0000, false}};
-    const auto render = [](CanvasModel& m) {
+    const auto render = [](CanvasModel& m, bool threads = true) {
         CanvasRenderer r;
+        r.SetParallel(threads);
         QImage img(m.Width(), m.Height(), QImage::Format_ARGB32_Premultiplied);
         QPainter p(&img);
         m.Dirty = true;
@@ -286,7 +347,26 @@ TEST(HelmDrawing, ShapesReusedFromTickToTickDrawWhatFreshOnesDraw) {
         counts.insert(numbers.size());
         for (int n : numbers) highestNumber = std::max(highestNumber, n);
         EXPECT_EQ(numbers.size(), fresh.GetLayerShapeNumbers(fresh.FindLayer("~~Norvik Vessel")).size()) << tick;
-        EXPECT_TRUE(render(kept) == render(fresh)) << "tick " << tick;
+        // The shapes themselves first: reused ones must be what fresh ones are, wherever
+        // they stand in the drawing order.
+        for (const char* name : {"~~Norvik Vessel", "~~Norvik ExtraVessels"}) {
+            const std::string difference =
+                DrawingDifference(LayerDrawing(kept, kept.FindLayer(name)), LayerDrawing(fresh, fresh.FindLayer(name)));
+            EXPECT_TRUE(difference.empty()) << name << ", tick " << tick << ": " << difference;
+        }
+        const QImage keptPicture = render(kept), freshPicture = render(fresh);
+        if (keptPicture == freshPicture) continue;
+        // Drawn again by new renderers, on one thread and on several: tells a picture that
+        // follows from the shapes from one that came of how a drawing went.
+        const QImage keptAlone = render(kept, false), freshAlone = render(fresh, false);
+        const QImage keptAgain = render(kept), freshAgain = render(fresh);
+        ADD_FAILURE() << "tick " << tick << ": the reused shapes drew another picture; "
+                      << PictureDifference(keptPicture, freshPicture) << "\n  drawn again on one thread: kept "
+                      << (keptAlone == keptPicture ? "same" : "changed") << ", fresh "
+                      << (freshAlone == freshPicture ? "same" : "changed") << ", alike "
+                      << (keptAlone == freshAlone ? "yes" : "no") << "; on several threads: kept "
+                      << (keptAgain == keptPicture ? "same" : "changed") << ", fresh "
+                      << (freshAgain == freshPicture ? "same" : "changed");
     }
     EXPECT_GT(counts.size(), 3u) << "the number of arrows should change under way";
     // Shape numbers are not used up at every tick.
