@@ -1,8 +1,8 @@
 // Map canvas speed with a big survey's worth of data: 100,000 shapes (soundings with their
 // value texts, runlines, imported polylines and circles) and a track of 1,000,000 points
 // (one line per fix, as the map timer adds them) on a 1920 x 1080 canvas zoomed to the
-// extents. Targets: overlay-only repaint <= 4 ms, full rebuild <= 150 ms, hit test <= 1 ms,
-// adding a track point <= 2 us amortised.
+// extents. Targets: overlay-only repaint <= 1.5 ms with 2,000 value labels on the map, full
+// rebuild <= 150 ms, hit test <= 1 ms, adding a track point <= 2 us amortised.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -124,7 +124,10 @@ void BM_OverlayOnlyRepaint(benchmark::State& state) {
     }
     const int rebuilds = s.renderer.RebuildCount() - before;
     state.counters["rebuilds"] = rebuilds;
+    state.counters["labels"] = static_cast<double>(s.canvas.GetValueLabels().size());
     if (rebuilds != 0) state.SkipWithError("a repaint of the overlays rebuilt the picture");
+    if (!s.canvas.ShowValueLabels || s.canvas.GetValueLabels().size() < 1900)
+        state.SkipWithError("the value labels are not on the map");
 }
 BENCHMARK(BM_OverlayOnlyRepaint)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
