@@ -1083,11 +1083,17 @@ void CanvasRenderer::TakeInk(LabelLayer& layer, const QRect& r) {
     const int ratio = static_cast<int>(layer.ratio);
     const int x0 = r.left() * ratio, x1 = (r.right() + 1) * ratio, y0 = r.top() * ratio, y1 = (r.bottom() + 1) * ratio;
     const size_t cols = static_cast<size_t>(layer.cols);
+    const int across = LabelTileWidth * ratio;
     for (int y = y0; y < y1; ++y) {
         const auto* src = reinterpret_cast<const QRgb*>(layer.image.constScanLine(y));
         char* tiles = layer.inked.data() + static_cast<size_t>(y / ratio / LabelTileHeight) * cols;
-        for (int x = x0; x < x1; ++x)
-            if (qAlpha(src[x]) != 0) tiles[x / ratio / LabelTileWidth] = 1;
+        // A tile found inked is not looked at again.
+        for (int tx = x0 / across; tx * across < x1; ++tx) {
+            if (tiles[tx]) continue;
+            QRgb any = 0;
+            for (int x = std::max(x0, tx * across), end = std::min(x1, (tx + 1) * across); x < end; ++x) any |= src[x];
+            if (qAlpha(any) != 0) tiles[tx] = 1;
+        }
     }
 }
 
