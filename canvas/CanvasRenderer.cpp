@@ -11,6 +11,10 @@
 #include <memory>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <typeinfo>
 
 #include "canvas/BandWorkers.h"
@@ -29,6 +33,30 @@ std::string Fixed(double v, int decimals) {
     char buf[64];
     std::snprintf(buf, sizeof buf, "%.*f", decimals, v);
     return buf;
+}
+
+// Puts an opaque ink on the pixels of a row whose cover is 0xFF and leaves those whose
+// cover is 0: the same as drawing unantialiased text of that ink. The cover is read 8 pixels
+// at a time and only the pixels of covered eights are touched, without a branch per pixel.
+void LayWholeInk(const uchar* cover, QRgb* dst, int n, QRgb ink) {
+    int i = 0;
+#if defined(__SSE2__)
+    const __m128i inks = _mm_set1_epi32(static_cast<int>(ink));
+    for (; i + 8 <= n; i += 8) {
+        std::uint64_t eight;
+        std::memcpy(&eight, cover + i, 8);
+        if (eight == 0) continue;
+        const __m128i c8 = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(cover + i));
+        const __m128i c16 = _mm_unpacklo_epi8(c8, c8);
+        const __m128i lo = _mm_unpacklo_epi16(c16, c16), hi = _mm_unpackhi_epi16(c16, c16);
+        auto* d = reinterpret_cast<__m128i*>(dst + i);
+        const __m128i d0 = _mm_loadu_si128(d), d1 = _mm_loadu_si128(d + 1);
+        _mm_storeu_si128(d, _mm_or_si128(_mm_andnot_si128(lo, d0), _mm_and_si128(lo, inks)));
+        _mm_storeu_si128(d + 1, _mm_or_si128(_mm_andnot_si128(hi, d1), _mm_and_si128(hi, inks)));
+    }
+#endif
+    for (; i < n; ++i)
+        if (cover[i]) dst[i] = ink;
 }
 
 // Ellipse/rectangle with exclusive right and bottom edges, as everywhere on the map.
@@ -1087,6 +1115,16 @@ void CanvasRenderer::TakeInk(LabelLayer& layer, const QRect& r) {
     for (int y = y0; y < y1; ++y) {
         const auto* src = reinterpret_cast<const QRgb*>(layer.image.constScanLine(y));
         char* tiles = layer.inked.data() + static_cast<size_t>(y / ratio / LabelTileHeight) * cols;
+        if (!layer.cover.empty()) {
+            uchar* cover = layer.cover.data() + static_cast<size_t>(y) * static_cast<size_t>(layer.width);
+            int part = 0;
+            for (int x = x0; x < x1; ++x) {
+                const int a = qAlpha(src[x]);
+                cover[x] = a != 0 ? 0xFF : 0;
+                part |= a != 0 && a != 255;
+            }
+            if (part) layer.partial = true;
+        }
         // A tile found inked is not looked at again.
         for (int tx = x0 / across; tx * across < x1; ++tx) {
             if (tiles[tx]) continue;
@@ -1125,6 +1163,11 @@ bool CanvasRenderer::CompositeValueLabels(QPainter& p, const CanvasModel& m) {
         layer.cols = (width + LabelTileWidth - 1) / LabelTileWidth;
         layer.rows = (height + LabelTileHeight - 1) / LabelTileHeight;
         layer.inked.assign(static_cast<size_t>(layer.cols) * static_cast<size_t>(layer.rows), 0);
+        if (ratio == 1)
+            layer.cover.assign(static_cast<size_t>(width) * static_cast<size_t>(height), 0);
+        else
+            layer.cover.clear();
+        layer.partial = false;
         layer.left = m.ViewLeft;
         layer.right = m.ViewRight;
         layer.top = m.ViewTop;
@@ -1159,7 +1202,33 @@ bool CanvasRenderer::CompositeValueLabels(QPainter& p, const CanvasModel& m) {
         }
         if (whole && !region.isEmpty()) TakeInk(layer, region);
     }
-    // The inked tiles, each run of them along a row of tiles in one go.
+    // A picture painted on directly takes the whole ink pixel by pixel; any other device the
+    // layer's inked tiles, each run of them along a row of tiles in one go.
+    QImage* direct = layer.cover.empty() || layer.partial ? nullptr : BandableTarget(p, m);
+    if (direct && direct->format() != QImage::Format_ARGB32_Premultiplied && direct->format() != QImage::Format_RGB32)
+        direct = nullptr;
+    if (direct) {
+        uchar* const bits = direct->bits();
+        const qsizetype stride = direct->bytesPerLine();
+        for (int ty = 0; ty < layer.rows; ++ty) {
+            const char* row = layer.inked.data() + static_cast<size_t>(ty) * static_cast<size_t>(layer.cols);
+            for (int tx = 0; tx < layer.cols;) {
+                if (!row[tx]) {
+                    ++tx;
+                    continue;
+                }
+                int end = tx + 1;
+                while (end < layer.cols && row[end]) ++end;
+                const int x0 = tx * LabelTileWidth, x1 = std::min(end * LabelTileWidth, width);
+                const int y0 = ty * LabelTileHeight, y1 = std::min(y0 + LabelTileHeight, height);
+                for (int y = y0; y < y1; ++y)
+                    LayWholeInk(layer.cover.data() + static_cast<size_t>(y) * static_cast<size_t>(width) + x0,
+                                reinterpret_cast<QRgb*>(bits + y * stride) + x0, x1 - x0, ink);
+                tx = end;
+            }
+        }
+        return true;
+    }
     for (int ty = 0; ty < layer.rows; ++ty) {
         const char* row = layer.inked.data() + static_cast<size_t>(ty) * static_cast<size_t>(layer.cols);
         for (int tx = 0; tx < layer.cols;) {

@@ -218,6 +218,11 @@ private:
         int cols = 0, rows = 0;
         std::vector<char> inked;
         std::vector<QRect> boxes;  // scratch: the boxes of the labels just drawn
+        // Which of its pixels hold ink (0xFF) and which do not (0), one byte each, while all
+        // of its ink is whole (the map's lettering is not antialiased): a picture painted on
+        // directly takes the ink through this, a quarter of the layer to read.
+        std::vector<uchar> cover;
+        bool partial = false;  // some pixel is partly inked: the layer is laid on as it is
     };
     static constexpr int LabelTileWidth = 64, LabelTileHeight = 16;
     LabelLayer labelLayer_;

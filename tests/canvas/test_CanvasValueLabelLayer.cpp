@@ -22,8 +22,10 @@ using namespace nvs;
 
 namespace {
 
-QImage Render(CanvasRenderer& r, CanvasModel& m) {
-    QImage img(m.Width(), m.Height(), QImage::Format_ARGB32_Premultiplied);
+// Premultiplied pictures take the labels' ink straight from the layer; other devices get the
+// layer laid over them by QPainter, as a non-premultiplied picture does.
+QImage Render(CanvasRenderer& r, CanvasModel& m, QImage::Format format = QImage::Format_ARGB32_Premultiplied) {
+    QImage img(m.Width(), m.Height(), format);
     img.fill(Qt::magenta);
     QPainter p(&img);
     r.Paint(p, m);
@@ -31,20 +33,20 @@ QImage Render(CanvasRenderer& r, CanvasModel& m) {
     return img;
 }
 
-QImage FreshRender(CanvasModel& m) {
+QImage FreshRender(CanvasModel& m, QImage::Format format = QImage::Format_ARGB32_Premultiplied) {
     CanvasRenderer r;
     m.Dirty = true;
-    return Render(r, m);
+    return Render(r, m, format);
 }
 
 // The map with the labels hidden, then the labels drawn straight onto it with QPainter as
 // the map has always placed them: centred on their screen point, the ones well outside the
 // control left out. The scenes keep the labels clear of the scale bar, which is painted
 // over them.
-QImage DirectLabels(CanvasModel& m, TColor ink) {
+QImage DirectLabels(CanvasModel& m, TColor ink, QImage::Format format) {
     const bool show = m.ShowValueLabels;
     m.ShowValueLabels = false;
-    QImage img = FreshRender(m);
+    QImage img = FreshRender(m, format);
     m.ShowValueLabels = show;
     if (!show) return img;
     const QFont font = MakeCanvasFont(m.ValueLabelFontName, m.ValueLabelFontSize);
@@ -100,7 +102,10 @@ void Scene(CanvasModel& m) {
 
 }  // namespace
 
-TEST(CanvasValueLabelLayer, LabelsOnScreenFollowEveryChangeAtTheNextRepaint) {
+class LabelsFollow : public ::testing::TestWithParam<QImage::Format> {};
+
+TEST_P(LabelsFollow, EveryChangeAtTheNextRepaint) {
+    const QImage::Format format = GetParam();
     CanvasModel m;
     Scene(m);
     CanvasRenderer r;
@@ -169,17 +174,16 @@ TEST(CanvasValueLabelLayer, LabelsOnScreenFollowEveryChangeAtTheNextRepaint) {
              c.AddValueLabel(800, 300, 66.6);
          }, 0x000000, true},
     };
-    QImage before;
     for (const Step& s : steps) {
         s.change(m);
         // The renderer that painted before paints first: the reference's fresh picture
         // leaves the model clean.
-        const QImage shown = Render(r, m);
-        const QImage direct = DirectLabels(m, s.ink);
+        const QImage shown = Render(r, m, format);
+        const QImage direct = DirectLabels(m, s.ink, format);
         EXPECT_LE(MaxDifference(shown, direct), 2) << s.name;
         const bool show = m.ShowValueLabels;
         m.ShowValueLabels = false;
-        const QImage bare = FreshRender(m);
+        const QImage bare = FreshRender(m, format);
         m.ShowValueLabels = show;
         if (s.shown)
             EXPECT_GT(PixelsDiffering(shown, bare), 20) << s.name << ": no label ink on the map";
@@ -193,9 +197,17 @@ TEST(CanvasValueLabelLayer, LabelsOnScreenFollowEveryChangeAtTheNextRepaint) {
             ASSERT_EQ(m.GetValueLabels().size(), 9001u);
             EXPECT_EQ(PixelsDiffering(shown, bare, oldest), 0) << "the dropped labels are still on the map";
         }
-        before = shown;
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(CanvasValueLabelLayer, LabelsFollow,
+                         ::testing::Values(QImage::Format_ARGB32_Premultiplied, QImage::Format_RGB32,
+                                           QImage::Format_ARGB32),
+                         [](const ::testing::TestParamInfo<QImage::Format>& info) {
+                             return info.param == QImage::Format_ARGB32_Premultiplied ? std::string("Premultiplied")
+                                    : info.param == QImage::Format_RGB32              ? std::string("Opaque")
+                                                                                      : std::string("Straight");
+                         });
 
 TEST(CanvasValueLabelLayer, LabelsKeepTheirPlaceAmongTheOverlays) {
     // Each overlay once with and once without a crowd of red labels over it: where both
