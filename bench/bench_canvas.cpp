@@ -1,8 +1,8 @@
 // Map canvas speed with a big survey's worth of data: 100,000 shapes (soundings with their
 // value texts, runlines, imported polylines and circles) and a track of 1,000,000 points
 // (one line per fix, as the map timer adds them) on a 1920 x 1080 canvas zoomed to the
-// extents. Targets: overlay-only repaint <= 4 ms, full rebuild <= 150 ms, hit test <= 1 ms,
-// adding a track point <= 2 us amortised.
+// extents. Targets: overlay-only repaint <= 1.5 ms with 2,000 value labels on the map, full
+// rebuild <= 150 ms, hit test <= 1 ms, adding a track point <= 2 us amortised.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -124,7 +124,10 @@ void BM_OverlayOnlyRepaint(benchmark::State& state) {
     }
     const int rebuilds = s.renderer.RebuildCount() - before;
     state.counters["rebuilds"] = rebuilds;
+    state.counters["labels"] = static_cast<double>(s.canvas.GetValueLabels().size());
     if (rebuilds != 0) state.SkipWithError("a repaint of the overlays rebuilt the picture");
+    if (!s.canvas.ShowValueLabels || s.canvas.GetValueLabels().size() < 1900)
+        state.SkipWithError("the value labels are not on the map");
 }
 BENCHMARK(BM_OverlayOnlyRepaint)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
@@ -187,6 +190,52 @@ void BM_TrackPointAdd(benchmark::State& state) {
     if (rebuilds != 0) state.SkipWithError("adding track points rebuilt the picture");
 }
 BENCHMARK(BM_TrackPointAdd)->Unit(benchmark::kMicrosecond)->Iterations(100000);
+
+// A repaint after the value labels' colour changed: every label is drawn again (as after a
+// view change, which rebuilds the picture too).
+void BM_LabelRestyleRepaint(benchmark::State& state) {
+    Survey& s = TheSurvey();
+    QImage screen(1920, 1080, QImage::Format_ARGB32_Premultiplied);
+    s.renderer.UpdatePicture(s.canvas);
+    const int before = s.renderer.RebuildCount();
+    int n = 0;
+    for (auto _ : state) {
+        s.canvas.ValueLabelColor = (++n % 2) ? 0x800000 : 0x000000;
+        QPainter p(&screen);
+        s.renderer.Paint(p, s.canvas);
+        p.end();
+        benchmark::DoNotOptimize(screen.constBits());
+    }
+    s.canvas.ValueLabelColor = 0x000000;
+    if (s.renderer.RebuildCount() != before) state.SkipWithError("a change of label colour rebuilt the picture");
+}
+BENCHMARK(BM_LabelRestyleRepaint)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+
+// One navigation tick of a survey: the boat moves and a new depth label is put down where it
+// is, as the map timer does, then the map is repainted.
+void BM_LabelAddedRepaint(benchmark::State& state) {
+    Survey& s = TheSurvey();
+    QImage screen(1920, 1080, QImage::Format_ARGB32_Premultiplied);
+    s.renderer.UpdatePicture(s.canvas);
+    const int before = s.renderer.RebuildCount();
+    double x = E0 + 100, y = N0 + 3000;
+    for (auto _ : state) {
+        x += 12;
+        if (x > E0 + 4900) {
+            x = E0 + 100;
+            y -= 12;
+        }
+        s.DrawBoat(x, y);
+        s.canvas.AddValueLabel(x, y, 10 + (x - E0) * 1e-3);
+        QPainter p(&screen);
+        s.renderer.Paint(p, s.canvas);
+        p.end();
+        benchmark::DoNotOptimize(screen.constBits());
+    }
+    state.counters["labels"] = static_cast<double>(s.canvas.GetValueLabels().size());
+    if (s.renderer.RebuildCount() != before) state.SkipWithError("a new label rebuilt the picture");
+}
+BENCHMARK(BM_LabelAddedRepaint)->Unit(benchmark::kMillisecond)->Iterations(2000);
 
 }  // namespace
 

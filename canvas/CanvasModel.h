@@ -326,6 +326,11 @@ public:
     void AddValueLabel(double x, double y, double value);
     void ClearValueLabels();
     const std::vector<TNValueLabel>& GetValueLabels() const { return valueLabels_; }
+    // Changes whenever the value label list changes other than by labels appended at its end
+    // (cleared, its oldest dropped) and at every SetValueLabelStyle: while it stays the same,
+    // the labels a painter has drawn are still the list's first ones, and those past them
+    // are the new ones.
+    std::uint64_t ValueLabelRevision() const { return valueLabelRevision_; }
     void SetValueLabelStyle(bool show, double spacing, const std::string& fontName, int fontSize, TColor color);
     void AddMarker(double x, double y, int number);
     void ClearMarkers();
@@ -399,6 +404,7 @@ private:
     std::vector<int> selection_;
     std::vector<int> pendingTail_;
     std::vector<TNValueLabel> valueLabels_;
+    std::uint64_t valueLabelRevision_ = 0;
     std::vector<TNMarker> markers_;
     std::unique_ptr<TNPolyline> pendingPolyline_;
     std::vector<TNShape*> hitScratch_;

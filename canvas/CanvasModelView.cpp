@@ -176,12 +176,16 @@ void CanvasModel::AddValueLabel(double x, double y, double value) {
         if (dx * dx + dy * dy < s2) return;
     }
     valueLabels_.push_back({x, y, value});
-    if (valueLabels_.size() > 10000) valueLabels_.erase(valueLabels_.begin(), valueLabels_.begin() + 1000);
+    if (valueLabels_.size() > 10000) {
+        valueLabels_.erase(valueLabels_.begin(), valueLabels_.begin() + 1000);
+        ++valueLabelRevision_;
+    }
     Invalidate();
 }
 
 void CanvasModel::ClearValueLabels() {
     valueLabels_.clear();
+    ++valueLabelRevision_;
     Invalidate();
 }
 
@@ -192,6 +196,7 @@ void CanvasModel::SetValueLabelStyle(bool show, double spacing, const std::strin
     ValueLabelFontName = fontName;
     ValueLabelFontSize = fontSize;
     ValueLabelColor = color;
+    ++valueLabelRevision_;
     Invalidate();
 }
 

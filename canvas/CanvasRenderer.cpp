@@ -11,6 +11,10 @@
 #include <memory>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <typeinfo>
 
 #include "canvas/BandWorkers.h"
@@ -29,6 +33,30 @@ std::string Fixed(double v, int decimals) {
     char buf[64];
     std::snprintf(buf, sizeof buf, "%.*f", decimals, v);
     return buf;
+}
+
+// Puts an opaque ink on the pixels of a row whose cover is 0xFF and leaves those whose
+// cover is 0: the same as drawing unantialiased text of that ink. The cover is read 8 pixels
+// at a time and only the pixels of covered eights are touched, without a branch per pixel.
+void LayWholeInk(const uchar* cover, QRgb* dst, int n, QRgb ink) {
+    int i = 0;
+#if defined(__SSE2__)
+    const __m128i inks = _mm_set1_epi32(static_cast<int>(ink));
+    for (; i + 8 <= n; i += 8) {
+        std::uint64_t eight;
+        std::memcpy(&eight, cover + i, 8);
+        if (eight == 0) continue;
+        const __m128i c8 = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(cover + i));
+        const __m128i c16 = _mm_unpacklo_epi8(c8, c8);
+        const __m128i lo = _mm_unpacklo_epi16(c16, c16), hi = _mm_unpackhi_epi16(c16, c16);
+        auto* d = reinterpret_cast<__m128i*>(dst + i);
+        const __m128i d0 = _mm_loadu_si128(d), d1 = _mm_loadu_si128(d + 1);
+        _mm_storeu_si128(d, _mm_or_si128(_mm_andnot_si128(lo, d0), _mm_and_si128(lo, inks)));
+        _mm_storeu_si128(d + 1, _mm_or_si128(_mm_andnot_si128(hi, d1), _mm_and_si128(hi, inks)));
+    }
+#endif
+    for (; i < n; ++i)
+        if (cover[i]) dst[i] = ink;
 }
 
 // Ellipse/rectangle with exclusive right and bottom edges, as everywhere on the map.
@@ -852,7 +880,7 @@ void CanvasRenderer::PaintOverlays(QPainter& p, const CanvasModel& m) {
 void CanvasRenderer::PaintOverlaysAboveLive(QPainter& p, const CanvasModel& m) {
     DrawRubberBand(p, m);
     DrawMeasure(p, m);
-    DrawValueLabels(p, m);
+    if (!CompositeValueLabels(p, m)) DrawValueLabels(p, m);
     DrawMarkers(p, m);
     DrawDepthOverlay(p, m);
     DrawStatusBox(p, m);
@@ -1042,9 +1070,9 @@ const QStaticText& CanvasRenderer::LabelText(LabelCache& cache, const QString& t
     return *it;
 }
 
-void CanvasRenderer::DrawValueLabels(QPainter& p, const CanvasModel& m) {
+void CanvasRenderer::DrawValueLabels(QPainter& p, const CanvasModel& m, std::size_t from, std::vector<QRect>* boxes) {
     const auto& labels = m.GetValueLabels();
-    if (!m.ShowValueLabels || labels.empty()) return;
+    if (!m.ShowValueLabels || labels.size() <= from) return;
     const QFont font = MakeCanvasFont(m.ValueLabelFontName, m.ValueLabelFontSize);
     if (!valueLabelCache_.valid || valueLabelCache_.font != font) {
         valueLabelCache_.font = font;
@@ -1058,7 +1086,7 @@ void CanvasRenderer::DrawValueLabels(QPainter& p, const CanvasModel& m) {
     p.setFont(font);
     p.setPen(ToQColor(ReadableText(m.ValueLabelColor, m.BackgroundColor)));
     const int width = m.Width(), height = m.Height();
-    for (std::size_t i = 0; i < labels.size(); ++i) {
+    for (std::size_t i = from; i < labels.size(); ++i) {
         const TNValueLabel& l = labels[i];
         int px, py;
         m.WorldToScreen(l.x, l.y, px, py);
@@ -1072,8 +1100,153 @@ void CanvasRenderer::DrawValueLabels(QPainter& p, const CanvasModel& m) {
             prepared.value = l.value;
             prepared.halfWidth = static_cast<int>(prepared.text.size().width()) / 2;
         }
-        p.drawStaticText(px - prepared.halfWidth, py - halfHeight, prepared.text);
+        const QPoint at(px - prepared.halfWidth, py - halfHeight);
+        p.drawStaticText(at, prepared.text);
+        if (boxes) boxes->push_back(QRect(at, prepared.text.size().toSize()));
     }
+}
+
+void CanvasRenderer::TakeInk(LabelLayer& layer, const QRect& r) {
+    // r in control pixels; the layer may hold more pixels to each of them.
+    const int ratio = static_cast<int>(layer.ratio);
+    const int x0 = r.left() * ratio, x1 = (r.right() + 1) * ratio, y0 = r.top() * ratio, y1 = (r.bottom() + 1) * ratio;
+    const size_t cols = static_cast<size_t>(layer.cols);
+    const int across = LabelTileWidth * ratio;
+    for (int y = y0; y < y1; ++y) {
+        const auto* src = reinterpret_cast<const QRgb*>(layer.image.constScanLine(y));
+        char* tiles = layer.inked.data() + static_cast<size_t>(y / ratio / LabelTileHeight) * cols;
+        if (!layer.cover.empty()) {
+            uchar* cover = layer.cover.data() + static_cast<size_t>(y) * static_cast<size_t>(layer.width);
+            int part = 0;
+            for (int x = x0; x < x1; ++x) {
+                const int a = qAlpha(src[x]);
+                cover[x] = a != 0 ? 0xFF : 0;
+                part |= a != 0 && a != 255;
+            }
+            if (part) layer.partial = true;
+        }
+        // A tile found inked is not looked at again.
+        for (int tx = x0 / across; tx * across < x1; ++tx) {
+            if (tiles[tx]) continue;
+            QRgb any = 0;
+            for (int x = std::max(x0, tx * across), end = std::min(x1, (tx + 1) * across); x < end; ++x) any |= src[x];
+            if (qAlpha(any) != 0) tiles[tx] = 1;
+        }
+    }
+}
+
+bool CanvasRenderer::CompositeValueLabels(QPainter& p, const CanvasModel& m) {
+    LabelLayer& layer = labelLayer_;
+    const auto& labels = m.GetValueLabels();
+    if (!m.ShowValueLabels || labels.empty()) return true;
+    // The layer stands for the labels drawn straight only where it lands pixel for pixel
+    // and is laid on as they would have been.
+    const QPaintDevice* device = p.device();
+    const qreal ratio = device ? device->devicePixelRatio() : 1.0;
+    if (!device || ratio < 1 || ratio != std::floor(ratio) || !p.worldTransform().isIdentity() ||
+        p.compositionMode() != QPainter::CompositionMode_SourceOver || p.opacity() != 1.0)
+        return false;
+    const int width = std::max(m.Width(), 1), height = std::max(m.Height(), 1);
+    const QFont font = MakeCanvasFont(m.ValueLabelFontName, m.ValueLabelFontSize);
+    const QRgb ink = ToQColor(ReadableText(m.ValueLabelColor, m.BackgroundColor)).rgba();
+    const bool same = layer.valid && layer.left == m.ViewLeft && layer.right == m.ViewRight &&
+                      layer.top == m.ViewTop && layer.bottom == m.ViewBottom && layer.width == width &&
+                      layer.height == height && layer.ratio == ratio && layer.font == font && layer.ink == ink &&
+                      layer.revision == m.ValueLabelRevision() && layer.drawn <= labels.size();
+    if (!same) {
+        const QSize pixels(static_cast<int>(width * ratio), static_cast<int>(height * ratio));
+        if (layer.image.size() != pixels) {
+            layer.image = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+            layer.image.setDevicePixelRatio(ratio);
+        }
+        layer.image.fill(Qt::transparent);
+        layer.cols = (width + LabelTileWidth - 1) / LabelTileWidth;
+        layer.rows = (height + LabelTileHeight - 1) / LabelTileHeight;
+        layer.inked.assign(static_cast<size_t>(layer.cols) * static_cast<size_t>(layer.rows), 0);
+        if (ratio == 1)
+            layer.cover.assign(static_cast<size_t>(width) * static_cast<size_t>(height), 0);
+        else
+            layer.cover.clear();
+        layer.partial = false;
+        layer.left = m.ViewLeft;
+        layer.right = m.ViewRight;
+        layer.top = m.ViewTop;
+        layer.bottom = m.ViewBottom;
+        layer.width = width;
+        layer.height = height;
+        layer.ratio = ratio;
+        layer.font = font;
+        layer.ink = ink;
+        layer.revision = m.ValueLabelRevision();
+        layer.drawn = 0;
+        layer.valid = true;
+    }
+    if (layer.drawn < labels.size()) {
+        layer.boxes.clear();
+        QPainter lp(&layer.image);
+        DrawValueLabels(lp, m, layer.drawn, &layer.boxes);
+        lp.end();
+        layer.drawn = labels.size();
+        // The ink of the labels just drawn, found where it lies (a glyph may reach past the
+        // box its text was laid out in): their boxes widened, or the whole layer after many.
+        const int reach = QFontMetrics(font).height();
+        const QRect all(0, 0, width, height);
+        QRect region;
+        const bool whole = layer.boxes.size() > 64;
+        for (const QRect& box : layer.boxes) {
+            const QRect r = box.adjusted(-reach, -reach, reach, reach) & all;
+            if (whole)
+                region = region.united(r);
+            else if (!r.isEmpty())
+                TakeInk(layer, r);
+        }
+        if (whole && !region.isEmpty()) TakeInk(layer, region);
+    }
+    // A picture painted on directly takes the whole ink pixel by pixel; any other device the
+    // layer's inked tiles, each run of them along a row of tiles in one go.
+    QImage* direct = layer.cover.empty() || layer.partial ? nullptr : BandableTarget(p, m);
+    if (direct && direct->format() != QImage::Format_ARGB32_Premultiplied && direct->format() != QImage::Format_RGB32)
+        direct = nullptr;
+    if (direct) {
+        uchar* const bits = direct->bits();
+        const qsizetype stride = direct->bytesPerLine();
+        for (int ty = 0; ty < layer.rows; ++ty) {
+            const char* row = layer.inked.data() + static_cast<size_t>(ty) * static_cast<size_t>(layer.cols);
+            for (int tx = 0; tx < layer.cols;) {
+                if (!row[tx]) {
+                    ++tx;
+                    continue;
+                }
+                int end = tx + 1;
+                while (end < layer.cols && row[end]) ++end;
+                const int x0 = tx * LabelTileWidth, x1 = std::min(end * LabelTileWidth, width);
+                const int y0 = ty * LabelTileHeight, y1 = std::min(y0 + LabelTileHeight, height);
+                for (int y = y0; y < y1; ++y)
+                    LayWholeInk(layer.cover.data() + static_cast<size_t>(y) * static_cast<size_t>(width) + x0,
+                                reinterpret_cast<QRgb*>(bits + y * stride) + x0, x1 - x0, ink);
+                tx = end;
+            }
+        }
+        return true;
+    }
+    for (int ty = 0; ty < layer.rows; ++ty) {
+        const char* row = layer.inked.data() + static_cast<size_t>(ty) * static_cast<size_t>(layer.cols);
+        for (int tx = 0; tx < layer.cols;) {
+            if (!row[tx]) {
+                ++tx;
+                continue;
+            }
+            int end = tx + 1;
+            while (end < layer.cols && row[end]) ++end;
+            const int x = tx * LabelTileWidth, y = ty * LabelTileHeight;
+            const int w = std::min(end * LabelTileWidth, width) - x, h = std::min(y + LabelTileHeight, height) - y;
+            p.drawImage(QPoint(x, y), layer.image,
+                        QRect(static_cast<int>(x * ratio), static_cast<int>(y * ratio), static_cast<int>(w * ratio),
+                              static_cast<int>(h * ratio)));
+            tx = end;
+        }
+    }
+    return true;
 }
 
 void CanvasRenderer::DrawMarkers(QPainter& p, const CanvasModel& m) {

@@ -171,7 +171,12 @@ private:
     void PaintOverlaysAboveLive(QPainter& p, const CanvasModel& m);
     void DrawRubberBand(QPainter& p, const CanvasModel& m);
     void DrawMeasure(QPainter& p, const CanvasModel& m);
-    void DrawValueLabels(QPainter& p, const CanvasModel& m);
+    // Draws the value labels from the list's from-th on; boxes, when given, gets the pixel box
+    // each one drawn was laid out in.
+    void DrawValueLabels(QPainter& p, const CanvasModel& m, std::size_t from = 0, std::vector<QRect>* boxes = nullptr);
+    // The value labels laid over the map from their layer, which is brought up to date first;
+    // false when the painter cannot take the layer as it stands (they are drawn directly then).
+    bool CompositeValueLabels(QPainter& p, const CanvasModel& m);
     void DrawMarkers(QPainter& p, const CanvasModel& m);
     void DrawDepthOverlay(QPainter& p, const CanvasModel& m);
     void DrawStatusBox(QPainter& p, const CanvasModel& m);
@@ -194,6 +199,35 @@ private:
         int halfWidth;
     };
     std::vector<PreparedLabel> valueLabelTexts_;
+    // The value labels drawn once onto a transparent picture the size of the control, laid
+    // over the map at every repaint in one go: thousands of texts blitted glyph by glyph
+    // cost more than the whole rest of a repaint. It is drawn again only when what it shows
+    // changes; labels appended are drawn onto it as they come.
+    struct LabelLayer {
+        QImage image;
+        bool valid = false;
+        // What it was drawn for: the view, the control and the pixel ratio, the font, the ink.
+        double left = 0, right = 0, top = 0, bottom = 0;
+        int width = 0, height = 0;
+        qreal ratio = 1;
+        QFont font;
+        QRgb ink = 0;
+        std::uint64_t revision = 0;
+        std::size_t drawn = 0;  // the list's first labels, drawn on it
+        // Which tiles of it hold ink: only those are laid over the map.
+        int cols = 0, rows = 0;
+        std::vector<char> inked;
+        std::vector<QRect> boxes;  // scratch: the boxes of the labels just drawn
+        // Which of its pixels hold ink (0xFF) and which do not (0), one byte each, while all
+        // of its ink is whole (the map's lettering is not antialiased): a picture painted on
+        // directly takes the ink through this, a quarter of the layer to read.
+        std::vector<uchar> cover;
+        bool partial = false;  // some pixel is partly inked: the layer is laid on as it is
+    };
+    static constexpr int LabelTileWidth = 64, LabelTileHeight = 16;
+    LabelLayer labelLayer_;
+    // Marks the layer's tiles that hold ink within a box of control pixels.
+    static void TakeInk(LabelLayer& layer, const QRect& box);
 
     QImage picture_;
     CanvasTileProvider* tiles_ = nullptr;
