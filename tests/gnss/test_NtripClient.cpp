@@ -207,6 +207,13 @@ TEST(NtripClient, StreamToPtyWithGgaTimingAndDisconnect) {
 }
 
 TEST(NtripClient, FailureTable) {
+    // The caster reads the request and gives one answer.
+    const auto answer = [](std::string reply) {
+        return [reply](TestCaster& k, int fd) {
+            k.ReadRequest(fd);
+            TestCaster::SendAll(fd, reply);
+        };
+    };
     struct Case {
         const char* name;
         std::function<void(TestCaster&, int)> script;
@@ -215,28 +222,16 @@ TEST(NtripClient, FailureTable) {
     };
     const std::vector<Case> cases = {
         {"wrong password",
-         [](TestCaster& k, int fd) {
-             k.ReadRequest(fd);
-             TestCaster::SendAll(fd, "HTTP/1.0 401 Unauthorized\r\n\r\n");
-         },
+         answer("HTTP/1.0 401 Unauthorized\r\n\r\n"),
          {{4, "401 - Invalid username or password"}, {0, "Disconnected"}}, ""},
         {"401 line and close without blank line",
-         [](TestCaster& k, int fd) {
-             k.ReadRequest(fd);
-             TestCaster::SendAll(fd, "HTTP/1.0 401 Unauthorized\r\n");
-         },
+         answer("HTTP/1.0 401 Unauthorized\r\n"),
          {{4, "401 - Invalid username or password"}, {0, "Disconnected"}}, ""},
         {"unknown mount point",
-         [](TestCaster& k, int fd) {
-             k.ReadRequest(fd);
-             TestCaster::SendAll(fd, "HTTP/1.0 404 Not Found\r\n\r\n");
-         },
+         answer("HTTP/1.0 404 Not Found\r\n\r\n"),
          {{4, "404 - Mount point not found: MNT"}, {0, "Disconnected"}}, ""},
         {"garbage answer",
-         [](TestCaster& k, int fd) {
-             k.ReadRequest(fd);
-             TestCaster::SendAll(fd, std::string("\x01\x02zz garbage\r\nmore\r\n\r\n", 23));
-         },
+         answer(std::string("\x01\x02zz garbage\r\nmore\r\n\r\n", 23)),
          {{4, "Unknown server response"}, {0, "Disconnected"}}, "Server response: " + std::string("\x01\x02zz garbage", 12)},
         {"silent after acceptance",
          [](TestCaster& k, int fd) {
