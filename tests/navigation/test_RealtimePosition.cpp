@@ -105,14 +105,7 @@ protected:
         ProgramFixture::TearDown();
         nvs::VesselSensors.clear();
     }
-    void Start(const QByteArray& settings) {
-        WriteSettings(settings);
-        ASSERT_NO_FATAL_FAILURE(LaunchProgram());
-        // The surveyor opens the settings window once: it reads its forwarding and UDP
-        // sections when shown.
-        FGPS->show();
-        FGPS->hide();
-    }
+    void Start(const QByteArray& settings) { LaunchAndShowSettingsOnce(settings); }
 };
 
 // The port page's other fields, as the settings window stores them.

@@ -130,10 +130,7 @@ protected:
         nvs::ExtraVessels.clear();
     }
     void Start(const QByteArray& settings) {
-        WriteSettings(settings);
-        ASSERT_NO_FATAL_FAILURE(LaunchProgram());
-        FGPS->show();
-        FGPS->hide();
+        ASSERT_NO_FATAL_FAILURE(LaunchAndShowSettingsOnce(settings));
         ASSERT_TRUE(QTest::qWaitForWindowExposed(FNav));
     }
 
