@@ -58,6 +58,16 @@ void Configure(TNorvikNTRIPClient& c, int port, const std::string& mount = "MNT"
 
 using Pty = RawPty;
 
+// A caster that accepts the request, sends these bytes behind its acceptance, and reads what the
+// client sends for drainMs before it hangs up.
+TestCaster::Script AcceptAndSend(std::string bytes, int drainMs) {
+    return [bytes = std::move(bytes), drainMs](TestCaster& k, int fd, int) {
+        k.ReadRequest(fd);
+        TestCaster::SendAll(fd, "ICY 200 OK\r\n" + bytes);
+        k.Drain(fd, drainMs);
+    };
+}
+
 std::string SampleStream() {
     StationFields s;
     s.message = 1006;
@@ -322,11 +332,7 @@ TEST(NtripClient, AcceptedStreamResetsAttemptsAndDisconnectCancelsWait) {
 }
 
 TEST(NtripClient, DisconnectFromInsideHandlerDoesNotDeadlock) {
-    TestCaster caster([](TestCaster& k, int fd, int) {
-        k.ReadRequest(fd);
-        TestCaster::SendAll(fd, "ICY 200 OK\r\n" + FillerFrame(1074, 50));
-        k.Drain(fd, 2000);
-    });
+    TestCaster caster(AcceptAndSend(FillerFrame(1074, 50), 2000));
     TNorvikNTRIPClient c;
     Configure(c, caster.Port());
     bool called = false;
@@ -494,11 +500,7 @@ TEST(NtripClient, HostsThatCannotBeReachedEndInErrorWithoutReconnecting) {
 
 TEST(NtripClient, StreamWithoutAWritablePortIsStillCountedKeptAndRaised) {
     const std::string stream = SampleStream();
-    TestCaster caster([&](TestCaster& k, int fd, int) {
-        k.ReadRequest(fd);
-        TestCaster::SendAll(fd, "ICY 200 OK\r\n" + stream);
-        k.Drain(fd, 3000);
-    });
+    TestCaster caster(AcceptAndSend(stream, 3000));
     struct Case {
         const char* name;
         bool forward;
@@ -532,11 +534,7 @@ TEST(NtripClient, StreamWithoutAWritablePortIsStillCountedKeptAndRaised) {
 }
 
 TEST(NtripClient, ConnectTwiceReplacesTheWorkerAndDestroyingEndsIt) {
-    TestCaster caster([](TestCaster& k, int fd, int) {
-        k.ReadRequest(fd);
-        TestCaster::SendAll(fd, "ICY 200 OK\r\n" + FillerFrame(1074, 300));
-        k.Drain(fd, 3000);
-    });
+    TestCaster caster(AcceptAndSend(FillerFrame(1074, 300), 3000));
     Recorder r;
     {
         TNorvikNTRIPClient c;
@@ -566,11 +564,7 @@ TEST(NtripClient, ConnectTwiceReplacesTheWorkerAndDestroyingEndsIt) {
 TEST(NtripClient, RetriesGoOnWhileTheCasterIsDownAndStopAtTheLimit) {
     // A stream that drops, then a caster that is gone: each retry that cannot connect ends in
     // 4 and then 0, and the next follows, up to the limit; none beyond it.
-    auto caster = std::make_unique<TestCaster>([](TestCaster& k, int fd, int) {
-        k.ReadRequest(fd);
-        TestCaster::SendAll(fd, "ICY 200 OK\r\n" + SampleStream());
-        k.Drain(fd, 100);
-    });
+    auto caster = std::make_unique<TestCaster>(AcceptAndSend(SampleStream(), 100));
     Recorder r;
     TNorvikNTRIPClient c;
     r.Attach(c);
