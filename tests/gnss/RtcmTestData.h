@@ -1,10 +1,14 @@
 #pragma once
 // RTCM 3 frames encoded by the tests themselves: a bit writer, 1005/1006/1033 payloads
 // and framing with a CRC-24Q computed bit by bit (independent of the table-driven one).
+#include <gtest/gtest.h>
+
 #include <cmath>
 #include <cstdint>
 #include <string>
 #include <vector>
+
+#include "PeerTools.h"
 
 namespace nvs::test {
 
@@ -83,6 +87,22 @@ inline std::vector<uint8_t> StationPayload(const StationFields& s) {
 }
 
 inline std::string StationFrame(const StationFields& s) { return Frame(StationPayload(s)); }
+
+// A station at a geodetic position, its ECEF from cct rounded to the 0.1 mm the message carries.
+inline StationFields StationAt(int message, int id, double lat, double lon, double h, double antennaHeight = 1.2345) {
+    auto v = Cct("+proj=cart +ellps=WGS84", lon, lat, h);
+    EXPECT_EQ(v.size(), 3u) << "cct is needed as the reference";
+    StationFields s;
+    s.message = message;
+    s.stationId = id;
+    if (v.size() == 3) {
+        s.x = std::round(v[0] * 10000) / 10000;
+        s.y = std::round(v[1] * 10000) / 10000;
+        s.z = std::round(v[2] * 10000) / 10000;
+    }
+    s.antennaHeight = antennaHeight;
+    return s;
+}
 
 // A frame of any message number with filler payload bytes (observations stand-in).
 inline std::string FillerFrame(int message, int payloadLength, uint8_t seed = 0x5A) {

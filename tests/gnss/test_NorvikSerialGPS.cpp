@@ -67,6 +67,43 @@ std::string ExpectedLog(const std::vector<std::string>& lines) {
     return out;
 }
 
+// What a test sets before opening the receiver; a zero or null keeps the receiver's default.
+struct Opening {
+    int baud = 0;
+    int pollMs = 0;
+    const char* logHint = nullptr;  // an NMEA log in a fresh temp folder named after the hint
+};
+
+// Sets the receiver to COM<port> and the opening's settings, opens it, and says whether it came up.
+::testing::AssertionResult OpenOn(TNorvikSerialGPS& gps, int port, const Opening& opening = {}) {
+    gps.Port = port;
+    if (opening.baud != 0) gps.BaudRate = opening.baud;
+    if (opening.pollMs != 0) gps.PollInterval = opening.pollMs;
+    if (opening.logHint != nullptr) {
+        gps.LogEnabled = true;
+        gps.LogFileName = LogPath(opening.logHint);
+    }
+    gps.Open();
+    if (gps.Active()) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "COM" << port << " did not open: " << gps.LastError().toStdString();
+}
+
+// A receiver on its own pseudo-terminal linked as COM<port>, every event recorded. Made and
+// gone in the order a test needs: the port first and last, the recorder bound to the receiver.
+struct Receiver {
+    explicit Receiver(int port) : port(port), pty(port) { rec.Bind(gps); }
+    ::testing::AssertionResult Open(const Opening& opening = {}) {
+        if (!pty.ok()) return ::testing::AssertionFailure() << "no pseudo-terminal for COM" << port;
+        return OpenOn(gps, port, opening);
+    }
+    // The NMEA log as it stands on disk.
+    std::string Log() const { return nvs::test::ReadAll(QString::fromStdString(gps.LogFileName)).toStdString(); }
+    const int port;
+    PtyPort pty;
+    TNorvikSerialGPS gps;
+    Recorder rec;
+};
+
 TEST(NorvikSerialGPS, StartsClosedWithItsDefaults) {
     TNorvikSerialGPS gps;
     EXPECT_FALSE(gps.Active());
@@ -83,72 +120,52 @@ TEST(NorvikSerialGPS, StartsClosedWithItsDefaults) {
 }
 
 TEST(NorvikSerialGPS, SentencesBecomeLinesEventsValuesAndLog) {
-    PtyPort pty(7);
-    ASSERT_TRUE(pty.ok());
-    TNorvikSerialGPS gps;
-    Recorder rec;
-    rec.Bind(gps);
-    gps.Port = 7;
-    gps.BaudRate = 115200;
-    gps.PollInterval = 10;
-    gps.LogEnabled = true;
-    gps.LogFileName = LogPath("log");
-    gps.Open();
-    ASSERT_TRUE(gps.Active()) << gps.LastError().toStdString();
-    EXPECT_GE(gps.Handle(), 0);
-    EXPECT_EQ(rec.connects, 1);
-    EXPECT_EQ(rec.lastPort, 7);
+    Receiver receiver(7);
+    ASSERT_TRUE(receiver.Open({.baud = 115200, .pollMs = 10, .logHint = "log"}));
+    EXPECT_GE(receiver.gps.Handle(), 0);
+    EXPECT_EQ(receiver.rec.connects, 1);
+    EXPECT_EQ(receiver.rec.lastPort, 7);
 
-    ASSERT_TRUE(pty.Write(kGga + "\r\n" + kRmc + "\r\n" + kVtg + "\r\n"));
-    ASSERT_TRUE(WaitFor([&] { return rec.lines.size() == 3; }));
-    EXPECT_EQ(rec.lines, (std::vector<std::string>{kGga, kRmc, kVtg}));
-    ASSERT_EQ(rec.positions.size(), 1u);
-    EXPECT_NEAR(rec.positions[0][0], 48.1173, 1e-9);
-    EXPECT_NEAR(rec.positions[0][1], 11.516666666666667, 1e-9);
-    EXPECT_EQ(rec.positions[0][2], 545.4);
+    ASSERT_TRUE(receiver.pty.Write(kGga + "\r\n" + kRmc + "\r\n" + kVtg + "\r\n"));
+    ASSERT_TRUE(WaitFor([&] { return receiver.rec.lines.size() == 3; }));
+    EXPECT_EQ(receiver.rec.lines, (std::vector<std::string>{kGga, kRmc, kVtg}));
+    ASSERT_EQ(receiver.rec.positions.size(), 1u);
+    EXPECT_NEAR(receiver.rec.positions[0][0], 48.1173, 1e-9);
+    EXPECT_NEAR(receiver.rec.positions[0][1], 11.516666666666667, 1e-9);
+    EXPECT_EQ(receiver.rec.positions[0][2], 545.4);
     // RMC's 22.4 knots, then VTG's 10.2 km/h.
-    ASSERT_EQ(rec.speeds.size(), 2u);
-    EXPECT_NEAR(rec.speeds[0], 22.4 * 1.852, 1e-12);
-    EXPECT_EQ(rec.speeds[1], 10.2);
-    EXPECT_EQ(gps.GetSpeed(), 10.2);
-    EXPECT_EQ(gps.GetCourse(), 54.7);
-    EXPECT_EQ(gps.GetFixQuality(), 1);
-    EXPECT_EQ(gps.GetSatellites(), 8);
+    ASSERT_EQ(receiver.rec.speeds.size(), 2u);
+    EXPECT_NEAR(receiver.rec.speeds[0], 22.4 * 1.852, 1e-12);
+    EXPECT_EQ(receiver.rec.speeds[1], 10.2);
+    EXPECT_EQ(receiver.gps.GetSpeed(), 10.2);
+    EXPECT_EQ(receiver.gps.GetCourse(), 54.7);
+    EXPECT_EQ(receiver.gps.GetFixQuality(), 1);
+    EXPECT_EQ(receiver.gps.GetSatellites(), 8);
     // The handler of the GGA line still saw the values from before it.
-    EXPECT_EQ(rec.latitudeDuringCommand[0], 0.0);
+    EXPECT_EQ(receiver.rec.latitudeDuringCommand[0], 0.0);
 
     // The same GGA again is no new position.
-    ASSERT_TRUE(pty.Write(kGga + "\r\n"));
-    ASSERT_TRUE(WaitFor([&] { return rec.lines.size() == 4; }));
-    EXPECT_EQ(rec.positions.size(), 1u);
+    ASSERT_TRUE(receiver.pty.Write(kGga + "\r\n"));
+    ASSERT_TRUE(WaitFor([&] { return receiver.rec.lines.size() == 4; }));
+    EXPECT_EQ(receiver.rec.positions.size(), 1u);
 
-    gps.Close();
-    EXPECT_EQ(rec.disconnects, 1);
-    EXPECT_FALSE(gps.Active());
-    EXPECT_EQ(gps.GetFixQuality(), 0);
-    EXPECT_EQ(gps.GetLatitude(), 0.0);
-    EXPECT_EQ(gps.GetSpeed(), 0.0);
-    EXPECT_EQ(nvs::test::ReadAll(QString::fromStdString(gps.LogFileName)).toStdString(),
-              ExpectedLog({kGga, kRmc, kVtg, kGga}));
+    receiver.gps.Close();
+    EXPECT_EQ(receiver.rec.disconnects, 1);
+    EXPECT_FALSE(receiver.gps.Active());
+    EXPECT_EQ(receiver.gps.GetFixQuality(), 0);
+    EXPECT_EQ(receiver.gps.GetLatitude(), 0.0);
+    EXPECT_EQ(receiver.gps.GetSpeed(), 0.0);
+    EXPECT_EQ(receiver.Log(), ExpectedLog({kGga, kRmc, kVtg, kGga}));
 }
 
 TEST(NorvikSerialGPS, TimeStampedLogLines) {
-    PtyPort pty(8);
-    ASSERT_TRUE(pty.ok());
-    TNorvikSerialGPS gps;
-    Recorder rec;
-    rec.Bind(gps);
-    gps.Port = 8;
-    gps.PollInterval = 5;
-    gps.LogEnabled = true;
-    gps.LogTimeStamp = true;
-    gps.LogFileName = LogPath("stamp");
-    gps.Open();
-    ASSERT_TRUE(gps.Active());
-    ASSERT_TRUE(pty.Write(kVtg + "\n"));
-    ASSERT_TRUE(WaitFor([&] { return rec.lines.size() == 1; }));
-    gps.Close();
-    const QString log = QString::fromLatin1(nvs::test::ReadAll(QString::fromStdString(gps.LogFileName)));
+    Receiver receiver(8);
+    receiver.gps.LogTimeStamp = true;
+    ASSERT_TRUE(receiver.Open({.pollMs = 5, .logHint = "stamp"}));
+    ASSERT_TRUE(receiver.pty.Write(kVtg + "\n"));
+    ASSERT_TRUE(WaitFor([&] { return receiver.rec.lines.size() == 1; }));
+    receiver.gps.Close();
+    const QString log = QString::fromLatin1(nvs::test::ReadAll(QString::fromStdString(receiver.gps.LogFileName)));
     EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d\\.\\d{3} ") +
                                    QRegularExpression::escape(QString::fromStdString(kVtg)) + "\r\n$")
                     .match(log)
@@ -168,17 +185,8 @@ class NorvikSerialGPSSplit : public ::testing::TestWithParam<SplitCase> {};
 // However the bytes arrive, every sentence comes out once, whole and in order.
 TEST_P(NorvikSerialGPSSplit, NothingLostNothingDoubled) {
     const SplitCase& c = GetParam();
-    PtyPort pty(9);
-    ASSERT_TRUE(pty.ok());
-    TNorvikSerialGPS gps;
-    Recorder rec;
-    rec.Bind(gps);
-    gps.Port = 9;
-    gps.PollInterval = 3;
-    gps.LogEnabled = true;
-    gps.LogFileName = LogPath("split");
-    gps.Open();
-    ASSERT_TRUE(gps.Active()) << gps.LastError().toStdString();
+    Receiver receiver(9);
+    ASSERT_TRUE(receiver.Open({.pollMs = 3, .logHint = "split"}));
 
     std::vector<std::string> sentences;
     std::string stream;
@@ -189,15 +197,15 @@ TEST_P(NorvikSerialGPSSplit, NothingLostNothingDoubled) {
         stream += sentences.back() + (e == 'n' ? "\n" : e == 'r' ? "\r" : "\r\n");
     }
     for (size_t i = 0; i < stream.size(); i += c.piece) {
-        ASSERT_TRUE(pty.Write(stream.substr(i, c.piece)));
+        ASSERT_TRUE(receiver.pty.Write(stream.substr(i, c.piece)));
         if (c.pauseMs > 0) QTest::qWait(c.pauseMs);
     }
-    ASSERT_TRUE(WaitFor([&] { return rec.lines.size() >= sentences.size(); }));
+    ASSERT_TRUE(WaitFor([&] { return receiver.rec.lines.size() >= sentences.size(); }));
     QTest::qWait(20);
-    EXPECT_EQ(rec.lines, sentences);
-    EXPECT_EQ(rec.positions.size(), 8u);
-    gps.Close();
-    EXPECT_EQ(nvs::test::ReadAll(QString::fromStdString(gps.LogFileName)).toStdString(), ExpectedLog(sentences));
+    EXPECT_EQ(receiver.rec.lines, sentences);
+    EXPECT_EQ(receiver.rec.positions.size(), 8u);
+    receiver.gps.Close();
+    EXPECT_EQ(receiver.Log(), ExpectedLog(sentences));
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, NorvikSerialGPSSplit,
@@ -228,12 +236,7 @@ TEST(NorvikSerialGPS, MegabyteBurst) {
         ++count;
     };
     gps.OnPosition3DChange = [&](QObject*, double, double, double) { ++positions; };
-    gps.Port = 10;
-    gps.BaudRate = 115200;
-    gps.LogEnabled = true;
-    gps.LogFileName = LogPath("burst");
-    gps.Open();
-    ASSERT_TRUE(gps.Active()) << gps.LastError().toStdString();
+    ASSERT_TRUE(OpenOn(gps, 10, {.baud = 115200, .logHint = "burst"}));
     std::thread writer([&] { pty.Write(stream); });
     const bool done = WaitFor([&] { return count >= sentences.size(); }, 60000);
     writer.join();
@@ -250,17 +253,8 @@ TEST(NorvikSerialGPS, MegabyteBurst) {
 // NUL bytes, empty fields. Nothing crashes, the good sentences still count, the log keeps
 // everything that arrived as lines.
 TEST(NorvikSerialGPS, BadInputAroundGoodSentences) {
-    PtyPort pty(11);
-    ASSERT_TRUE(pty.ok());
-    TNorvikSerialGPS gps;
-    Recorder rec;
-    rec.Bind(gps);
-    gps.Port = 11;
-    gps.PollInterval = 5;
-    gps.LogEnabled = true;
-    gps.LogFileName = LogPath("bad");
-    gps.Open();
-    ASSERT_TRUE(gps.Active());
+    Receiver receiver(11);
+    ASSERT_TRUE(receiver.Open({.pollMs = 5, .logHint = "bad"}));
 
     const std::string good1 = NumberedGga(1);
     const std::string corrupted = "$GPGGA,123519,4907.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,*47";  // 48 -> 49
@@ -278,8 +272,8 @@ TEST(NorvikSerialGPS, BadInputAroundGoodSentences) {
     withNul.insert(10, 1, '\0');
     withNul.insert(20, 2, '\0');
     stream += withNul + "\r\n";
-    ASSERT_TRUE(pty.Write(stream));
-    ASSERT_TRUE(WaitFor([&] { return !rec.lines.empty() && rec.lines.back() == good2; }));
+    ASSERT_TRUE(receiver.pty.Write(stream));
+    ASSERT_TRUE(WaitFor([&] { return !receiver.rec.lines.empty() && receiver.rec.lines.back() == good2; }));
 
     // The binary bytes are a line of their own; the '$' behind them starts the next one.
     const std::string binaryPart = "\xff\xfe";
@@ -287,19 +281,19 @@ TEST(NorvikSerialGPS, BadInputAroundGoodSentences) {
     const std::string overlongTail(2048 + 903, '#');
     const std::vector<std::string> expected = {good1,  binaryPart,   dollars,  corrupted, badRmc,
                                                overlongTail, noFix, emptyVtg, good2};
-    EXPECT_EQ(rec.lines, expected);
-    EXPECT_EQ(gps.BadChecksumCount(), 2);
+    EXPECT_EQ(receiver.rec.lines, expected);
+    EXPECT_EQ(receiver.gps.BadChecksumCount(), 2);
     // good1, then the no-fix GGA (0, 0), then good2; the corrupted GGA moved nothing.
-    ASSERT_EQ(rec.positions.size(), 3u);
-    EXPECT_EQ(rec.positions[1][0], 0.0);
-    EXPECT_EQ(rec.positions[1][1], 0.0);
-    EXPECT_EQ(rec.positions[1][2], rec.positions[0][2]) << "an empty altitude keeps the last one";
-    EXPECT_NEAR(rec.positions[2][0], 41 + 0.000002 / 60, 1e-12);
+    ASSERT_EQ(receiver.rec.positions.size(), 3u);
+    EXPECT_EQ(receiver.rec.positions[1][0], 0.0);
+    EXPECT_EQ(receiver.rec.positions[1][1], 0.0);
+    EXPECT_EQ(receiver.rec.positions[1][2], receiver.rec.positions[0][2]) << "an empty altitude keeps the last one";
+    EXPECT_NEAR(receiver.rec.positions[2][0], 41 + 0.000002 / 60, 1e-12);
     // The corrupted RMC's 99.9 knots never became the speed.
-    EXPECT_TRUE(rec.speeds.empty());
-    EXPECT_EQ(gps.GetSpeed(), 0.0);
-    gps.Close();
-    EXPECT_EQ(nvs::test::ReadAll(QString::fromStdString(gps.LogFileName)).toStdString(), ExpectedLog(expected));
+    EXPECT_TRUE(receiver.rec.speeds.empty());
+    EXPECT_EQ(receiver.gps.GetSpeed(), 0.0);
+    receiver.gps.Close();
+    EXPECT_EQ(receiver.Log(), ExpectedLog(expected));
 }
 
 // The receiver unplugged: the hang-up is a lost port at once (not an idle report after the
@@ -311,10 +305,8 @@ TEST(NorvikSerialGPS, UnpluggedIsALostPortAtOnceThenReopenedOnNewDevice) {
     TNorvikSerialGPS gps;
     Recorder rec;
     rec.Bind(gps);
-    gps.Port = 12;
     gps.IdleInterval = 20000;  // far beyond the wait below: only the hang-up can end it
-    gps.Open();
-    ASSERT_TRUE(gps.Active());
+    ASSERT_TRUE(OpenOn(gps, 12));
     ASSERT_TRUE(pty->Write(kGga + "\r\n"));
     ASSERT_TRUE(WaitFor([&] { return rec.lines.size() == 1; }));
 
@@ -356,60 +348,47 @@ TEST(NorvikSerialGPS, UnpluggedIsALostPortAtOnceThenReopenedOnNewDevice) {
 }
 
 TEST(NorvikSerialGPS, IdleOncePerSilence) {
-    PtyPort pty(13);
-    ASSERT_TRUE(pty.ok());
-    TNorvikSerialGPS gps;
-    Recorder rec;
-    rec.Bind(gps);
-    gps.Port = 13;
-    gps.PollInterval = 5;
+    Receiver receiver(13);
     // Long enough that the writes below, 40 ms apart, stay well inside it on a loaded machine;
     // the gaps between them are measured and the bound they must keep is checked.
-    gps.IdleInterval = 1000;
-    gps.Open();
-    ASSERT_TRUE(gps.Active());
-    ASSERT_TRUE(WaitFor([&] { return rec.idles == 1; }, 10000));
+    receiver.gps.IdleInterval = 1000;
+    ASSERT_TRUE(receiver.Open({.pollMs = 5}));
+    ASSERT_TRUE(WaitFor([&] { return receiver.rec.idles == 1; }, 10000));
     QTest::qWait(1500);  // one and a half idle intervals more of silence
-    EXPECT_EQ(rec.idles, 1);
+    EXPECT_EQ(receiver.rec.idles, 1);
     // Data comes back for a while, then stops again: one more report.
     QElapsedTimer sinceWrite;
     qint64 longestGap = 0;
     for (int i = 0; i < 10; ++i) {
         if (i > 0) longestGap = std::max(longestGap, sinceWrite.elapsed());
-        ASSERT_TRUE(pty.Write(kVtg + "\r\n"));
+        ASSERT_TRUE(receiver.pty.Write(kVtg + "\r\n"));
         sinceWrite.start();
         QTest::qWait(40);
     }
     ASSERT_LT(longestGap, 800) << "the writes came often enough to keep the port from being idle";
-    EXPECT_EQ(rec.idles, 1);
-    ASSERT_TRUE(WaitFor([&] { return rec.idles == 2; }, 10000));
+    EXPECT_EQ(receiver.rec.idles, 1);
+    ASSERT_TRUE(WaitFor([&] { return receiver.rec.idles == 2; }, 10000));
     QTest::qWait(1500);
-    EXPECT_EQ(rec.idles, 2);
+    EXPECT_EQ(receiver.rec.idles, 2);
 }
 
 // A silence is reported once it has lasted the idle interval, wherever it begins: not on a
 // fixed tick that a silence starting just after one would outlast by most of a period.
 TEST(NorvikSerialGPS, IdleComesOneIntervalAfterTheLastByte) {
-    PtyPort pty(13);
-    ASSERT_TRUE(pty.ok());
-    TNorvikSerialGPS gps;
-    Recorder rec;
-    rec.Bind(gps);
-    gps.Port = 13;
-    gps.IdleInterval = 3000;
-    gps.Open();
-    ASSERT_TRUE(gps.Active());
+    Receiver receiver(13);
+    receiver.gps.IdleInterval = 3000;
+    ASSERT_TRUE(receiver.Open());
     // Sentences for 1.1 intervals, so the silence begins a tenth into the second interval.
     QElapsedTimer sinceOpen;
     sinceOpen.start();
     QElapsedTimer sinceLast;
     while (sinceOpen.elapsed() < 3300) {
-        ASSERT_TRUE(pty.Write(kVtg + "\r\n"));
+        ASSERT_TRUE(receiver.pty.Write(kVtg + "\r\n"));
         sinceLast.start();
         QTest::qWait(50);
     }
-    EXPECT_EQ(rec.idles, 0);
-    ASSERT_TRUE(WaitFor([&] { return rec.idles == 1; }, 20000));
+    EXPECT_EQ(receiver.rec.idles, 0);
+    ASSERT_TRUE(WaitFor([&] { return receiver.rec.idles == 1; }, 20000));
     const qint64 silence = sinceLast.elapsed();
     // Never before the interval has passed since the last byte (read after it was written);
     // well before the 5.7 s a tick every interval would take.
@@ -432,21 +411,19 @@ class NorvikSerialGPSRefusal : public ::testing::TestWithParam<RefusalCase> {};
 // Settings a port cannot honour are refused with a reason; nothing opens at other settings.
 TEST_P(NorvikSerialGPSRefusal, RefusedWithReason) {
     const RefusalCase& c = GetParam();
-    PtyPort pty(14);
-    ASSERT_TRUE(pty.ok());
-    TNorvikSerialGPS gps;
-    Recorder rec;
-    rec.Bind(gps);
-    gps.Port = c.port;
-    gps.BaudRate = c.baud;
-    gps.DataBits = c.dataBits;
-    gps.StopBits = c.stopBits;
-    gps.Parity = c.parity;
-    gps.Open();
-    EXPECT_FALSE(gps.Active());
-    EXPECT_EQ(rec.connects, 0);
-    EXPECT_EQ(gps.Handle(), -1);
-    EXPECT_TRUE(gps.LastError().contains(QString::fromLatin1(c.reasonPart))) << gps.LastError().toStdString();
+    Receiver receiver(14);
+    ASSERT_TRUE(receiver.pty.ok());
+    receiver.gps.Port = c.port;
+    receiver.gps.BaudRate = c.baud;
+    receiver.gps.DataBits = c.dataBits;
+    receiver.gps.StopBits = c.stopBits;
+    receiver.gps.Parity = c.parity;
+    receiver.gps.Open();
+    EXPECT_FALSE(receiver.gps.Active());
+    EXPECT_EQ(receiver.rec.connects, 0);
+    EXPECT_EQ(receiver.gps.Handle(), -1);
+    EXPECT_TRUE(receiver.gps.LastError().contains(QString::fromLatin1(c.reasonPart)))
+        << receiver.gps.LastError().toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, NorvikSerialGPSRefusal,
@@ -478,10 +455,7 @@ TEST(NorvikSerialGPS, PortNumbersUpTo256) {
     TNorvikSerialGPS gps;
     Recorder rec;
     rec.Bind(gps);
-    gps.Port = TNorvikSerialGPS::PortNumberFromName("COM25");
-    gps.PollInterval = 5;
-    gps.Open();
-    ASSERT_TRUE(gps.Active()) << gps.LastError().toStdString();
+    ASSERT_TRUE(OpenOn(gps, TNorvikSerialGPS::PortNumberFromName("COM25"), {.pollMs = 5}));
     EXPECT_EQ(rec.lastPort, 25);
     ASSERT_TRUE(p20.Write(kVtg + "\r\n"));
     ASSERT_TRUE(p25.Write(kGga + "\r\n"));
@@ -504,19 +478,14 @@ TEST(NorvikSerialGPS, NonStandardBaudOpens) {
 }
 
 TEST(NorvikSerialGPS, WriteStringReachesThePortAndRaisesOnSend) {
-    PtyPort pty(16);
-    ASSERT_TRUE(pty.ok());
-    TNorvikSerialGPS gps;
-    Recorder rec;
-    rec.Bind(gps);
-    gps.WriteString("<A+010>\n");  // closed: nothing written, nothing raised
-    EXPECT_TRUE(rec.sent.empty());
-    gps.Port = 16;
-    gps.Open();
-    ASSERT_TRUE(gps.Active());
-    gps.WriteString("<A+010>\n");
-    EXPECT_EQ(pty.Read(1000), "<A+010>\n");
-    EXPECT_EQ(rec.sent, std::vector<std::string>{"<A+010>\n"});
+    Receiver receiver(16);
+    ASSERT_TRUE(receiver.pty.ok());
+    receiver.gps.WriteString("<A+010>\n");  // closed: nothing written, nothing raised
+    EXPECT_TRUE(receiver.rec.sent.empty());
+    ASSERT_TRUE(receiver.Open());
+    receiver.gps.WriteString("<A+010>\n");
+    EXPECT_EQ(receiver.pty.Read(1000), "<A+010>\n");
+    EXPECT_EQ(receiver.rec.sent, std::vector<std::string>{"<A+010>\n"});
 }
 
 // The NTRIP worker writes corrections through the shared port object from its own thread;
@@ -525,9 +494,7 @@ TEST(NorvikSerialGPS, SharedPortRevokedOnClose) {
     PtyPort pty(17);
     ASSERT_TRUE(pty.ok());
     TNorvikSerialGPS gps;
-    gps.Port = 17;
-    gps.Open();
-    ASSERT_TRUE(gps.Active());
+    ASSERT_TRUE(OpenOn(gps, 17));
     nvs::SharedPortHandle handle = gps.PortHandle();
     ASSERT_TRUE(handle);
     std::atomic<bool> stop{false};
@@ -557,9 +524,7 @@ TEST(NorvikSerialGPS, DestroyingOpenReceiverRaisesNoDisconnect) {
     {
         TNorvikSerialGPS gps;
         rec.Bind(gps);
-        gps.Port = 18;
-        gps.Open();
-        ASSERT_TRUE(gps.Active());
+        ASSERT_TRUE(OpenOn(gps, 18));
         handle = gps.PortHandle();
     }
     EXPECT_EQ(rec.disconnects, 0);
@@ -576,10 +541,7 @@ TEST(NorvikSerialGPS, HandlerMayCloseMidRead) {
     gps.OnNewCommand = [&](QObject*, const std::string&) {
         if (++lines == 2) gps.Close();
     };
-    gps.Port = 19;
-    gps.PollInterval = 5;
-    gps.Open();
-    ASSERT_TRUE(gps.Active());
+    ASSERT_TRUE(OpenOn(gps, 19, {.pollMs = 5}));
     ASSERT_TRUE(pty.Write(kGga + "\r\n" + kRmc + "\r\n" + kVtg + "\r\n"));
     ASSERT_TRUE(WaitFor([&] { return !gps.Active(); }));
     QTest::qWait(30);
@@ -591,28 +553,19 @@ TEST(NorvikSerialGPS, HandlerMayCloseMidRead) {
 // and the next sentence: every GGA gives its position, and the NMEA log keeps every sentence
 // as it came.
 TEST(NorvikSerialGPS, SentencesBehindBinaryFramesAreDecodedAndLogged) {
-    PtyPort pty(13);
-    ASSERT_TRUE(pty.ok());
-    TNorvikSerialGPS gps;
-    Recorder rec;
-    rec.Bind(gps);
-    gps.Port = 13;
-    gps.BaudRate = 115200;
-    gps.LogEnabled = true;
-    gps.LogFileName = LogPath("binary");
-    gps.Open();
-    ASSERT_TRUE(gps.Active()) << gps.LastError().toStdString();
+    Receiver receiver(13);
+    ASSERT_TRUE(receiver.Open({.baud = 115200, .logHint = "binary"}));
     std::vector<std::string> sentences;
     for (int i = 1; i <= 40; ++i) {
         std::string frame = "\xb5\x62\x01\x07\x5c";
         for (int k = 0; k < 20 + i; ++k) frame.push_back(static_cast<char>((k * 37 + i) & 0x7F ? 0x80 | k : 0x81));
         sentences.push_back(NumberedGga(i));
-        ASSERT_TRUE(pty.Write(frame + sentences.back() + "\r\n"));
+        ASSERT_TRUE(receiver.pty.Write(frame + sentences.back() + "\r\n"));
     }
-    ASSERT_TRUE(WaitFor([&] { return rec.positions.size() == 40; })) << rec.positions.size();
-    for (int i = 1; i <= 40; ++i) EXPECT_NEAR(rec.positions[size_t(i - 1)][0], 41.0 + i / 1e6 / 60.0, 1e-12);
-    gps.Close();
-    const std::string log = nvs::test::ReadAll(QString::fromStdString(gps.LogFileName)).toStdString();
+    ASSERT_TRUE(WaitFor([&] { return receiver.rec.positions.size() == 40; })) << receiver.rec.positions.size();
+    for (int i = 1; i <= 40; ++i) EXPECT_NEAR(receiver.rec.positions[size_t(i - 1)][0], 41.0 + i / 1e6 / 60.0, 1e-12);
+    receiver.gps.Close();
+    const std::string log = receiver.Log();
     size_t at = 0;
     for (const std::string& s : sentences) {
         const size_t found = log.find(s + "\r\n", at);
@@ -630,34 +583,25 @@ namespace {
 // written again, and the failure itself is told once, not at every line. The full disk is a
 // file-size limit on this process (a write past it fails as on a full disk).
 TEST(NorvikSerialGPS, FullDiskLeavesWholeLogLinesAndTellsTheLinesLost) {
-    PtyPort pty(7);
-    ASSERT_TRUE(pty.ok());
-    TNorvikSerialGPS gps;
-    Recorder rec;
-    rec.Bind(gps);
+    Receiver receiver(7);
     std::vector<std::string> problems;
-    gps.OnLogProblem = [&](QObject* sender, const std::string& text) {
-        EXPECT_EQ(sender, &gps);
+    receiver.gps.OnLogProblem = [&](QObject* sender, const std::string& text) {
+        EXPECT_EQ(sender, &receiver.gps);
         problems.push_back(text);
     };
-    gps.Port = 7;
-    gps.BaudRate = 115200;
-    gps.LogEnabled = true;
-    gps.LogFileName = LogPath("full");
-    gps.Open();
-    ASSERT_TRUE(gps.Active()) << gps.LastError().toStdString();
+    ASSERT_TRUE(receiver.Open({.baud = 115200, .logHint = "full"}));
     // Sentences of one length (numbers 100 to 999), each handled before the next is sent.
     int next = 100;
     std::vector<std::string> logged;
     const auto send = [&](bool expectLogged) {
         const std::string s = NumberedGga(next++);
-        const size_t before = rec.lines.size();
-        ASSERT_TRUE(pty.Write(s + "\r\n"));
-        ASSERT_TRUE(WaitFor([&] { return rec.lines.size() == before + 1; }, 30000));
+        const size_t before = receiver.rec.lines.size();
+        ASSERT_TRUE(receiver.pty.Write(s + "\r\n"));
+        ASSERT_TRUE(WaitFor([&] { return receiver.rec.lines.size() == before + 1; }, 30000));
         if (expectLogged) logged.push_back(s);
     };
     for (int i = 0; i < 3; ++i) ASSERT_NO_FATAL_FAILURE(send(true));
-    const std::string path = gps.LogFileName;
+    const std::string path = receiver.gps.LogFileName;
     const size_t lineSize = logged.front().size() + 2;
     {
         // Room for half a line more: the fourth line is cut by the disk.
@@ -675,7 +619,7 @@ TEST(NorvikSerialGPS, FullDiskLeavesWholeLogLinesAndTellsTheLinesLost) {
               std::string::npos)
         << problems[1];
     EXPECT_NE(problems[1].find(path), std::string::npos) << problems[1];
-    gps.Close();
+    receiver.gps.Close();
     EXPECT_EQ(nvs::test::ReadAll(QString::fromStdString(path)).toStdString(), ExpectedLog(logged));
 }
 

@@ -58,6 +58,16 @@ void Configure(TNorvikNTRIPClient& c, int port, const std::string& mount = "MNT"
 
 using Pty = RawPty;
 
+// A caster that accepts the request, sends these bytes behind its acceptance, and reads what the
+// client sends for drainMs before it hangs up.
+TestCaster::Script AcceptAndSend(std::string bytes, int drainMs) {
+    return [bytes = std::move(bytes), drainMs](TestCaster& k, int fd, int) {
+        k.ReadRequest(fd);
+        TestCaster::SendAll(fd, "ICY 200 OK\r\n" + bytes);
+        k.Drain(fd, drainMs);
+    };
+}
+
 std::string SampleStream() {
     StationFields s;
     s.message = 1006;
@@ -207,6 +217,13 @@ TEST(NtripClient, StreamToPtyWithGgaTimingAndDisconnect) {
 }
 
 TEST(NtripClient, FailureTable) {
+    // The caster reads the request and gives one answer.
+    const auto answer = [](std::string reply) {
+        return [reply](TestCaster& k, int fd) {
+            k.ReadRequest(fd);
+            TestCaster::SendAll(fd, reply);
+        };
+    };
     struct Case {
         const char* name;
         std::function<void(TestCaster&, int)> script;
@@ -215,28 +232,16 @@ TEST(NtripClient, FailureTable) {
     };
     const std::vector<Case> cases = {
         {"wrong password",
-         [](TestCaster& k, int fd) {
-             k.ReadRequest(fd);
-             TestCaster::SendAll(fd, "HTTP/1.0 401 Unauthorized\r\n\r\n");
-         },
+         answer("HTTP/1.0 401 Unauthorized\r\n\r\n"),
          {{4, "401 - Invalid username or password"}, {0, "Disconnected"}}, ""},
         {"401 line and close without blank line",
-         [](TestCaster& k, int fd) {
-             k.ReadRequest(fd);
-             TestCaster::SendAll(fd, "HTTP/1.0 401 Unauthorized\r\n");
-         },
+         answer("HTTP/1.0 401 Unauthorized\r\n"),
          {{4, "401 - Invalid username or password"}, {0, "Disconnected"}}, ""},
         {"unknown mount point",
-         [](TestCaster& k, int fd) {
-             k.ReadRequest(fd);
-             TestCaster::SendAll(fd, "HTTP/1.0 404 Not Found\r\n\r\n");
-         },
+         answer("HTTP/1.0 404 Not Found\r\n\r\n"),
          {{4, "404 - Mount point not found: MNT"}, {0, "Disconnected"}}, ""},
         {"garbage answer",
-         [](TestCaster& k, int fd) {
-             k.ReadRequest(fd);
-             TestCaster::SendAll(fd, std::string("\x01\x02zz garbage\r\nmore\r\n\r\n", 23));
-         },
+         answer(std::string("\x01\x02zz garbage\r\nmore\r\n\r\n", 23)),
          {{4, "Unknown server response"}, {0, "Disconnected"}}, "Server response: " + std::string("\x01\x02zz garbage", 12)},
         {"silent after acceptance",
          [](TestCaster& k, int fd) {
@@ -327,11 +332,7 @@ TEST(NtripClient, AcceptedStreamResetsAttemptsAndDisconnectCancelsWait) {
 }
 
 TEST(NtripClient, DisconnectFromInsideHandlerDoesNotDeadlock) {
-    TestCaster caster([](TestCaster& k, int fd, int) {
-        k.ReadRequest(fd);
-        TestCaster::SendAll(fd, "ICY 200 OK\r\n" + FillerFrame(1074, 50));
-        k.Drain(fd, 2000);
-    });
+    TestCaster caster(AcceptAndSend(FillerFrame(1074, 50), 2000));
     TNorvikNTRIPClient c;
     Configure(c, caster.Port());
     bool called = false;
@@ -499,11 +500,7 @@ TEST(NtripClient, HostsThatCannotBeReachedEndInErrorWithoutReconnecting) {
 
 TEST(NtripClient, StreamWithoutAWritablePortIsStillCountedKeptAndRaised) {
     const std::string stream = SampleStream();
-    TestCaster caster([&](TestCaster& k, int fd, int) {
-        k.ReadRequest(fd);
-        TestCaster::SendAll(fd, "ICY 200 OK\r\n" + stream);
-        k.Drain(fd, 3000);
-    });
+    TestCaster caster(AcceptAndSend(stream, 3000));
     struct Case {
         const char* name;
         bool forward;
@@ -537,11 +534,7 @@ TEST(NtripClient, StreamWithoutAWritablePortIsStillCountedKeptAndRaised) {
 }
 
 TEST(NtripClient, ConnectTwiceReplacesTheWorkerAndDestroyingEndsIt) {
-    TestCaster caster([](TestCaster& k, int fd, int) {
-        k.ReadRequest(fd);
-        TestCaster::SendAll(fd, "ICY 200 OK\r\n" + FillerFrame(1074, 300));
-        k.Drain(fd, 3000);
-    });
+    TestCaster caster(AcceptAndSend(FillerFrame(1074, 300), 3000));
     Recorder r;
     {
         TNorvikNTRIPClient c;
@@ -571,11 +564,7 @@ TEST(NtripClient, ConnectTwiceReplacesTheWorkerAndDestroyingEndsIt) {
 TEST(NtripClient, RetriesGoOnWhileTheCasterIsDownAndStopAtTheLimit) {
     // A stream that drops, then a caster that is gone: each retry that cannot connect ends in
     // 4 and then 0, and the next follows, up to the limit; none beyond it.
-    auto caster = std::make_unique<TestCaster>([](TestCaster& k, int fd, int) {
-        k.ReadRequest(fd);
-        TestCaster::SendAll(fd, "ICY 200 OK\r\n" + SampleStream());
-        k.Drain(fd, 100);
-    });
+    auto caster = std::make_unique<TestCaster>(AcceptAndSend(SampleStream(), 100));
     Recorder r;
     TNorvikNTRIPClient c;
     r.Attach(c);

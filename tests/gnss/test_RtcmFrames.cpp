@@ -19,22 +19,6 @@ using namespace nvs::test;
 
 namespace {
 
-// ECEF of a geodetic position from cct, rounded to the 0.1 mm the message carries.
-StationFields StationAt(int message, int id, double lat, double lon, double h) {
-    auto v = Cct("+proj=cart +ellps=WGS84", lon, lat, h);
-    EXPECT_EQ(v.size(), 3u) << "cct is needed as the reference";
-    StationFields s;
-    s.message = message;
-    s.stationId = id;
-    if (v.size() == 3) {
-        s.x = std::round(v[0] * 10000) / 10000;
-        s.y = std::round(v[1] * 10000) / 10000;
-        s.z = std::round(v[2] * 10000) / 10000;
-    }
-    s.antennaHeight = 1.2345;
-    return s;
-}
-
 std::vector<RtcmFrame> Collect(const std::string& bytes, RtcmScanCounts* counts = nullptr) {
     std::vector<RtcmFrame> frames;
     auto c = RtcmFrameScanner::ScanBlock(U8(bytes), bytes.size(), [&](const RtcmFrame& f) { frames.push_back(f); });

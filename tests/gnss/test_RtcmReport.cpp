@@ -16,28 +16,19 @@ using namespace nvs::test;
 
 namespace {
 
-StationFields Station(int message, int id, double lat, double lon, double h) {
-    auto v = Cct("+proj=cart +ellps=WGS84", lon, lat, h);
-    StationFields s;
-    s.message = message;
-    s.stationId = id;
-    if (v.size() == 3) {
-        s.x = std::round(v[0] * 10000) / 10000;
-        s.y = std::round(v[1] * 10000) / 10000;
-        s.z = std::round(v[2] * 10000) / 10000;
-    }
-    s.antennaHeight = 1.5;
-    return s;
-}
-
 bool Has(const std::vector<std::string>& lines, const std::string& line) {
     return std::find(lines.begin(), lines.end(), line) != lines.end();
+}
+
+// Every one of the wanted lines stands in the report, each told apart when it is missing.
+void ExpectLines(const std::vector<std::string>& lines, const std::vector<std::string>& wanted) {
+    for (const std::string& line : wanted) EXPECT_TRUE(Has(lines, line)) << "missing: " << line;
 }
 
 }  // namespace
 
 TEST(RtcmReport, StationCountsAndGeodeticAgainstCct) {
-    StationFields s = Station(1006, 2001, 41.01234567, 29.01234567, 35.27);
+    StationFields s = StationAt(1006, 2001, 41.01234567, 29.01234567, 35.27, 1.5);
     std::string corrupt = FillerFrame(1074, 50);
     corrupt[20] ^= 1;
     RtcmReportInput in;
@@ -55,22 +46,24 @@ TEST(RtcmReport, StationCountsAndGeodeticAgainstCct) {
     EXPECT_EQ(r.lines[2], "Buffer size: " + std::to_string(in.bytes.size()) + " bytes");
     EXPECT_EQ(r.totalFrames, 6) << "the corrupt frame is not counted";
     EXPECT_EQ(r.messageCounts, (std::map<int, int>{{1006, 1}, {1074, 2}, {1084, 1}, {1094, 1}, {4072, 1}}));
-    EXPECT_TRUE(Has(r.lines, "  1074 - GPS MSM4 (x2)"));
-    EXPECT_TRUE(Has(r.lines, "Total: 6 RTCM messages parsed"));
-    EXPECT_TRUE(Has(r.lines, "Station ID: 2001"));
-    EXPECT_TRUE(Has(r.lines, "ITRF Realization: 2014"));
-    EXPECT_TRUE(Has(r.lines, "Station Systems: GPS GLONASS"));
-    EXPECT_TRUE(Has(r.lines, "Reference Station: Physical (not virtual)"));
-    EXPECT_TRUE(Has(r.lines, "  X: " + FixedText(s.x, 4) + " m"));
-    EXPECT_TRUE(Has(r.lines, "  Latitude:  41.01234567 deg"));
-    EXPECT_TRUE(Has(r.lines, "  Longitude: 29.01234567 deg"));
-    EXPECT_TRUE(Has(r.lines, "Antenna Height (ARP to marker): 1.5000 m"));
-    EXPECT_TRUE(Has(r.lines, "GPS: L1 L2 L5"));
-    EXPECT_TRUE(Has(r.lines, "GLONASS: G1 G2"));
-    EXPECT_TRUE(Has(r.lines, "Galileo: E1 E5"));
-    EXPECT_TRUE(Has(r.lines, "  GGA Lat: 4100.0000 N"));
-    EXPECT_TRUE(Has(r.lines, "  GGA Lon: 02900.0000 E"));
-    EXPECT_TRUE(Has(r.lines, "  Manual Position: No"));
+    ExpectLines(r.lines, {
+        "  1074 - GPS MSM4 (x2)",
+        "Total: 6 RTCM messages parsed",
+        "Station ID: 2001",
+        "ITRF Realization: 2014",
+        "Station Systems: GPS GLONASS",
+        "Reference Station: Physical (not virtual)",
+        "  X: " + FixedText(s.x, 4) + " m",
+        "  Latitude:  41.01234567 deg",
+        "  Longitude: 29.01234567 deg",
+        "Antenna Height (ARP to marker): 1.5000 m",
+        "GPS: L1 L2 L5",
+        "GLONASS: G1 G2",
+        "Galileo: E1 E5",
+        "  GGA Lat: 4100.0000 N",
+        "  GGA Lon: 02900.0000 E",
+        "  Manual Position: No",
+    });
     auto ref = Cct("-I +proj=cart +ellps=WGS84", s.x, s.y, s.z);
     ASSERT_EQ(ref.size(), 3u);
     EXPECT_NEAR(r.latitude, ref[1], 9e-10);
@@ -84,18 +77,20 @@ TEST(RtcmReport, StationCountsAndGeodeticAgainstCct) {
 
 TEST(RtcmReport, DescriptorsOverrideStationId) {
     RtcmReportInput in;
-    in.bytes = StationFrame(Station(1005, 100, 41, 29, 10)) +
+    in.bytes = StationFrame(StationAt(1005, 100, 41, 29, 10, 1.5)) +
                Descriptor1033(200, "TRM59800.00     NONE", 3, "ANT123", "TRIMBLE NETR9", "5.45", "RX998877") +
                FillerFrame(1077, 40);
     BaseStationMemory memory;
     auto r = BuildRtcmReport(in, memory);
-    EXPECT_TRUE(Has(r.lines, "Station ID: 200"));
-    EXPECT_TRUE(Has(r.lines, "Antenna Type: TRM59800.00     NONE"));
-    EXPECT_TRUE(Has(r.lines, "Antenna Serial: ANT123"));
-    EXPECT_TRUE(Has(r.lines, "Setup ID: 3"));
-    EXPECT_TRUE(Has(r.lines, "Receiver Type: TRIMBLE NETR9"));
-    EXPECT_TRUE(Has(r.lines, "Receiver Firmware: 5.45"));
-    EXPECT_TRUE(Has(r.lines, "Receiver Serial: RX998877"));
+    ExpectLines(r.lines, {
+        "Station ID: 200",
+        "Antenna Type: TRM59800.00     NONE",
+        "Antenna Serial: ANT123",
+        "Setup ID: 3",
+        "Receiver Type: TRIMBLE NETR9",
+        "Receiver Firmware: 5.45",
+        "Receiver Serial: RX998877",
+    });
     EXPECT_EQ(memory.stationId, 200);
     EXPECT_TRUE(Has(r.lines, "(Vessel position not available - cannot calculate distance)"));
 
@@ -121,7 +116,7 @@ TEST(RtcmReport, DistanceNotes) {
         {"25 km note", 25000.0, "Distance to Base: 25.00 km", true, false},
         {"40 km warning", 40000.0, "Distance to Base: 40.00 km", false, true},
     };
-    StationFields s = Station(1005, 9, 41.0, 29.0, 10.0);
+    StationFields s = StationAt(1005, 9, 41.0, 29.0, 10.0, 1.5);
     for (const Case& c : cases) {
         RtcmReportInput in;
         in.bytes = StationFrame(s);

@@ -27,6 +27,7 @@
 #include "navigation/DepthSentenceParser.h"
 #include "navigation/RealtimeDepth.h"
 #include "support/PtyPort.h"
+#include "support/SoundVelocityCast.h"
 #include "tools/NavigationHooks.h"
 #include "tools/TFMsg.h"
 #include "tools/TNavset.h"
@@ -43,26 +44,12 @@ using nvs::RealtimeDepth;
 using nvs::test::PtyPort;
 using nvs::test::WaitFor;
 
-// 23-character time tokens, then SV,depth: the sound-velocity window's default layout.
-const char kCast[] =
-    "Time                    SV,Depth\r\n"
-    "2026-12-12T10:15:00.000 1500.0,0.2\r\n"
-    "2026-12-12T10:15:01.000 1502.0,0.9\r\n"
-    "2026-12-12T10:15:02.000 1504.0,1.2\r\n"
-    "2026-12-12T10:15:03.000 1506.0,2.0\r\n";
 constexpr int kProfileDepth = 40;
 
-// The profile column from the cast's numbers: metre means 1500, 1503, 1506, the deepest
-// repeated below; line d is the mean of metres 0..d, kept with two decimals.
+// The profile column from the cast's numbers, kept with two decimals.
 std::vector<double> ExpectedColumn() {
-    std::vector<double> metre = {1500.0, (1502.0 + 1504.0) / 2, 1506.0};
-    while (int(metre.size()) <= kProfileDepth) metre.push_back(1506.0);
-    std::vector<double> column;
-    double sum = 0;
-    for (size_t d = 0; d < metre.size(); ++d) {
-        sum += metre[d];
-        column.push_back(std::round(sum / double(d + 1) * 100.0) / 100.0);
-    }
+    std::vector<double> column = nvs::test::SoundVelocityCastColumn(kProfileDepth);
+    for (double& velocity : column) velocity = std::round(velocity * 100.0) / 100.0;
     return column;
 }
 
@@ -100,31 +87,26 @@ nvs::PositionSnapshot AFix() {
 
 class RealtimeDepthSurvey : public ToolWindowTest {
 protected:
+    // A window made in start-up order: constructed, its global pointer set, its creation handler run.
+    template <class Window>
+    static Window* StartUpWindow(Window*& global) {
+        auto* window = new Window;
+        global = window;
+        window->FormCreate();
+        return window;
+    }
+
     void SetUp() override {
         ToolWindowTest::SetUp();
         nvs::EnsureDataFolders();
-        // Start-up order: construct, pointer, creation handler.
-        gps_ = new TFGPS;
-        FGPS = gps_;
-        gps_->FormCreate();
-        offsets_ = new TOffsets;
-        Offsets = offsets_;
-        offsets_->FormCreate();
-        navset_ = new TNavset;
-        Navset = navset_;
-        navset_->FormCreate();
-        realtime_ = new TfRealtime;
-        fRealtime = realtime_;
-        realtime_->FormCreate();
-        waterfal_ = new TfWaterfal;
-        fWaterfal = waterfal_;
-        waterfal_->FormCreate();
-        joystick_ = new TfJoystick;
-        fJoystick = joystick_;
-        joystick_->FormCreate();
-        msg_ = new TFMsg;
-        FMsg = msg_;
-        msg_->FormCreate();
+        gps_ = StartUpWindow(FGPS);
+        offsets_ = StartUpWindow(Offsets);
+        navset_ = StartUpWindow(Navset);
+        realtime_ = StartUpWindow(fRealtime);
+        waterfal_ = StartUpWindow(fWaterfal);
+        joystick_ = StartUpWindow(fJoystick);
+        msg_ = StartUpWindow(FMsg);
+        // The sound-velocity window is given its carried-over folder before its creation handler.
         svp_ = new TfSVP;
         fSVP = svp_;
         svp_->CarriedOverFolder = nvs::test::MakeTempDir("program").toStdString();
@@ -155,7 +137,7 @@ protected:
     }
     void BuildProfile() {
         const QString cast = root_ + "/casts/cast.txt";
-        nvs::test::WriteAll(cast, kCast);
+        nvs::test::WriteAll(cast, nvs::test::kSoundVelocityCast);
         svp_->eMaxDepth->setText(QString::number(kProfileDepth));
         svp_->ChooseSourceFile = [cast] { return cast; };
         svp_->BitBtn1Click();

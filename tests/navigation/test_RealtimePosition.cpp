@@ -38,12 +38,15 @@
 #include "navigation/TFNav.h"
 #include "tools/TNavset.h"
 #include "platform/MessageSink.h"
+#include "support/FileOpenInThisProcess.h"
 #include "support/PtyPort.h"
 #include "support/SettingsText.h"
 #include "support/TestSupport.h"
 #include "support/ProgramFixture.h"
 
 namespace {
+
+using nvs::test::FileOpenInThisProcess;
 
 // Three UDP sockets on consecutive ports: the receiver's own GGA and two sensor points.
 struct UdpSinks {
@@ -105,14 +108,7 @@ protected:
         ProgramFixture::TearDown();
         nvs::VesselSensors.clear();
     }
-    void Start(const QByteArray& settings) {
-        WriteSettings(settings);
-        ASSERT_NO_FATAL_FAILURE(LaunchProgram());
-        // The surveyor opens the settings window once: it reads its forwarding and UDP
-        // sections when shown.
-        FGPS->show();
-        FGPS->hide();
-    }
+    void Start(const QByteArray& settings) { LaunchAndShowSettingsOnce(settings); }
 };
 
 // The port page's other fields, as the settings window stores them.
@@ -131,16 +127,6 @@ QByteArray Settings(int udpBase, const char* extra = "") {
            "\nSensorSelect=ALL\n"
            "[NAVIGATION_SETTINGS]\nTrackDistance=5\nTrackWidth=2\nVesselColor=255\nColorTracklines1=65280\n"
            "ColorTracklines0=16711680\n";
-}
-
-bool FileOpenInThisProcess(const std::string& path) {
-    std::error_code ec;
-    const auto wanted = std::filesystem::canonical(path, ec);
-    for (const auto& e : std::filesystem::directory_iterator("/proc/self/fd", ec)) {
-        std::error_code ec2;
-        if (std::filesystem::read_symlink(e.path(), ec2) == wanted) return true;
-    }
-    return false;
 }
 
 TEST_F(RealtimeProgram, ScriptedRunFromPressToClose) {

@@ -39,6 +39,7 @@
 #include "gnss/TFGPS.h"
 #include "navigation/TFNav.h"
 #include "platform/MessageSink.h"
+#include "support/FileOpenInThisProcess.h"
 #include "support/PtyPort.h"
 #include "support/SettingsText.h"
 #include "support/TestSupport.h"
@@ -50,6 +51,8 @@
 #include <QCheckBox>
 
 namespace {
+
+using nvs::test::FileOpenInThisProcess;
 
 std::string Minutes(double v, bool longitude) { return nvs::test::NmeaMinutes(v, longitude); }
 
@@ -130,10 +133,7 @@ protected:
         nvs::ExtraVessels.clear();
     }
     void Start(const QByteArray& settings) {
-        WriteSettings(settings);
-        ASSERT_NO_FATAL_FAILURE(LaunchProgram());
-        FGPS->show();
-        FGPS->hide();
+        ASSERT_NO_FATAL_FAILURE(LaunchAndShowSettingsOnce(settings));
         ASSERT_TRUE(QTest::qWaitForWindowExposed(FNav));
     }
 
@@ -170,16 +170,6 @@ protected:
     }
 
 };
-
-bool FileOpenInThisProcess(const std::string& path) {
-    std::error_code ec;
-    const auto wanted = std::filesystem::canonical(path, ec);
-    for (const auto& e : std::filesystem::directory_iterator("/proc/self/fd", ec)) {
-        std::error_code ec2;
-        if (std::filesystem::read_symlink(e.path(), ec2) == wanted) return true;
-    }
-    return false;
-}
 
 }  // namespace
 

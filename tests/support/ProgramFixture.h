@@ -13,6 +13,7 @@
 #include "foundation/SettingsFile.h"
 #include "foundation/SharedGlobals.h"
 #include "foundation/Startup.h"
+#include "gnss/TFGPS.h"
 #include "navigation/TFNav.h"
 #include "platform/MessageSink.h"
 #include "support/TestSupport.h"
@@ -49,6 +50,14 @@ protected:
         ASSERT_EQ(RunStartup(*qApp, table_, StartupMode::CreateOnly), 0);
         ASSERT_NE(FNav, nullptr);
         FNav->show();
+    }
+    // The program started on these settings, and its settings window opened and closed once
+    // by the surveyor: the window reads its forwarding and UDP sections when it is shown.
+    void LaunchAndShowSettingsOnce(const QByteArray& settings) {
+        WriteSettings(settings);
+        ASSERT_NO_FATAL_FAILURE(LaunchProgram());
+        FGPS->show();
+        FGPS->hide();
     }
     // The user closes the main window; the windows go as at the end of the process.
     void CloseProgram() {

@@ -19,6 +19,7 @@
 #include <QToolButton>
 
 #include "ToolWindowFixture.h"
+#include "support/SoundVelocityCast.h"
 #include "tools/OffsetsCheck.h"
 #include "tools/SoundVelocityFiles.h"
 #include "tools/TOffsets.h"
@@ -29,28 +30,11 @@ namespace {
 using Lines = std::vector<std::string>;
 using nvs::SoundVelocityFiles;
 
-// 23-character time tokens, then SV,depth: the default pattern's layout.
-const char kCast[] =
-    "Time                    SV,Depth\r\n"
-    "2026-12-12T10:15:00.000 1500.0,0.2\r\n"
-    "2026-12-12T10:15:01.000 1502.0,0.9\r\n"
-    "2026-12-12T10:15:02.000 1504.0,1.2\r\n"
-    "2026-12-12T10:15:03.000 1506.0,2.0\r\n";
+using nvs::test::kSoundVelocityCast;
 constexpr int kMaxDepth = 10;
 
-// The column computed here from the cast's numbers: metre means 1500, 1503, 1506, then the
-// deepest value repeated to Max Depth; line d is the mean of metres 0..d.
-std::vector<double> ExpectedColumn() {
-    std::vector<double> metre = {1500.0, (1502.0 + 1504.0) / 2, 1506.0};
-    while (int(metre.size()) <= kMaxDepth) metre.push_back(1506.0);
-    std::vector<double> column;
-    double sum = 0;
-    for (size_t d = 0; d < metre.size(); ++d) {
-        sum += metre[d];
-        column.push_back(sum / double(d + 1));
-    }
-    return column;
-}
+// The column computed here from the cast's numbers, to Max Depth.
+std::vector<double> ExpectedColumn() { return nvs::test::SoundVelocityCastColumn(kMaxDepth); }
 
 class SoundVelocityWindow : public nvs::test::ToolWindowTest {
 protected:
@@ -99,7 +83,7 @@ protected:
     }
     void BuildProfile() {
         window_->eMaxDepth->setText(QString::number(kMaxDepth));
-        Load(WriteCast("good.txt", kCast));
+        Load(WriteCast("good.txt", kSoundVelocityCast));
         window_->bRawToSVVClick();
         window_->bSVVtoAveragedSVClick();
         window_->bAveragedSVtoSVPClick();
@@ -369,7 +353,7 @@ TEST_F(SoundVelocityWindow, GraphNeedsAveragedRowsAndCancelChangesNothing) {
 
 TEST_F(SoundVelocityWindow, MaxDepthThatIsNoNumberStopsTheStage) {
     window_->eMaxDepth->setText("20m");
-    Load(WriteCast("good.txt", kCast));
+    Load(WriteCast("good.txt", kSoundVelocityCast));
     window_->bRawToSVVClick();
     window_->bSVVtoAveragedSVClick();
     EXPECT_EQ(nvs::MessageSink::RecordedTexts(), QStringList{"'20m' is not a valid integer value"});
