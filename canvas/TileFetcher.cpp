@@ -112,9 +112,15 @@ std::chrono::milliseconds TileFetcher::BackoffFor(int failures) const {
     return std::chrono::milliseconds(std::min<long long>(ms, std::max(1, source_.backoffMaxMs)));
 }
 
-void TileFetcher::Delivered(const TileId& tile, const QImage& image) {
+void TileFetcher::Delivered(const TileId& tile, const QImage& image, std::unique_lock<std::mutex>& lock) {
+    // The tile enters the memory cache and stops being pending in one step: a request in
+    // between (after the cache was cleared) would otherwise find it still pending, skip it,
+    // and the tile would come neither from memory nor from a fetch.
     memory_.Insert(tile, image);
+    pending_.erase(Key(tile));
+    lock.unlock();
     emit TileArrived(tile.zoom, tile.x, tile.y);
+    lock.lock();
 }
 
 void TileFetcher::DiskWorker() {
@@ -131,13 +137,12 @@ void TileFetcher::DiskWorker() {
 
         QImage image;
         const bool found = disk.Load(tile, image);
-        if (found) Delivered(tile, image);
 
         lock.lock();
         running_.erase(key);
         if (found) {
             stats_.diskHits++;
-            pending_.erase(key);
+            Delivered(tile, image, lock);
         } else if (pending_.count(key) != 0) {
             netQueue_.push_back(tile);
             netWake_.notify_one();
@@ -178,15 +183,15 @@ void TileFetcher::DownloadWorker() {
 
         bool accepted = false;
         bool transportError = !response.ok;
+        QImage image;
         if (response.ok) {
             JpegImage jpeg;
             if (TileAcceptance::Check(response.status, response.body.data(), response.body.size(), &jpeg) ==
                 TileVerdict::Accepted) {
-                const QImage image = TileCache::ImageFrom(jpeg);
+                image = TileCache::ImageFrom(jpeg);
                 if (!image.isNull()) {
                     // A full disk only costs the next session a download; the tile is still shown.
                     disk.Store(tile, response.body);
-                    Delivered(tile, image);
                     accepted = true;
                 }
             }
@@ -194,6 +199,7 @@ void TileFetcher::DownloadWorker() {
 
         lock.lock();
         running_.erase(key);
+        if (accepted) Delivered(tile, image, lock);
         pending_.erase(key);
         if (cancel_) continue;
         const Clock::time_point now = Clock::now();

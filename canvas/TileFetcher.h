@@ -97,7 +97,8 @@ private:
     void DiskWorker();
     void DownloadWorker();
     std::chrono::milliseconds BackoffFor(int failures) const;
-    void Delivered(const TileId& tile, const QImage& image);
+    // Called with the lock held; it lets go of it while TileArrived is emitted.
+    void Delivered(const TileId& tile, const QImage& image, std::unique_lock<std::mutex>& lock);
 
     static std::string Key(const TileId& tile) { return TileKey(tile); }
 
