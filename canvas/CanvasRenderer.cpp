@@ -1207,9 +1207,8 @@ bool CanvasRenderer::CompositeValueLabels(QPainter& p, const CanvasModel& m) {
     QImage* direct = layer.cover.empty() || layer.partial ? nullptr : BandableTarget(p, m);
     if (direct && direct->format() != QImage::Format_ARGB32_Premultiplied && direct->format() != QImage::Format_RGB32)
         direct = nullptr;
-    if (direct) {
-        uchar* const bits = direct->bits();
-        const qsizetype stride = direct->bytesPerLine();
+    // Each run of inked tiles along a row of tiles, as a box of control pixels.
+    auto eachInkedRun = [&](auto&& lay) {
         for (int ty = 0; ty < layer.rows; ++ty) {
             const char* row = layer.inked.data() + static_cast<size_t>(ty) * static_cast<size_t>(layer.cols);
             for (int tx = 0; tx < layer.cols;) {
@@ -1221,31 +1220,26 @@ bool CanvasRenderer::CompositeValueLabels(QPainter& p, const CanvasModel& m) {
                 while (end < layer.cols && row[end]) ++end;
                 const int x0 = tx * LabelTileWidth, x1 = std::min(end * LabelTileWidth, width);
                 const int y0 = ty * LabelTileHeight, y1 = std::min(y0 + LabelTileHeight, height);
-                for (int y = y0; y < y1; ++y)
-                    LayWholeInk(layer.cover.data() + static_cast<size_t>(y) * static_cast<size_t>(width) + x0,
-                                reinterpret_cast<QRgb*>(bits + y * stride) + x0, x1 - x0, ink);
+                lay(x0, x1, y0, y1);
                 tx = end;
             }
         }
+    };
+    if (direct) {
+        uchar* const bits = direct->bits();
+        const qsizetype stride = direct->bytesPerLine();
+        eachInkedRun([&](int x0, int x1, int y0, int y1) {
+            for (int y = y0; y < y1; ++y)
+                LayWholeInk(layer.cover.data() + static_cast<size_t>(y) * static_cast<size_t>(width) + x0,
+                            reinterpret_cast<QRgb*>(bits + y * stride) + x0, x1 - x0, ink);
+        });
         return true;
     }
-    for (int ty = 0; ty < layer.rows; ++ty) {
-        const char* row = layer.inked.data() + static_cast<size_t>(ty) * static_cast<size_t>(layer.cols);
-        for (int tx = 0; tx < layer.cols;) {
-            if (!row[tx]) {
-                ++tx;
-                continue;
-            }
-            int end = tx + 1;
-            while (end < layer.cols && row[end]) ++end;
-            const int x = tx * LabelTileWidth, y = ty * LabelTileHeight;
-            const int w = std::min(end * LabelTileWidth, width) - x, h = std::min(y + LabelTileHeight, height) - y;
-            p.drawImage(QPoint(x, y), layer.image,
-                        QRect(static_cast<int>(x * ratio), static_cast<int>(y * ratio), static_cast<int>(w * ratio),
-                              static_cast<int>(h * ratio)));
-            tx = end;
-        }
-    }
+    eachInkedRun([&](int x0, int x1, int y0, int y1) {
+        p.drawImage(QPoint(x0, y0), layer.image,
+                    QRect(static_cast<int>(x0 * ratio), static_cast<int>(y0 * ratio), static_cast<int>((x1 - x0) * ratio),
+                          static_cast<int>((y1 - y0) * ratio)));
+    });
     return true;
 }
 
