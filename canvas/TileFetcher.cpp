@@ -199,8 +199,12 @@ void TileFetcher::DownloadWorker() {
 
         lock.lock();
         running_.erase(key);
-        if (accepted) Delivered(tile, image, lock);
-        pending_.erase(key);
+        // Delivered lets go of the lock while it announces the tile: a request made then (the
+        // cache cleared meanwhile) is pending anew and must stay so.
+        if (accepted)
+            Delivered(tile, image, lock);
+        else
+            pending_.erase(key);
         if (cancel_) continue;
         const Clock::time_point now = Clock::now();
         if (accepted) {
