@@ -39,6 +39,10 @@ scripts/build.sh -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" -DCMAKE_CXX_F
 status=0
 passed=0
 failed=0
+# What failed, kept for the end of the run: a CI log is often read from its tail only, so the
+# names and the first lines of each failure are printed again after the stage times.
+failures=()
+failure_excerpts=()
 # Runs ctest in a build folder with the given arguments, appends to the log, adds the counts.
 run_ctest() {
   local dir=$1 log=$2
@@ -49,6 +53,14 @@ run_ctest() {
   set -e
   cat "$log"
   [ $rc -eq 0 ] || status=1
+  if [ $rc -ne 0 ]; then
+    local name
+    while IFS= read -r name; do
+      failures+=("$stage_name: ${name#"${name%%[![:space:]]*}"}")
+    done < <(sed -n '/The following tests FAILED:/,$p' "$log" | grep -E '^[[:space:]]+[0-9]+ - ' || true)
+    failure_excerpts+=("-- $stage_name ($log)")
+    failure_excerpts+=("$(grep -E -A12 ': Failure$|ERROR: AddressSanitizer|WARNING: ThreadSanitizer|runtime error:|Timeout|Exception:' "$log" | head -n 80 || true)")
+  fi
   local summary
   summary=$(grep -E "tests passed, [0-9]+ tests failed out of [0-9]+" "$log" | tail -n 1 || true)
   if [ -z "$summary" ]; then
@@ -156,5 +168,11 @@ stage ""
 echo "== wall time per stage ($jobs parallel jobs) =="
 printf '%s\n' "${stage_times[@]}"
 echo "$(printf '%4d min %2d s' $((SECONDS / 60)) $((SECONDS % 60)))  whole run"
+if [ ${#failures[@]} -gt 0 ]; then
+  echo "== what failed =="
+  printf '%s\n' "${failure_excerpts[@]}"
+  echo "== failed tests =="
+  printf '%s\n' "${failures[@]}"
+fi
 echo "tests: $passed passed, $failed failed"
 exit $status
