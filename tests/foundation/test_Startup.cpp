@@ -197,11 +197,12 @@ TEST_F(Startup, FailingCreationShowsErrorOnceAndExitsNonZero) {
         QTimer guard;
         guard.setSingleShot(true);
         QObject::connect(&guard, &QTimer::timeout, qApp, &QCoreApplication::quit);
-        guard.start(3000);
+        // Far beyond what a start-up that fails takes on a busy machine.
+        guard.start(20000);
         QElapsedTimer clock;
         clock.start();
         const int code = nvs::RunStartup(*qApp, run->table, nvs::StartupMode::RunEventLoop);
-        EXPECT_LT(clock.elapsed(), 2500) << "no event loop ran";
+        EXPECT_LT(clock.elapsed(), 15000) << "no event loop ran";
         EXPECT_NE(code, 0);
         EXPECT_EQ(nvs::MessageSink::RecordedTexts(), QStringList{c.shown});
         EXPECT_EQ(nvs::MessageSink::Recorded().first().kind, nvs::MessageKind::Error);

@@ -39,7 +39,8 @@ TEST(CorrectionOutputPort, WritesEveryByteInOrderFromItsOwnThread) {
         expected += b;
         ASSERT_TRUE(port.Write(reinterpret_cast<const uint8_t*>(b.data()), b.size()));
     }
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(200))
+    // Writes that waited for the device would take 1.7 s at this rate.
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1000))
         << "queuing never waits for the device";
     std::string got;
     char buffer[4096];

@@ -56,15 +56,25 @@ TEST_F(Messages, HidesItselfOnePeriodAfterShowing) {
 }
 
 TEST_F(Messages, ShowingAShownWindowDoesNotRestartTheTimer) {
-    window_->Timer1.setInterval(300);
+    // A period no busy machine outlasts, and the time left read from the timer itself: a
+    // restarted timer would have the whole period left again. A precise timer, so the time
+    // left is not rounded to whole seconds as Qt does for long coarse timers.
+    window_->Timer1.setTimerType(Qt::PreciseTimer);
+    window_->Timer1.setInterval(60000);
     window_->show();
     window_->hide();
     window_->show();
     QTest::qWait(200);
-    window_->show();  // second show within the period
-    const qint64 took = WaitFor([&] { return !window_->isVisible(); }, 3000);
+    const int leftBefore = window_->Timer1.remainingTime();
+    ASSERT_GT(leftBefore, 0);
+    ASSERT_LE(leftBefore, 60000 - 200);
+    window_->AddLine(QStringLiteral("a second message within the period"), true);
+    EXPECT_TRUE(window_->isVisible());
+    EXPECT_LE(window_->Timer1.remainingTime(), leftBefore) << "the second message started the period again";
+    // The period still ends it.
+    window_->Timer1.setInterval(150);
+    EXPECT_GE(WaitFor([&] { return !window_->isVisible(); }, 3000), 100);
     EXPECT_FALSE(window_->isVisible());
-    EXPECT_LT(took, 250);  // hid at 300 ms after the first show, not 300 after the second
 }
 
 TEST_F(Messages, LinesCollectUntilTheMemoIsClicked) {
