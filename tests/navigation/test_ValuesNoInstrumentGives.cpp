@@ -177,14 +177,19 @@ TEST_F(ValuesNoInstrumentGives, ImpossibleDepthsAndGgasAreCorruptLinesInTheSurve
         }
     };
 
+    // A good GGA just before each depth that must have a fix, as a receiver sends them: a fix
+    // is current only for a second or so, and a slow build can take longer than that over a
+    // few depths.
     ASSERT_NO_FATAL_FAILURE(sendGga(good));
     ASSERT_NO_FATAL_FAILURE(sendDepth("SDDPT,7.25,0.5", 7.25, true));
     // Depths no sounder gives: corrupt lines, no row, no sounding.
     for (const char* body : {"SDDPT,1e308,0.5", "SDDPT,1e300,0.5", "SDDPT,12000,0.5", "SDDPT,99999.9,0.5"}) {
         SCOPED_TRACE(body);
         ASSERT_NO_FATAL_FAILURE(sendDepth(body, 0, true));
+        ASSERT_NO_FATAL_FAILURE(sendGga(good));
         ASSERT_NO_FATAL_FAILURE(sendDepth("SDDPT,8.5,0.5", 8.5, true));  // the next good depth is a sounding again
     }
+    ASSERT_NO_FATAL_FAILURE(sendGga(good));
     ASSERT_NO_FATAL_FAILURE(sendDepth("SDDPT,10935,0.5", 10935, true));  // the deepest trench is a depth
     // GGAs no receiver gives: no fix for the depth after them, and their heights never reach
     // the RTK columns.
