@@ -4,7 +4,6 @@
 #include <charconv>
 #include <cmath>
 
-#include "platform/LargeHeapGrowth.h"
 #include "platform/ParallelFor.h"
 
 namespace nvs {
@@ -45,39 +44,52 @@ int ReadNumbers(std::string_view line, double (&v)[4], bool& notFinite) {
     return count;
 }
 
-struct Piece {
-    std::vector<XyzPoint> points;
-    std::size_t lines = 0;
-    std::size_t badLines = 0;
-    std::size_t firstBadLine = 0;  // 1-based within the piece, 0 when none
-};
-
-// Reads whole lines; the piece ends right after a line end or at the end of the text.
-void ParsePiece(std::string_view text, Piece& out) {
-    out.points.reserve(text.size() / 24);
-    PrefaultForWrite(out.points.data(), out.points.capacity() * sizeof(XyzPoint));
+// Calls line(text of the line, its 1-based number) for every line of the text; a line ends
+// at LF, CR or CR LF, and a text's last line needs no end.
+template <typename Line>
+std::size_t ForEachLine(std::string_view text, Line&& line) {
     std::size_t lineNumber = 0;
     std::size_t pos = 0;
     while (pos < text.size()) {
         std::size_t end = text.find_first_of("\r\n", pos);
         if (end == std::string_view::npos) end = text.size();
-        const std::string_view line = text.substr(pos, end - pos);
+        const std::string_view content = text.substr(pos, end - pos);
         pos = end + 1;
         if (end < text.size() && text[end] == '\r' && pos < text.size() && text[pos] == '\n') ++pos;
-        ++lineNumber;
-        if (!MayHoldAPoint(line)) continue;
+        line(content, ++lineNumber);
+    }
+    return lineNumber;
+}
+
+struct Piece {
+    std::size_t points = 0;
+    std::size_t lines = 0;
+    std::size_t badLines = 0;
+    std::size_t firstBadLine = 0;  // 1-based within the piece, 0 when none
+};
+
+// The lines of the text that may hold a point: no more points than that come from it.
+std::size_t LinesThatMayHoldAPoint(std::string_view text) {
+    std::size_t count = 0;
+    ForEachLine(text, [&count](std::string_view line, std::size_t) { count += MayHoldAPoint(line); });
+    return count;
+}
+
+// Reads whole lines into to[], which has room for every line that may hold a point.
+void ParsePiece(std::string_view text, XyzPoint* to, Piece& out) {
+    out.lines = ForEachLine(text, [&](std::string_view line, std::size_t lineNumber) {
+        if (!MayHoldAPoint(line)) return;
         double v[4];
         bool notFinite = false;
         const int count = ReadNumbers(line, v, notFinite);
         if (notFinite || (count != 3 && count != 4)) {
             if (out.badLines++ == 0) out.firstBadLine = lineNumber;
-            continue;
+            return;
         }
-        XyzPoint p = count == 3 ? XyzPoint{v[0], v[1], v[2]} : XyzPoint{v[1], v[2], v[3]};
-        if (p.easting == 0 && p.northing == 0) continue;
-        out.points.push_back(p);
-    }
-    out.lines = lineNumber;
+        const XyzPoint p = count == 3 ? XyzPoint{v[0], v[1], v[2]} : XyzPoint{v[1], v[2], v[3]};
+        if (p.easting == 0 && p.northing == 0) return;
+        to[out.points++] = p;
+    });
 }
 
 // The start of the line after the one that holds position at (the text's size when none
@@ -101,53 +113,50 @@ XyzResult XyzReader::Parse(std::string_view text) {
     // A UTF-8 byte-order mark before the first line.
     if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
     XyzResult out;
-    if (text.size() < 2 * kPieceBytes) {
-        Piece whole;
-        ParsePiece(text, whole);
-        out.points = std::move(whole.points);
-        out.badLines = whole.badLines;
-        out.firstBadLine = whole.firstBadLine;
-        return out;
-    }
     // Pieces cut at line starts, read apart and joined in order; line numbers run on
-    // across the pieces.
-    const std::size_t count = std::min(kMostPieces, text.size() / kPieceBytes);
+    // across the pieces. Every piece reads straight into its own stretch of the result,
+    // sized by its lines that may hold a point, and the stretches are closed up afterwards:
+    // a million points are held once, not once in pieces and again joined.
     std::vector<std::string_view> cuts;
-    std::size_t begin = 0;
-    for (std::size_t i = 1; i <= count && begin < text.size(); ++i) {
-        const std::size_t end = i == count ? text.size() : std::max(begin, NextLineStart(text, i * text.size() / count));
-        if (end > begin) cuts.push_back(text.substr(begin, end - begin));
-        begin = end;
+    if (text.size() < 2 * kPieceBytes) {
+        cuts.push_back(text);
+    } else {
+        const std::size_t count = std::min(kMostPieces, text.size() / kPieceBytes);
+        std::size_t begin = 0;
+        for (std::size_t i = 1; i <= count && begin < text.size(); ++i) {
+            const std::size_t end =
+                i == count ? text.size() : std::max(begin, NextLineStart(text, i * text.size() / count));
+            if (end > begin) cuts.push_back(text.substr(begin, end - begin));
+            begin = end;
+        }
     }
+    std::vector<std::size_t> room(cuts.size());
+    ParallelFor(cuts.size(), [&](std::size_t i) { room[i] = LinesThatMayHoldAPoint(cuts[i]); }, kMostThreads);
+    std::vector<std::size_t> at(cuts.size() + 1, 0);
+    for (std::size_t i = 0; i < cuts.size(); ++i) at[i + 1] = at[i] + room[i];
+    // No line may hold a point: there are no points and no bad lines either.
+    if (at.back() == 0) return out;
+    out.points.resize(at.back());
     std::vector<Piece> pieces(cuts.size());
-    ParallelFor(cuts.size(), [&](std::size_t i) { ParsePiece(cuts[i], pieces[i]); }, kMostThreads);
-    std::size_t total = 0;
-    for (const Piece& p : pieces) total += p.points.size();
-    out.points.reserve(total);
-    PrefaultForWrite(out.points.data(), total * sizeof(XyzPoint));
-    std::size_t lines = 0;
-    for (const Piece& p : pieces) {
-        out.points.insert(out.points.end(), p.points.begin(), p.points.end());
+    XyzPoint* const points = out.points.data();
+    ParallelFor(cuts.size(), [&](std::size_t i) { ParsePiece(cuts[i], points + at[i], pieces[i]); }, kMostThreads);
+    std::size_t kept = 0, lines = 0;
+    for (std::size_t i = 0; i < pieces.size(); ++i) {
+        const Piece& p = pieces[i];
+        if (kept != at[i] && p.points > 0) std::copy(points + at[i], points + at[i] + p.points, points + kept);
+        kept += p.points;
         if (p.badLines > 0 && out.badLines == 0) out.firstBadLine = lines + p.firstBadLine;
         out.badLines += p.badLines;
         lines += p.lines;
     }
+    out.points.resize(kept);
     return out;
 }
 
 std::size_t XyzReader::MostPoints(std::string_view text) {
-    std::size_t count = 0;
-    std::size_t pos = 0;
-    while (pos < text.size()) {
-        std::size_t end = text.find_first_of("\r\n", pos);
-        if (end == std::string_view::npos) end = text.size();
-        // A byte-order mark before the first line is not part of it.
-        std::string_view line = text.substr(pos, end - pos);
-        if (pos == 0 && line.substr(0, 3) == "\xEF\xBB\xBF") line.remove_prefix(3);
-        count += MayHoldAPoint(line);
-        pos = end + 1;
-    }
-    return count;
+    // A byte-order mark before the first line is not part of it.
+    if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
+    return LinesThatMayHoldAPoint(text);
 }
 
 }  // namespace nvs

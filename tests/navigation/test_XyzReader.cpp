@@ -52,7 +52,7 @@ namespace {
 // whole lines and every kind of line end, the middle of CR LF included), the result is
 // the one whole list: every point in file order, the bad lines counted once and the
 // first of them (late in the list, so a line counted twice or lost at a cut shows)
-// numbered in the whole file.
+// numbered in the whole file, and the points at (0, 0) left out without a gap.
 TEST(XyzReader, ReadsLargeListsWhole) {
     constexpr int kLines = 75'000;
     const char* const ends[] = {"\r\n", "\n", "\r\n", "\r"};
@@ -70,6 +70,9 @@ TEST(XyzReader, ReadsLargeListsWhole) {
             ++badLines;
         } else if (i % 1000 == 999) {
             std::snprintf(line, sizeof line, "# block %d", i / 1000);
+        } else if (i % 1000 == 500) {
+            // Read and left out: the points after it close up over its place.
+            std::snprintf(line, sizeof line, "0.00,0.00,%d.00", i / 1000);
         } else {
             const nvs::XyzPoint p{500000 + (i % 997) * 0.5, 4500000 + (i / 997) * 0.25, -3 + (i % 89) * 0.25};
             if (i % 2)
