@@ -7,6 +7,9 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <unistd.h>
+#include <vector>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -17,6 +20,7 @@
 #include "navigation/KmlWriter.h"
 #include "navigation/MapImport.h"
 #include "navigation/XyzReader.h"
+#include "platform/MappedFile.h"
 #include "platform/ZipArchive.h"
 #include "tests/support/LocalDatum.h"
 
@@ -38,9 +42,12 @@ void ToGrid(void* context, double latitude, double longitude, double* x, double*
     }
 }
 
-// A survey's point list as the instrument writes it: a header, then "E,N,Z" with CR LF.
-const std::string& MillionPointList() {
-    static const std::string text = [] {
+// A survey's point list as the instrument writes it: a header, then "E,N,Z" with CR LF. It
+// lies in a file, as the program meets it; the text made to write it is gone before any
+// import.
+class MillionPointFile {
+public:
+    MillionPointFile() {
         std::string t = "Easting,Northing,Elevation\r\n";
         char line[96];
         for (int i = 0; i < 1'000'000; ++i) {
@@ -48,9 +55,31 @@ const std::string& MillionPointList() {
                           4500000 + (i / 1000) * 2.5, 5 + (i % 97) * 0.25);
             t += line;
         }
-        return t;
-    }();
-    return text;
+        const char* tmp = std::getenv("TMPDIR");
+        path_ = std::string(tmp && *tmp ? tmp : "/tmp") + "/nvs-bench-xyz-XXXXXX";
+        std::vector<char> buffer(path_.begin(), path_.end());
+        buffer.push_back('\0');
+        const int fd = ::mkstemp(buffer.data());
+        if (fd >= 0) {
+            path_ = buffer.data();
+            ok_ = ::write(fd, t.data(), t.size()) == static_cast<ssize_t>(t.size());
+            ::close(fd);
+        }
+    }
+    ~MillionPointFile() {
+        if (ok_) ::unlink(path_.c_str());
+    }
+    bool Ok() const { return ok_; }
+    const std::string& Path() const { return path_; }
+
+private:
+    std::string path_;
+    bool ok_ = false;
+};
+
+const MillionPointFile& MillionPoints() {
+    static const MillionPointFile file;
+    return file;
 }
 
 // The process's peak resident size so far, in MiB, as the kernel counts it (VmHWM); 0 where
@@ -73,9 +102,18 @@ double PeakResidentMiB() {
 // map, which is what a surveyor's first import of the day meets.
 int importsDone = 0;
 
-void ImportOnce(benchmark::State& state, const std::string& text) {
+// The import as the File menu's handler does it: the file mapped, its lines that may hold
+// a point counted, the points read, the file let go, and then the points onto the map.
+void ImportOnce(benchmark::State& state) {
     auto map = std::make_unique<nvs::CanvasModel>();
-    const nvs::XyzResult read = nvs::XyzReader::Parse(text);
+    nvs::MappedFile file;
+    if (!file.Open(MillionPoints().Path())) {
+        state.SkipWithError("the point list cannot be opened");
+        return;
+    }
+    benchmark::DoNotOptimize(nvs::XyzReader::MostPoints(file.Bytes()));
+    const nvs::XyzResult read = nvs::XyzReader::Parse(file.Bytes());
+    file.Close();
     const int layer = nvs::MapImport::ReplaceLayer(*map, "soundings");
     const int added = nvs::MapImport::AddXyzPoints(*map, layer, read.points);
     map->ZoomExtents();
@@ -94,16 +132,17 @@ void ImportOnce(benchmark::State& state, const std::string& text) {
 // figure when another import ran before it in this process (repetitions, or a filter that
 // put another import first), so its figure is never a later import's.
 void BM_ImportXyzMillionPointsFirst(benchmark::State& state) {
-    const std::string& text = MillionPointList();
+    if (!MillionPoints().Ok()) state.SkipWithError("the point list cannot be written");
     for (auto _ : state) {
         if (importsDone > 0) {
             state.SkipWithError("not the first import in this process: run it alone in a fresh process");
             break;
         }
-        ImportOnce(state, text);
+        ImportOnce(state);
     }
     state.SetItemsProcessed(state.iterations() * 1'000'000);
-    // The whole process at its largest: the list's text, the points read and the map.
+    // The whole process at its largest: the list's pages while it is read, the points read
+    // and the map.
     state.counters["peak_MiB"] = PeakResidentMiB();
 }
 // Registered first, so it runs before every other import of the program.
@@ -111,16 +150,17 @@ BENCHMARK(BM_ImportXyzMillionPointsFirst)->Iterations(1)->Unit(benchmark::kMilli
 
 // Later imports, into a heap that held maps before.
 void BM_ImportXyzMillionPoints(benchmark::State& state) {
-    const std::string& text = MillionPointList();
-    for (auto _ : state) ImportOnce(state, text);
+    if (!MillionPoints().Ok()) state.SkipWithError("the point list cannot be written");
+    for (auto _ : state) ImportOnce(state);
     state.SetItemsProcessed(state.iterations() * 1'000'000);
 }
 BENCHMARK(BM_ImportXyzMillionPoints)->Unit(benchmark::kMillisecond);
 
 // The reading alone, to tell the reader's share from the map's.
 void BM_ParseXyzMillionPoints(benchmark::State& state) {
-    const std::string& text = MillionPointList();
-    for (auto _ : state) benchmark::DoNotOptimize(nvs::XyzReader::Parse(text).points.size());
+    nvs::MappedFile file;
+    if (!MillionPoints().Ok() || !file.Open(MillionPoints().Path())) state.SkipWithError("the point list cannot be opened");
+    for (auto _ : state) benchmark::DoNotOptimize(nvs::XyzReader::Parse(file.Bytes()).points.size());
     state.SetItemsProcessed(state.iterations() * 1'000'000);
 }
 BENCHMARK(BM_ParseXyzMillionPoints)->Unit(benchmark::kMillisecond);

@@ -1,6 +1,5 @@
 #include "canvas/DxfImporter.h"
 
-#include <QFile>
 #include <QLoggingCategory>
 
 #include <cmath>
@@ -10,6 +9,7 @@
 
 #include "canvas/CanvasModel.h"
 #include "canvas/DrawingFile.h"
+#include "platform/MappedFile.h"
 #include "platform/MessageSink.h"
 
 Q_LOGGING_CATEGORY(lcDxf, "nvs.dxf", QtWarningMsg)
@@ -17,21 +17,6 @@ Q_LOGGING_CATEGORY(lcDxf, "nvs.dxf", QtWarningMsg)
 namespace nvs {
 
 namespace {
-
-bool ReadAllBytes(const std::string& fileName, std::string& out) {
-    QFile f(QString::fromUtf8(fileName));
-    if (!f.open(QIODevice::ReadOnly)) return false;
-    const qint64 size = f.size();
-    if (size < 0) return false;
-    out.resize(static_cast<size_t>(size));
-    qint64 got = 0;
-    while (got < size) {
-        const qint64 n = f.read(out.data() + got, size - got);
-        if (n <= 0) return false;
-        got += n;
-    }
-    return true;
-}
 
 struct Made {
     std::unique_ptr<TNShape> shape;
@@ -167,25 +152,13 @@ bool DxfImporter::ImportDXF(CanvasModel& canvas, const std::string& fileName) {
     std::vector<std::unique_ptr<TNDxfBlock>> blocks;
     int fileLayerColour = -1;
     try {
-        const QString name = QString::fromUtf8(fileName);
-        if (!QFile::exists(name)) return false;
         DxfDrawing drawing;
         {
             // Mapped, the file's pages are read where the page cache holds them: no copy and
             // no zeroed buffer of the file's size. Files that cannot be mapped are read.
-            QFile f(name);
-            if (!f.open(QIODevice::ReadOnly)) return false;
-            const qint64 size = f.size();
-            uchar* mapped = size > 0 ? f.map(0, size) : nullptr;
-            if (mapped) {
-                drawing = DxfReader::Read(std::string_view(reinterpret_cast<const char*>(mapped), static_cast<size_t>(size)));
-                f.unmap(mapped);
-            } else {
-                f.close();
-                std::string bytes;
-                if (!ReadAllBytes(fileName, bytes)) return false;
-                drawing = DxfReader::Read(bytes);
-            }
+            MappedFile f;
+            if (!f.Open(fileName)) return false;
+            drawing = DxfReader::Read(f.Bytes());
         }
         if (drawing.truncated) {
             MessageSink::Show(QString::fromLatin1(TruncatedMessage), MessageKind::Error);

@@ -1,7 +1,6 @@
 // File > Import: KML/KMZ placemarks, XYZ point lists and DXF drawings into a layer of the
 // map named after the file. The whole file is read (and, for KML, projected) before the map
 // is touched: a file that cannot be read leaves the map exactly as it was.
-#include <QFile>
 #include <QFileInfo>
 #include <QProgressDialog>
 #include <algorithm>
@@ -17,6 +16,7 @@
 #include "navigation/TFNav.h"
 #include "navigation/XyzReader.h"
 #include "platform/FileDialog.h"
+#include "platform/MappedFile.h"
 #include "platform/MessageSink.h"
 
 namespace {
@@ -97,23 +97,15 @@ void TFNav::Import1Click() {
             Show("File unchanged since last import. Skipping.", nvs::MessageKind::Information);
             return;
         }
-        QFile file(answer.path);
-        if (!file.open(QIODevice::ReadOnly)) {
+        // Mapped, the file is read where the page cache holds it, without a copy of its size,
+        // and leaves the process's size again before the map takes the points.
+        nvs::MappedFile file;
+        if (!file.Open(path)) {
             Show("Failed to open XYZ file: " + path);
             closing();
             return;
         }
-        // Mapped, the file is read where the page cache holds it, without a copy of its size.
-        QByteArray copy;
-        std::string_view text;
-        const qint64 size = file.size();
-        uchar* mapped = size > 0 ? file.map(0, size) : nullptr;
-        if (mapped != nullptr) {
-            text = std::string_view(reinterpret_cast<const char*>(mapped), static_cast<std::size_t>(size));
-        } else {
-            copy = file.readAll();
-            text = std::string_view(copy.constData(), static_cast<std::size_t>(copy.size()));
-        }
+        const std::string_view text = file.Bytes();
         // Every point is a point and a label on the map, which keeps no more shapes than a
         // project file holds and opens again. The lines that may hold a point are counted
         // before any number is read; the layer's earlier import is replaced, so it does not
@@ -124,7 +116,7 @@ void TFNav::Import1Click() {
         const long long room = std::max(0LL, (nvs::DrawingFile::MaxShapes - kept) / 2);
         const long long most = static_cast<long long>(nvs::XyzReader::MostPoints(text));
         if (most > room) {
-            if (mapped != nullptr) file.unmap(mapped);
+            file.Close();
             Show("The XYZ file " + path + " has " + std::to_string(most) +
                  " lines of points. Each point is a point and its height on the map, which holds at most " +
                  std::to_string(nvs::DrawingFile::MaxShapes) + " shapes (" + std::to_string(kept) +
@@ -135,8 +127,7 @@ void TFNav::Import1Click() {
         }
         ImportedFileDates[path] = date;
         const nvs::XyzResult read = nvs::XyzReader::Parse(text);
-        if (mapped != nullptr) file.unmap(mapped);
-        file.close();
+        file.Close();
         if (read.points.empty()) {
             std::string text = "No points could be read from the XYZ file: " + path;
             if (read.badLines > 0)

@@ -107,6 +107,30 @@ constexpr std::size_t kPieceBytes = std::size_t{1} << 20;
 constexpr std::size_t kMostPieces = 64;
 constexpr unsigned kMostThreads = 4;
 
+// The text cut at line starts into pieces to read on a few threads: one piece when small.
+std::vector<std::string_view> Cuts(std::string_view text) {
+    std::vector<std::string_view> cuts;
+    if (text.size() < 2 * kPieceBytes) {
+        cuts.push_back(text);
+        return cuts;
+    }
+    const std::size_t count = std::min(kMostPieces, text.size() / kPieceBytes);
+    std::size_t begin = 0;
+    for (std::size_t i = 1; i <= count && begin < text.size(); ++i) {
+        const std::size_t end = i == count ? text.size() : std::max(begin, NextLineStart(text, i * text.size() / count));
+        if (end > begin) cuts.push_back(text.substr(begin, end - begin));
+        begin = end;
+    }
+    return cuts;
+}
+
+// Per piece, its lines that may hold a point.
+std::vector<std::size_t> Room(const std::vector<std::string_view>& cuts) {
+    std::vector<std::size_t> room(cuts.size());
+    ParallelFor(cuts.size(), [&](std::size_t i) { room[i] = LinesThatMayHoldAPoint(cuts[i]); }, kMostThreads);
+    return room;
+}
+
 }  // namespace
 
 XyzResult XyzReader::Parse(std::string_view text) {
@@ -117,21 +141,8 @@ XyzResult XyzReader::Parse(std::string_view text) {
     // across the pieces. Every piece reads straight into its own stretch of the result,
     // sized by its lines that may hold a point, and the stretches are closed up afterwards:
     // a million points are held once, not once in pieces and again joined.
-    std::vector<std::string_view> cuts;
-    if (text.size() < 2 * kPieceBytes) {
-        cuts.push_back(text);
-    } else {
-        const std::size_t count = std::min(kMostPieces, text.size() / kPieceBytes);
-        std::size_t begin = 0;
-        for (std::size_t i = 1; i <= count && begin < text.size(); ++i) {
-            const std::size_t end =
-                i == count ? text.size() : std::max(begin, NextLineStart(text, i * text.size() / count));
-            if (end > begin) cuts.push_back(text.substr(begin, end - begin));
-            begin = end;
-        }
-    }
-    std::vector<std::size_t> room(cuts.size());
-    ParallelFor(cuts.size(), [&](std::size_t i) { room[i] = LinesThatMayHoldAPoint(cuts[i]); }, kMostThreads);
+    const std::vector<std::string_view> cuts = Cuts(text);
+    const std::vector<std::size_t> room = Room(cuts);
     std::vector<std::size_t> at(cuts.size() + 1, 0);
     for (std::size_t i = 0; i < cuts.size(); ++i) at[i + 1] = at[i] + room[i];
     // No line may hold a point: there are no points and no bad lines either.
@@ -156,7 +167,9 @@ XyzResult XyzReader::Parse(std::string_view text) {
 std::size_t XyzReader::MostPoints(std::string_view text) {
     // A byte-order mark before the first line is not part of it.
     if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
-    return LinesThatMayHoldAPoint(text);
+    std::size_t count = 0;
+    for (const std::size_t n : Room(Cuts(text))) count += n;
+    return count;
 }
 
 }  // namespace nvs

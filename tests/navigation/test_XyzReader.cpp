@@ -58,7 +58,7 @@ TEST(XyzReader, ReadsLargeListsWhole) {
     const char* const ends[] = {"\r\n", "\n", "\r\n", "\r"};
     std::string body;
     std::vector<nvs::XyzPoint> expected;
-    std::size_t badLines = 0, firstBadLine = 0;
+    std::size_t badLines = 0, firstBadLine = 0, atZero = 0;
     char line[96];
     for (int i = 0; i < kLines; ++i) {
         const std::size_t number = static_cast<std::size_t>(i) + 3;  // after the BOM line and the header
@@ -73,6 +73,7 @@ TEST(XyzReader, ReadsLargeListsWhole) {
         } else if (i % 1000 == 500) {
             // Read and left out: the points after it close up over its place.
             std::snprintf(line, sizeof line, "0.00,0.00,%d.00", i / 1000);
+            ++atZero;
         } else {
             const nvs::XyzPoint p{500000 + (i % 997) * 0.5, 4500000 + (i / 997) * 0.25, -3 + (i % 89) * 0.25};
             if (i % 2)
@@ -101,6 +102,7 @@ TEST(XyzReader, ReadsLargeListsWhole) {
         }
         EXPECT_EQ(r.badLines, badLines);
         EXPECT_EQ(r.firstBadLine, firstBadLine);
+        EXPECT_EQ(nvs::XyzReader::MostPoints(text), expected.size() + badLines + atZero);
     }
 }
 
