@@ -160,7 +160,6 @@ TNShape* ShapeStore::Append(std::unique_ptr<TNShape> shape) {
     const WorldBox box = IndexBox(*raw);
     BeforeAppendOrder();
     order_.push_back(raw);
-    keys_.push_back(key);
     ++layerCounts_[raw->LayerId];
     NoteExtents(*raw, box);
     ++generation_;
@@ -178,8 +177,18 @@ TNShape* ShapeStore::Append(std::unique_ptr<TNShape> shape) {
 }
 
 size_t ShapeStore::PositionOf(std::int64_t key) const {
-    auto it = std::lower_bound(keys_.begin(), keys_.end(), key);
-    return static_cast<size_t>(it - keys_.begin());
+    // The keys are kept by number, not beside the order: a million soundings are two million
+    // shapes, and a key each would be 16 MB more. Places are looked up only when a shape is
+    // taken out or moved in the order.
+    size_t lo = 0, hi = order_.size();
+    while (lo < hi) {
+        const size_t mid = lo + (hi - lo) / 2;
+        if (KeyAt(mid) < key)
+            lo = mid + 1;
+        else
+            hi = mid;
+    }
+    return lo;
 }
 
 std::unique_ptr<TNShape> ShapeStore::Remove(int number) {
@@ -190,13 +199,14 @@ std::unique_ptr<TNShape> ShapeStore::Remove(int number) {
         index_.Remove(found->shape.get(), IndexedBox(number));
         sparseBoxes_.erase(number);
     }
+    // Its place is found while its key can still be read by its number.
+    const size_t pos = PositionOf(found->key);
+    const bool placed = pos < order_.size() && order_[pos] == found->shape.get();
     Entry e = std::move(*found);
     DropEntry(number);
-    const size_t pos = PositionOf(e.key);
-    if (pos < keys_.size() && keys_[pos] == e.key) {
+    if (placed) {
         OrderErased(pos);
         order_.erase(order_.begin() + static_cast<long>(pos));
-        keys_.erase(keys_.begin() + static_cast<long>(pos));
     }
     if (--layerCounts_[e.shape->LayerId] <= 0) layerCounts_.erase(e.shape->LayerId);
     ++generation_;
@@ -221,12 +231,10 @@ int ShapeStore::RemoveIf(const std::function<bool(const TNShape&)>& pred,
             ++removed;
         } else {
             order_[w] = s;
-            keys_[w] = keys_[r];
             ++w;
         }
     }
     order_.resize(w);
-    keys_.resize(w);
     if (removed) ++generation_;
     // Removing most of a big map leaves the grid too coarse or too fine: start again later.
     if (removed > 0 && static_cast<size_t>(removed) > order_.size()) DropIndex();
@@ -235,9 +243,7 @@ int ShapeStore::RemoveIf(const std::function<bool(const TNShape&)>& pred,
 
 void ShapeStore::Clear() {
     order_.clear();
-    keys_.clear();
     orderGrowth_.Release();
-    keysGrowth_.Release();
     pages_.clear();
     sparse_.clear();
     layerCounts_.clear();
@@ -256,10 +262,8 @@ void ShapeStore::Clear() {
 void ShapeStore::Reserve(std::size_t more) {
     const std::size_t want = order_.size() + more;
     order_.reserve(want);
-    keys_.reserve(want);
     // Room made here needs no copy ahead until it is used up.
     orderGrowth_.Reserved(want);
-    keysGrowth_.Reserved(want);
     // Pages of slots by number come as numbers reach them and never move; only their
     // table is sized here.
     pages_.reserve((DenseSize() + more) / PageSize + 1);
@@ -272,11 +276,9 @@ bool ShapeStore::BringToFront(int number) {
     TNShape* s = order_[pos];
     OrderErased(pos);
     order_.erase(order_.begin() + static_cast<long>(pos));
-    keys_.erase(keys_.begin() + static_cast<long>(pos));
     const std::int64_t key = nextKey_++;
     BeforeAppendOrder();
     order_.push_back(s);
-    keys_.push_back(key);
     it->key = key;
     if (indexBuilt_) {
         const WorldBox& box = IndexedBox(number);
@@ -294,11 +296,9 @@ bool ShapeStore::SendToBack(int number) {
     TNShape* s = order_[pos];
     OrderChanged(0);
     order_.erase(order_.begin() + static_cast<long>(pos));
-    keys_.erase(keys_.begin() + static_cast<long>(pos));
-    const std::int64_t key = (keys_.empty() ? firstKey_ : std::min(firstKey_, keys_.front())) - 1;
+    const std::int64_t key = (order_.empty() ? firstKey_ : std::min(firstKey_, KeyAt(0))) - 1;
     firstKey_ = key;
     order_.insert(order_.begin(), s);
-    keys_.insert(keys_.begin(), key);
     it->key = key;
     if (indexBuilt_) {
         const WorldBox& box = IndexedBox(number);
@@ -378,7 +378,7 @@ void ShapeStore::BuildIndex() const {
     index_.Reset(ext, order_.size());
     for (size_t i = 0; i < order_.size(); ++i) {
         TNShape* s = order_[i];
-        index_.Insert({s, keys_[i]}, IndexedBox(s->ShapeNumber));
+        index_.Insert({s, KeyAt(i)}, IndexedBox(s->ShapeNumber));
     }
     indexBuilt_ = true;
     indexBuiltCount_ = order_.size();

@@ -98,24 +98,16 @@ private:
     void BuildIndex() const;
     size_t PositionOf(std::int64_t key) const;
 
+    // Drawing order; the shapes' keys (kept by number) strictly increase along it.
     std::vector<TNShape*> order_;
-    std::vector<std::int64_t> keys_;  // parallel to order_, strictly increasing
-    // A track of a million points would otherwise copy both in one append past each power
+    // A track of a million points would otherwise copy it in one append past each power
     // of two.
     IncrementalGrowth<TNShape*> orderGrowth_;
-    IncrementalGrowth<std::int64_t> keysGrowth_;
-    void BeforeAppendOrder() {
-        orderGrowth_.BeforeAppend(order_);
-        keysGrowth_.BeforeAppend(keys_);
-    }
-    void OrderErased(std::size_t pos) {
-        orderGrowth_.Erased(pos);
-        keysGrowth_.Erased(pos);
-    }
-    void OrderChanged(std::size_t from) {
-        orderGrowth_.Changed(from);
-        keysGrowth_.Changed(from);
-    }
+    void BeforeAppendOrder() { orderGrowth_.BeforeAppend(order_); }
+    void OrderErased(std::size_t pos) { orderGrowth_.Erased(pos); }
+    void OrderChanged(std::size_t from) { orderGrowth_.Changed(from); }
+    // The key of the shape at that place in the drawing order.
+    std::int64_t KeyAt(std::size_t position) const { return EntryOf(order_[position]->ShapeNumber)->key; }
     // Shapes by number. Numbers are handed out one by one from 1, so nearly all live in
     // pages of slots indexed by number (an empty slot has no shape): adding a fix to a track
     // of a million then costs no hash node, no rehash of a million nodes and no move of a
