@@ -359,8 +359,8 @@ int CanvasModel::AddArc(double x1, double y1, double x2, double y2, double x3, d
 
 int CanvasModel::AddText(int layerId, const std::string& text, double x, double y, int styleIndex) {
     auto t = std::make_unique<TNText>(x, y, text, styleIndex, layerId);
-    t->HAlign = DefaultTextHAlign;
-    t->VAlign = DefaultTextVAlign;
+    t->HAlign = TNText::Align(DefaultTextHAlign);
+    t->VAlign = TNText::Align(DefaultTextVAlign);
     if (styleIndex >= 0 && styleIndex < static_cast<int>(textStyles_.size())) {
         const TNTextStyle& st = textStyles_[static_cast<size_t>(styleIndex)];
         t->FontName = st.FontName;
@@ -713,14 +713,14 @@ int CanvasModel::GetTextHAlign(int n) const {
     return t ? t->HAlign : 0;
 }
 void CanvasModel::SetTextHAlign(int n, int align) {
-    if (auto* t = dynamic_cast<TNText*>(store_.Find(n))) { t->HAlign = align; Touched(t); }
+    if (auto* t = dynamic_cast<TNText*>(store_.Find(n))) { t->HAlign = TNText::Align(align); Touched(t); }
 }
 int CanvasModel::GetTextVAlign(int n) const {
     const auto* t = dynamic_cast<const TNText*>(store_.Find(n));
     return t ? t->VAlign : 0;
 }
 void CanvasModel::SetTextVAlign(int n, int align) {
-    if (auto* t = dynamic_cast<TNText*>(store_.Find(n))) { t->VAlign = align; Touched(t); }
+    if (auto* t = dynamic_cast<TNText*>(store_.Find(n))) { t->VAlign = TNText::Align(align); Touched(t); }
 }
 int CanvasModel::GetPointSize(int n) const {
     const auto* p = dynamic_cast<const TNPoint*>(store_.Find(n));

@@ -7,9 +7,9 @@ namespace nvs {
 // square, 4 or more a filled circle. Size is half the side of its world bounding box only.
 class TNPoint : public TNShape {
 public:
+    int Size = 3;  // first: it takes the four bytes the base leaves free
     double X = 0, Y = 0;
     double Value = 0.0;
-    int Size = 3;
 
     TNPoint(double x, double y, int layerId);
     void Draw(TNPainter& canvas, double left, double right, double top, double bottom, int width,

@@ -75,24 +75,25 @@ struct TNPixelMap {
 double PointSegmentDistance(double px, double py, double x1, double y1, double x2, double y2);
 
 // A map holds millions of shapes: the fields are ordered so that none is padded, and the
-// texts take a word each (ShortText).
+// texts take a word each (ShortText). The last four bytes leave four of the eight-byte
+// alignment's end free: a kind that declares a four-byte field first has it placed there.
 class TNShape {
 public:
     int ShapeNumber = 0;
     int LayerId = 0;
-    int ShapeType = 0;
     TColor PenColor = 0;
     int PenWidth = 1;
     int PenStyle = 0;  // stored and copied from the layer; never applied when drawing
     TColor BrushColor = 0xFFFFFF;
     int UserData = 0;
     int UserValue = 0;
-    std::uint8_t BrushStyle = 1;  // 0 solid, 1 clear
-    bool Selected = false;
-    bool Visible = true;
     ShortText UserText;
     ShortText Tag;
     double MinX = 0, MinY = 0, MaxX = 0, MaxY = 0;
+    std::uint8_t ShapeType = 0;  // a TNShapeType
+    std::uint8_t BrushStyle = 1;  // 0 solid, 1 clear
+    bool Selected = false;
+    bool Visible = true;
 
     virtual ~TNShape() = default;
     TNShape() = default;

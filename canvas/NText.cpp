@@ -12,7 +12,7 @@ int Utf8Length(std::string_view s) {
 }
 
 TNText::TNText(double x, double y, const std::string& text, int styleIndex, int layerId)
-    : X(x), Y(y), Text(text), StyleIndex(styleIndex) {
+    : StyleIndex(styleIndex), X(x), Y(y), Text(text) {
     LayerId = layerId;
     ShapeType = ShapeText;
     Tag = text;

@@ -8,14 +8,14 @@ namespace nvs {
 // font size as world units (a rough box used for culling and extents).
 class TNText : public TNShape {
 public:
+    int StyleIndex = 0;  // first: it takes the four bytes the base leaves free
     double X = 0, Y = 0;
     ShortText Text;
     double Angle = 0;  // degrees, counter-clockwise
     double FontSize = 10;
     ShortText FontName = "Arial";
-    int StyleIndex = 0;
-    int HAlign = 0;
-    int VAlign = 0;
+    std::int16_t HAlign = 0;
+    std::int16_t VAlign = 0;
     bool Bold = false;
     bool Italic = false;
 
@@ -28,6 +28,12 @@ public:
     void Scale(double sx, double sy, double cx, double cy) override;
     void Rotate(double degrees, double cx, double cy) override;
     std::unique_ptr<TNShape> Clone() const override { return std::make_unique<TNText>(*this); }
+
+    // An alignment as held: only 1 and 2 mean anything beyond the left or top end, so a
+    // value beyond what two bytes hold is held as the nearest one, which means the same.
+    static std::int16_t Align(int value) {
+        return static_cast<std::int16_t>(value < -32768 ? -32768 : value > 32767 ? 32767 : value);
+    }
 
     // Number of characters (code points) of Text.
     int CharCount() const;

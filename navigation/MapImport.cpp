@@ -64,11 +64,11 @@ int MapImport::AddXyzPoints(CanvasModel& canvas, int layerId, const std::vector<
                             const std::function<bool(std::size_t done)>& going, int* firstNumber) {
     if (firstNumber) *firstNumber = -1;
     if (points.empty()) return 0;
-    // A point and its label take 368 bytes of heap with their places in the map's drawing
+    // A point and its label take 336 bytes of heap with their places in the map's drawing
     // order and its index by number; a million of them come at once. Readied short of that,
     // the rest is faulted in a page at a time; readied beyond it, the room left over counts
     // in the process's size for nothing.
-    const LargeHeapGrowth heap(points.size() * 368);
+    const LargeHeapGrowth heap(points.size() * 336);
     canvas.ReserveShapes(points.size() * 2);
     // The shapes are made whole, with what AddPoint and AddText would give them and the
     // size and alignment set afterwards, and then handed to the map: a million soundings
