@@ -112,7 +112,7 @@ void TFNav::Import1Click() {
         // count.
         const int oldLayer = fcad->FindLayer(layerName);
         const long long kept =
-            fcad->ShapeCount() - (oldLayer >= 0 ? static_cast<long long>(fcad->GetLayerShapeNumbers(oldLayer).size()) : 0);
+            fcad->ShapeCount() - (oldLayer >= 0 ? static_cast<long long>(fcad->Shapes().LayerCount(oldLayer)) : 0);
         const long long room = std::max(0LL, (nvs::DrawingFile::MaxShapes - kept) / 2);
         const long long most = static_cast<long long>(nvs::XyzReader::MostPoints(text));
         if (most > room) {
