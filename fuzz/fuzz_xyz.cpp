@@ -1,5 +1,6 @@
-// XYZ point-list reader: any bytes give finite points off (0, 0), and a first bad line only
-// when there are bad lines.
+// XYZ point-list reader: any bytes give finite points off (0, 0), a first bad line only
+// when there are bad lines, and never more points and bad lines than the quick count of the
+// lines that may hold a point (the room the reader reads them into).
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -16,5 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     if ((r.badLines == 0) != (r.firstBadLine == 0)) std::abort();
     if (r.points.size() + r.badLines > size) std::abort();
+    if (r.points.size() + r.badLines > nvs::XyzReader::MostPoints(std::string_view(reinterpret_cast<const char*>(data), size)))
+        std::abort();
     return 0;
 }
