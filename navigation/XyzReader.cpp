@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 
+#include "platform/LargeHeapGrowth.h"
 #include "platform/ParallelFor.h"
 
 namespace nvs {
@@ -147,6 +148,9 @@ XyzResult XyzReader::Parse(std::string_view text) {
     for (std::size_t i = 0; i < cuts.size(); ++i) at[i + 1] = at[i] + room[i];
     // No line may hold a point: there are no points and no bad lines either.
     if (at.back() == 0) return out;
+    // Faulted in with one call, not a page at a time as the zeros are written.
+    out.points.reserve(at.back());
+    PrefaultForWrite(out.points.data(), at.back() * sizeof(XyzPoint));
     out.points.resize(at.back());
     std::vector<Piece> pieces(cuts.size());
     XyzPoint* const points = out.points.data();
