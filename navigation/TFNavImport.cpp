@@ -126,7 +126,7 @@ void TFNav::Import1Click() {
             return;
         }
         ImportedFileDates[path] = date;
-        const nvs::XyzResult read = nvs::XyzReader::Parse(text);
+        nvs::XyzResult read = nvs::XyzReader::Parse(text);
         file.Close();
         if (read.points.empty()) {
             std::string text = "No points could be read from the XYZ file: " + path;
@@ -161,6 +161,8 @@ void TFNav::Import1Click() {
         };
         const int count = nvs::MapImport::ReplaceWithXyzPoints(*fcad, layerName, read.points, going);
         progress.reset();
+        // The map holds them now; the helmsman's copy of the map is made below.
+        std::vector<nvs::XyzPoint>().swap(read.points);
         if (count < 0) {
             ImportedFileDates.erase(path);
             Show("The import of " + path + " was cancelled; the map is as it was.", nvs::MessageKind::Information);
