@@ -372,3 +372,30 @@ TEST(CanvasPainting, ValueLabelsShowTheirCurrentValuesAfterTheListChanges) {
         EXPECT_TRUE(Render(r, m) == FreshRender(m)) << c.values.size() << " labels, first " << c.values[0];
     }
 }
+
+namespace {
+
+// A map of one text "WWW" in the middle, aligned as given.
+QImage AlignedText(int hAlign, int vAlign) {
+    CanvasModel m;
+    ShowThousand(m);
+    const int l = m.AddLayer("L");
+    const int n = m.AddText(l, "WWW", 500, 375, 0);
+    m.SetTextHAlign(n, hAlign);
+    m.SetTextVAlign(n, vAlign);
+    return FreshRender(m);
+}
+
+}  // namespace
+
+// Only 1 and 2 move a text off its anchor; every other value, however large, leaves it at the
+// left end and the top, as 0 does (a value held short must not wrap round to 1 or 2).
+TEST(CanvasPainting, AlignmentsOtherThanCentreAndRightDrawAtTheLeftTop) {
+    const QImage leftTop = AlignedText(0, 0);
+    ASSERT_NE(AlignedText(1, 1), leftTop);
+    ASSERT_NE(AlignedText(2, 2), leftTop);
+    for (const int v : {-1, 3, 32767, 32769, 65537, 65538, -65535, -65534, 1 << 30}) {
+        SCOPED_TRACE(v);
+        EXPECT_EQ(AlignedText(v, v), leftTop);
+    }
+}
