@@ -203,8 +203,8 @@ void CanvasModel::SetLayerColor(int id, TColor color) {
     }
     bool changed = false;
     for (TNShape* s : store_.LayerShapes(id)) {
-        if (s->PenColor != color) {
-            s->PenColor = color;
+        if (s->PenColor() != color) {
+            s->SetPenColor(color);
             changed = true;
         }
     }
@@ -223,8 +223,8 @@ void CanvasModel::SetLayerPenWidth(int id, int width) {
     }
     bool changed = false;
     for (TNShape* s : store_.LayerShapes(id)) {
-        if (s->PenWidth != width) {
-            s->PenWidth = width;
+        if (s->PenWidth() != width) {
+            s->SetPenWidth(width);
             store_.GeometryChanged(s);
             changed = true;
         }
@@ -311,13 +311,13 @@ int CanvasModel::AddShape(std::unique_ptr<TNShape> shape, int layerId, bool brus
     const int layer = ValidLayerOrDefault(layerId);
     const TNLayer* l = LayerById(layer);
     shape->LayerId = layer;
-    shape->PenColor = l->Color;
-    shape->PenWidth = l->PenWidth;
+    shape->SetPenColor(l->Color);
+    shape->SetPenWidth(l->PenWidth);
     if (brush) {
-        shape->BrushColor = l->BrushColor;
-        shape->BrushStyle = l->BrushStyle;
+        shape->SetBrushColor(l->BrushColor);
+        shape->SetBrushStyle(l->BrushStyle);
     }
-    if (penStyle) shape->PenStyle = l->PenStyle;
+    if (penStyle) shape->SetPenStyle(l->PenStyle);
     shape->ShapeNumber = nextShapeNumber_++;
     NoteStyle(*shape);
     TNShape* raw = store_.Append(std::move(shape));
@@ -328,9 +328,9 @@ int CanvasModel::AddShape(std::unique_ptr<TNShape> shape, int layerId, bool brus
 
 void CanvasModel::NoteStyle(const TNShape& s) {
     auto c = uniformColor_.find(s.LayerId);
-    if (c != uniformColor_.end() && c->second != s.PenColor) uniformColor_.erase(c);
+    if (c != uniformColor_.end() && c->second != s.PenColor()) uniformColor_.erase(c);
     auto w = uniformWidth_.find(s.LayerId);
-    if (w != uniformWidth_.end() && w->second != s.PenWidth) uniformWidth_.erase(w);
+    if (w != uniformWidth_.end() && w->second != s.PenWidth()) uniformWidth_.erase(w);
 }
 
 int CanvasModel::AddLine(double x1, double y1, double x2, double y2, int layerId) {
@@ -359,19 +359,19 @@ int CanvasModel::AddArc(double x1, double y1, double x2, double y2, double x3, d
 
 int CanvasModel::AddText(int layerId, const std::string& text, double x, double y, int styleIndex) {
     auto t = std::make_unique<TNText>(x, y, text, styleIndex, layerId);
-    t->HAlign = TNText::Align(DefaultTextHAlign);
-    t->VAlign = TNText::Align(DefaultTextVAlign);
+    t->SetHAlign(TNText::Align(DefaultTextHAlign));
+    t->SetVAlign(TNText::Align(DefaultTextVAlign));
     if (styleIndex >= 0 && styleIndex < static_cast<int>(textStyles_.size())) {
         const TNTextStyle& st = textStyles_[static_cast<size_t>(styleIndex)];
-        t->FontName = st.FontName;
-        t->FontSize = st.Size;
-        t->Bold = st.Bold;
-        t->Italic = st.Italic;
+        t->SetFontName(st.FontName);
+        t->SetFontSize(st.Size);
+        t->SetBold(st.Bold);
+        t->SetItalic(st.Italic);
     }
     // Only the colour comes from the layer; the pen width stays 1.
     const int layer = ValidLayerOrDefault(layerId);
     t->LayerId = layer;
-    t->PenColor = LayerById(layer)->Color;
+    t->SetPenColor(LayerById(layer)->Color);
     t->ShapeNumber = nextShapeNumber_++;
     NoteStyle(*t);
     TNShape* raw = store_.Append(std::move(t));
@@ -530,7 +530,7 @@ int CanvasModel::HitTestAt(double x, double y) {
     store_.HitCandidates(x, y, wpp, hitScratch_);
     for (TNShape* s : hitScratch_) {
         if (!s->Visible) continue;
-        const double tol = (s->PenWidth >= 4 ? s->PenWidth : 3) * wpp;
+        const double tol = (s->PenWidth() >= 4 ? s->PenWidth() : 3) * wpp;
         if (s->HitTest(x, y, tol)) return s->ShapeNumber;
     }
     return -1;
@@ -625,7 +625,7 @@ bool CanvasModel::GetPointXY(int n, double& x, double& y) const {
 bool CanvasModel::GetText(int n, double& x, double& y, std::string& text) const {
     const auto* t = dynamic_cast<const TNText*>(store_.Find(n));
     if (!t) return false;
-    x = t->X; y = t->Y; text = t->Text;
+    x = t->X; y = t->Y; text = t->Text();
     return true;
 }
 
@@ -654,7 +654,7 @@ double CanvasModel::GetPolylineY(int n, int index) const {
 #define SHAPE_SET(name, field, type)                           \
     void CanvasModel::name(int n, type v) {                    \
         if (TNShape* s = store_.Find(n)) {                     \
-            s->field = v;                                      \
+            s->Set##field(v);                                  \
             Touched(s);                                        \
         }                                                      \
     }
@@ -663,37 +663,37 @@ short CanvasModel::GetShapeType(int n) const {
     const TNShape* s = store_.Find(n);
     return s ? static_cast<short>(s->ShapeType) : 0;
 }
-SHAPE_GET(GetShapePenWidth, PenWidth, 1, int)
+SHAPE_GET(GetShapePenWidth, PenWidth(), 1, int)
 void CanvasModel::SetShapePenWidth(int n, int width) {
     if (TNShape* s = store_.Find(n)) {
-        s->PenWidth = width;
+        s->SetPenWidth(width);
         NoteStyle(*s);
         store_.GeometryChanged(s);
         Touched(s);
     }
 }
-SHAPE_GET(GetShapePenColor, PenColor, 0, TColor)
+SHAPE_GET(GetShapePenColor, PenColor(), 0, TColor)
 void CanvasModel::SetShapePenColor(int n, TColor color) {
     if (TNShape* s = store_.Find(n)) {
-        s->PenColor = color;
+        s->SetPenColor(color);
         NoteStyle(*s);
         Touched(s);
     }
 }
-SHAPE_GET(GetShapePenStyle, PenStyle, 0, int)
+SHAPE_GET(GetShapePenStyle, PenStyle(), 0, int)
 SHAPE_SET(SetShapePenStyle, PenStyle, int)
-SHAPE_GET(GetShapeBrushColor, BrushColor, 0xFFFFFF, TColor)
+SHAPE_GET(GetShapeBrushColor, BrushColor(), 0xFFFFFF, TColor)
 SHAPE_SET(SetShapeBrushColor, BrushColor, TColor)
-SHAPE_GET(GetShapeBrushStyle, BrushStyle, 0, std::uint8_t)
+SHAPE_GET(GetShapeBrushStyle, BrushStyle(), 0, std::uint8_t)
 SHAPE_SET(SetShapeBrushStyle, BrushStyle, std::uint8_t)
-SHAPE_GET(GetShapeUserData, UserData, 0, int)
+SHAPE_GET(GetShapeUserData, UserData(), 0, int)
 SHAPE_SET(SetShapeUserData, UserData, int)
 SHAPE_GET(GetShapeLayer, LayerId, -1, int)
 SHAPE_GET(GetShapeSelected, Selected, false, bool)
-SHAPE_GET(GetShapeTag, Tag, std::string(), std::string)
+SHAPE_GET(GetShapeTag, Tag(), std::string(), std::string)
 SHAPE_SET(SetShapeTag, Tag, const std::string&)
-SHAPE_GET(GetShapeUserText, UserText, std::string(), std::string)
-SHAPE_GET(GetShapeUserValue, UserValue, 0, int)
+SHAPE_GET(GetShapeUserText, UserText(), std::string(), std::string)
+SHAPE_GET(GetShapeUserValue, UserValue(), 0, int)
 SHAPE_SET(SetShapeUserValue, UserValue, int)
 
 void CanvasModel::SetShapeLayer(int n, int layerId) {
@@ -705,29 +705,29 @@ void CanvasModel::SetShapeLayer(int n, int layerId) {
 }
 
 void CanvasModel::SetShapeUserText(int n, const std::string& text) {
-    if (TNShape* s = store_.Find(n)) s->UserText = text;
+    if (TNShape* s = store_.Find(n)) s->SetUserText(text);
 }
 
 int CanvasModel::GetTextHAlign(int n) const {
     const auto* t = dynamic_cast<const TNText*>(store_.Find(n));
-    return t ? t->HAlign : 0;
+    return t ? t->HAlign() : 0;
 }
 void CanvasModel::SetTextHAlign(int n, int align) {
-    if (auto* t = dynamic_cast<TNText*>(store_.Find(n))) { t->HAlign = TNText::Align(align); Touched(t); }
+    if (auto* t = dynamic_cast<TNText*>(store_.Find(n))) { t->SetHAlign(TNText::Align(align)); Touched(t); }
 }
 int CanvasModel::GetTextVAlign(int n) const {
     const auto* t = dynamic_cast<const TNText*>(store_.Find(n));
-    return t ? t->VAlign : 0;
+    return t ? t->VAlign() : 0;
 }
 void CanvasModel::SetTextVAlign(int n, int align) {
-    if (auto* t = dynamic_cast<TNText*>(store_.Find(n))) { t->VAlign = TNText::Align(align); Touched(t); }
+    if (auto* t = dynamic_cast<TNText*>(store_.Find(n))) { t->SetVAlign(TNText::Align(align)); Touched(t); }
 }
 int CanvasModel::GetPointSize(int n) const {
     const auto* p = dynamic_cast<const TNPoint*>(store_.Find(n));
-    return p ? p->Size : 0;
+    return p ? p->Size() : 0;
 }
 void CanvasModel::SetPointSize(int n, int size) {
-    if (auto* p = dynamic_cast<TNPoint*>(store_.Find(n))) { p->Size = size; Touched(p); }
+    if (auto* p = dynamic_cast<TNPoint*>(store_.Find(n))) { p->SetSize(size); Touched(p); }
 }
 
 // ---------------------------------------------------------------- order and transforms
@@ -1009,7 +1009,7 @@ std::vector<std::vector<TNPoint2>> CanvasModel::GetSelectedVertexLists() const {
 void CanvasModel::SetAllPenWidths(int width) {
     const int w = width < 2 ? 1 : width;
     for (TNShape* s : store_.Order()) {
-        s->PenWidth = w;
+        s->SetPenWidth(w);
         store_.GeometryChanged(s);
     }
     uniformWidth_.clear();
@@ -1020,7 +1020,7 @@ void CanvasModel::SetNumericTextsVisible(bool visible) {
     std::vector<int> layers;
     for (TNShape* s : store_.Order()) {
         if (s->ShapeType != ShapeText) continue;
-        const std::string t = Trim(s->Tag);
+        const std::string t = Trim(std::string(s->Tag()));
         if (!IsNumberText(t)) continue;
         s->Visible = visible;
         if (std::find(layers.begin(), layers.end(), s->LayerId) == layers.end()) layers.push_back(s->LayerId);

@@ -118,11 +118,11 @@ void CanvasModel::LeftPress(short shift, double wx, double wy) {
             p->ShapeType = DrawMode;
             p->ShapeNumber = nextShapeNumber_++;
             if (const TNLayer* l = LayerById(CurrentLayer)) {
-                p->PenColor = l->Color;
-                p->PenWidth = l->PenWidth;
+                p->SetPenColor(l->Color);
+                p->SetPenWidth(l->PenWidth);
                 if (DrawMode == 6) {
-                    p->BrushColor = l->BrushColor;
-                    p->BrushStyle = l->BrushStyle;
+                    p->SetBrushColor(l->BrushColor);
+                    p->SetBrushStyle(l->BrushStyle);
                 }
             }
             p->AddVertex(wx, wy);

@@ -271,8 +271,8 @@ void CanvasRenderer::Classify(const TNShape& s, const PassView& v, Verdict& out)
     case LineKeyResult::Key: break;
     }
     out.kind = Verdict::Line;
-    out.a = static_cast<std::int32_t>(((s.Selected ? SelectedColor : s.PenColor) & 0xFFFFFFu) |
-                                      (static_cast<std::uint32_t>(s.PenWidth) << 24));
+    out.a = static_cast<std::int32_t>(((s.Selected ? SelectedColor : s.PenColor()) & 0xFFFFFFu) |
+                                      (static_cast<std::uint32_t>(s.PenWidth()) << 24));
 }
 
 bool CanvasRenderer::Settle(const Verdict& verdict) {
@@ -351,11 +351,11 @@ TColor DrawnColor(const CanvasModel& m, const TNShape& s, TColor own) {
 }  // namespace
 
 void CanvasRenderer::DrawWithContrast(TNShape& s, QtShapePainter& sp, const CanvasModel& m, const PassView& v) {
-    const TColor own = s.PenColor;
-    const TColor contrast = DrawnColor(m, s, own);
-    if (contrast != own) s.PenColor = contrast;
+    const SharedLook::Raw own = serialLoans_.Lend(s, DrawnColor(m, s, s.PenColor()));
     s.Draw(sp, m.ViewLeft, m.ViewRight, m.ViewTop, m.ViewBottom, v.w, v.h);
-    s.PenColor = own;
+    LookLoans::GiveBack(s, own);
+    // Every loan is back: the records lent for a map of many looks need not pile up.
+    if (serialLoans_.Holding() && own.p == nullptr) serialLoans_.Drop();
 }
 
 void CanvasRenderer::DrawOne(TNShape& s, QtShapePainter& sp, const CanvasModel& m, const PassView& v) {
@@ -367,7 +367,7 @@ namespace {
 
 // A shape's pixel box with room for its pen.
 QRect PixelBoxOf(const TNShape& s, double left, double top, double f) {
-    const double pad = std::max(s.PenWidth, 1) + 2;
+    const double pad = std::max(s.PenWidth(), 1) + 2;
     return QRect(QPoint(ClampToInt((s.MinX - left) / f - pad), ClampToInt((top - s.MaxY) / f - pad)),
                  QPoint(ClampToInt((s.MaxX - left) / f + pad), ClampToInt((top - s.MinY) / f + pad)));
 }
@@ -376,23 +376,23 @@ QRect PixelBoxOf(const TNShape& s, double left, double top, double f) {
 
 void CanvasRenderer::TextBoxes(const TNText& t, const CanvasModel& m, const PassView& v, QRect& reach, QRect& drawn) {
     // Sounding texts come by the hundred in one or two fonts: their metrics are kept.
-    const std::string font = t.FontName.str() + '\n' + std::to_string(t.DrawnFontSize()) + (t.Bold ? "b" : "") + (t.Italic ? "i" : "");
+    const std::string font = t.FontName().str() + '\n' + std::to_string(t.DrawnFontSize()) + (t.Bold() ? "b" : "") + (t.Italic() ? "i" : "");
     auto it = textMetrics_.find(font);
     if (it == textMetrics_.end()) {
         if (textMetrics_.size() > 64) textMetrics_.clear();
-        it = textMetrics_.emplace(font, QFontMetrics(MakeCanvasFont(t.FontName, t.DrawnFontSize(), t.Bold, t.Italic))).first;
+        it = textMetrics_.emplace(font, QFontMetrics(MakeCanvasFont(t.FontName(), t.DrawnFontSize(), t.Bold(), t.Italic()))).first;
     }
     const QFontMetrics& fm = it->second;
     const TNPixelMap map(m.ViewLeft, m.ViewRight, m.ViewTop, m.ViewBottom, v.w, v.h);
     const int px = map.Px(t.X), py = map.Py(t.Y);
-    const int tw = fm.horizontalAdvance(Q(t.Text)), th = fm.height();
+    const int tw = fm.horizontalAdvance(Q(t.Text())), th = fm.height();
     const int r = std::max(tw, th) + 2;
     reach = QRect(px - r, py - r, 2 * r, 2 * r);
-    if (t.Angle == 0) {
+    if (t.Angle() == 0) {
         // Where the text is drawn (as its own drawing places it), with room for glyphs that
         // reach past their advance.
-        const int dx = t.HAlign == 2 ? -tw : t.HAlign == 1 ? -tw / 2 : 0;
-        const int dy = t.VAlign == 2 ? -th : t.VAlign == 1 ? -th / 2 : 0;
+        const int dx = t.HAlign() == 2 ? -tw : t.HAlign() == 1 ? -tw / 2 : 0;
+        const int dy = t.VAlign() == 2 ? -th : t.VAlign() == 1 ? -th / 2 : 0;
         drawn = QRect(px + dx, py + dy, tw, th).adjusted(-6, -6, 6, 6);
         if (m.Rotation != 0) {
             // The text stays upright on a turned map; only its anchor turns. The box given
@@ -479,7 +479,7 @@ size_t CanvasRenderer::SelectShapes(CanvasModel& m, int width, int height) {
         drawList_.push_back(s);
         ++draws_;
         // A large point takes its outline's width from the shape drawn before it.
-        if (s->ShapeType == ShapePoint && s->PenWidth >= 4) stateless_ = false;
+        if (s->ShapeType == ShapePoint && s->PenWidth() >= 4) stateless_ = false;
     }
     const size_t firstText = drawList_.size();
     for (TNText* t : textScratch_) {
@@ -571,7 +571,7 @@ void CanvasRenderer::RowRange(const TNShape& s, const QRect* textBox, const Pass
         r = textBox->right() + 1.0;
         b = textBox->bottom() + 1.0;
     } else {
-        const double pad = std::max(s.PenWidth, 1) + 34;
+        const double pad = std::max(s.PenWidth(), 1) + 34;
         l = (s.MinX - v.left) / v.f - pad;
         r = (s.MaxX - v.left) / v.f + pad;
         t = (v.top - s.MaxY) / v.f - pad;
@@ -616,7 +616,7 @@ public:
     int TextHeight(const std::string&) override { return 0; }
 };
 
-bool TakesPenFromBefore(const TNShape& s) { return s.ShapeType == ShapePoint && s.PenWidth >= 4; }
+bool TakesPenFromBefore(const TNShape& s) { return s.ShapeType == ShapePoint && s.PenWidth() >= 4; }
 
 }  // namespace
 
@@ -665,7 +665,7 @@ void CanvasRenderer::DrawBanded(const QTransform& turn, const CanvasModel& m, si
         liveList_.clear();
     liveDrawn_ = copyTo != nullptr && !liveList_.empty();
     const size_t live = liveList_.size();
-    std::vector<TColor> own(n + live);
+    std::vector<SharedLook::Raw> own(n + live);
     std::vector<char> pictureText(live, 0);
     for (size_t k = 0; k < live; ++k) {
         const int layer = liveList_[k]->LayerId;
@@ -682,16 +682,16 @@ void CanvasRenderer::DrawBanded(const QTransform& turn, const CanvasModel& m, si
     rowFrom_.resize(n + live);
     rowTo_.resize(n + live);
     constexpr size_t Chunk = 2048;
-    BandWorkers::Shared().Run(static_cast<int>((n + live + Chunk - 1) / Chunk), [&](int c) {
+    const size_t chunks = (n + live + Chunk - 1) / Chunk;
+    std::vector<LookLoans> loans(chunks);
+    BandWorkers::Shared().Run(static_cast<int>(chunks), [&](int c) {
         const size_t end = std::min(n + live, (static_cast<size_t>(c) + 1) * Chunk);
         for (size_t i = static_cast<size_t>(c) * Chunk; i < end; ++i) {
             TNShape* s = i < n ? drawList_[i] : liveList_[i - n];
             // A picture's text drawn again over the boat is among the picture's shapes too,
             // which set its contrast colour and bring its own back.
-            if (i < n || !pictureText[i - n]) {
-                own[i] = s->PenColor;
-                s->PenColor = DrawnColor(m, *s, own[i]);
-            }
+            if (i < n || !pictureText[i - n])
+                own[i] = loans[static_cast<size_t>(c)].Lend(*s, DrawnColor(m, *s, s->PenColor()));
             if (i < n) {
                 RowRange(*drawList_[i], i >= firstText ? &textDrawn_[i - firstText] : nullptr, v, turn, height,
                          rowFrom_[i], rowTo_[i]);
@@ -731,8 +731,7 @@ void CanvasRenderer::DrawBanded(const QTransform& turn, const CanvasModel& m, si
         }
     });
     if (copyTo) copiedTo_ = copyTo;
-    for (size_t i = 0; i < n + live; ++i)
-        if (i < n || !pictureText[i - n]) (i < n ? drawList_[i] : liveList_[i - n])->PenColor = own[i];
+    for (size_t i = 0; i < n + live; ++i) LookLoans::GiveBack(*(i < n ? drawList_[i] : liveList_[i - n]), own[i]);
     liveList_.clear();
 }
 
@@ -952,13 +951,13 @@ void CanvasRenderer::DrawLiveLayers(QPainter& p, const CanvasModel& m) {
             return;
         }
         // The bands on several threads, as for the picture.
-        std::vector<TColor> own(n);
+        std::vector<SharedLook::Raw> own(n);
+        LookLoans loans;
         rowFrom_.resize(n);
         rowTo_.resize(n);
         for (size_t i = 0; i < n; ++i) {
             TNShape* s = liveList_[i];
-            own[i] = s->PenColor;
-            s->PenColor = DrawnColor(m, *s, own[i]);
+            own[i] = loans.Lend(*s, DrawnColor(m, *s, s->PenColor()));
             RowRange(*s, reach[i].isNull() ? nullptr : &reach[i], v, bands.turn, bands.height, rowFrom_[i], rowTo_[i]);
         }
         BandWorkers::Shared().Run(static_cast<int>(bands.open.size()), [&](int b) {
@@ -969,7 +968,7 @@ void CanvasRenderer::DrawLiveLayers(QPainter& p, const CanvasModel& m) {
             }
             bands.Close(b);
         });
-        for (size_t i = 0; i < n; ++i) liveList_[i]->PenColor = own[i];
+        for (size_t i = 0; i < n; ++i) LookLoans::GiveBack(*liveList_[i], own[i]);
         liveList_.clear();
         return;
     }

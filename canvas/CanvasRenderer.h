@@ -23,6 +23,7 @@
 
 #include "canvas/CanvasModel.h"
 #include "canvas/LineKeyTable.h"
+#include "canvas/LookLoans.h"
 #include "canvas/QtShapePainter.h"
 
 namespace nvs {
@@ -113,6 +114,8 @@ private:
     static LineKeyResult LineKey(const TNLine& line, const PassView& v, std::uint64_t& key);
     bool TextAccepts(const TNText& t, const PassView& v, int& cell) const;
     void DrawWithContrast(TNShape& s, QtShapePainter& sp, const CanvasModel& m, const PassView& v);
+    // Looks lent to shapes drawn one at a time on this thread.
+    LookLoans serialLoans_;
     void DrawOne(TNShape& s, QtShapePainter& sp, const CanvasModel& m, const PassView& v);
     // Pictures over the rows of each band of one picture, kept from one repaint to the next.
     struct BandImages {

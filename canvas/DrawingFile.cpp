@@ -34,8 +34,8 @@ bool CaptureShape(const TNShape& s, DrawingRecord& r) {
             if (!q) return false;
             r.keyword = DrawingKeyword::Rectangle;
             r.g[0] = q->X1; r.g[1] = q->Y1; r.g[2] = q->X2; r.g[3] = q->Y2;
-            r.brushColour = static_cast<std::int32_t>(q->BrushColor);
-            r.brushStyle = q->BrushStyle;
+            r.brushColour = static_cast<std::int32_t>(q->BrushColor());
+            r.brushStyle = q->BrushStyle();
             r.value = q->Value;
             return true;
         }
@@ -73,13 +73,13 @@ bool CaptureShape(const TNShape& s, DrawingRecord& r) {
             if (!q) return false;
             r.keyword = DrawingKeyword::Text;
             r.g[0] = q->X; r.g[1] = q->Y;
-            r.styleIndex = q->StyleIndex;
-            r.fontSize = q->FontSize;
-            r.angle = q->Angle;
-            r.bold = q->Bold;
-            r.italic = q->Italic;
-            if (q->FontName != "0") r.fontName = q->FontName;
-            r.text = q->Text;
+            r.styleIndex = q->StyleIndex();
+            r.fontSize = q->FontSize();
+            r.angle = q->Angle();
+            r.bold = q->Bold();
+            r.italic = q->Italic();
+            if (q->FontName() != "0") r.fontName = q->FontName();
+            r.text = q->Text();
             return true;
         }
         case ShapePolyline:
@@ -170,8 +170,8 @@ bool ShapeRecord(const TNShape& s, bool selectedOnly, DrawingRecord& r) {
     r.fontName.clear();
     if (!CaptureShape(s, r)) return false;
     r.id = s.LayerId;
-    r.colour = static_cast<std::int32_t>(selectedOnly ? SelectedColor : s.PenColor);
-    r.width = s.PenWidth;
+    r.colour = static_cast<std::int32_t>(selectedOnly ? SelectedColor : s.PenColor());
+    r.width = s.PenWidth();
     return true;
 }
 
@@ -248,8 +248,8 @@ void ApplyRecord(CanvasModel& canvas, const DrawingRecord& r, ApplyState& state)
     };
     auto look = [](TNShape& s, const DrawingRecord& r) {
         if (r.colour != 0) {
-            s.PenColor = static_cast<TColor>(r.colour);
-            s.PenWidth = r.width;
+            s.SetPenColor(static_cast<TColor>(r.colour));
+            s.SetPenWidth(r.width);
         }
     };
     {
@@ -276,10 +276,10 @@ void ApplyRecord(CanvasModel& canvas, const DrawingRecord& r, ApplyState& state)
             }
             case DrawingKeyword::Rectangle: {
                 auto s = std::make_unique<TNRectangle>(r.g[0], r.g[1], r.g[2], r.g[3], layer, false, r.value);
-                s->PenColor = static_cast<TColor>(r.colour);
-                s->PenWidth = r.width;
-                s->BrushColor = static_cast<TColor>(r.brushColour);
-                s->BrushStyle = static_cast<std::uint8_t>(r.brushStyle);
+                s->SetPenColor(static_cast<TColor>(r.colour));
+                s->SetPenWidth(r.width);
+                s->SetBrushColor(static_cast<TColor>(r.brushColour));
+                s->SetBrushStyle(static_cast<std::uint8_t>(r.brushStyle));
                 canvas.TakeShape(std::move(s));
                 break;
             }
@@ -291,10 +291,10 @@ void ApplyRecord(CanvasModel& canvas, const DrawingRecord& r, ApplyState& state)
             }
             case DrawingKeyword::Point: {
                 auto s = std::make_unique<TNPoint>(r.g[0], r.g[1], layer);
-                s->Size = 3;
+                s->SetSize(3);
                 s->Value = r.value;
-                s->PenColor = static_cast<TColor>(r.colour);
-                s->PenWidth = r.width;
+                s->SetPenColor(static_cast<TColor>(r.colour));
+                s->SetPenWidth(r.width);
                 s->UpdateBounds();
                 canvas.TakeShape(std::move(s));
                 break;
@@ -325,12 +325,12 @@ void ApplyRecord(CanvasModel& canvas, const DrawingRecord& r, ApplyState& state)
                 const int n = canvas.AddText(layer, r.text, r.g[0], r.g[1], r.styleIndex);
                 auto* t = dynamic_cast<TNText*>(canvas.ShapeById(n));
                 if (!t) break;
-                if (r.colour != 0) t->PenColor = static_cast<TColor>(r.colour);
-                t->FontSize = r.fontSize;
-                t->Angle = r.angle;
-                t->Bold = r.bold;
-                t->Italic = r.italic;
-                if (!r.fontName.empty()) t->FontName = r.fontName;
+                if (r.colour != 0) t->SetPenColor(static_cast<TColor>(r.colour));
+                t->SetFontSize(r.fontSize);
+                t->SetAngle(r.angle);
+                t->SetBold(r.bold);
+                t->SetItalic(r.italic);
+                if (!r.fontName.empty()) t->SetFontName(r.fontName);
                 t->UpdateBounds();
                 canvas.ShapeChanged(n);
                 break;

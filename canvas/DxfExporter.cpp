@@ -235,13 +235,13 @@ std::string DxfExporter::Format(const CanvasModel& canvas) {
             }
             case ShapeText: {
                 auto* t = dynamic_cast<const TNText*>(s);
-                if (!t || !Finite({t->X, t->Y, t->FontSize, t->Angle})) break;
+                if (!t || !Finite({t->X, t->Y, t->FontSize(), t->Angle()})) break;
                 w.Pair(0, "TEXT");
                 w.Pair(8, layer);
                 w.Real(10, t->X); w.Real(20, t->Y); w.Zero(30);
-                w.Real(40, t->FontSize > 0 ? t->FontSize : 2.5);
-                w.Pair(1, TextValue(t->Text));
-                if (t->Angle != 0) w.Real(50, t->Angle);
+                w.Real(40, t->FontSize() > 0 ? t->FontSize() : 2.5);
+                w.Pair(1, TextValue(t->Text()));
+                if (t->Angle() != 0) w.Real(50, t->Angle());
                 break;
             }
             case ShapePoint: {

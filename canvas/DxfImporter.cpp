@@ -34,8 +34,8 @@ std::vector<std::unique_ptr<TNDxfBlock>> MakeBlocks(const std::vector<DxfBlockDe
         b->BaseY = def.baseY;
         for (const DxfSegment& s : def.lines) {
             auto l = std::make_unique<TNLine>(s.x1, s.y1, s.x2, s.y2, 0);
-            l->PenColor = 0;
-            l->PenWidth = 1;
+            l->SetPenColor(0);
+            l->SetPenWidth(1);
             b->Lines.push_back(std::move(l));
         }
         blocks.push_back(std::move(b));
@@ -100,11 +100,11 @@ void Convert(const DxfEntity& e, const std::vector<std::unique_ptr<TNDxfBlock>>&
             break;
         case DxfEntityKind::Text: {
             auto t = std::make_unique<TNText>(e.g[0], e.g[1], e.text, -1, 0);
-            t->FontName = "Arial";
-            t->FontSize = e.height > 0.1 ? e.height : 2.5;
-            t->Angle = e.angle;
-            t->HAlign = 0;
-            t->VAlign = 2;
+            t->SetFontName("Arial");
+            t->SetFontSize(e.height > 0.1 ? e.height : 2.5);
+            t->SetAngle(e.angle);
+            t->SetHAlign(0);
+            t->SetVAlign(2);
             t->UpdateBounds();
             m.shape = std::move(t);
             m.layerColour = true;
@@ -125,14 +125,14 @@ void Convert(const DxfEntity& e, const std::vector<std::unique_ptr<TNDxfBlock>>&
                 place(l->X2, l->Y2, x2, y2);
                 Made part;
                 part.shape = std::make_unique<TNLine>(x1, y1, x2, y2, 0);
-                part.shape->PenColor = e.colour != -1 ? static_cast<TColor>(e.colour) : l->PenColor;
-                part.shape->PenWidth = 1;
+                part.shape->SetPenColor(e.colour != -1 ? static_cast<TColor>(e.colour) : l->PenColor());
+                part.shape->SetPenWidth(1);
                 out.push_back(std::move(part));
             }
             return;
         }
     }
-    if (!m.layerColour) m.shape->PenColor = static_cast<TColor>(e.colour);
+    if (!m.layerColour) m.shape->SetPenColor(static_cast<TColor>(e.colour));
     out.push_back(std::move(m));
 }
 
@@ -225,8 +225,8 @@ bool DxfImporter::ImportDXF(CanvasModel& canvas, const std::string& fileName) {
             continue;
         }
         m.shape->LayerId = layer;
-        if (m.layerColour) m.shape->PenColor = layerColour;
-        if (m.layerLook) m.shape->PenWidth = layerWidth;
+        if (m.layerColour) m.shape->SetPenColor(layerColour);
+        if (m.layerLook) m.shape->SetPenWidth(layerWidth);
         canvas.TakeShape(std::move(m.shape));
     }
     canvas.ZoomExtents();

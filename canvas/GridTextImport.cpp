@@ -29,18 +29,18 @@ bool GridTextImport::LoadXyzGrid(CanvasModel& canvas, const std::string& fileNam
             if (g.grid) {
                 auto r = std::make_unique<TNRectangle>(t.x - g.dx / 2, t.y - g.dy / 2, t.x + g.dx / 2, t.y + g.dy / 2,
                                                        layerId, false, t.z);
-                r->BrushColor = colour;
-                r->BrushStyle = 0;
+                r->SetBrushColor(colour);
+                r->SetBrushStyle(0);
                 s = std::move(r);
             } else {
                 auto p = std::make_unique<TNPoint>(t.x, t.y, layerId);
                 p->Value = t.z;
-                p->Size = 1;
+                p->SetSize(1);
                 p->UpdateBounds();
                 s = std::move(p);
             }
-            s->PenColor = colour;
-            s->PenWidth = 0;
+            s->SetPenColor(colour);
+            s->SetPenWidth(0);
             canvas.TakeShape(std::move(s));
         }
         canvas.Dirty = true;

@@ -17,7 +17,7 @@ void TNArc::Draw(TNPainter& canvas, double left, double right, double top, doubl
     if (!Visible) return;
     const TNPixelMap map(left, right, top, bottom, width, height);
     if (!map.valid) return;
-    canvas.SetPen(ShapeColor(), PenWidth);
+    canvas.SetPen(ShapeColor(), PenWidth());
     canvas.MoveTo(map.Px(X1), map.Py(Y1));
     canvas.LineTo(map.Px(X2), map.Py(Y2));
     canvas.LineTo(map.Px(X3), map.Py(Y3));

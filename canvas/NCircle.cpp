@@ -18,8 +18,8 @@ void TNCircle::Draw(TNPainter& canvas, double left, double right, double top, do
     const int pcx = map.Px(CX), pcy = map.Py(CY);
     const int rx = ClampToInt(std::floor(Radius * map.sx + 0.5));
     const int ry = ClampToInt(std::floor(Radius * map.sy + 0.5));
-    canvas.SetPen(ShapeColor(), PenWidth);
-    canvas.SetBrush(BrushColor, BrushStyle);
+    canvas.SetPen(ShapeColor(), PenWidth());
+    canvas.SetBrush(BrushColor(), BrushStyle());
     canvas.Ellipse(pcx - rx, pcy - ry, pcx + rx, pcy + ry);
 }
 

@@ -16,8 +16,8 @@ void TNEllipse::Draw(TNPainter& canvas, double left, double right, double top, d
     if (!Visible) return;
     const TNPixelMap map(left, right, top, bottom, width, height);
     if (!map.valid) return;
-    canvas.SetPen(ShapeColor(), PenWidth);
-    canvas.SetBrush(BrushColor, BrushStyle);
+    canvas.SetPen(ShapeColor(), PenWidth());
+    canvas.SetBrush(BrushColor(), BrushStyle());
     canvas.Ellipse(map.Px(X1), map.Py(Y1), map.Px(X2), map.Py(Y2));
 }
 

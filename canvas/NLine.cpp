@@ -89,7 +89,7 @@ void TNLine::Draw(TNPainter& canvas, double left, double right, double top, doub
     if (!Visible) return;
     const TNPixelMap map(left, right, top, bottom, width, height);
     if (!map.valid) return;
-    canvas.SetPen(ShapeColor(), PenWidth);
+    canvas.SetPen(ShapeColor(), PenWidth());
     canvas.MoveTo(map.Px(X1), map.Py(Y1));
     canvas.LineTo(map.Px(X2), map.Py(Y2));
 }

@@ -17,7 +17,7 @@ void TNPoint::Draw(TNPainter& canvas, double left, double right, double top, dou
     if (!map.valid) return;
     const int px = map.Px(X), py = map.Py(Y);
     const TColor color = ShapeColor();
-    const int w = PenWidth;
+    const int w = PenWidth();
     if (w <= 0) {
         canvas.SetPixel(px, py, color);
     } else if (w == 1) {
@@ -44,10 +44,10 @@ bool TNPoint::HitTest(double x, double y, double tolerance) const {
 }
 
 void TNPoint::UpdateBounds() {
-    MinX = X - Size;
-    MaxX = X + Size;
-    MinY = Y - Size;
-    MaxY = Y + Size;
+    MinX = X - Size();
+    MaxX = X + Size();
+    MinY = Y - Size();
+    MaxY = Y + Size();
 }
 
 void TNPoint::Move(double dx, double dy) {

@@ -7,9 +7,12 @@ namespace nvs {
 // square, 4 or more a filled circle. Size is half the side of its world bounding box only.
 class TNPoint : public TNShape {
 public:
-    int Size = 3;  // first: it takes the four bytes the base leaves free
     double X = 0, Y = 0;
     double Value = 0.0;
+
+    // The half side of the box it is given when made or moved; setting it leaves the box.
+    int Size() const { return Look().Size; }
+    void SetSize(int v) { if (v != Look().Size) EditLook([v](ShapeLook& l) { l.Size = v; }); }
 
     TNPoint(double x, double y, int layerId);
     void Draw(TNPainter& canvas, double left, double right, double top, double bottom, int width,

@@ -16,8 +16,8 @@ void TNPolyline::Draw(TNPainter& canvas, double left, double right, double top, 
     if (!Visible || Vertices.size() < 2) return;
     const TNPixelMap map(left, right, top, bottom, width, height);
     if (!map.valid) return;
-    canvas.SetPen(ShapeColor(), PenWidth);
-    canvas.SetBrush(BrushColor, BrushStyle);
+    canvas.SetPen(ShapeColor(), PenWidth());
+    canvas.SetBrush(BrushColor(), BrushStyle());
     std::vector<TNPixel> pts;
     pts.reserve(Vertices.size());
     for (const TNVertex& v : Vertices) pts.push_back(map.At(v.x, v.y));

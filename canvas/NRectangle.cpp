@@ -19,14 +19,14 @@ void TNRectangle::Draw(TNPainter& canvas, double left, double right, double top,
     if (!map.valid) return;
     const int ax = map.Px(X1), ay = map.Py(Y1), bx = map.Px(X2), by = map.Py(Y2);
     const int l = std::min(ax, bx), r = std::max(ax, bx), t = std::min(ay, by), b = std::max(ay, by);
-    if (PenWidth == 0 && BrushStyle == 0 && !Selected && !Rounded) {
+    if (PenWidth() == 0 && BrushStyle() == 0 && !Selected && !Rounded) {
         // Grid cells: fill only, so neighbouring cells show no seams.
-        canvas.SetBrush(BrushColor, 0);
+        canvas.SetBrush(BrushColor(), 0);
         canvas.FillRect(l, t, r, b);
         return;
     }
-    canvas.SetPen(ShapeColor(), PenWidth);
-    canvas.SetBrush(BrushColor, BrushStyle);
+    canvas.SetPen(ShapeColor(), PenWidth());
+    canvas.SetBrush(BrushColor(), BrushStyle());
     if (Rounded) {
         const int c = ClampToInt(std::min(map.sx, map.sy) * CornerRadius);
         canvas.RoundRect(l, t, r, b, c, c);

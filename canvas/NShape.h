@@ -7,8 +7,10 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "canvas/NPainter.h"
+#include "canvas/ShapeLook.h"
 #include "canvas/ShortText.h"
 
 namespace nvs {
@@ -74,26 +76,58 @@ struct TNPixelMap {
 // distance to (x1, y1).
 double PointSegmentDistance(double px, double py, double x1, double y1, double x2, double y2);
 
-// A map holds millions of shapes: the fields are ordered so that none is padded, and the
-// texts take a word each (ShortText). The last four bytes leave four of the eight-byte
-// alignment's end free: a kind that declares a four-byte field first has it placed there.
+// A map holds millions of shapes: a shape keeps its number, layer, box and flags, and how
+// it looks in a record it shares with the shapes that look alike (ShapeLook). Change how a
+// shape looks through its setters only; they find or make the record with the new values.
 class TNShape {
 public:
     int ShapeNumber = 0;
     int LayerId = 0;
-    TColor PenColor = 0;
-    int PenWidth = 1;
-    int PenStyle = 0;  // stored and copied from the layer; never applied when drawing
-    TColor BrushColor = 0xFFFFFF;
-    int UserData = 0;
-    int UserValue = 0;
-    ShortText UserText;
-    ShortText Tag;
+
+private:
+    // Declared here, not with the other private fields, so that nothing is padded.
+    SharedLook look_;
+
+public:
     double MinX = 0, MinY = 0, MaxX = 0, MaxY = 0;
     std::uint8_t ShapeType = 0;  // a TNShapeType
-    std::uint8_t BrushStyle = 1;  // 0 solid, 1 clear
     bool Selected = false;
     bool Visible = true;
+
+    TColor PenColor() const { return look_->PenColor; }
+    int PenWidth() const { return look_->PenWidth; }
+    int PenStyle() const { return look_->PenStyle; }
+    TColor BrushColor() const { return look_->BrushColor; }
+    std::uint8_t BrushStyle() const { return look_->BrushStyle; }  // 0 solid, 1 clear
+    int UserData() const { return look_->UserData; }
+    int UserValue() const { return look_->UserValue; }
+    const ShortText& UserText() const { return look_->UserText; }
+    // A text's tag is the text it was made with until a tag is set.
+    std::string_view Tag() const;
+
+    void SetPenColor(TColor v) { if (v != look_->PenColor) EditLook([v](ShapeLook& l) { l.PenColor = v; }); }
+    void SetPenWidth(int v) { if (v != look_->PenWidth) EditLook([v](ShapeLook& l) { l.PenWidth = v; }); }
+    void SetPenStyle(int v) { if (v != look_->PenStyle) EditLook([v](ShapeLook& l) { l.PenStyle = v; }); }
+    void SetBrushColor(TColor v) { if (v != look_->BrushColor) EditLook([v](ShapeLook& l) { l.BrushColor = v; }); }
+    void SetBrushStyle(std::uint8_t v) { if (v != look_->BrushStyle) EditLook([v](ShapeLook& l) { l.BrushStyle = v; }); }
+    void SetUserData(int v) { if (v != look_->UserData) EditLook([v](ShapeLook& l) { l.UserData = v; }); }
+    void SetUserValue(int v) { if (v != look_->UserValue) EditLook([v](ShapeLook& l) { l.UserValue = v; }); }
+    void SetUserText(std::string_view v) { if (look_->UserText != v) EditLook([v](ShapeLook& l) { l.UserText = v; }); }
+    void SetTag(std::string_view v);
+
+    // Every look value at once.
+    const ShapeLook& Look() const { return *look_; }
+    const SharedLook& LookRecord() const { return look_; }
+    void SetLook(const ShapeLook& look) { look_ = SharedLook::Of(look); }
+    // Takes another shape's record as it is (shapes made in bulk to look alike).
+    void ShareLook(const SharedLook& record) { look_ = record; }
+    // Puts a record in the shape's hands without a hold and returns the one it had, also
+    // without: for a picture that gives the shape its own record back (see SharedLook::Raw).
+    SharedLook::Raw SwapLookRaw(SharedLook::Raw with) {
+        const SharedLook::Raw had = look_.Peek();
+        look_.r_ = static_cast<SharedLook::Record*>(const_cast<void*>(with.p));
+        return had;
+    }
 
     virtual ~TNShape() = default;
     TNShape() = default;
@@ -111,7 +145,22 @@ public:
     virtual std::unique_ptr<TNShape> Clone() const = 0;
 
     // Pen colour used when drawing: red while selected.
-    TColor ShapeColor() const { return Selected ? SelectedColor : PenColor; }
+    TColor ShapeColor() const { return Selected ? SelectedColor : look_->PenColor; }
+
+protected:
+    template <class Change>
+    void EditLook(const Change& change) {
+        ShapeLook l = *look_;
+        change(l);
+        look_ = SharedLook::Of(l);
+    }
+    // Set while a text's tag is its own text (see Tag).
+    bool tagIsText_ = false;
+
+private:
+    friend class ShapeStore;
+    // The store's drawing-order key.
+    std::int32_t storeKey_ = 0;
 };
 
 // Rotates (x, y) about (cx, cy) counter-clockwise by the angle whose cosine and sine are given.

@@ -8,18 +8,31 @@ namespace nvs {
 // font size as world units (a rough box used for culling and extents).
 class TNText : public TNShape {
 public:
-    int StyleIndex = 0;  // first: it takes the four bytes the base leaves free
     double X = 0, Y = 0;
-    ShortText Text;
-    double Angle = 0;  // degrees, counter-clockwise
-    double FontSize = 10;
-    ShortText FontName = "Arial";
-    std::int16_t HAlign = 0;
-    std::int16_t VAlign = 0;
-    bool Bold = false;
-    bool Italic = false;
 
-    TNText(double x, double y, const std::string& text, int styleIndex, int layerId);
+    const ShortText& Text() const { return text_; }
+    // The tag stays the text the shape was made with.
+    void SetText(std::string_view text);
+
+    int StyleIndex() const { return Look().StyleIndex; }
+    double Angle() const { return Look().Angle; }  // degrees, counter-clockwise
+    double FontSize() const { return Look().FontSize; }
+    const ShortText& FontName() const { return Look().FontName; }
+    std::int16_t HAlign() const { return Look().HAlign; }
+    std::int16_t VAlign() const { return Look().VAlign; }
+    bool Bold() const { return Look().Bold; }
+    bool Italic() const { return Look().Italic; }
+
+    void SetStyleIndex(int v) { if (v != Look().StyleIndex) EditLook([v](ShapeLook& l) { l.StyleIndex = v; }); }
+    void SetAngle(double v) { EditLook([v](ShapeLook& l) { l.Angle = v; }); }
+    void SetFontSize(double v) { EditLook([v](ShapeLook& l) { l.FontSize = v; }); }
+    void SetFontName(std::string_view v) { if (Look().FontName != v) EditLook([v](ShapeLook& l) { l.FontName = v; }); }
+    void SetHAlign(int v) { EditLook([v](ShapeLook& l) { l.HAlign = Align(v); }); }
+    void SetVAlign(int v) { EditLook([v](ShapeLook& l) { l.VAlign = Align(v); }); }
+    void SetBold(bool v) { if (v != Look().Bold) EditLook([v](ShapeLook& l) { l.Bold = v; }); }
+    void SetItalic(bool v) { if (v != Look().Italic) EditLook([v](ShapeLook& l) { l.Italic = v; }); }
+
+    TNText(double x, double y, std::string_view text, int styleIndex, int layerId);
     void Draw(TNPainter& canvas, double left, double right, double top, double bottom, int width,
               int height) override;
     bool HitTest(double x, double y, double tolerance) const override;
@@ -39,6 +52,9 @@ public:
     int CharCount() const;
     // Font size used when drawing: 10 when not positive, else truncated and held to 4..72.
     int DrawnFontSize() const;
+
+private:
+    ShortText text_;
 };
 
 // Number of code points in a UTF-8 string.

@@ -115,7 +115,7 @@ WorldBox ShapeStore::IndexBox(const TNShape& s) {
 }
 
 void ShapeStore::NoteExtents(const TNShape& s, const WorldBox& b) {
-    maxPenWidth_ = std::max(maxPenWidth_, s.PenWidth);
+    maxPenWidth_ = std::max(maxPenWidth_, s.PenWidth());
     if (s.ShapeType == ShapeText) {
         if (const auto* t = dynamic_cast<const TNText*>(&s)) {
             maxTextChars_ = std::max(maxTextChars_, t->CharCount());
@@ -145,7 +145,7 @@ void ShapeStore::NoteExtents(const TNShape& s, const WorldBox& b) {
     // A shape is tested with at most max(pen width, 3) pixels of tolerance.
     const double reach = ReachInTolerances(s);
     if (reach <= MaxIndexedReach)
-        maxReachPixels_ = std::max(maxReachPixels_, reach * std::max(3, s.PenWidth));
+        maxReachPixels_ = std::max(maxReachPixels_, reach * std::max(3, s.PenWidth()));
 }
 
 TNShape* ShapeStore::Append(std::unique_ptr<TNShape> shape) {

@@ -44,7 +44,7 @@ bool MovePiece(CanvasModel& map, int layer, int number, const Piece& q) {
         auto* t = dynamic_cast<TNText*>(s);
         if (!t) return false;
         t->X = q.a, t->Y = q.b;
-        t->Text = q.text;
+        t->SetText(q.text);
     }
     map.ShapeChanged(number);
     return true;

@@ -64,43 +64,46 @@ int MapImport::AddXyzPoints(CanvasModel& canvas, int layerId, const std::vector<
                             const std::function<bool(std::size_t done)>& going, int* firstNumber) {
     if (firstNumber) *firstNumber = -1;
     if (points.empty()) return 0;
-    // A point and its label take 336 bytes of heap with their places in the map's drawing
-    // order and its index by number; a million of them come at once. Readied short of that,
-    // the rest is faulted in a page at a time; readied beyond it, the room left over counts
-    // in the process's size for nothing.
-    const LargeHeapGrowth heap(points.size() * 336);
+    // A million of them come at once.
+    const LargeHeapGrowth heap(points.size() * kXyzHeapPerPoint);
     canvas.ReserveShapes(points.size() * 2);
     // The shapes are made whole, with what AddPoint and AddText would give them and the
     // size and alignment set afterwards, and then handed to the map: a million soundings
-    // would otherwise look each shape up again for every setting.
+    // would otherwise look each shape up again for every setting. Every point looks like
+    // every other, and so does every label: each kind shares one record.
     const int layer = canvas.LayerById(layerId) ? layerId : canvas.AddLayer("Default");
     const TColor color = canvas.GetLayerColor(layer);
     const std::vector<TNTextStyle>& styles = canvas.TextStyles();
     const TNTextStyle* const style = styles.empty() ? nullptr : &styles.front();
+    ShapeLook pointLook;
+    pointLook.PenColor = color;
+    pointLook.PenWidth = 1;
+    // Its box stays the one it was made with, as when the size is set on the map.
+    pointLook.Size = 1;
+    ShapeLook labelLook;
+    labelLook.HAlign = 1;
+    labelLook.VAlign = 1;
+    if (style) {
+        // The box stays the one of the default size, as AddText leaves it.
+        labelLook.FontName = style->FontName;
+        labelLook.FontSize = style->Size;
+        labelLook.Bold = style->Bold;
+        labelLook.Italic = style->Italic;
+    }
+    labelLook.PenColor = color;
+    const SharedLook pointRecord = SharedLook::Of(pointLook), labelRecord = SharedLook::Of(labelLook);
     int count = 0;
     char text[64];
     for (const XyzPoint& p : points) {
         auto point = std::make_unique<TNPoint>(p.easting, p.northing, layer);
-        point->PenColor = color;
-        point->PenWidth = 1;
-        // Its box stays the one it was made with, as when the size is set on the map.
-        point->Size = 1;
+        point->ShareLook(pointRecord);
         const int number = canvas.TakeShape(std::move(point));
         if (firstNumber && *firstNumber < 0) *firstNumber = number;
 
         const auto [end, ec] = std::to_chars(text, text + sizeof text, p.height, std::chars_format::fixed, 2);
-        auto label = std::make_unique<TNText>(p.easting, p.northing, std::string(text, ec == std::errc() ? end : text),
+        auto label = std::make_unique<TNText>(p.easting, p.northing, std::string_view(text, ec == std::errc() ? end : text),
                                               0, layer);
-        label->HAlign = 1;
-        label->VAlign = 1;
-        if (style) {
-            // The box stays the one of the default size, as AddText leaves it.
-            label->FontName = style->FontName;
-            label->FontSize = style->Size;
-            label->Bold = style->Bold;
-            label->Italic = style->Italic;
-        }
-        label->PenColor = color;
+        label->ShareLook(labelRecord);
         canvas.TakeShape(std::move(label));
         ++count;
         if (going && static_cast<std::size_t>(count) % kXyzBatch == 0 && !going(static_cast<std::size_t>(count))) return -1;

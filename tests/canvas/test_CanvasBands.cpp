@@ -161,12 +161,12 @@ TEST(CanvasBandsText, TextsComeOutWholeAcrossBands) {
                 const int n = m.AddText(layer, words[k % 4], 80 + col * 170, 640 - row * 110, 0);
                 auto* t = dynamic_cast<TNText*>(m.ShapeById(n));
                 ASSERT_NE(t, nullptr);
-                t->FontSize = 8 + (k * 7) % 34;
-                t->Bold = k % 3 == 1;
-                t->Italic = k % 4 == 2;
-                t->HAlign = k % 3;
-                t->VAlign = (k / 3) % 3;
-                t->Angle = k % 5 == 4 ? (k % 2 ? 90 : -37.5) : 0;
+                t->SetFontSize(8 + (k * 7) % 34);
+                t->SetBold(k % 3 == 1);
+                t->SetItalic(k % 4 == 2);
+                t->SetHAlign(k % 3);
+                t->SetVAlign((k / 3) % 3);
+                t->SetAngle(k % 5 == 4 ? (k % 2 ? 90 : -37.5) : 0);
                 m.ShapeChanged(n);
             }
         if (turn != 0) m.SetRotation(turn);
@@ -183,10 +183,10 @@ TEST(CanvasBandsText, TextsComeOutWholeAcrossBands) {
             p.setWorldTransform(QTransform(c, -s, s, c, ex - c * ex - s * ey, ey + s * ex - c * ey));
             QtShapePainter sp(p, QRect(-3600, -3600, 8100, 7900));
             for (TNShape* shape : m.Shapes().Order()) {
-                const TColor own = shape->PenColor;
-                shape->PenColor = m.ContrastColor(own);
+                const TColor own = shape->PenColor();
+                shape->SetPenColor(m.ContrastColor(own));
                 shape->Draw(sp, m.ViewLeft, m.ViewRight, m.ViewTop, m.ViewBottom, 900, 700);
-                shape->PenColor = own;
+                shape->SetPenColor(own);
             }
         }
         int ink = 0, differ = 0;

@@ -154,12 +154,12 @@ TEST(CanvasStore, TextStylesApplied) {
     auto* ta = dynamic_cast<TNText*>(c.ShapeById(a));
     auto* tb = dynamic_cast<TNText*>(c.ShapeById(b));
     auto* td = dynamic_cast<TNText*>(c.ShapeById(d));
-    EXPECT_EQ(ta->FontName, "Arial");
-    EXPECT_EQ(ta->FontSize, 10);
-    EXPECT_EQ(tb->FontName, "Courier New");
-    EXPECT_EQ(tb->FontSize, 14);
-    EXPECT_TRUE(tb->Bold);
-    EXPECT_EQ(td->FontName, "Arial");
+    EXPECT_EQ(ta->FontName(), "Arial");
+    EXPECT_EQ(ta->FontSize(), 10);
+    EXPECT_EQ(tb->FontName(), "Courier New");
+    EXPECT_EQ(tb->FontSize(), 14);
+    EXPECT_TRUE(tb->Bold());
+    EXPECT_EQ(td->FontName(), "Arial");
     EXPECT_EQ(c.GetShapeTag(a), "x");
 }
 
@@ -286,7 +286,7 @@ TEST(CanvasHitTest, IndexAgreesWithLinearWalk) {
         const auto& order = c.Shapes().Order();
         for (size_t i = order.size(); i-- > 0;) {
             const TNShape* s = order[i];
-            if (s->Visible && s->HitTest(x, y, (s->PenWidth >= 4 ? s->PenWidth : 3) * wpp)) {
+            if (s->Visible && s->HitTest(x, y, (s->PenWidth() >= 4 ? s->PenWidth() : 3) * wpp)) {
                 expected = s->ShapeNumber;
                 break;
             }

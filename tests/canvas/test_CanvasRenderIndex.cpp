@@ -74,7 +74,7 @@ struct VariedMap {
             const double tx = (i * 131 % 2100) - 50.0, ty = (i * 71 % 1060) - 30.0;
             const int n = map.AddText(texts, std::string(1 + i % 23, static_cast<char>('A' + i % 26)), tx, ty, 0);
             auto* t = dynamic_cast<TNText*>(map.ShapeById(n));
-            t->FontSize = 2 + (i % 9) * 1.5;
+            t->SetFontSize(2 + (i % 9) * 1.5);
             t->UpdateBounds();
             map.ShapeChanged(n);
             textNumbers.push_back(n);
@@ -167,8 +167,8 @@ TEST(CanvasRenderIndex, SamePictureAfterTheMapChangesUnderABuiltIndex) {
         auto* t = dynamic_cast<TNText*>(m.ShapeById(v.textNumbers[i]));
         t->X = 640 + (i % 40) * 2.0;
         t->Y = 410 + (i % 17) * 10.0;
-        t->Text = "A much longer label than before " + std::to_string(i);
-        t->FontSize = 6;
+        t->SetText("A much longer label than before " + std::to_string(i));
+        t->SetFontSize(6);
         t->UpdateBounds();
         m.ShapeChanged(v.textNumbers[i]);
     }
@@ -191,7 +191,7 @@ TEST(CanvasRenderIndex, AHugeTextMakesEveryPictureWalk) {
     // A text whose box is not finite can be found around no anchor.
     const int n = v.map.AddText(v.texts, "HUGE", 5000, 5000, 0);
     auto* t = dynamic_cast<TNText*>(v.map.ShapeById(n));
-    t->FontSize = std::numeric_limits<double>::infinity();
+    t->SetFontSize(std::numeric_limits<double>::infinity());
     t->UpdateBounds();
     v.map.ShapeChanged(n);
     View view = kViews[0];

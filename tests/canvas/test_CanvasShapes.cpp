@@ -60,7 +60,7 @@ TEST(ShapeDraw, PointMarkersByPenWidth) {
     };
     for (const auto& c : cases) {
         TNPoint pt(10, 10, 0);
-        pt.PenWidth = c.width;
+        pt.SetPenWidth(c.width);
         RecordingPainter p;
         Draw(pt, p);
         EXPECT_EQ(p.calls, c.calls) << "width " << c.width;
@@ -78,14 +78,14 @@ TEST(ShapeDraw, SelectedDrawsRedTextColours) {
     };
     for (const auto& c : cases) {
         TNText t(10, 10, "abc", 0, 0);
-        t.PenColor = c.color;
+        t.SetPenColor(c.color);
         t.Selected = c.selected;
         RecordingPainter p;
         Draw(t, p);
         EXPECT_EQ(p.fontColor, c.drawn) << c.name;
     }
     TNLine l(0, 0, 10, 10, 0);
-    l.PenColor = 0x00FF00;
+    l.SetPenColor(0x00FF00);
     l.Selected = true;
     RecordingPainter p;
     Draw(l, p);
@@ -96,7 +96,7 @@ TEST(ShapeDraw, FontSizeClamp) {
     struct Case { double size; int drawn; };
     for (const auto& c : {Case{0, 10}, Case{3.9, 4}, Case{100, 72}, Case{12.7, 12}}) {
         TNText t(10, 10, "a", 0, 0);
-        t.FontSize = c.size;
+        t.SetFontSize(c.size);
         RecordingPainter p;
         Draw(t, p);
         EXPECT_EQ(p.fontSize, c.drawn) << c.size;
@@ -105,8 +105,8 @@ TEST(ShapeDraw, FontSizeClamp) {
 
 TEST(ShapeDraw, RectangleFillOnlyAndRounded) {
     TNRectangle r(10, 10, 30, 40, 0);
-    r.PenWidth = 0;
-    r.BrushStyle = 0;
+    r.SetPenWidth(0);
+    r.SetBrushStyle(0);
     RecordingPainter p;
     Draw(r, p);
     EXPECT_EQ(p.calls, (std::vector<std::string>{"fill 10,60 30,90"}));
@@ -230,7 +230,7 @@ TEST(ShapeTransform, BoundsAfterMoveScaleRotate) {
 
     TNText t(3, 4, "ab", 0, 0);
     t.Rotate(90, 0, 0);
-    EXPECT_EQ(t.Angle, 90);
+    EXPECT_EQ(t.Angle(), 90);
     EXPECT_EQ(t.X, 3);
     EXPECT_DOUBLE_EQ(t.MaxX, 3 + 0.6 * 10 * 2 + 10);
 

@@ -44,10 +44,10 @@ void BuildSample(CanvasModel& c) {
     c.AddPolyline({{0, 0}, {5, 5}, {10, 0}}, b, 5);
     const int t = c.AddText(b, "Şamandıra  ğüöç İı", 500020, 4500030, 0);
     auto* text = dynamic_cast<TNText*>(c.ShapeById(t));
-    text->Angle = 30;
-    text->FontSize = 14;
-    text->Bold = true;
-    text->FontName = "Liberation Sans";
+    text->SetAngle(30);
+    text->SetFontSize(14);
+    text->SetBold(true);
+    text->SetFontName("Liberation Sans");
     c.ShapeChanged(t);
     c.SetWorldWindow(499900, 4500200, 500200, 4499900);
 }
@@ -78,10 +78,10 @@ TEST(DrawingFile, SaveLoadSaveGivesSameBytesInBothForms) {
         EXPECT_EQ(b.GetPolylineY(8, 0), 4500000.654321);
         const auto* t = dynamic_cast<const TNText*>(b.ShapeById(12));
         ASSERT_NE(t, nullptr);
-        EXPECT_EQ(t->Text, "Şamandıra  ğüöç İı");
-        EXPECT_EQ(t->FontName, "Liberation Sans");
-        EXPECT_TRUE(t->Bold);
-        EXPECT_EQ(t->Angle, 30);
+        EXPECT_EQ(t->Text(), "Şamandıra  ğüöç İı");
+        EXPECT_EQ(t->FontName(), "Liberation Sans");
+        EXPECT_TRUE(t->Bold());
+        EXPECT_EQ(t->Angle(), 30);
         EXPECT_EQ(b.GetShapePenColor(2), 0x0000FFu);
         EXPECT_EQ(b.GetShapePenWidth(2), 3);
         EXPECT_EQ(b.GetShapeBrushColor(4), 0x123456u);

@@ -51,9 +51,9 @@ void BuildExportSample(CanvasModel& c) {
     c.AddEllipse(0, 0, 20, 60, lines);  // circle of radius 20
     c.AddPoint(-5.5, 7.25, lines);
     const int t = c.AddText(coast, "Şamandıra İğne ğüşıöç €", 50, 60, 0);
-    dynamic_cast<TNText*>(c.ShapeById(t))->Angle = 45;
+    dynamic_cast<TNText*>(c.ShapeById(t))->SetAngle(45);
     const int t0 = c.AddText(lines, "size zero", 1, 1, 0);
-    dynamic_cast<TNText*>(c.ShapeById(t0))->FontSize = 0;
+    dynamic_cast<TNText*>(c.ShapeById(t0))->SetFontSize(0);
     c.AddPolyline({{0, 0}, {5, 8}, {10, 0}}, lines, 3);  // spline: not written
     const int hidden = c.AddLine(7, 7, 8, 8, lines);
     c.ShapeById(hidden)->Visible = false;

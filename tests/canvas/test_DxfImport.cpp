@@ -85,10 +85,10 @@ void ExpectSampleShapes(CanvasModel& c, int layer, TColor layerColour) {
     EXPECT_EQ(c.GetPolylineCount(n[4]), 3);
     const auto* text = dynamic_cast<const TNText*>(c.ShapeById(n[5]));
     ASSERT_NE(text, nullptr);
-    EXPECT_EQ(text->Text, "Şamandıra İğne ığüşöç");
-    EXPECT_EQ(text->FontSize, 3.0);
-    EXPECT_EQ(text->Angle, 30.0);
-    EXPECT_EQ(text->VAlign, 2);
+    EXPECT_EQ(text->Text(), "Şamandıra İğne ığüşöç");
+    EXPECT_EQ(text->FontSize(), 3.0);
+    EXPECT_EQ(text->Angle(), 30.0);
+    EXPECT_EQ(text->VAlign(), 2);
     EXPECT_EQ(text->X, 50.0);
     // The block's two lines, moved off the base point, doubled, turned 90 degrees, placed.
     ASSERT_TRUE(c.GetLineEnds(n[6], x1, y1, x2, y2));

@@ -160,10 +160,10 @@ TEST(DxfImportMixed, HoldsExactlyWhatEzdxfReads) {
             const auto* text = dynamic_cast<const TNText*>(c.ShapeById(n));
             ASSERT_NE(text, nullptr);
             EXPECT_EQ(text->X, v[0]); EXPECT_EQ(text->Y, v[1]);
-            EXPECT_EQ(text->FontSize, v[2]);
-            EXPECT_EQ(text->Angle, v[3]);
-            EXPECT_EQ(text->PenColor, layerColour);  // texts always take the layer's colour
-            EXPECT_FALSE(text->Text.empty());
+            EXPECT_EQ(text->FontSize(), v[2]);
+            EXPECT_EQ(text->Angle(), v[3]);
+            EXPECT_EQ(text->PenColor(), layerColour);  // texts always take the layer's colour
+            EXPECT_FALSE(text->Text().empty());
         } else if (kind == "Q") {
             ++kinds[5];
             double x, y;
@@ -177,7 +177,7 @@ TEST(DxfImportMixed, HoldsExactlyWhatEzdxfReads) {
     // The texts, decoded and stripped of their codes, in file order.
     std::vector<std::string> texts;
     for (int n : numbers)
-        if (const auto* t = dynamic_cast<const TNText*>(c.ShapeById(n))) texts.push_back(t->Text);
+        if (const auto* t = dynamic_cast<const TNText*>(c.ShapeById(n))) texts.push_back(t->Text());
     ASSERT_GE(texts.size(), 4u);
     const std::vector<std::string> first = {"12.5", "Şamandıra İğne", "line", "-3.25 m"};  // a paragraph code takes its word
     for (const std::string& t : texts) EXPECT_NE(std::find(first.begin(), first.end(), t), first.end()) << t;

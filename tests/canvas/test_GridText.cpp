@@ -35,10 +35,10 @@ TEST(GridText, LatticeGivesCellsCentredOnThePoints) {
     EXPECT_EQ(r->X1, 997.5);
     EXPECT_EQ(r->Y2, 2002.5);
     EXPECT_EQ(r->Value, 0);
-    EXPECT_EQ(r->PenColor, 0x0000FFu);  // lowest: red
-    EXPECT_EQ(r->BrushStyle, 0);
-    EXPECT_EQ(r->PenWidth, 0);
-    EXPECT_EQ(c.ShapeById(12)->PenColor, 0xFF0000u);  // highest: blue
+    EXPECT_EQ(r->PenColor(), 0x0000FFu);  // lowest: red
+    EXPECT_EQ(r->BrushStyle(), 0);
+    EXPECT_EQ(r->PenWidth(), 0);
+    EXPECT_EQ(c.ShapeById(12)->PenColor(), 0xFF0000u);  // highest: blue
     EXPECT_EQ(c.GetShapeLayer(5), layer);
 }
 

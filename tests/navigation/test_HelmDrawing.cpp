@@ -45,7 +45,7 @@ std::vector<std::string> LayerDrawing(const CanvasModel& map, int layer) {
             std::snprintf(text, sizeof text, "type %d", s->ShapeType);
         std::string line = text;
         std::snprintf(text, sizeof text, " pen %06x %d brush %06x %d shown %d selected %d box %a %a %a %a",
-                      s->PenColor, s->PenWidth, s->BrushColor, s->BrushStyle, s->Visible, s->Selected, s->MinX,
+                      s->PenColor(), s->PenWidth(), s->BrushColor(), s->BrushStyle(), s->Visible, s->Selected, s->MinX,
                       s->MinY, s->MaxX, s->MaxY);
         out.push_back(line + text);
     }

@@ -18,15 +18,15 @@ void ExpectSameShape(const nvs::TNShape& got, const nvs::TNShape& want) {
     EXPECT_EQ(got.ShapeNumber, want.ShapeNumber);
     EXPECT_EQ(got.LayerId, want.LayerId);
     EXPECT_EQ(got.ShapeType, want.ShapeType);
-    EXPECT_EQ(got.PenColor, want.PenColor);
-    EXPECT_EQ(got.PenWidth, want.PenWidth);
-    EXPECT_EQ(got.PenStyle, want.PenStyle);
-    EXPECT_EQ(got.BrushColor, want.BrushColor);
-    EXPECT_EQ(got.BrushStyle, want.BrushStyle);
-    EXPECT_EQ(got.UserData, want.UserData);
-    EXPECT_EQ(got.UserValue, want.UserValue);
-    EXPECT_EQ(got.UserText, want.UserText);
-    EXPECT_EQ(got.Tag, want.Tag);
+    EXPECT_EQ(got.PenColor(), want.PenColor());
+    EXPECT_EQ(got.PenWidth(), want.PenWidth());
+    EXPECT_EQ(got.PenStyle(), want.PenStyle());
+    EXPECT_EQ(got.BrushColor(), want.BrushColor());
+    EXPECT_EQ(got.BrushStyle(), want.BrushStyle());
+    EXPECT_EQ(got.UserData(), want.UserData());
+    EXPECT_EQ(got.UserValue(), want.UserValue());
+    EXPECT_EQ(got.UserText(), want.UserText());
+    EXPECT_EQ(got.Tag(), want.Tag());
     EXPECT_EQ(got.Visible, want.Visible);
     EXPECT_EQ(got.Selected, want.Selected);
     EXPECT_EQ(got.MinX, want.MinX);
@@ -39,21 +39,21 @@ void ExpectSameShape(const nvs::TNShape& got, const nvs::TNShape& want) {
         EXPECT_EQ(g->X, w->X);
         EXPECT_EQ(g->Y, w->Y);
         EXPECT_EQ(g->Value, w->Value);
-        EXPECT_EQ(g->Size, w->Size);
+        EXPECT_EQ(g->Size(), w->Size());
     } else if (const auto* wt = dynamic_cast<const nvs::TNText*>(&want)) {
         const auto* g = dynamic_cast<const nvs::TNText*>(&got);
         ASSERT_NE(g, nullptr);
         EXPECT_EQ(g->X, wt->X);
         EXPECT_EQ(g->Y, wt->Y);
-        EXPECT_EQ(g->Text, wt->Text);
-        EXPECT_EQ(g->StyleIndex, wt->StyleIndex);
-        EXPECT_EQ(g->Angle, wt->Angle);
-        EXPECT_EQ(g->HAlign, wt->HAlign);
-        EXPECT_EQ(g->VAlign, wt->VAlign);
-        EXPECT_EQ(g->FontSize, wt->FontSize);
-        EXPECT_EQ(g->FontName, wt->FontName);
-        EXPECT_EQ(g->Bold, wt->Bold);
-        EXPECT_EQ(g->Italic, wt->Italic);
+        EXPECT_EQ(g->Text(), wt->Text());
+        EXPECT_EQ(g->StyleIndex(), wt->StyleIndex());
+        EXPECT_EQ(g->Angle(), wt->Angle());
+        EXPECT_EQ(g->HAlign(), wt->HAlign());
+        EXPECT_EQ(g->VAlign(), wt->VAlign());
+        EXPECT_EQ(g->FontSize(), wt->FontSize());
+        EXPECT_EQ(g->FontName(), wt->FontName());
+        EXPECT_EQ(g->Bold(), wt->Bold());
+        EXPECT_EQ(g->Italic(), wt->Italic());
     }
 }
 

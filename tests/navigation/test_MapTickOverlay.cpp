@@ -120,8 +120,8 @@ TEST_F(MapTick, TextsStayAboveTheBoat) {
     const int t = map_->AddText(layer, "888", nvs::FixEasting - 3, nvs::FixNorthing + 3, 0);
     auto* text = dynamic_cast<nvs::TNText*>(map_->ShapeById(t));
     ASSERT_NE(text, nullptr);
-    text->FontSize = 40;
-    text->Bold = true;
+    text->SetFontSize(40);
+    text->SetBold(true);
     text->UpdateBounds();
     map_->ShapeChanged(t);
     // Without a boat: where the text's pixels are.
