@@ -71,7 +71,7 @@ TNShape* ShapeStore::Find(int number) const {
 std::int64_t ShapeStore::OrderKey(const TNShape* shape) const {
     if (!shape) return 0;
     const Entry* e = EntryOf(shape->ShapeNumber);
-    return e ? e->key : 0;
+    return e && e->shape.get() == shape ? shape->storeKey_ : 0;
 }
 
 namespace {
@@ -153,10 +153,11 @@ TNShape* ShapeStore::Append(std::unique_ptr<TNShape> shape) {
     TNShape* raw = shape.get();
     const int number = raw->ShapeNumber;
     if (EntryOf(number)) return nullptr;
+    if (nextKey_ > keyCeiling_) Renumber();
     Entry& e = NewEntry(number);
-    e.key = nextKey_++;
+    raw->storeKey_ = static_cast<std::int32_t>(nextKey_++);
     e.shape = std::move(shape);
-    const std::int64_t key = e.key;
+    const std::int64_t key = raw->storeKey_;
     const WorldBox box = IndexBox(*raw);
     BeforeAppendOrder();
     order_.push_back(raw);
@@ -200,7 +201,7 @@ std::unique_ptr<TNShape> ShapeStore::Remove(int number) {
         sparseBoxes_.erase(number);
     }
     // Its place is found while its key can still be read by its number.
-    const size_t pos = PositionOf(found->key);
+    const size_t pos = PositionOf(found->shape->storeKey_);
     const bool placed = pos < order_.size() && order_[pos] == found->shape.get();
     Entry e = std::move(*found);
     DropEntry(number);
@@ -241,6 +242,21 @@ int ShapeStore::RemoveIf(const std::function<bool(const TNShape&)>& pred,
     return removed;
 }
 
+void ShapeStore::Renumber() {
+    // Keys are four bytes, kept in the shapes: after two billion shapes added or brought to
+    // the front (or sent to the back) they run out, and the drawing order is numbered afresh
+    // from 1. The grid's entries carry the old keys, so it is made again when next needed.
+    std::int64_t key = 1;
+    for (TNShape* s : order_) s->storeKey_ = static_cast<std::int32_t>(key++);
+    nextKey_ = key;
+    firstKey_ = 0;
+    DropIndex();
+}
+
+void ShapeStore::SetKeyCeiling(std::int64_t ceiling) {
+    keyCeiling_ = std::clamp<std::int64_t>(ceiling, 1, std::numeric_limits<std::int32_t>::max() - 1);
+}
+
 void ShapeStore::Clear() {
     order_.clear();
     orderGrowth_.Release();
@@ -272,14 +288,15 @@ void ShapeStore::Reserve(std::size_t more) {
 bool ShapeStore::BringToFront(int number) {
     Entry* it = EntryOf(number);
     if (!it) return false;
-    const size_t pos = PositionOf(it->key);
-    TNShape* s = order_[pos];
+    if (nextKey_ > keyCeiling_) Renumber();
+    TNShape* s = it->shape.get();
+    const size_t pos = PositionOf(s->storeKey_);
     OrderErased(pos);
     order_.erase(order_.begin() + static_cast<long>(pos));
     const std::int64_t key = nextKey_++;
     BeforeAppendOrder();
     order_.push_back(s);
-    it->key = key;
+    s->storeKey_ = static_cast<std::int32_t>(key);
     if (indexBuilt_) {
         const WorldBox& box = IndexedBox(number);
         index_.Remove(s, box);
@@ -292,14 +309,15 @@ bool ShapeStore::BringToFront(int number) {
 bool ShapeStore::SendToBack(int number) {
     Entry* it = EntryOf(number);
     if (!it) return false;
-    const size_t pos = PositionOf(it->key);
-    TNShape* s = order_[pos];
+    if (std::min(firstKey_, KeyAt(0)) <= -keyCeiling_) Renumber();
+    TNShape* s = it->shape.get();
+    const size_t pos = PositionOf(s->storeKey_);
     OrderChanged(0);
     order_.erase(order_.begin() + static_cast<long>(pos));
     const std::int64_t key = (order_.empty() ? firstKey_ : std::min(firstKey_, KeyAt(0))) - 1;
     firstKey_ = key;
     order_.insert(order_.begin(), s);
-    it->key = key;
+    s->storeKey_ = static_cast<std::int32_t>(key);
     if (indexBuilt_) {
         const WorldBox& box = IndexedBox(number);
         index_.Remove(s, box);
@@ -334,7 +352,7 @@ void ShapeStore::GeometryChanged(TNShape* shape) {
         WorldBox& box = IndexedBox(shape->ShapeNumber);
         if (!index_.SamePlace(box, nb)) {
             index_.Remove(shape, box);
-            index_.Insert({shape, it->key}, nb);
+            index_.Insert({shape, shape->storeKey_}, nb);
         }
         box = nb;
     }

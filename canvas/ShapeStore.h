@@ -8,6 +8,7 @@
 // operations do so.
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -79,6 +80,10 @@ public:
     // Below this many shapes a picture walks them all.
     static constexpr std::size_t RenderIndexMinShapes = 8192;
 
+    // Keys run from -ceiling to ceiling before the order is numbered afresh; the store uses
+    // nearly all that four bytes hold. Lower only to see the renumbering at work.
+    void SetKeyCeiling(std::int64_t ceiling);
+
     // Largest pen width and longest text seen; they bound the reach of hit tests.
     int MaxPenWidth() const { return maxPenWidth_; }
     int MaxTextChars() const { return maxTextChars_; }
@@ -88,9 +93,10 @@ private:
         std::int64_t key;
         TNShape* shape;
     };
+    // A shape's drawing-order key lives in the shape (a million soundings are two million
+    // shapes): the slot by number holds only the shape.
     struct Entry {
         std::unique_ptr<TNShape> shape;
-        std::int64_t key = 0;
     };
 
     static WorldBox IndexBox(const TNShape& s);
@@ -107,7 +113,9 @@ private:
     void OrderErased(std::size_t pos) { orderGrowth_.Erased(pos); }
     void OrderChanged(std::size_t from) { orderGrowth_.Changed(from); }
     // The key of the shape at that place in the drawing order.
-    std::int64_t KeyAt(std::size_t position) const { return EntryOf(order_[position]->ShapeNumber)->key; }
+    std::int64_t KeyAt(std::size_t position) const { return order_[position]->storeKey_; }
+    // Numbers the drawing order afresh from 1 when the keys would leave what the shapes hold.
+    void Renumber();
     // Shapes by number. Numbers are handed out one by one from 1, so nearly all live in
     // pages of slots indexed by number (an empty slot has no shape): adding a fix to a track
     // of a million then costs no hash node, no rehash of a million nodes and no move of a
@@ -129,6 +137,7 @@ private:
     std::unordered_map<int, int> layerCounts_;
     std::int64_t nextKey_ = 1;
     std::int64_t firstKey_ = 0;
+    std::int64_t keyCeiling_ = std::numeric_limits<std::int32_t>::max() - 1;
     std::uint64_t generation_ = 0;
     int maxPenWidth_ = 1;
     int maxTextChars_ = 0;

@@ -88,6 +88,76 @@ TEST(ShapeStore, RemovingAndClearingFreeTheNumbers) {
     ASSERT_NE(store.Append(Line(1)), nullptr);
 }
 
+// The drawing-order keys are kept in four bytes in each shape. When they run out the order
+// is numbered afresh: the order, the keys along it and the grid's topmost-first answers
+// must come out as if nothing had happened.
+TEST(ShapeStore, OrderSurvivesRunningOutOfKeys) {
+    struct Step {
+        const char* name;
+        char op;  // 'a' append, 'f' bring to front, 'b' send to back
+        int number;
+    };
+    const Step steps[] = {{"fill", 'a', 1},  {"fill", 'a', 2},  {"fill", 'a', 3},   {"front", 'f', 1},
+                          {"front", 'f', 2}, {"back", 'b', 3},  {"back", 'b', 1},   {"back", 'b', 2},
+                          {"add", 'a', 4},   {"front", 'f', 3}, {"back", 'b', 4},   {"front", 'f', 4},
+                          {"back", 'b', 3},  {"add", 'a', 5},   {"front", 'f', 2},  {"back", 'b', 5}};
+    ShapeStore store;
+    store.SetKeyCeiling(6);
+    std::vector<int> expected;
+    for (const Step& st : steps) {
+        if (st.op == 'a') {
+            // Every shape over one spot, so every hit test looks at them all.
+            ASSERT_NE(store.Append(Line(st.number, 0)), nullptr) << st.name;
+            expected.push_back(st.number);
+        } else {
+            expected.erase(std::find(expected.begin(), expected.end(), st.number));
+            if (st.op == 'f') {
+                ASSERT_TRUE(store.BringToFront(st.number)) << st.name;
+                expected.push_back(st.number);
+            } else {
+                ASSERT_TRUE(store.SendToBack(st.number)) << st.name;
+                expected.insert(expected.begin(), st.number);
+            }
+        }
+        std::vector<int> order;
+        for (const TNShape* s : store.Order()) order.push_back(s->ShapeNumber);
+        EXPECT_EQ(order, expected) << st.name << " " << st.number;
+        for (int i = 1; i < store.Count(); ++i)
+            EXPECT_LT(store.OrderKey(store.At(i - 1)), store.OrderKey(store.At(i))) << st.name << " " << i;
+        for (int i = 0; i < store.Count(); ++i) {
+            EXPECT_LE(std::abs(store.OrderKey(store.At(i))), 6 + store.Count()) << st.name;
+            EXPECT_EQ(store.Find(expected[static_cast<size_t>(i)]), store.At(i)) << st.name;
+        }
+    }
+}
+
+// Beyond the small-map walk the hit test asks the grid, whose entries carry the keys.
+TEST(ShapeStore, GridAnswersTopmostFirstAfterRenumbering) {
+    ShapeStore store;
+    store.SetKeyCeiling(3060);
+    for (int n = 1; n <= 3000; ++n) ASSERT_NE(store.Append(Line(n, n % 50)), nullptr);
+    std::vector<TNShape*> hits;
+    store.HitCandidates(10.5, 0.5, 0.01, hits);  // builds the grid
+    ASSERT_FALSE(hits.empty());
+    // Gaps in the keys, so the fresh numbers are smaller than some old ones.
+    store.RemoveIf([](const TNShape& s) { return s.ShapeNumber % 50 >= 20 && s.ShapeNumber % 50 < 25; });
+    ASSERT_GE(store.Count(), 2048);  // still asks the grid
+    // Past the ceiling: the order is numbered afresh.
+    for (int n = 40; n <= 3000; n += 50) ASSERT_TRUE(store.BringToFront(n));
+    for (int n = 41; n <= 3000; n += 50) ASSERT_TRUE(store.BringToFront(n));
+    ASSERT_TRUE(store.BringToFront(10));
+    ASSERT_TRUE(store.SendToBack(1510));
+    store.HitCandidates(10.5, 0.5, 0.01, hits);
+    std::vector<int> expected;
+    for (auto it = store.Order().rbegin(); it != store.Order().rend(); ++it)
+        if ((*it)->MinX <= 10.5 && 10.5 <= (*it)->MaxX) expected.push_back((*it)->ShapeNumber);
+    std::vector<int> got;
+    for (TNShape* s : hits)
+        if (s->MinX <= 10.5 && 10.5 <= s->MaxX) got.push_back(s->ShapeNumber);
+    ASSERT_EQ(expected.front(), 10);
+    EXPECT_EQ(got, expected);
+}
+
 // Lines take their memory from pooled blocks: many made, deleted and made again, cloned,
 // and kinds derived elsewhere must all keep their own values.
 TEST(ShapeStore, PooledLinesKeepTheirValues) {
