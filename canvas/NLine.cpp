@@ -1,82 +1,16 @@
 #include "canvas/NLine.h"
 
+#include "canvas/ShapePool.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
-#include <mutex>
-#include <new>
-
-#include <sys/mman.h>
 
 namespace nvs {
 
-namespace {
+void* TNLine::operator new(std::size_t size) { return PooledNew<TNLine>(size); }
 
-class LinePool {
-public:
-    static constexpr std::size_t Block =
-        (sizeof(TNLine) + alignof(std::max_align_t) - 1) / alignof(std::max_align_t) * alignof(std::max_align_t);
-    static constexpr std::size_t PerSlab = 4096;
-    static constexpr std::size_t PageBytes = 4096;
-    static constexpr std::size_t SlabBytes = Block * PerSlab;  // a whole number of pages
-    static_assert(SlabBytes % PageBytes == 0);
-
-    void* Take() {
-        std::lock_guard<std::mutex> hold(lock_);
-        if (free_) {
-            void* p = free_;
-            free_ = *static_cast<void**>(p);
-            return p;
-        }
-        if (next_ == end_) {
-            // Slabs are never handed back: the blocks of deleted lines serve the next ones.
-            next_ = static_cast<char*>(::operator new(SlabBytes, std::align_val_t{PageBytes}));
-            end_ = next_ + SlabBytes;
-#ifdef MADV_POPULATE_WRITE
-            // One call maps the slab's pages, instead of one page fault per 21 lines while
-            // a fix is being added. Where the kernel cannot, the pages fault in as usual.
-            madvise(next_, SlabBytes, MADV_POPULATE_WRITE);
-#endif
-        }
-        void* p = next_;
-        next_ += Block;
-        return p;
-    }
-
-    void Give(void* p) noexcept {
-        std::lock_guard<std::mutex> hold(lock_);
-        *static_cast<void**>(p) = free_;
-        free_ = p;
-    }
-
-private:
-    std::mutex lock_;
-    void* free_ = nullptr;
-    char* next_ = nullptr;
-    char* end_ = nullptr;
-};
-
-// Never destroyed: lines owned by static objects may be deleted after static destructors ran.
-LinePool& Pool() {
-    static LinePool* pool = new LinePool;
-    return *pool;
-}
-
-}  // namespace
-
-void* TNLine::operator new(std::size_t size) {
-    if (size != sizeof(TNLine)) return ::operator new(size);  // a class derived from a line
-    return Pool().Take();
-}
-
-void TNLine::operator delete(void* p, std::size_t size) noexcept {
-    if (!p) return;
-    if (size != sizeof(TNLine)) {
-        ::operator delete(p);
-        return;
-    }
-    Pool().Give(p);
-}
+void TNLine::operator delete(void* p, std::size_t size) noexcept { PooledDelete<TNLine>(p, size); }
 
 TNLine::TNLine(double x1, double y1, double x2, double y2, int layerId) : X1(x1), Y1(y1), X2(x2), Y2(y2) {
     LayerId = layerId;

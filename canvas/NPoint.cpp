@@ -1,5 +1,7 @@
 #include "canvas/NPoint.h"
 
+#include "canvas/ShapePool.h"
+
 #include <cmath>
 
 namespace nvs {
@@ -67,5 +69,9 @@ void TNPoint::Rotate(double degrees, double cx, double cy) {
     RotatePoint(X, Y, std::cos(a), std::sin(a), cx, cy);
     UpdateBounds();
 }
+
+void* TNPoint::operator new(std::size_t size) { return PooledNew<TNPoint>(size); }
+
+void TNPoint::operator delete(void* p, std::size_t size) noexcept { PooledDelete<TNPoint>(p, size); }
 
 }  // namespace nvs

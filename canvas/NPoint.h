@@ -23,6 +23,11 @@ public:
     void Scale(double sx, double sy, double cx, double cy) override;
     void Rotate(double degrees, double cx, double cy) override;
     std::unique_ptr<TNShape> Clone() const override { return std::make_unique<TNPoint>(*this); }
+
+    // A sounding list brings a point and a label per sounding, by the million: both are
+    // carved from slabs (see ShapePool).
+    static void* operator new(std::size_t size);
+    static void operator delete(void* p, std::size_t size) noexcept;
 };
 
 }  // namespace nvs

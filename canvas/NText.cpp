@@ -1,5 +1,7 @@
 #include "canvas/NText.h"
 
+#include "canvas/ShapePool.h"
+
 #include <cmath>
 
 namespace nvs {
@@ -89,5 +91,9 @@ void TNText::Rotate(double degrees, double, double) {
     SetAngle(Angle() + degrees);
     UpdateBounds();
 }
+
+void* TNText::operator new(std::size_t size) { return PooledNew<TNText>(size); }
+
+void TNText::operator delete(void* p, std::size_t size) noexcept { PooledDelete<TNText>(p, size); }
 
 }  // namespace nvs

@@ -42,6 +42,11 @@ public:
     void Rotate(double degrees, double cx, double cy) override;
     std::unique_ptr<TNShape> Clone() const override { return std::make_unique<TNText>(*this); }
 
+    // A sounding list brings a point and a label per sounding, by the million: both are
+    // carved from slabs (see ShapePool).
+    static void* operator new(std::size_t size);
+    static void operator delete(void* p, std::size_t size) noexcept;
+
     // An alignment as held: only 1 and 2 mean anything beyond the left or top end, so a
     // value beyond what two bytes hold is held as the nearest one, which means the same.
     static std::int16_t Align(int value) {

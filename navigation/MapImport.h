@@ -39,7 +39,7 @@ public:
     // Heap a point and its label take, with their places in the map's drawing order and
     // its index by number. Readied short of that, the rest is faulted in a page at a time;
     // readied beyond it, the room left over counts in the process's size for nothing.
-    static constexpr std::size_t kXyzHeapPerPoint = 224;
+    static constexpr std::size_t kXyzHeapPerPoint = 208;
     static int AddXyzPoints(CanvasModel& canvas, int layerId, const std::vector<XyzPoint>& points,
                             const std::function<bool(std::size_t done)>& going = {}, int* firstNumber = nullptr);
     // The points into the layer of that name (found, or added and made current), replacing
