@@ -311,13 +311,15 @@ int CanvasModel::AddShape(std::unique_ptr<TNShape> shape, int layerId, bool brus
     const int layer = ValidLayerOrDefault(layerId);
     const TNLayer* l = LayerById(layer);
     shape->LayerId = layer;
-    shape->SetPenColor(l->Color);
-    shape->SetPenWidth(l->PenWidth);
+    ShapeLook look = shape->Look();
+    look.PenColor = l->Color;
+    look.PenWidth = l->PenWidth;
     if (brush) {
-        shape->SetBrushColor(l->BrushColor);
-        shape->SetBrushStyle(l->BrushStyle);
+        look.BrushColor = l->BrushColor;
+        look.BrushStyle = l->BrushStyle;
     }
-    if (penStyle) shape->SetPenStyle(l->PenStyle);
+    if (penStyle) look.PenStyle = l->PenStyle;
+    shape->SetLook(look);
     shape->ShapeNumber = nextShapeNumber_++;
     NoteStyle(*shape);
     TNShape* raw = store_.Append(std::move(shape));
@@ -359,19 +361,21 @@ int CanvasModel::AddArc(double x1, double y1, double x2, double y2, double x3, d
 
 int CanvasModel::AddText(int layerId, const std::string& text, double x, double y, int styleIndex) {
     auto t = std::make_unique<TNText>(x, y, text, styleIndex, layerId);
-    t->SetHAlign(TNText::Align(DefaultTextHAlign));
-    t->SetVAlign(TNText::Align(DefaultTextVAlign));
+    ShapeLook look = t->Look();
+    look.HAlign = TNText::Align(DefaultTextHAlign);
+    look.VAlign = TNText::Align(DefaultTextVAlign);
     if (styleIndex >= 0 && styleIndex < static_cast<int>(textStyles_.size())) {
         const TNTextStyle& st = textStyles_[static_cast<size_t>(styleIndex)];
-        t->SetFontName(st.FontName);
-        t->SetFontSize(st.Size);
-        t->SetBold(st.Bold);
-        t->SetItalic(st.Italic);
+        look.FontName = st.FontName;
+        look.FontSize = st.Size;
+        look.Bold = st.Bold;
+        look.Italic = st.Italic;
     }
     // Only the colour comes from the layer; the pen width stays 1.
     const int layer = ValidLayerOrDefault(layerId);
     t->LayerId = layer;
-    t->SetPenColor(LayerById(layer)->Color);
+    look.PenColor = LayerById(layer)->Color;
+    t->SetLook(look);
     t->ShapeNumber = nextShapeNumber_++;
     NoteStyle(*t);
     TNShape* raw = store_.Append(std::move(t));

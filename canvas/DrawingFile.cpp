@@ -248,8 +248,10 @@ void ApplyRecord(CanvasModel& canvas, const DrawingRecord& r, ApplyState& state)
     };
     auto look = [](TNShape& s, const DrawingRecord& r) {
         if (r.colour != 0) {
-            s.SetPenColor(static_cast<TColor>(r.colour));
-            s.SetPenWidth(r.width);
+            ShapeLook l = s.Look();
+            l.PenColor = static_cast<TColor>(r.colour);
+            l.PenWidth = r.width;
+            s.SetLook(l);
         }
     };
     {
@@ -276,10 +278,12 @@ void ApplyRecord(CanvasModel& canvas, const DrawingRecord& r, ApplyState& state)
             }
             case DrawingKeyword::Rectangle: {
                 auto s = std::make_unique<TNRectangle>(r.g[0], r.g[1], r.g[2], r.g[3], layer, false, r.value);
-                s->SetPenColor(static_cast<TColor>(r.colour));
-                s->SetPenWidth(r.width);
-                s->SetBrushColor(static_cast<TColor>(r.brushColour));
-                s->SetBrushStyle(static_cast<std::uint8_t>(r.brushStyle));
+                ShapeLook look = s->Look();
+                look.PenColor = static_cast<TColor>(r.colour);
+                look.PenWidth = r.width;
+                look.BrushColor = static_cast<TColor>(r.brushColour);
+                look.BrushStyle = static_cast<std::uint8_t>(r.brushStyle);
+                s->SetLook(look);
                 canvas.TakeShape(std::move(s));
                 break;
             }
@@ -291,10 +295,12 @@ void ApplyRecord(CanvasModel& canvas, const DrawingRecord& r, ApplyState& state)
             }
             case DrawingKeyword::Point: {
                 auto s = std::make_unique<TNPoint>(r.g[0], r.g[1], layer);
-                s->SetSize(3);
+                ShapeLook look = s->Look();
+                look.Size = 3;
+                look.PenColor = static_cast<TColor>(r.colour);
+                look.PenWidth = r.width;
+                s->SetLook(look);
                 s->Value = r.value;
-                s->SetPenColor(static_cast<TColor>(r.colour));
-                s->SetPenWidth(r.width);
                 s->UpdateBounds();
                 canvas.TakeShape(std::move(s));
                 break;
@@ -325,12 +331,14 @@ void ApplyRecord(CanvasModel& canvas, const DrawingRecord& r, ApplyState& state)
                 const int n = canvas.AddText(layer, r.text, r.g[0], r.g[1], r.styleIndex);
                 auto* t = dynamic_cast<TNText*>(canvas.ShapeById(n));
                 if (!t) break;
-                if (r.colour != 0) t->SetPenColor(static_cast<TColor>(r.colour));
-                t->SetFontSize(r.fontSize);
-                t->SetAngle(r.angle);
-                t->SetBold(r.bold);
-                t->SetItalic(r.italic);
-                if (!r.fontName.empty()) t->SetFontName(r.fontName);
+                ShapeLook look = t->Look();
+                if (r.colour != 0) look.PenColor = static_cast<TColor>(r.colour);
+                look.FontSize = r.fontSize;
+                look.Angle = r.angle;
+                look.Bold = r.bold;
+                look.Italic = r.italic;
+                if (!r.fontName.empty()) look.FontName = r.fontName;
+                t->SetLook(look);
                 t->UpdateBounds();
                 canvas.ShapeChanged(n);
                 break;
