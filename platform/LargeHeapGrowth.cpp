@@ -9,8 +9,10 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <condition_variable>
 #include <cstdint>
 #include <cstdlib>
+#include <mutex>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -68,6 +70,22 @@ struct LargeHeapGrowth::Prefault {
     std::atomic<std::size_t> next{0};
     std::atomic<bool> stop{false};
     std::vector<std::thread> helpers;
+    // Paced: a step is faulted in only once it ends at or below limit, which moves on as
+    // the caller gives back what it held.
+    bool paced = false;
+    std::uintptr_t burstEnd = 0, held = 0, limit = 0;
+    std::mutex mutex;
+    std::condition_variable moved;
+
+    // Whether the step at `at` may be faulted in now; waits while the caller still holds
+    // too much. False when the helping ends meanwhile.
+    bool MayFault(std::uintptr_t at) {
+        if (!paced) return true;
+        const std::uintptr_t end = std::min<std::uintptr_t>(at + kPrefaultStep, to);
+        std::unique_lock<std::mutex> lock(mutex);
+        moved.wait(lock, [&] { return stop.load(std::memory_order_relaxed) || end <= limit; });
+        return !stop.load(std::memory_order_relaxed);
+    }
 
     void Run() {
         // Named, so a profile tells its time from the import's own.
@@ -76,6 +94,7 @@ struct LargeHeapGrowth::Prefault {
             // Populating for write faults the pages in without writing to them; a kernel
             // without it (EINVAL) or short of memory ends the helping, nothing else.
             const std::uintptr_t at = from + i * kPrefaultStep;
+            if (!MayFault(at)) return;
             if (madvise(reinterpret_cast<void*>(at), std::min<std::uintptr_t>(kPrefaultStep, to - at),
                         MADV_POPULATE_WRITE) != 0 &&
                 errno != EINTR) {
@@ -89,7 +108,7 @@ struct LargeHeapGrowth::Prefault {
 struct LargeHeapGrowth::Prefault {};
 #endif
 
-LargeHeapGrowth::LargeHeapGrowth(std::size_t bytes) {
+LargeHeapGrowth::LargeHeapGrowth(std::size_t bytes, std::size_t held) {
 #if defined(__GLIBC__) && defined(__linux__)
     if (bytes < kWorthFrom || bytes > (std::size_t{1} << 34)) return;
     // Only the main thread allocates from the heap that sbrk grows; other threads have
@@ -126,12 +145,33 @@ LargeHeapGrowth::LargeHeapGrowth(std::size_t bytes) {
         prefault_->from = from;
         prefault_->to = to;
         prefault_->steps = (to - from + kPrefaultStep - 1) / kPrefaultStep;
+        // The burst is taken from the top's start on; all of it but what the caller holds
+        // may be faulted in at once.
+        prefault_->paced = held > 0;
+        prefault_->burstEnd = top + bytes;
+        prefault_->held = std::min(held, bytes);
+        prefault_->limit = prefault_->burstEnd - prefault_->held;
         try {
             for (unsigned i = 0; i < helpers; ++i) prefault_->helpers.emplace_back([p = prefault_.get()] { p->Run(); });
         } catch (const std::system_error&) {
             // Fewer helpers, or none: the caller faults in the rest as it touches it.
         }
     }
+#else
+    (void)bytes;
+    (void)held;
+#endif
+}
+
+void LargeHeapGrowth::GaveBack(std::size_t bytes) {
+#if defined(__GLIBC__) && defined(__linux__)
+    if (!prefault_ || !prefault_->paced) return;
+    {
+        const std::lock_guard<std::mutex> lock(prefault_->mutex);
+        const std::uintptr_t given = std::min<std::uintptr_t>(bytes, prefault_->held);
+        prefault_->limit = std::max(prefault_->limit, prefault_->burstEnd - prefault_->held + given);
+    }
+    prefault_->moved.notify_all();
 #else
     (void)bytes;
 #endif
@@ -174,7 +214,12 @@ void PrefaultForWrite(void* data, std::size_t bytes) {
 LargeHeapGrowth::~LargeHeapGrowth() {
 #if defined(__GLIBC__) && defined(__linux__)
     if (prefault_) {
-        prefault_->stop = true;
+        {
+            // Under the lock, so a helper waiting for the caller to give back sees it.
+            const std::lock_guard<std::mutex> lock(prefault_->mutex);
+            prefault_->stop = true;
+        }
+        prefault_->moved.notify_all();
         for (std::thread& t : prefault_->helpers) t.join();
     }
     if (!active_) return;

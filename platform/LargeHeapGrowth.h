@@ -20,8 +20,15 @@ namespace nvs {
 
 class LargeHeapGrowth {
 public:
-    explicit LargeHeapGrowth(std::size_t bytes);
+    // held, when not 0: memory the caller holds as the burst starts and gives back as it
+    // goes on (the list a map is made from). The helpers leave that much of the end of the
+    // burst alone until the caller says it has given it back (GaveBack): the burst faulted in
+    // early beside all of it would make the process larger than it ends up. 0 lets the
+    // helpers fault the whole burst in as fast as they can.
+    explicit LargeHeapGrowth(std::size_t bytes, std::size_t held = 0);
     ~LargeHeapGrowth();
+    // How much of what it held the caller has given back so far.
+    void GaveBack(std::size_t bytes);
     LargeHeapGrowth(const LargeHeapGrowth&) = delete;
     LargeHeapGrowth& operator=(const LargeHeapGrowth&) = delete;
 

@@ -66,4 +66,34 @@ TEST(LargeHeapGrowth, PrefaultingKeepsWhatIsThere) {
     EXPECT_TRUE(intact);
 }
 
+TEST(LargeHeapGrowth, APacedBurstKeepsItsBytesAndEndsWhereverTheCallerStopsGivingBack) {
+    // Helpers held back from the end of the burst by what the caller holds, until it says
+    // it gave that back: all of it, half of it, or nothing. Every byte written stays, and the
+    // burst ends in each case, its waiting helpers let go.
+    constexpr std::size_t kBlocks = 300'000, kBlockBytes = 232, kSay = 16'384;
+    constexpr std::size_t kHeld = std::size_t{24} << 20;
+    for (const std::size_t givenUpTo : {kBlocks, kBlocks / 2, std::size_t{0}}) {
+        SCOPED_TRACE(givenUpTo);
+        std::vector<std::unique_ptr<unsigned char[]>> blocks;
+        blocks.reserve(kBlocks);
+        bool intact = true;
+        auto check = [&] {
+            for (std::size_t i = 0; i < kBlocks && intact; ++i)
+                for (std::size_t j = 0; j < kBlockBytes; ++j) intact = intact && blocks[i][j] == Pattern(i, j);
+        };
+        {
+            nvs::LargeHeapGrowth heap(kBlocks * (kBlockBytes + 24), kHeld);
+            for (std::size_t i = 0; i < kBlocks; ++i) {
+                blocks.emplace_back(new unsigned char[kBlockBytes]);
+                for (std::size_t j = 0; j < kBlockBytes; ++j) blocks.back()[j] = Pattern(i, j);
+                if ((i + 1) % kSay == 0 && i < givenUpTo) heap.GaveBack(kHeld / kBlocks * (i + 1));
+            }
+            check();
+        }
+        EXPECT_TRUE(intact);
+        check();
+        EXPECT_TRUE(intact);
+    }
+}
+
 }  // namespace
