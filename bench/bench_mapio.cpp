@@ -13,6 +13,7 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "canvas/CanvasModel.h"
 #include "navigation/GridProjector.h"
@@ -103,7 +104,8 @@ double PeakResidentMiB() {
 int importsDone = 0;
 
 // The import as the File menu's handler does it: the file mapped, its lines that may hold
-// a point counted, the points read, the file let go, and then the points onto the map.
+// a point counted, the points read, the file let go, and then the points handed over to
+// the map, which lets them go as they reach it.
 void ImportOnce(benchmark::State& state) {
     auto map = std::make_unique<nvs::CanvasModel>();
     nvs::MappedFile file;
@@ -112,10 +114,10 @@ void ImportOnce(benchmark::State& state) {
         return;
     }
     benchmark::DoNotOptimize(nvs::XyzReader::MostPoints(file.Bytes()));
-    const nvs::XyzResult read = nvs::XyzReader::Parse(file.Bytes());
+    nvs::XyzResult read = nvs::XyzReader::Parse(file.Bytes());
     file.Close();
     const int layer = nvs::MapImport::ReplaceLayer(*map, "soundings");
-    const int added = nvs::MapImport::AddXyzPoints(*map, layer, read.points);
+    const int added = nvs::MapImport::AddXyzPoints(*map, layer, std::move(read.points));
     map->ZoomExtents();
     ++importsDone;
     // The figure is worth something only for the map the program makes: every sounding a

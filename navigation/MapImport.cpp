@@ -2,9 +2,11 @@
 
 #include <charconv>
 #include <limits>
+#include <utility>
 
 #include "canvas/CanvasModel.h"
 #include "platform/LargeHeapGrowth.h"
+#include "platform/ReleasePages.h"
 
 namespace nvs {
 
@@ -62,10 +64,25 @@ int MapImport::ReplaceLayer(CanvasModel& canvas, const std::string& name) {
 
 int MapImport::AddXyzPoints(CanvasModel& canvas, int layerId, const std::vector<XyzPoint>& points,
                             const std::function<bool(std::size_t done)>& going, int* firstNumber) {
+    return AddXyz(canvas, layerId, points, going, firstNumber, false);
+}
+
+int MapImport::AddXyzPoints(CanvasModel& canvas, int layerId, std::vector<XyzPoint>&& points,
+                            const std::function<bool(std::size_t done)>& going, int* firstNumber) {
+    // Held here, so the list goes when the import ends, stopped or not, and nobody is left
+    // with points whose pages were given back.
+    const std::vector<XyzPoint> list = std::move(points);
+    return AddXyz(canvas, layerId, list, going, firstNumber, true);
+}
+
+int MapImport::AddXyz(CanvasModel& canvas, int layerId, const std::vector<XyzPoint>& points,
+                      const std::function<bool(std::size_t done)>& going, int* firstNumber, bool letGo) {
     if (firstNumber) *firstNumber = -1;
     if (points.empty()) return 0;
-    // A million of them come at once.
-    const LargeHeapGrowth heap(points.size() * kXyzHeapPerPoint);
+    // A million of them come at once. While the list goes as the shapes come, the last of
+    // their room, as much as the list holds, is faulted in only as the list goes: all of it
+    // faulted in early, beside nearly all of the list, would be the process's peak.
+    LargeHeapGrowth heap(points.size() * kXyzHeapPerPoint, letGo ? points.size() * sizeof(XyzPoint) : 0);
     canvas.ReserveShapes(points.size() * 2);
     // The shapes are made whole, with what AddPoint and AddText would give them and the
     // size and alignment set afterwards, and then handed to the map: a million soundings
@@ -94,6 +111,8 @@ int MapImport::AddXyzPoints(CanvasModel& canvas, int layerId, const std::vector<
     const SharedLook pointRecord = SharedLook::Of(pointLook), labelRecord = SharedLook::Of(labelLook);
     int count = 0;
     char text[64];
+    // Where the points not yet given back begin: those before are never read again.
+    const void* kept = points.data();
     for (const XyzPoint& p : points) {
         auto point = std::make_unique<TNPoint>(p.easting, p.northing, layer);
         point->ShareLook(pointRecord);
@@ -106,19 +125,24 @@ int MapImport::AddXyzPoints(CanvasModel& canvas, int layerId, const std::vector<
         label->ShareLook(labelRecord);
         canvas.TakeShape(std::move(label));
         ++count;
+        if (letGo && static_cast<std::size_t>(count) % kXyzBatch == 0) {
+            kept = ReleaseConsumedPages(kept, &p + 1);
+            heap.GaveBack(static_cast<std::size_t>(static_cast<const char*>(kept) -
+                                                   reinterpret_cast<const char*>(points.data())));
+        }
         if (going && static_cast<std::size_t>(count) % kXyzBatch == 0 && !going(static_cast<std::size_t>(count))) return -1;
     }
     return count;
 }
 
-int MapImport::ReplaceWithXyzPoints(CanvasModel& canvas, const std::string& name, const std::vector<XyzPoint>& points,
+int MapImport::ReplaceWithXyzPoints(CanvasModel& canvas, const std::string& name, std::vector<XyzPoint>&& points,
                                     const std::function<bool(std::size_t done)>& going) {
     const int wasCurrent = canvas.CurrentLayer;
     int layer = canvas.FindLayer(name);
     const bool made = layer < 0;
     if (made) layer = canvas.AddLayer(name);
     int first = -1;
-    const int count = AddXyzPoints(canvas, layer, points, going, &first);
+    const int count = AddXyzPoints(canvas, layer, std::move(points), going, &first);
     if (count < 0) {
         // Taken back: the points added so far go, and the layer too when it was made for them.
         if (first >= 0) canvas.DeleteLayerShapesNumbered(layer, first, std::numeric_limits<int>::max());

@@ -42,11 +42,16 @@ public:
     static constexpr std::size_t kXyzHeapPerPoint = 208;
     static int AddXyzPoints(CanvasModel& canvas, int layerId, const std::vector<XyzPoint>& points,
                             const std::function<bool(std::size_t done)>& going = {}, int* firstNumber = nullptr);
+    // The same with a list nobody reads afterwards, taken over: the points already on the
+    // map leave memory as it goes on (a million soundings hold 23 MiB beside the map's
+    // 200), and the list is empty on return, whether the import went through or stopped.
+    static int AddXyzPoints(CanvasModel& canvas, int layerId, std::vector<XyzPoint>&& points,
+                            const std::function<bool(std::size_t done)>& going = {}, int* firstNumber = nullptr);
     // The points into the layer of that name (found, or added and made current), replacing
     // its earlier shapes only once every point is in. When going says stop, the import is
     // taken back and the map holds exactly what it held before; returns -1 then, else the
-    // number of points added.
-    static int ReplaceWithXyzPoints(CanvasModel& canvas, const std::string& name, const std::vector<XyzPoint>& points,
+    // number of points added. The list is taken over as by AddXyzPoints.
+    static int ReplaceWithXyzPoints(CanvasModel& canvas, const std::string& name, std::vector<XyzPoint>&& points,
                                     const std::function<bool(std::size_t done)>& going);
 
     struct KmlCounts {
@@ -59,6 +64,11 @@ public:
     // coordinate of every geometry of a named placemark; coordinates at grid (0, 0), which
     // did not project, are left out.
     static KmlCounts AddPlacemarks(CanvasModel& canvas, int layerId, const std::vector<KmlPlacemark>& placemarks);
+
+private:
+    // AddXyzPoints; letGo gives the pages of the points already added back as it goes.
+    static int AddXyz(CanvasModel& canvas, int layerId, const std::vector<XyzPoint>& points,
+                      const std::function<bool(std::size_t done)>& going, int* firstNumber, bool letGo);
 };
 
 }  // namespace nvs

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <memory>
 #include <map>
+#include <utility>
 
 #include "canvas/DrawingFile.h"
 #include "canvas/NorvikCanvas.h"
@@ -159,10 +160,10 @@ void TFNav::Import1Click() {
             progress->setValue(static_cast<int>(done));  // runs the window's events: Cancel is seen
             return !progress->wasCanceled();
         };
-        const int count = nvs::MapImport::ReplaceWithXyzPoints(*fcad, layerName, read.points, going);
+        // The list is handed over: its points leave memory as they reach the map, and none is
+        // left by the time the helmsman's copy of the map is made.
+        const int count = nvs::MapImport::ReplaceWithXyzPoints(*fcad, layerName, std::move(read.points), going);
         progress.reset();
-        // The map holds them now; the helmsman's copy of the map is made below.
-        std::vector<nvs::XyzPoint>().swap(read.points);
         if (count < 0) {
             ImportedFileDates.erase(path);
             Show("The import of " + path + " was cancelled; the map is as it was.", nvs::MessageKind::Information);

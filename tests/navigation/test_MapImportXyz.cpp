@@ -5,11 +5,13 @@
 
 #include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "canvas/CanvasModel.h"
 #include "navigation/MapImport.h"
 #include "navigation/XyzReader.h"
+#include "platform/ReleasePages.h"
 
 namespace {
 
@@ -129,6 +131,109 @@ TEST(MapImportXyz, UnknownLayerGoesToDefault) {
     for (int i = 0; i < 2; ++i) ExpectSameShape(*imported.Shapes().At(i), *reference.Shapes().At(i));
     EXPECT_EQ(imported.Layers().size(), reference.Layers().size());
     EXPECT_EQ(imported.CurrentLayer, reference.CurrentLayer);
+}
+
+// Ten batches of soundings and part of one more, each with its own position and height: some
+// megabytes, so the list reaches past a few huge pages.
+constexpr std::size_t kBatches = 10;
+std::vector<nvs::XyzPoint> Soundings() {
+    std::vector<nvs::XyzPoint> points;
+    const std::size_t count = kBatches * nvs::MapImport::kXyzBatch + 1234;
+    points.reserve(count);
+    for (std::size_t i = 0; i < count; ++i)
+        points.push_back({500000 + static_cast<double>(i % 700) * 2.5, 4500000 + static_cast<double>(i / 700) * 1.25,
+                          -3 + static_cast<double>(i % 113) * 0.37});
+    return points;
+}
+
+void ExpectSameMap(const nvs::CanvasModel& got, const nvs::CanvasModel& want) {
+    ASSERT_EQ(got.ShapeCount(), want.ShapeCount());
+    for (int i = 0; i < want.ShapeCount(); ++i) ExpectSameShape(*got.Shapes().At(i), *want.Shapes().At(i));
+    EXPECT_EQ(got.Layers().size(), want.Layers().size());
+    EXPECT_EQ(got.CurrentLayer, want.CurrentLayer);
+}
+
+// A list handed over to the import makes the very shapes a list kept by the caller makes,
+// while the points already on the map leave memory batch by batch, a huge page (2 MB) at a
+// time; the list is empty after.
+TEST(MapImportXyz, AHandedOverListGivesTheSameShapesAndLeavesMemoryAsItGoes) {
+    const std::vector<nvs::XyzPoint> kept = Soundings();
+    std::vector<nvs::XyzPoint> handed = Soundings();
+    const nvs::XyzPoint* const list = handed.data();
+
+    nvs::CanvasModel imported, reference;
+    for (nvs::CanvasModel* map : {&imported, &reference}) {
+        Prepare(*map);
+        const int layer = nvs::MapImport::ReplaceLayer(*map, "soundings");
+        map->SetLayerColor(layer, 0x3366CC);
+    }
+    const int layer = imported.FindLayer("soundings");
+    int referenceFirst = -2, importedFirst = -2;
+    std::vector<std::size_t> batches, residentAtBatch, consumedPages;
+    const int expected = static_cast<int>(kept.size());
+    EXPECT_EQ(nvs::MapImport::AddXyzPoints(reference, layer, kept, {}, &referenceFirst), expected);
+    EXPECT_EQ(nvs::MapImport::AddXyzPoints(
+                  imported, layer, std::move(handed),
+                  [&](std::size_t done) {
+                      // The list's points up to here are on the map: of their pages, at
+                      // most those of the huge page the import is in are left. Nothing has
+                      // read the others since, so nothing brought them back.
+                      batches.push_back(done);
+                      residentAtBatch.push_back(nvs::ResidentPages(list, list + done));
+                      consumedPages.push_back(done * sizeof(nvs::XyzPoint) / nvs::PageBytes());
+                      return true;
+                  },
+                  &importedFirst),
+              expected);
+    EXPECT_TRUE(handed.empty());
+    EXPECT_EQ(importedFirst, referenceFirst);
+    ASSERT_EQ(batches.size(), kBatches);
+    const std::size_t hugePage = (std::size_t{2} << 20) / nvs::PageBytes();
+    for (std::size_t i = 0; i < kBatches; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(batches[i], (i + 1) * nvs::MapImport::kXyzBatch);
+        EXPECT_LE(residentAtBatch[i], hugePage);
+    }
+    // The list's pages past the first huge page did go: the check above is not met merely
+    // because a list is small.
+    EXPECT_GT(consumedPages.back(), residentAtBatch.back() + hugePage / 2);
+    ExpectSameMap(imported, reference);
+    EXPECT_EQ(imported.NextShapeNumber(), reference.NextShapeNumber());
+}
+
+// Stopped part of the way, after some of the handed-over list's pages went, the import is
+// taken back and the map holds exactly the shapes and layers it held (the numbers taken
+// meanwhile stay taken); gone through, it replaces the earlier import.
+TEST(MapImportXyz, AHandedOverListStoppedLeavesTheMapAsItWas) {
+    const std::vector<nvs::XyzPoint> first = {{400000, 4400000, 1}, {400010, 4400010, 2}};
+    nvs::CanvasModel map, before;
+    for (nvs::CanvasModel* m : {&map, &before}) {
+        Prepare(*m);
+        m->AddLayer("other");
+        std::vector<nvs::XyzPoint> earlier = first;
+        ASSERT_EQ(nvs::MapImport::ReplaceWithXyzPoints(*m, "soundings", std::move(earlier), {}), 2);
+        m->CurrentLayer = m->FindLayer("other");
+    }
+    for (const bool layerThere : {true, false}) {
+        SCOPED_TRACE(layerThere);
+        const std::string name = layerThere ? "soundings" : "new soundings";
+        std::vector<nvs::XyzPoint> handed = Soundings();
+        // Stopped when more than a huge page of the list is on the map, so some of it went.
+        std::size_t asked = 0;
+        EXPECT_EQ(nvs::MapImport::ReplaceWithXyzPoints(map, name, std::move(handed),
+                                                       [&](std::size_t) { return ++asked < kBatches - 2; }),
+                  -1);
+        EXPECT_EQ(asked, kBatches - 2);
+        EXPECT_TRUE(handed.empty());
+        ExpectSameMap(map, before);
+    }
+
+    std::vector<nvs::XyzPoint> handed = Soundings();
+    const int count = static_cast<int>(handed.size());
+    EXPECT_EQ(nvs::MapImport::ReplaceWithXyzPoints(map, "soundings", std::move(handed), [](std::size_t) { return true; }),
+              count);
+    EXPECT_TRUE(handed.empty());
+    EXPECT_EQ(map.Shapes().LayerCount(map.FindLayer("soundings")), 2 * count);
 }
 
 }  // namespace
