@@ -30,6 +30,15 @@ public:
     bool ToTargetGeocentric(double latDeg, double lonDeg, double h, double& x, double& y,
                             double& z) const;
 
+    // The target latitude and longitude in degrees, each rounded to 8 decimals as the chain
+    // of texts gives them, found without rounding between the stages and from a well-started
+    // latitude. Leaving out those roundings moves the answer by far less than a unit of the
+    // 8th decimal, so the written digits only differ where the answer lies that close to
+    // half a unit: there, and outside the range where the bounds hold, this answers false
+    // and writes nothing, and the caller takes ToTargetGeocentric and ToGeodetic.
+    bool RoundedTargetLatLon(double latDeg, double lonDeg, double h, double& lat,
+                             double& lon) const;
+
     const Ellipsoid& Source() const { return source_; }
     const Ellipsoid& Target() const { return target_; }
 

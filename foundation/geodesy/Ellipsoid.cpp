@@ -99,4 +99,43 @@ Ellipsoid::GeodeticResult Ellipsoid::Solve(double x, double y, double z, double&
     return GeodeticResult::Ok;
 }
 
+bool Ellipsoid::NearLatitude(double x, double y, double z, double& lat, double& bound,
+                             double& normal) const {
+    // Within 1e5 m of the axis (beyond about 89 degrees) the tangent grows without bound and
+    // the error bounds below stop holding; flattenings beyond 0.005 are not the earth's.
+    const double p = std::sqrt(x * x + y * y);
+    if (!(p >= 1e5 && p < 1e8) || !(std::fabs(z) < 1e8) || !(e2_ <= 0.01)) return false;
+    const double zp = z / p;
+    // Bowring: the parametric latitude of the point as if it lay on the surface, then one
+    // closed-form step to the geodetic latitude.
+    const double b = a_ * (1 - f_);
+    const double ep2 = e2_ / (1 - e2_);
+    const double tu = zp * (a_ / b);
+    const double cu = 1 / std::sqrt(1 + tu * tu);
+    const double su = tu * cu;
+    double q = (z + ep2 * b * su * su * su) / (p - e2_ * a_ * cu * cu * cu);
+    // The fixed-point map of ToGeodetic with the height taken out: N + h = p / cos(phi), so
+    // e2 N / (N + h) = e2 a / (p sqrt(1 + (1 - e2) tan^2 phi)). Its slope at the answer is
+    // below w / (1 - w), w that fraction; it contracts by about e2 a step near the surface.
+    const double c = e2_ * a_ / p;
+    const double oneMinusE2 = 1 - e2_;
+    double diff = 1;
+    double w = 0;
+    for (int i = 0; i < 6 && diff > 1e-15; ++i) {
+        w = c / std::sqrt(1 + oneMinusE2 * q * q);
+        if (!(w < 0.02)) return false;  // deep inside the earth: slow or no convergence
+        const double next = zp / (1 - w);
+        diff = std::fabs(next - q) / (1 + next * q);
+        q = next;
+    }
+    if (!(diff <= 1e-15)) return false;
+    const double slope = 1.5 * w / (1 - w);  // room for w changing between the iterates
+    // ToGeodetic's answer is within slope / (1 - slope) * 1e-12 of the limit, ours within
+    // slope / (1 - slope) * diff; both carry a few units in the last place of the tangent.
+    bound = slope / (1 - slope) * (1e-12 + diff) + 1e-15;
+    lat = std::atan(q);
+    normal = p * std::sqrt(1 + q * q);
+    return std::isfinite(lat) && std::isfinite(normal);
+}
+
 }  // namespace nvs::geodesy

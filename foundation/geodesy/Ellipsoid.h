@@ -38,6 +38,17 @@ public:
 
     static constexpr int kMaxIterations = 100;
 
+    // The latitude ToGeodetic settles on, found faster for points clear of the polar axis
+    // and not deep inside the earth: started from Bowring's closed form and refined on the
+    // tangent until two iterates agree to 1e-15 rad. `bound` is how far (rad) the answer can
+    // lie from ToGeodetic's latitude for the same X, Y, Z; that one stops as soon as two
+    // iterates agree to 1e-12 rad, so it is still off its limit by a little. False (nothing
+    // written) outside the range where the bound holds; the caller then uses ToGeodetic.
+    // The longitude is left to the caller: it is atan2(Y, X) in both. `normal` is N + h,
+    // the length of the normal from the point to the polar axis.
+    bool NearLatitude(double x, double y, double z, double& lat, double& bound,
+                      double& normal) const;
+
 private:
     GeodeticResult Solve(double x, double y, double z, double& lat, double& lon,
                          double* h) const;

@@ -38,6 +38,7 @@ bool ShiftLatLon(std::string_view datumParameters, double lat, double lon, doubl
     if (std::fabs(lat) > 90) return false;
     const DatumShift* shift = CachedDatumShift(datumParameters);
     if (!shift) return false;
+    if (shift->RoundedTargetLatLon(lat, lon, h, latOut, lonOut)) return true;
     double x, y, z;
     if (!shift->ToTargetGeocentric(lat, lon, h, x, y, z)) return false;
     double phi, lambda;

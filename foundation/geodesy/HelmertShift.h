@@ -26,6 +26,8 @@ public:
     // WGS-84 to the datum.
     void Inverse(double x, double y, double z, double& xo, double& yo, double& zo) const;
 
+    double Scale() const { return k_; }
+
 private:
     double k_;
     double r_[3][3];
