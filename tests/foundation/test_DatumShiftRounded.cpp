@@ -22,24 +22,24 @@ using nvs::geodesy::RoundFixed;
 namespace {
 
 const std::string kWgs(nvs::Wgs84DatumBlock);
-const std::string kEd50 =
-    "6378388 0.00336700336700337 -3.52 -0.893 -0.921 0.917 -116.641 -56.931 -110.559";
-const std::string kBessel =
-    "6377397.155 0.00334277318217481 9.82 4.9 -4.31 -1.56 -485.014 -169.473 -407.717";
-const std::string kOsgb =
-    "6377563.396 0.00334085064149708 -20.4894 0.1502 0.247 0.8421 446.448 -125.157 542.06";
 
 struct Datum {
     const char* name;
     std::string text;
 };
 
+// Sets as national agencies publish them: a, f, ppm, rx, ry, rz (arc-seconds), tx, ty, tz.
 const Datum kDatums[] = {
     {"WGS-84 to WGS-84", kWgs + " " + kWgs},
-    {"WGS-84 to ED50", kWgs + " " + kEd50},
-    {"ED50 to WGS-84", kEd50 + " " + kWgs},
-    {"WGS-84 to Bessel, large rotations", kWgs + " " + kBessel},
-    {"OSGB to Bessel", kOsgb + " " + kBessel},
+    {"WGS-84 to ED50",
+     kWgs + " 6378388 0.00336700336700337 -3.52 -0.893 -0.921 0.917 -116.641 -56.931 -110.559"},
+    {"Pulkovo 1942 to WGS-84",
+     "6378245 0.00335232986925913 -0.22 0 -0.35 -0.79 23.57 -140.95 -79.8 " + kWgs},
+    {"WGS-84 to Tokyo, translation only",
+     kWgs + " 6377397.155 0.00334277318217481 0 0 0 0 -146.414 507.337 680.507"},
+    {"Bessel with large rotations to Clarke 1880",
+     "6377397.155 0.00334277318217481 9.82 4.9 -4.31 -1.56 -485.014 -169.473 -407.717 "
+     "6378249.145 0.00340756137869933 -3.42 2.1 -1.7 0.43 -165 -11 206"},
 };
 
 // The unrounded latitude and longitude (degrees) of the text chain: the roundings between
@@ -157,7 +157,7 @@ TEST(DatumShiftRounded, AnswersForAnOrdinaryFix) {
 // Where the bounds of the short road do not hold it declines, and the grid texts still come
 // from the chain.
 TEST(DatumShiftRounded, DeclinesOutsideItsRange) {
-    const auto shift = DatumShift::FromText(kWgs + " " + kEd50);
+    const auto shift = DatumShift::FromText(kDatums[1].text);
     ASSERT_TRUE(shift);
     struct Row {
         const char* name;
