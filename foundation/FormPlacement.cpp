@@ -33,7 +33,10 @@ QMargins KnownFrameMargins(QWidget* form) {
     static const char* const kLastMargins = "nvsFrameMargins";
     if (form->isVisible() && form->windowHandle() != nullptr) {
         const QMargins m = form->windowHandle()->frameMargins();
-        if (!m.isNull()) {
+        // While the window manager is still framing a window, the window system can report
+        // margins worked out from a frame not there yet (negative, or a client size not the
+        // window's): no frame has a negative border.
+        if (!m.isNull() && m.left() >= 0 && m.top() >= 0 && m.right() >= 0 && m.bottom() >= 0) {
             form->setProperty(kLastMargins, QVariant::fromValue(m));
             LastSeenMargins() = m;
             return m;
@@ -59,11 +62,15 @@ using FrameFor = std::function<QRect(const QMargins&)>;
 
 // Once the window manager has framed the window, gives it its frame rectangle exactly:
 // before that the frame's size is unknown, so neither the client size nor a placement that
-// keeps the whole frame on the screen can be worked out.
+// keeps the whole frame on the screen can be worked out. The first margins seen may still
+// be those of a frame being built: for a while after, margins that turn out otherwise
+// place the window again.
 class FrameRestore : public QObject {
 public:
-    FrameRestore(QWidget* form, FrameFor frame, bool withSize)
-        : QObject(form), form_(form), frame_(std::move(frame)), withSize_(withSize) {
+    // placedWith: the margins the window has just been placed with, when they were its own.
+    FrameRestore(QWidget* form, FrameFor frame, bool withSize, const QMargins& placedWith)
+        : QObject(form), form_(form), placed_(!placedWith.isNull()), used_(placedWith), frame_(std::move(frame)),
+          withSize_(withSize) {
         form->installEventFilter(this);
         // A window manager may frame the window without moving its client area: the first
         // exposure of the window is then the first sign of the frame.
@@ -74,12 +81,21 @@ public:
         watch_ = new QTimer(this);
         QObject::connect(watch_, &QTimer::timeout, this, [this] {
             TryPlace();
-            if (!done_ && ++watchTicks_ >= 200) watch_->stop();
+            if (++watchTicks_ >= kWatchTicks) Finish();
         });
-        watch_->start(50);
+        watch_->start(kWatchMs);
     }
     ~FrameRestore() override {
         if (!window_.isNull()) window_->removeEventFilter(this);
+    }
+
+    // Stops watching; the object goes once control returns to the event loop.
+    void Finish() {
+        finished_ = true;
+        watch_->stop();
+        if (!form_.isNull()) form_->removeEventFilter(this);
+        if (!window_.isNull()) window_->removeEventFilter(this);
+        deleteLater();
     }
 
 protected:
@@ -93,25 +109,30 @@ protected:
     }
 
 private:
+    // How long a window is watched for its frame: 50 ms polls for 10 s.
+    static constexpr int kWatchMs = 50;
+    static constexpr int kWatchTicks = 200;
+
     void TryPlace() {
-        if (done_ || form_.isNull() || !form_->isVisible()) return;
+        if (finished_ || form_.isNull() || !form_->isVisible()) return;
+        // A maximised, minimised or full-screen window has no frame rectangle of its own to keep.
+        if (form_->windowState() & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen)) return;
         const QMargins m = KnownFrameMargins(form_);
-        if (m.isNull()) return;
-        done_ = true;
-        watch_->stop();
-        form_->removeEventFilter(this);
-        if (!window_.isNull()) window_->removeEventFilter(this);
+        if (m.isNull() || (placed_ && m == used_)) return;
+        placed_ = true;
+        used_ = m;
         const QRect target = frame_(m);
         form_->setProperty("nvsPlacing", target);
         PlaceFrame(form_, target, m, withSize_);
-        deleteLater();
     }
 
     QTimer* watch_ = nullptr;
     int watchTicks_ = 0;
     QPointer<QWidget> form_;
     QPointer<QWindow> window_;
-    bool done_ = false;
+    bool placed_;
+    bool finished_ = false;
+    QMargins used_;
     FrameFor frame_;
     bool withSize_;
 };
@@ -232,17 +253,14 @@ void Place(QWidget* form, const FrameFor& frameFor, bool withSize) {
     const QRect target = frameFor(sizing);
     form->setProperty(kPlacing, target);
     PlaceFrame(form, target, sizing, withSize);
-    if (form->windowHandle() == nullptr || !form->isVisible() || known.isNull()) {
-        for (QObject* child : form->children())
-            if (auto* old = dynamic_cast<FrameRestore*>(child)) {
-                form->removeEventFilter(old);
-                if (form->windowHandle() != nullptr) form->windowHandle()->removeEventFilter(old);
-                old->deleteLater();
-            }
-        if (QGuiApplication::platformName() != QLatin1String("offscreen") &&
-            !form->windowFlags().testFlag(Qt::FramelessWindowHint))
-            new FrameRestore(form, frameFor, withSize);
-    }
+    // This placement replaces any still watching the window's frame.
+    for (QObject* child : form->children())
+        if (auto* old = dynamic_cast<FrameRestore*>(child)) old->Finish();
+    // Margins read from a window just shown may still be those of a frame being built, so
+    // the frame is watched for a while even when they were known.
+    if (QGuiApplication::platformName() != QLatin1String("offscreen") &&
+        !form->windowFlags().testFlag(Qt::FramelessWindowHint))
+        new FrameRestore(form, frameFor, withSize, form->windowHandle() != nullptr && form->isVisible() ? known : QMargins());
 }
 
 }  // namespace
