@@ -34,8 +34,7 @@ QMargins KnownFrameMargins(QWidget* form) {
     if (form->isVisible() && form->windowHandle() != nullptr) {
         const QMargins m = form->windowHandle()->frameMargins();
         // While the window manager is still framing a window, the window system can report
-        // margins worked out from a frame not there yet (negative, or a client size not the
-        // window's): no frame has a negative border.
+        // margins worked out from a frame not there yet; no frame has a negative border.
         if (!m.isNull() && m.left() >= 0 && m.top() >= 0 && m.right() >= 0 && m.bottom() >= 0) {
             form->setProperty(kLastMargins, QVariant::fromValue(m));
             LastSeenMargins() = m;
@@ -44,6 +43,12 @@ QMargins KnownFrameMargins(QWidget* form) {
     }
     const QVariant last = form->property(kLastMargins);
     return last.isValid() ? last.value<QMargins>() : QMargins();
+}
+
+// Only a window in its normal state (not minimised, maximised or full screen) has a frame
+// rectangle of its own to keep or return to.
+bool InNormalState(const QWidget* form) {
+    return !(form->windowState() & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen));
 }
 
 // The frame rectangle of a window with those margins around its client area.
@@ -114,9 +119,7 @@ private:
     static constexpr int kWatchTicks = 200;
 
     void TryPlace() {
-        if (finished_ || form_.isNull() || !form_->isVisible()) return;
-        // A maximised, minimised or full-screen window has no frame rectangle of its own to keep.
-        if (form_->windowState() & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen)) return;
+        if (finished_ || form_.isNull() || !form_->isVisible() || !InNormalState(form_)) return;
         const QMargins m = KnownFrameMargins(form_);
         if (m.isNull() || (placed_ && m == used_)) return;
         placed_ = true;
@@ -193,8 +196,7 @@ protected:
         // A hide event comes only to a window that was shown; a close may come to a hidden one.
         const bool leaving = (event->type() == QEvent::Close && form_->isVisible()) ||
                              (event->type() == QEvent::Hide && !event->spontaneous());
-        // Only a window on screen in its normal state has a place to return to.
-        if (leaving && !(form_->windowState() & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen))) {
+        if (leaving && InNormalState(form_)) {
             form_->setProperty(kLeftFrame, FrameOf(form_, KnownFrameMargins(form_)));
             form_->setProperty(kLeftStored, StoredCorner(form_));
         }
