@@ -76,9 +76,81 @@ std::string BuildGgaReportNow(double latitude, double longitude, double altitude
     return BuildGgaReport(latitude, longitude, altitude, utc.tm_hour, utc.tm_min, utc.tm_sec);
 }
 
+namespace {
+
+std::string FirstLine(const std::string& header) {
+    size_t end = header.find("\r\n");
+    std::string first = header.substr(0, end == std::string::npos ? header.size() : end);
+    // A line without an end can be megabytes long; the log gets its beginning.
+    if (first.size() > 200) first.resize(200);
+    return first;
+}
+
+bool StartsWith(const std::string& text, std::string_view prefix) { return text.compare(0, prefix.size(), prefix) == 0; }
+
+char LowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+std::string LowerAscii(std::string text) {
+    for (char& c : text) c = LowerAscii(c);
+    return text;
+}
+
+// "HTTP/1.0 200 ..." or "HTTP/1.1 200 ...": the caster's HTTP answer says yes.
+bool HttpOk(const std::string& header) {
+    return header.size() >= 12 && StartsWith(header, "HTTP/1.") && header.compare(8, 4, " 200") == 0 &&
+           (header.size() == 12 || header[12] == ' ' || header[12] == '\r');
+}
+
+}  // namespace
+
+std::string NtripResponseReader::ContentType() const {
+    // Header lines up to the blank line; the field name is case-insensitive.
+    const size_t end = header_.find("\r\n\r\n");
+    const std::string head = header_.substr(0, end == std::string::npos ? header_.size() : end);
+    size_t at = 0;
+    while ((at = head.find("\r\n", at)) != std::string::npos) {
+        at += 2;
+        const size_t lineEnd = head.find("\r\n", at);
+        const std::string line = head.substr(at, lineEnd == std::string::npos ? std::string::npos : lineEnd - at);
+        if (LowerAscii(line.substr(0, 13)) == "content-type:") {
+            std::string value = line.substr(13);
+            while (!value.empty() && (value.front() == ' ' || value.front() == '\t')) value.erase(0, 1);
+            while (!value.empty() && (value.back() == ' ' || value.back() == '\t')) value.pop_back();
+            if (value.size() > 100) value.resize(100);
+            return value;
+        }
+    }
+    return {};
+}
+
+NtripResponseReader::Said NtripResponseReader::WhatItSays() const {
+    // NTRIP 1: the answer's first line. NTRIP 2: an HTTP 200 whose content type names what
+    // follows. A page that merely holds "200 OK" (a captive portal on the ship's network, a
+    // web server on the caster's port) is neither, and its bytes must never reach the receiver.
+    if (StartsWith(header_, "ICY 200 OK")) return Said::Stream;
+    if (StartsWith(header_, "SOURCETABLE 200 OK")) return Said::SourceTable;
+    if (HttpOk(header_)) {
+        const std::string type = LowerAscii(ContentType());
+        if (StartsWith(type, "gnss/data")) return Said::Stream;
+        if (StartsWith(type, "gnss/sourcetable")) return Said::SourceTable;
+        return Said::OtherOk;
+    }
+    return Said::Refusal;
+}
+
 NtripAnswer NtripResponseReader::Refusal() const {
     NtripAnswer a;
     a.kind = NtripAnswer::Kind::Refused;
+    if (WhatItSays() == Said::OtherOk) {
+        // The caster's port answered yes, but with something other than corrections: said
+        // with what came back, so the surveyor can tell a portal page from a caster.
+        const std::string type = ContentType();
+        a.logLine = "Server response: " + FirstLine(header_) + (type.empty() ? std::string(", no Content-Type")
+                                                                                : ", Content-Type: " + type);
+        a.statusText = "Not a correction stream: " + FirstLine(header_) +
+                       (type.empty() ? std::string() : " (" + type + ")");
+        return a;
+    }
     if (header_.find("401") != std::string::npos) {
         a.statusText = "401 - Invalid username or password";
     } else if (header_.find("404") != std::string::npos) {
@@ -86,11 +158,7 @@ NtripAnswer NtripResponseReader::Refusal() const {
     } else if (header_.find("403") != std::string::npos) {
         a.statusText = "403 - Access forbidden";
     } else {
-        size_t end = header_.find("\r\n");
-        std::string first = header_.substr(0, end == std::string::npos ? header_.size() : end);
-        // A line without an end can be megabytes long; the log gets its beginning.
-        if (first.size() > 200) first.resize(200);
-        a.logLine = "Server response: " + first;
+        a.logLine = "Server response: " + FirstLine(header_);
         a.statusText = "Unknown server response";
     }
     return a;
@@ -99,31 +167,24 @@ NtripAnswer NtripResponseReader::Refusal() const {
 NtripAnswer NtripResponseReader::Feed(const char* data, size_t size) {
     header_.append(data, size);
     size_t end = header_.find("\r\n\r\n");
-    size_t icy = header_.find("ICY 200 OK");
     size_t bodyStart = std::string::npos;
     if (end != std::string::npos) bodyStart = end + 4;
-    if (icy != std::string::npos) {
-        size_t lineEnd = header_.find("ICY 200 OK\r\n");
-        if (end == std::string::npos && lineEnd == std::string::npos) {
-            // The ICY line is not complete yet.
-            if (header_.size() > kMaxHeaderBytes) return Refusal();
-            return {};
-        }
-    }
-    if (end == std::string::npos && icy == std::string::npos) {
+    // An NTRIP 1 answer's stream or table begins right after its first line.
+    const bool icyLine = StartsWith(header_, "ICY 200 OK\r\n");
+    const bool tableLine = StartsWith(header_, "SOURCETABLE 200 OK\r\n");
+    if (end == std::string::npos && !icyLine) {
         if (header_.size() > kMaxHeaderBytes) return Refusal();
         return {};
     }
-    bool accepted = header_.find("200 OK") != std::string::npos || header_.find("SOURCETABLE") != std::string::npos;
-    if (!accepted) return Refusal();
+    const Said said = WhatItSays();
+    if (said != Said::Stream && said != Said::SourceTable) return Refusal();
     NtripAnswer a;
-    if (header_.find("SOURCETABLE") != std::string::npos) {
+    if (said == Said::SourceTable) {
         a.kind = NtripAnswer::Kind::SourceTable;
-        if (bodyStart == std::string::npos) bodyStart = header_.find("ICY 200 OK\r\n") + 12;
+        if (bodyStart == std::string::npos && tableLine) bodyStart = 20;
     } else {
         a.kind = NtripAnswer::Kind::Stream;
-        size_t icyLine = header_.find("ICY 200 OK\r\n");
-        if (icyLine != std::string::npos) bodyStart = icyLine + 12;
+        if (icyLine) bodyStart = 12;
     }
     if (bodyStart < header_.size()) a.initialBytes = header_.substr(bodyStart);
     return a;
@@ -131,8 +192,9 @@ NtripAnswer NtripResponseReader::Feed(const char* data, size_t size) {
 
 NtripAnswer NtripResponseReader::Finish() const {
     NtripAnswer a;
-    if (header_.empty() || header_.find("200 OK") != std::string::npos ||
-        header_.find("SOURCETABLE") != std::string::npos) {
+    const Said said = WhatItSays();
+    if (header_.empty() || said == Said::Stream || said == Said::SourceTable ||
+        (said == Said::OtherOk && header_.find("\r\n\r\n") == std::string::npos)) {
         a.kind = NtripAnswer::Kind::Closed;
         return a;
     }

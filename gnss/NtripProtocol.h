@@ -47,7 +47,11 @@ struct NtripAnswer {
     std::string initialBytes;
 };
 
-// Reads the answer header. A header that grows beyond kMaxHeaderBytes without ending is
+// Reads the answer header. A correction stream is accepted only when the answer says it is
+// one: NTRIP 1 "ICY 200 OK" as its first line, or NTRIP 2 "HTTP/1.x 200" with the content
+// type gnss/data; a source table likewise ("SOURCETABLE 200 OK", or gnss/sourcetable).
+// Any other answer, an HTTP 200 with a web page included, is refused with its first line
+// and content type. A header that grows beyond kMaxHeaderBytes without ending is
 // refused as an unknown response, so a caster sending endless bytes without a line end
 // cannot exhaust memory.
 class NtripResponseReader {
@@ -62,6 +66,9 @@ public:
     const std::string& HeaderText() const { return header_; }
 
 private:
+    enum class Said { Stream, SourceTable, OtherOk, Refusal };
+    Said WhatItSays() const;
+    std::string ContentType() const;
     NtripAnswer Refusal() const;
 
     std::string mountPoint_;
