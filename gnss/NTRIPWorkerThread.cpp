@@ -7,7 +7,7 @@
 
 #include <chrono>
 
-TNTRIPWorkerThread::TNTRIPWorkerThread(TNorvikNTRIPClient* client, bool retry)
+TNTRIPWorkerThread::TNTRIPWorkerThread(TNorvikNTRIPClient* client)
     : client_(client),
       server_(client->Server),
       port_(client->Port),
@@ -16,8 +16,7 @@ TNTRIPWorkerThread::TNTRIPWorkerThread(TNorvikNTRIPClient* client, bool retry)
       mountPoint_(client->MountPoint),
       ggaIntervalSeconds_(client->GGAInterval),
       receiveTimeoutMs_(client->ReceiveTimeoutMs),
-      connectTimeoutMs_(client->ConnectTimeoutMs),
-      retry_(retry) {}
+      connectTimeoutMs_(client->ConnectTimeoutMs) {}
 
 TNTRIPWorkerThread::~TNTRIPWorkerThread() {
     RequestStop();
@@ -42,9 +41,10 @@ void TNTRIPWorkerThread::Status(int code, const std::string& text) {
 
 void TNTRIPWorkerThread::Failed(const std::string& text) {
     Status(4, text);
-    // A caster that is down for longer than one reconnect delay must not end the retries:
-    // the attempt ends like a refused one, and the client's reconnect rule goes on.
-    if (retry_) Status(0, "Disconnected");
+    // The attempt ends like a refused one, so the client's reconnect rule applies to it: a
+    // caster that is not up yet when the first connection is made (the program started
+    // before the mobile link) is tried again, as is one that went down mid-survey.
+    Status(0, "Disconnected");
 }
 
 void TNTRIPWorkerThread::Log(const std::string& text) {
@@ -77,12 +77,13 @@ std::string TNTRIPWorkerThread::BuildGGA() const {
     return nvs::BuildGgaReportNow(p.latitude, p.longitude, p.altitude);
 }
 
-void TNTRIPWorkerThread::SendGGA() {
-    // No report of a position that is no longer where the boat is.
-    if (!socket_.IsOpen() || !client_->PositionCurrent()) return;
+bool TNTRIPWorkerThread::SendGGA() {
+    // No report of a position that is no longer where the boat is, nor of none at all.
+    if (!socket_.IsOpen() || !client_->PositionReportable()) return false;
     std::string sentence = BuildGGA() + "\r\n";
     ssize_t sent = socket_.Send(sentence.data(), sentence.size());
     if (sent >= 1) client_->WorkerAddSent(this, sent);
+    return true;
 }
 
 void TNTRIPWorkerThread::HandOverSourceTable(const std::string& text) {
@@ -131,9 +132,23 @@ void TNTRIPWorkerThread::run() {
     nvs::NtripResponseReader reader(mountPoint_);
     nvs::SourceTableCollector table;
     auto lastGga = Clock::now();
+    auto lastBytes = Clock::now();
+    // A report is owed: none could go at acceptance or when one was due (no current fix yet,
+    // or an outage). It goes as soon as there is a position to report, not with the next
+    // data block: a caster that serves by position (VRS, nearest base) sends nothing before.
+    bool reportOwed = false;
     char buffer[4096];
 
     while (!stop_) {
+        if (phase == Phase::Data && reportOwed && !socket_.WaitReadable(kOwedReportCheckMs)) {
+            if (SendGGA()) {
+                reportOwed = false;
+                lastGga = Clock::now();
+            }
+            if (Clock::now() - lastBytes < std::chrono::milliseconds(receiveTimeoutMs_)) continue;
+            Status(0, "Connection closed");
+            break;
+        }
         ssize_t n = socket_.Receive(buffer, 4095);
         if (n <= 0) {
             if (stop_) break;
@@ -147,6 +162,7 @@ void TNTRIPWorkerThread::run() {
             break;
         }
         buffer[n] = '\0';
+        lastBytes = Clock::now();
         if (phase == Phase::Header) {
             nvs::NtripAnswer answer = reader.Feed(buffer, static_cast<size_t>(n));
             if (answer.kind == nvs::NtripAnswer::Kind::NeedMore) continue;
@@ -170,7 +186,7 @@ void TNTRIPWorkerThread::run() {
             }
             Status(2, "Connected to " + mountPoint_);
             client_->WorkerAccepted(this);
-            SendGGA();
+            reportOwed = !SendGGA();
             lastGga = Clock::now();
             if (!answer.initialBytes.empty()) {
                 DeliverData(reinterpret_cast<const uint8_t*>(answer.initialBytes.data()), answer.initialBytes.size());
@@ -193,8 +209,8 @@ void TNTRIPWorkerThread::run() {
         }
         DeliverData(reinterpret_cast<const uint8_t*>(buffer), static_cast<size_t>(n));
         if (client_->State() != 3) Status(3, "Receiving correction data");
-        if (ggaIntervalSeconds_ >= 1 && Clock::now() - lastGga >= std::chrono::seconds(ggaIntervalSeconds_)) {
-            SendGGA();
+        if (reportOwed || (ggaIntervalSeconds_ >= 1 && Clock::now() - lastGga >= std::chrono::seconds(ggaIntervalSeconds_))) {
+            reportOwed = !SendGGA();
             lastGga = Clock::now();
         }
     }

@@ -15,9 +15,7 @@ class TNorvikNTRIPClient;
 class TNTRIPWorkerThread : public QThread {
     Q_OBJECT
 public:
-    // retry: this connection is a reconnect attempt after a lost one; a failure before the
-    // TCP connection stands then ends in state 4 and 0, so the client tries again.
-    TNTRIPWorkerThread(TNorvikNTRIPClient* client, bool retry = false);
+    explicit TNTRIPWorkerThread(TNorvikNTRIPClient* client);
     ~TNTRIPWorkerThread() override;
 
     // Any thread: sets the stop flag and wakes the socket with shutdown(); the worker
@@ -34,9 +32,12 @@ private:
     void Failed(const std::string& text);
     void Log(const std::string& text);
     void DeliverData(const uint8_t* data, size_t length);
-    void SendGGA();
+    // False when there was no position to report (none is sent then).
+    bool SendGGA();
     std::string BuildGGA() const;
     void HandOverSourceTable(const std::string& text);
+
+    static constexpr int kOwedReportCheckMs = 250;
 
     TNorvikNTRIPClient* client_;
     std::string server_;
@@ -44,7 +45,6 @@ private:
     std::string username_, password_, mountPoint_;
     int ggaIntervalSeconds_;
     int receiveTimeoutMs_, connectTimeoutMs_;
-    bool retry_;
     nvs::TcpConnection socket_;
     std::atomic<bool> stop_{false};
 };

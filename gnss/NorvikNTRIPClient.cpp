@@ -7,6 +7,7 @@
 
 #include <QEventLoop>
 #include <algorithm>
+#include <cmath>
 #include <QTimer>
 
 TNorvikNTRIPClient::TNorvikNTRIPClient(QObject* owner) : QObject(owner) {
@@ -93,9 +94,15 @@ void TNorvikNTRIPClient::StartConnection(bool retry) {
     }
     bytesReceived_ = 0;
     bytesSent_ = 0;
+    // The owner's own wish to connect gets the whole round of attempts again, also after an
+    // earlier round gave up.
+    if (!retry) {
+        reconnectAttempts_ = 0;
+        gaveUp_ = false;
+    }
     reconnectTimer_.stop();
     Log("Connecting to " + Server + ":" + std::to_string(Port));
-    worker_ = new TNTRIPWorkerThread(this, retry);
+    worker_ = new TNTRIPWorkerThread(this);
     {
         std::lock_guard<std::mutex> lock(mutex_);
         currentWorker_ = worker_;
@@ -106,6 +113,7 @@ void TNorvikNTRIPClient::StartConnection(bool retry) {
 
 void TNorvikNTRIPClient::Disconnect() {
     AutoReconnect = false;
+    gaveUp_ = false;
     reconnectTimer_.stop();
     EndWorker();
     connected_ = false;
@@ -146,6 +154,23 @@ bool TNorvikNTRIPClient::PositionCurrent() const {
     return nvs::TickCount() < positionCurrentUntil_;
 }
 
+bool TNorvikNTRIPClient::PositionReportable() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return nvs::TickCount() < positionCurrentUntil_ && IsReportablePosition(position_.latitude, position_.longitude);
+}
+
+bool TNorvikNTRIPClient::IsReportablePosition(double latitude, double longitude) {
+    // 0, 0 is what an empty fix or an untouched field reads as: a caster told so would serve
+    // corrections for the Gulf of Guinea.
+    return std::isfinite(latitude) && std::isfinite(longitude) && latitude >= -90 && latitude <= 90 &&
+           longitude >= -180 && longitude <= 180 && !(latitude == 0 && longitude == 0);
+}
+
+void TNorvikNTRIPClient::ForgetPosition() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    positionCurrentUntil_ = 0;
+}
+
 void TNorvikNTRIPClient::WriteSerial(const uint8_t* data, int length) {
     nvs::SharedPortHandle port = SerialHandle();
     if (port && length >= 1) port->Write(data, static_cast<size_t>(length));
@@ -181,9 +206,18 @@ void TNorvikNTRIPClient::DispatchStatus(int code, const std::string& text) {
     if (OnStatusChange) OnStatusChange(this, code, text);
     Log(text);
     --handoffDepth_;
+    if (code == 2) gaveUp_ = false;
+    if (code != 0 || text != "Disconnected") lastEnd_ = text;
     if (code == 0 && AutoReconnect && reconnectAttempts_ < MaxReconnectAttempts) {
         reconnectTimer_.setInterval(ReconnectIntervalMs);
         reconnectTimer_.start();
+    } else if (code == 0 && AutoReconnect && !gaveUp_ && !reconnectTimer_.isActive()) {
+        // The connection the owner asked for is gone and no attempt is left: said once, so
+        // the surveyor learns that no corrections will come until Connect is pressed again.
+        gaveUp_ = true;
+        const std::string reason = lastEnd_;
+        Log("Gave up after " + std::to_string(reconnectAttempts_.load()) + " reconnect attempts (" + reason + ")");
+        if (OnGiveUp) OnGiveUp(this, reason);
     }
 }
 
@@ -230,6 +264,9 @@ void TNorvikNTRIPClient::WorkerAccepted(const TNTRIPWorkerThread* from) {
     if (from != currentWorker_) return;
     connected_ = true;
     reconnectAttempts_ = 0;
+    // The RTCM report reads this stream only: bytes of an earlier connection (another mount
+    // point, another base) would lend it their station's antenna and receiver and their counts.
+    receivedData_.clear();
 }
 
 void TNorvikNTRIPClient::WorkerSetConnected(const TNTRIPWorkerThread* from, bool on) {

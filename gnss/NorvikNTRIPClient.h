@@ -10,7 +10,9 @@
 // is on and fewer than MaxReconnectAttempts (10) attempts were made since the caster last
 // accepted a stream. An attempt that fails before the TCP connection stands (the caster is
 // down, its name does not resolve) ends in state 4 and then 0, so the next attempt follows;
-// a connection the owner starts and that fails so ends in state 4 only.
+// so does the first connection the owner starts, which gets a fresh count of attempts.
+// When no attempt is left the client gives up once (OnGiveUp) until the owner connects
+// again or a stream is accepted. Disconnect and a source-table fetch end all retrying.
 //
 // Delivery: every received byte is either written to the receiver's port (BytesDelivered)
 // or, while forwarding to that port is on and the port is missing, closed or will not take
@@ -38,6 +40,8 @@ public:
     using SourceTableEvent =
         std::function<void(TNorvikNTRIPClient* sender, const std::vector<std::string>* mountPoints)>;
     using LogEvent = std::function<void(TNorvikNTRIPClient* sender, const std::string& text)>;
+    // reason: how the last attempt ended ("Failed to connect to ...", "401 - ...").
+    using GiveUpEvent = std::function<void(TNorvikNTRIPClient* sender, const std::string& reason)>;
 
     struct Position {
         double latitude = 0, longitude = 0, altitude = 0;
@@ -70,6 +74,7 @@ public:
     DataEvent OnDataReceived;
     SourceTableEvent OnSourceTable;
     LogEvent OnLog;
+    GiveUpEvent OnGiveUp;
 
     void Connect();
     // Ends the connection and turns automatic reconnection off.
@@ -98,14 +103,24 @@ public:
     // Why the last block that was not delivered was not: "no receiver port open" or
     // "the receiver's port does not take them"; empty while everything was delivered.
     std::string NotDeliveredReason() const;
-    std::string ReceivedData() const;  // copy of the last 8192 bytes
+    std::string ReceivedData() const;  // copy of the last 8192 bytes of the stream accepted last
     Position CurrentPosition() const;
-    // The position is still current now: the worker reports it to the caster only then.
+    // The position is still current now.
     bool PositionCurrent() const;
+    // Current, and a position at all: the worker reports only such a one to the caster. Until
+    // the owner gives one (SetPosition with a fix, AssignPosition with a typed one) there is
+    // none, and no report goes out.
+    bool PositionReportable() const;
+    static bool IsReportablePosition(double latitude, double longitude);
+    // No report from now on until a position is given again (the owner switched from a
+    // typed position back to the receiver's).
+    void ForgetPosition();
     bool ForwardToGpsPort() const;
     void SetForwardToGpsPort(bool on);
     nvs::SharedPortHandle SerialHandle() const;
     bool ReconnectPending() const { return reconnectTimer_.isActive(); }
+    // The last round of attempts ran out; cleared by Connect and by an accepted stream.
+    bool GaveUp() const { return gaveUp_; }
     bool HasWorker() const { return worker_ != nullptr; }
     // Workers let go by Disconnect (or a new Connect) that have not ended yet.
     int WorkersEnding() const { return static_cast<int>(retired_.size()); }
@@ -160,7 +175,7 @@ private:
     std::string notDeliveredReason_;
     std::string receivedData_;
     Position position_;
-    std::uint64_t positionCurrentUntil_ = UINT64_MAX;
+    std::uint64_t positionCurrentUntil_ = 0;  // no position until one is given
     nvs::SharedPortHandle serialHandle_;
     bool forwardToGpsPort_ = true;
 
@@ -168,5 +183,7 @@ private:
     std::vector<TNTRIPWorkerThread*> retired_;  // stopped, not waited for; freed when ended
     const TNTRIPWorkerThread* currentWorker_ = nullptr;  // under mutex_: the worker whose reports count
     int handoffDepth_ = 0;
+    bool gaveUp_ = false;
+    std::string lastEnd_;  // the last status text other than the closing "Disconnected"
     QTimer reconnectTimer_;
 };

@@ -9,10 +9,12 @@
 #include <QHBoxLayout>
 #include <QIcon>
 #include <QVBoxLayout>
+#include <cmath>
 
 #include "foundation/DecimalText.h"
 #include "foundation/SettingsFile.h"
 #include "foundation/SharedGlobals.h"
+#include "foundation/TranslationDictionary.h"
 #include "gnss/CasterProfiles.h"
 #include "gnss/EventLog.h"
 #include "gnss/RtcmReport.h"
@@ -34,11 +36,6 @@ int PortNumber(const QString& text) {
     bool ok = false;
     const int port = text.trimmed().toInt(&ok);
     return ok ? port : 2101;
-}
-
-double Degrees(const QString& text) {
-    double value = 0;
-    return nvs::IniFile::ParseFloat(text.trimmed().toStdString(), value) ? value : 0.0;
 }
 
 // "###,###,###,##0" with the program's thousands separator.
@@ -254,6 +251,7 @@ void TfrmNTRIPSettings::FormCreate() {
         OnNtripSourceTable(s, m);
     };
     NtripClient->OnLog = [this](TNorvikNTRIPClient* s, const std::string& t) { OnNtripLog(s, t); };
+    NtripClient->OnGiveUp = [this](TNorvikNTRIPClient* s, const std::string& reason) { OnNtripGiveUp(s, reason); };
     LoadProfileList();
     LoadSettings();
     LogMessage("Norvik NTRIP Client initialized");
@@ -273,6 +271,7 @@ void TfrmNTRIPSettings::FormDestroy() {
         NtripClient->OnDataReceived = nullptr;
         NtripClient->OnSourceTable = nullptr;
         NtripClient->OnLog = nullptr;
+        NtripClient->OnGiveUp = nullptr;
         delete NtripClient;
         NtripClient = nullptr;
     }
@@ -359,7 +358,26 @@ void TfrmNTRIPSettings::UpdatePositionControls() {
         e->setEnabled(manual);
         e->setReadOnly(!manual);
     }
-    if (NtripClient) NtripClient->UseManualPosition = manual;
+    if (!NtripClient) return;
+    // Leaving a typed position: the caster hears nothing until the receiver's next current fix.
+    if (NtripClient->UseManualPosition && !manual) NtripClient->ForgetPosition();
+    NtripClient->UseManualPosition = manual;
+}
+
+std::optional<std::pair<double, double>> TfrmNTRIPSettings::TypedPosition(std::string* why) const {
+    double latitude = 0, longitude = 0;
+    const bool latitudeRead = nvs::IniFile::ParseFloat(Str(edtLatitude->text().trimmed()), latitude);
+    const bool longitudeRead = nvs::IniFile::ParseFloat(Str(edtLongitude->text().trimmed()), longitude);
+    std::string problem;
+    if (!latitudeRead || !std::isfinite(latitude) || latitude < -90 || latitude > 90)
+        problem = "the latitude \"" + Str(edtLatitude->text()) + "\" is not a number from -90 to 90";
+    else if (!longitudeRead || !std::isfinite(longitude) || longitude < -180 || longitude > 180)
+        problem = "the longitude \"" + Str(edtLongitude->text()) + "\" is not a number from -180 to 180";
+    else if (!TNorvikNTRIPClient::IsReportablePosition(latitude, longitude))
+        problem = "0, 0 is no position: type the boat's latitude and longitude";
+    if (problem.empty()) return std::make_pair(latitude, longitude);
+    if (why) *why = problem;
+    return std::nullopt;
 }
 
 void TfrmNTRIPSettings::rbFromGPSClick() { UpdatePositionControls(); }
@@ -416,6 +434,7 @@ void TfrmNTRIPSettings::OnNtripSourceTable(TNorvikNTRIPClient*, const std::vecto
 
 void TfrmNTRIPSettings::btnConnectClick() {
     if (!NtripClient) return;
+    CorrectionsGivenUp = false;
     if (NtripClient->Connected()) {
         LogMessage("Disconnecting (manual)...");
         AutoConnectEnabled = false;
@@ -429,14 +448,31 @@ void TfrmNTRIPSettings::btnConnectClick() {
         LogMessage("Please select a mountpoint first");
         return;
     }
+    // The caster is told only a true position: a typed one must be one.
+    std::optional<std::pair<double, double>> typed;
+    if (rbManual->isChecked()) {
+        std::string why;
+        typed = TypedPosition(&why);
+        if (!typed) {
+            const std::string text = "Manual position refused: " + why;
+            LogMessage(text);
+            const bool english = !nvs::Translator || nvs::Translator->CurrentLanguage() == "en";
+            nvs::MessageSink::Notify(english ? Q(text) : QStringLiteral("Elle girilen konum reddedildi: ") + Q(why),
+                                     nvs::MessageKind::Warning);
+            return;
+        }
+    }
     SaveSettings();
     ApplyEditsToClient();
     NtripClient->MountPoint = Str(boxMountpoint->currentText());
-    NtripClient->UseManualPosition = rbManual->isChecked();
-    const double latitude = Degrees(edtLatitude->text());
-    const double longitude = Degrees(edtLongitude->text());
-    NtripClient->AssignPosition(latitude, longitude, NtripClient->CurrentPosition().altitude);
-    LogMessage("Position: " + Str(edtLatitude->text()) + ", " + Str(edtLongitude->text()));
+    UpdatePositionControls();
+    if (typed) {
+        NtripClient->AssignPosition(typed->first, typed->second, NtripClient->CurrentPosition().altitude);
+        LogMessage("Position: " + Str(edtLatitude->text()) + ", " + Str(edtLongitude->text()));
+    } else {
+        // The receiver's fix, while it is current; the fields may show an old one or none.
+        LogMessage("Position: From GPS (reported once the receiver has a current fix)");
+    }
     LogMessage("Connecting to " + NtripClient->Server + ":" + std::to_string(NtripClient->Port) + "/" +
                NtripClient->MountPoint);
     NtripClient->AutoReconnect = true;
@@ -460,6 +496,7 @@ void TfrmNTRIPSettings::OnNtripStatus(TNorvikNTRIPClient*, int state, const std:
     if (state < 0 || state > 4) return;
     btnConnect->setText(QLatin1String(kButton[state]));
     ShowCaption(state);
+    if (state == 2) CorrectionsGivenUp = false;
     if (state == 3) {
         WasReceiving = true;
         if (!AutoConnectEnabled) {
@@ -479,6 +516,16 @@ void TfrmNTRIPSettings::ShowCaption(int state) {
 }
 
 void TfrmNTRIPSettings::OnNtripLog(TNorvikNTRIPClient*, const std::string& text) { LogMessage(text); }
+
+void TfrmNTRIPSettings::OnNtripGiveUp(TNorvikNTRIPClient* sender, const std::string& reason) {
+    // The window may be hidden all day: the Events log and the main window's status carry it.
+    CorrectionsGivenUp = true;
+    const std::string text = "NTRIP: no corrections - gave up after " +
+                             std::to_string(sender ? sender->ReconnectAttempts() : 0) + " reconnect attempts (" +
+                             reason + "); press Connect in the NTRIP client to try again";
+    nvs::AppendEventLog(text, nvs::EventsLogPath());
+    setWindowTitle(QStringLiteral("Norvik NTRIP Client - No Corrections"));
+}
 
 int64_t TfrmNTRIPSettings::BytesDelivered() const {
     return (NtripClient ? NtripClient->BytesDelivered() : 0) + static_cast<int64_t>(OutputHandle.BytesWritten());

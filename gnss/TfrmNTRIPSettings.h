@@ -25,6 +25,8 @@
 #include <QWidget>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <utility>
 #include <string>
 
 #include "gnss/BaseStationDetector.h"
@@ -90,6 +92,9 @@ public:
     nvs::BaseStationMemory& LastBase() { return BaseDetector.Memory(); }
     std::function<void(TfrmNTRIPSettings* sender, const std::string& text)> OnLogMessage;
     bool OpenedFromMenu = false;
+    // The client ran out of reconnect attempts: no corrections come until the user connects
+    // again (or a stream is accepted). The main window's status line shows it.
+    bool CorrectionsGivenUp = false;
 
     // Silence (ms) after which a receiving connection re-shows the window; settable for tests.
     int SilenceAlarmMs = 30000;
@@ -105,6 +110,9 @@ public:
     void LoadSettings();
     void SaveSettings();
     void UpdatePositionControls();
+    // The typed latitude and longitude when they are a position the caster may be told
+    // (numbers within -90..90 and -180..180, not 0, 0); otherwise why not.
+    std::optional<std::pair<double, double>> TypedPosition(std::string* why = nullptr) const;
     void FillOutputPortList();
     void OpenOutputPort();
     void CloseOutputPort();
@@ -142,6 +150,7 @@ public:
     void OnNtripData(TNorvikNTRIPClient* sender, const uint8_t* data, int length);
     void OnNtripSourceTable(TNorvikNTRIPClient* sender, const std::vector<std::string>* mountPoints);
     void OnNtripLog(TNorvikNTRIPClient* sender, const std::string& text);
+    void OnNtripGiveUp(TNorvikNTRIPClient* sender, const std::string& reason);
 
     static constexpr const char* kDefaultServer = "rtk2go.com";
     static constexpr int kMaxLogLines = 100;

@@ -428,6 +428,9 @@ void TFNav::tMapTimer() {
                       nvs::SensorShortLabel(nvs::VesselSensors[static_cast<size_t>(nvs::ActiveTrackingSensor)].Name);
     }
     if (!st.fixValid) status = word("*** EMPTY GGA - NO POSITION ***");
+    // The NTRIP client gave up reaching its caster: RTK corrections are not coming, and the
+    // window that says so may never have been opened.
+    if (frmNTRIPSettings != nullptr && frmNTRIPSettings->CorrectionsGivenUp) status += " | " + word("NO CORRECTIONS");
     nvs::StatusLineText = status;
     if (fcad) {
         fcad->StatusLineText = status;

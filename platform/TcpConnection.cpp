@@ -96,6 +96,18 @@ ssize_t TcpConnection::Receive(void* buffer, size_t size) {
     return n;
 }
 
+bool TcpConnection::WaitReadable(int ms) {
+    int fd = Descriptor();
+    if (fd < 0 || shutDown_) return true;
+    pollfd pfd{fd, POLLIN, 0};
+    int r;
+    do {
+        r = ::poll(&pfd, 1, ms);
+    } while (r < 0 && errno == EINTR && !shutDown_);
+    // An error, a hang-up or a shutdown is for the next Receive to report.
+    return r != 0;
+}
+
 void TcpConnection::Shutdown() {
     std::lock_guard<std::mutex> lock(mutex_);
     shutDown_ = true;

@@ -28,6 +28,9 @@ public:
     ssize_t Send(const void* data, size_t size);
     // One receive: >0 bytes, 0 closed by the peer, -1 error, time-out or shut down.
     ssize_t Receive(void* buffer, size_t size);
+    // Waits up to ms for bytes (or the end of the connection, or Shutdown()): false only
+    // when the time ran out with nothing for Receive to report.
+    bool WaitReadable(int ms);
     // Any thread: ends a pending or future Connect/Receive of this connection.
     void Shutdown();
     bool IsShutDown() const { return shutDown_.load(); }

@@ -459,7 +459,7 @@ TEST(NtripClient, SourceTableOverManySegmentsAndOverTheCap) {
     }
 }
 
-TEST(NtripClient, HostsThatCannotBeReachedEndInErrorWithoutReconnecting) {
+TEST(NtripClient, AFirstConnectionThatCannotStandIsRetriedUpToTheLimitAndGivenUpOnce) {
     // A port nobody listens on: bound, then closed again.
     int probe = ::socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in a{};
@@ -484,17 +484,75 @@ TEST(NtripClient, HostsThatCannotBeReachedEndInErrorWithoutReconnecting) {
         Recorder r;
         TNorvikNTRIPClient c;
         r.Attach(c);
+        std::vector<std::string> gaveUp;
+        c.OnGiveUp = [&](TNorvikNTRIPClient*, const std::string& reason) { gaveUp.push_back(reason); };
         Configure(c, closedPort);
         c.Server = k.server;
-        c.Connect();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return r.HasStatus(4, k.status); }, 15000));
-        QTest::qWait(200);  // well beyond the 30 ms reconnect interval
-        ASSERT_EQ(r.statuses.size(), 2u);
-        EXPECT_EQ(r.statuses[0].first, 1);
-        EXPECT_EQ(c.State(), 4);
+        c.MaxReconnectAttempts = 2;
+        for (int round = 1; round <= 2; ++round) {
+            SCOPED_TRACE(round);
+            // The owner's Connect: the first attempt and two retries, each ending in 4 and 0.
+            r.statuses.clear();
+            gaveUp.clear();
+            c.Connect();
+            ASSERT_TRUE(QTest::qWaitFor([&] { return !gaveUp.empty(); }, 30000)) << r.statuses.size() << " statuses";
+            QTest::qWait(200);  // well beyond the 30 ms reconnect interval: nothing more
+            const std::vector<std::pair<int, std::string>> attempt = {
+                {1, "Connecting to " + k.server + ":" + std::to_string(closedPort)}, {4, k.status}, {0, "Disconnected"}};
+            ASSERT_EQ(r.statuses.size(), 9u);
+            for (size_t i = 0; i < 9; ++i) EXPECT_EQ(r.statuses[i], attempt[i % 3]) << i;
+            EXPECT_EQ(gaveUp, std::vector<std::string>{k.status}) << "given up once, with the reason";
+            EXPECT_TRUE(c.GaveUp());
+            EXPECT_EQ(c.ReconnectAttempts(), 2);
+            EXPECT_FALSE(c.ReconnectPending());
+            EXPECT_EQ(r.CountLog("Gave up after 2 reconnect attempts (" + k.status + ")"), round);
+        }
+        EXPECT_EQ(r.CountLog("Reconnect attempt 1/2"), 2) << "a new Connect starts a new round";
+        EXPECT_EQ(r.CountLog("Reconnect attempt 3/2"), 0);
+        c.Disconnect();
+        EXPECT_FALSE(c.GaveUp());
+    }
+}
+
+TEST(NtripClient, NoRetryAfterDisconnectOrASourceTableFetch) {
+    int probe = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::bind(probe, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+    socklen_t len = sizeof a;
+    getsockname(probe, reinterpret_cast<sockaddr*>(&a), &len);
+    const int closedPort = ntohs(a.sin_port);
+    ::close(probe);
+    {
+        SCOPED_TRACE("source-table fetch");
+        Recorder r;
+        TNorvikNTRIPClient c;
+        r.Attach(c);
+        bool gaveUp = false;
+        c.OnGiveUp = [&](TNorvikNTRIPClient*, const std::string&) { gaveUp = true; };
+        Configure(c, closedPort);
+        c.FetchSourceTable();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return r.HasStatus(0, "Disconnected"); }, 15000));
+        QTest::qWait(200);
+        EXPECT_EQ(r.statuses.size(), 3u);
         EXPECT_FALSE(c.ReconnectPending());
         EXPECT_EQ(r.CountLog("Reconnect attempt 1/10"), 0);
+        EXPECT_FALSE(gaveUp) << "a fetch is no connection the user waits for";
+    }
+    {
+        SCOPED_TRACE("disconnect while a retry waits");
+        Recorder r;
+        TNorvikNTRIPClient c;
+        r.Attach(c);
+        Configure(c, closedPort);
+        c.ReconnectIntervalMs = 300;
+        c.Connect();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return c.ReconnectPending(); }, 15000));
         c.Disconnect();
+        QTest::qWait(600);
+        EXPECT_EQ(r.CountLog("Reconnect attempt 1/10"), 0);
+        EXPECT_EQ(c.State(), 0);
     }
 }
 
@@ -559,6 +617,42 @@ TEST(NtripClient, ConnectTwiceReplacesTheWorkerAndDestroyingEndsIt) {
         r.logs.clear();
     }  // destroyed while streaming
     EXPECT_EQ(r.CountLog("Disconnected"), 1) << "the log handler sees the end";
+}
+
+TEST(NtripClient, AWorkerThatEndedByItselfIsFreedWhenReplaced) {
+    // The caster closes each stream after a block: every worker ends by itself, and is then
+    // replaced, by the owner's Connect or by a reconnect attempt. A worker that has already
+    // ended hands nothing over any more, so nothing else would ever free it.
+    TestCaster caster([](TestCaster& k, int fd, int) {
+        k.ReadRequest(fd);
+        TestCaster::SendAll(fd, "ICY 200 OK\r\n" + FillerFrame(1074, 100));
+        k.Drain(fd, 50);
+    });
+    struct Case {
+        const char* name;
+        bool reconnect;  // replaced by the reconnect timer, else by the owner's Connect
+    };
+    for (const Case& k : {Case{"owner's Connect", false}, Case{"reconnect attempt", true}}) {
+        SCOPED_TRACE(k.name);
+        Recorder r;
+        TNorvikNTRIPClient c;
+        r.Attach(c);
+        Configure(c, caster.Port());
+        c.ReceiveTimeoutMs = 30000;
+        c.ReconnectIntervalMs = 300;
+        c.AutoReconnect = k.reconnect;
+        c.Connect();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return r.HasStatus(0, "Disconnected"); }, 30000));
+        EXPECT_TRUE(c.HasWorker()) << "the ended worker stays until it is replaced";
+        QTest::qWait(100);  // its thread has returned
+        const int connectionsBefore = caster.Connections();
+        if (!k.reconnect) c.Connect();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return caster.Connections() > connectionsBefore; }, 30000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return c.WorkersEnding() == 0; }, 30000))
+            << c.WorkersEnding() << " replaced workers not freed";
+        c.Disconnect();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return c.WorkersEnding() == 0; }, 30000));
+    }
 }
 
 TEST(NtripClient, RetriesGoOnWhileTheCasterIsDownAndStopAtTheLimit) {

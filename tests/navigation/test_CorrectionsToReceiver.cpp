@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QPushButton>
 #include <QStandardPaths>
@@ -22,6 +23,8 @@
 #include "gnss/Str2strCaster.h"
 #include "gnss/TestCaster.h"
 #include "gnss/NorvikNTRIPClient.h"
+#include "gnss/NtripProtocol.h"
+#include "foundation/SharedGlobals.h"
 #include "gnss/TfrmNTRIPSettings.h"
 #include "navigation/TFNav.h"
 #include "support/ProgramFixture.h"
@@ -227,11 +230,13 @@ TEST_F(CorrectionsToReceiver, StopAndStartThreeTimesHandsEachNewPortToTheClient)
     EXPECT_EQ(reportedLost, lost);
 }
 
-TEST_F(CorrectionsToReceiver, CasterDownForTwentySecondsIsReconnectedWithinTheAttempts) {
-    // The program's own reconnect delay (5 s) and limit (10): twenty seconds of outage take
-    // four or five failed attempts.
+TEST_F(CorrectionsToReceiver, CasterDownForFourReconnectDelaysIsReconnectedWithinTheAttempts) {
+    // The program's own limit (10) with a reconnect delay of a second instead of five (a
+    // setting of the client; what a worker that ended by itself leaves behind has a unit test
+    // of its own): four seconds of outage take three or four failed attempts.
     ASSERT_NO_FATAL_FAILURE(StartCaster(600, 300));
     ASSERT_NO_FATAL_FAILURE(Launch(Settings(casterPort_)));
+    Client().ReconnectIntervalMs = 1000;
     FNav->bRealtime->click();
     ASSERT_TRUE(FNav->RealtimeRunning());
     ASSERT_TRUE(WaitFor([&] { return ChunksIn(atReceiver_).size() >= 5; }, 60000));
@@ -239,7 +244,7 @@ TEST_F(CorrectionsToReceiver, CasterDownForTwentySecondsIsReconnectedWithinTheAt
     StopProcess(caster_);
     const auto down = Clock::now();
     ASSERT_TRUE(WaitFor([&] { return HasLog("Reconnect attempt 1/10"); }, 30000));
-    ASSERT_TRUE(WaitFor([&] { return Clock::now() - down >= std::chrono::seconds(20); }, 30000));
+    ASSERT_TRUE(WaitFor([&] { return Clock::now() - down >= std::chrono::seconds(4); }, 30000));
     const int failedWhileDown = CountLog("Failed to connect to 127.0.0.1");
     EXPECT_GE(failedWhileDown, 2) << "the retries went on while the caster was down";
     const size_t beforeRestart = AtReceiver().size();
@@ -259,6 +264,77 @@ TEST_F(CorrectionsToReceiver, CasterDownForTwentySecondsIsReconnectedWithinTheAt
     ASSERT_NO_FATAL_FAILURE(DisconnectAndSettle());
     ExpectEveryByteAccountedFor();
     EXPECT_GE(ChunksIn(atReceiver_).size(), 10u);
+}
+
+TEST_F(CorrectionsToReceiver, ACasterThatComesUpLateIsReachedByTheStartUpConnection) {
+    // The laptop starts before its mobile link: nobody answers on the caster's port yet.
+    casterPort_ = FreeLocalPort();
+    ASSERT_NO_FATAL_FAILURE(Launch(Settings(casterPort_)));
+    // The reconnect delay is a setting of the client; half a second proves what five do. Set
+    // before the start-up connection, 500 ms away.
+    Client().ReconnectIntervalMs = 500;
+    FNav->bRealtime->click();
+    ASSERT_TRUE(FNav->RealtimeRunning()) << MessageSink::RecordedTexts().join('|').toStdString();
+    ASSERT_TRUE(WaitFor([&] { return HasLog("Failed to connect to 127.0.0.1"); }, 30000))
+        << frmNTRIPSettings->LogLines().join('\n').toStdString();
+    ASSERT_TRUE(WaitFor([&] { return HasLog("Reconnect attempt 1/10"); }, 30000)) << "the start-up connection is retried";
+
+    feeder_ = std::make_unique<StreamFeeder>([](uint32_t i) { return Chunk(i, 300); }, 150, 200u);
+    ASSERT_TRUE(StartStr2strRelay(caster_, feeder_->Port(), casterPort_));
+    ASSERT_TRUE(WaitFor([&] { return ChunksIn(atReceiver_).size() >= 5; }, 60000))
+        << atReceiver_.size() << " bytes at the receiver\n" << frmNTRIPSettings->LogLines().join('\n').toStdString();
+    EXPECT_EQ(Client().ReconnectAttempts(), 0) << "reset by the accepted stream";
+    EXPECT_EQ(frmNTRIPSettings->windowTitle(), "Norvik NTRIP Client - Receiving Data");
+    EXPECT_FALSE(frmNTRIPSettings->CorrectionsGivenUp);
+    ASSERT_NO_FATAL_FAILURE(DisconnectAndSettle());
+    ExpectEveryByteAccountedFor();
+    FNav->bRealtime->click();
+    CloseProgram();
+    EXPECT_FALSE(EventsLog().contains("NTRIP: no corrections")) << EventsLog().toStdString();
+}
+
+TEST_F(CorrectionsToReceiver, AGiveUpIsToldOnceInTheEventsLogAndTheStatusLineAndConnectTriesAgain) {
+    casterPort_ = FreeLocalPort();
+    ASSERT_NO_FATAL_FAILURE(Launch(Settings(casterPort_)));
+    Client().ReconnectIntervalMs = 100;
+    Client().MaxReconnectAttempts = 3;
+    FNav->bRealtime->click();
+    ASSERT_TRUE(FNav->RealtimeRunning()) << MessageSink::RecordedTexts().join('|').toStdString();
+    // The receiver has a fix, so the status line is drawn.
+    QElapsedTimer sinceFix;
+    const auto fixes = [&] {
+        if (sinceFix.isValid() && sinceFix.elapsed() < 200) return;
+        sinceFix.start();
+        receiver_->Write(BuildGgaReportNow(41.0, 29.0, 10.0) + "\r\n");
+    };
+    const QByteArray told = "NTRIP: no corrections - gave up after 3 reconnect attempts (Failed to connect to 127.0.0.1)";
+    ASSERT_TRUE(WaitFor([&] {
+        fixes();
+        return EventsLog().contains(told) && StatusLineText.find(" | NO CORRECTIONS") != std::string::npos;
+    }, 30000)) << StatusLineText << "\n" << EventsLog().toStdString();
+    QTest::qWait(1000);  // ten reconnect delays: nothing more is tried, nothing more is told
+    EXPECT_EQ(EventsLog().count(told), 1) << EventsLog().toStdString();
+    EXPECT_EQ(CountLog("Reconnect attempt 4/3"), 0);
+    EXPECT_EQ(CountLog("Failed to connect to 127.0.0.1"), 4) << "the start-up connection and three retries";
+    EXPECT_EQ(frmNTRIPSettings->windowTitle(), "Norvik NTRIP Client - No Corrections");
+
+    // The surveyor presses Connect with the caster still down; it comes up a little later.
+    Client().ReconnectIntervalMs = 500;
+    Client().MaxReconnectAttempts = 10;
+    frmNTRIPSettings->btnConnect->click();
+    ASSERT_TRUE(WaitFor([&] { return CountLog("Failed to connect to 127.0.0.1") >= 5; }, 30000));
+    ASSERT_TRUE(WaitFor([&] { return Client().ReconnectPending() || Client().State() == 1; }, 30000))
+        << "the Connect press is retried";
+    feeder_ = std::make_unique<StreamFeeder>([](uint32_t i) { return Chunk(i, 300); }, 150, 200u);
+    ASSERT_TRUE(StartStr2strRelay(caster_, feeder_->Port(), casterPort_));
+    ASSERT_TRUE(WaitFor([&] {
+        fixes();
+        return ChunksIn(atReceiver_).size() >= 5 && StatusLineText.find("NO CORRECTIONS") == std::string::npos;
+    }, 60000)) << StatusLineText;
+    EXPECT_FALSE(frmNTRIPSettings->CorrectionsGivenUp);
+    EXPECT_EQ(EventsLog().count(told), 1) << "told once";
+    ASSERT_NO_FATAL_FAILURE(DisconnectAndSettle());
+    FNav->bRealtime->click();
 }
 
 // The 401 answer needs no real caster, only the answer: the scripted one says it every time.
