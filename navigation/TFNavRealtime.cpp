@@ -23,6 +23,7 @@
 #include "gnss/GpsUdpInput.h"
 #include "gnss/SensorForward.h"
 #include "gnss/TFGPS.h"
+#include "navigation/DepthSentenceParser.h"
 #include "navigation/SensorLogSet.h"
 #include "tools/SensorLogNames.h"
 #include "navigation/MapDrawing.h"
@@ -107,6 +108,7 @@ bool TFNav::StartRealtime() {
             if (!ZSENSOR->Active())
                 throw StartFailure("ZSENSOR Open failed on " + port + ": " + ZSENSOR->LastError().toStdString());
             AddMessage(QStringLiteral("ZSENSOR Open called on port: %1").arg(QString::fromStdString(port)), false);
+            SetSounderPatternForStart();
             tEchogram.start();
             SounderOpenTick = OpenTick();
             SounderTimeoutReported = false;
@@ -186,6 +188,29 @@ bool TFNav::StartRealtime() {
     // The map is drawn before the own receiver's first sentence (extra boats, depths).
     tMapQuiet.start();
     return true;
+}
+
+void TFNav::SetSounderPatternForStart() {
+    // Sounder lines are read with the pattern the settings window shows. One that cannot read
+    // its format's values would make every line corrupt: the format's own takes its place in
+    // the field, and the user hears of it. Either way the message window says what is used.
+    if (FGPS == nullptr) return;
+    const QString format = FGPS->cSBESMessage->currentText();
+    const QString shown = FGPS->eSBESFormat->text();
+    const std::string use = nvs::DepthSentenceParser::PatternInUse(format.toStdString(), shown.toStdString());
+    if (use != shown.toStdString()) {
+        const QString own = QString::fromStdString(use);
+        FGPS->eSBESFormat->setText(own);
+        const QString text = QStringLiteral("The sounder pattern \"%1\" cannot read the values of the format %2; the "
+                                            "format's own pattern \"%3\" is used.")
+                                 .arg(shown, format, own);
+        AddMessage(text, true);
+        LogEvent(text.toStdString());
+        nvs::MessageSink::Notify(text, nvs::MessageKind::Warning);
+    }
+    AddMessage(QStringLiteral("Sounder lines are read as %1 with the pattern \"%2\".")
+                   .arg(format, FGPS->eSBESFormat->text()),
+               false);
 }
 
 void TFNav::RollBack() {
