@@ -4,7 +4,8 @@
 // in use), one GNSS log per sensor point, the forwarding socket or port, the UDP input and the
 // extra boats. Every open is checked: the first that fails is reported with its reason and
 // everything opened before it is closed again, so realtime is either running with all its
-// parts or stopped with none. Stop closes everything and leaves every handle at -1 / null.
+// parts or stopped with none. Forwarding is the exception: a side output that cannot open is
+// reported and the survey starts without it. Stop closes everything and leaves every handle at -1 / null.
 #include <algorithm>
 #include <QFontMetrics>
 #include <QStatusBar>
@@ -138,9 +139,19 @@ bool TFNav::StartRealtime() {
         nvs::ApplyForwardControls(fc);
         nvs::CloseSensorForward();
         if (nvs::SensorForwardEnabled) {
+            // Forwarding is a side output: one that cannot open is reported and the survey
+            // starts without it (nothing is sent until the next Start).
             const std::string why = nvs::OpenSensorForward();
-            if (!why.empty()) throw StartFailure((nvs::SensorForwardUseUdp ? "UDP forwarding: " : "Serial forwarding: ") + why);
-            if (nvs::SensorForwardUseUdp)
+            if (!why.empty()) {
+                const QString text = QStringLiteral("%1 forwarding not started: %2 Realtime runs without it.")
+                                         .arg(QLatin1String(nvs::SensorForwardUseUdp ? "UDP" : "Serial"),
+                                              QString::fromStdString(why));
+                nvs::CloseSensorForward();
+                nvs::LastEventMessage = text.toStdString();
+                AddMessage(text, true);
+                LogEvent(text.toStdString());
+                nvs::MessageSink::Notify(text, nvs::MessageKind::Warning);
+            } else if (nvs::SensorForwardUseUdp)
                 LogEvent("UDP forwarding started: " + nvs::SensorForwardUdpIp + ":" + std::to_string(nvs::SensorForwardUdpPort));
             else
                 LogEvent("Serial forwarding started: " + nvs::SensorForwardSerialPort + " @ " +
