@@ -68,6 +68,45 @@ MadeCount CountMade(const DxfDrawing& drawing) {
     return n;
 }
 
+// What the import leaves out of the drawing, in one message ("" when it takes everything).
+// A block inserted many times leaves its other entities out as many times.
+std::string LeftOutMessage(const DxfDrawing& drawing, const std::string& fileName) {
+    std::unordered_map<std::string_view, const DxfBlockDef*> blocks;
+    for (const DxfBlockDef& b : drawing.blocks) blocks.emplace(b.name, &b);
+    DxfKindCount inBlocks;
+    long long missingBlocks = 0;
+    for (const DxfEntity& e : drawing.entities) {
+        if (e.kind != DxfEntityKind::Insert) continue;
+        const auto found = blocks.find(e.text);
+        if (found == blocks.end())
+            ++missingBlocks;
+        else
+            inBlocks.Add(found->second->otherEntities, 1);
+    }
+    const DxfLeftOut& out = drawing.leftOut;
+    if (out.kinds.Empty() && out.bulges == 0 && inBlocks.Empty() && missingBlocks == 0) return {};
+    const auto list = [](const DxfKindCount& kinds) {
+        std::string text;
+        for (const auto& [kind, n] : kinds.counts) text += (text.empty() ? "" : ", ") + std::to_string(n) + " " + kind;
+        return text;
+    };
+    const size_t slash = fileName.find_last_of('/');
+    std::string text = "Not all of " + (slash == std::string::npos ? fileName : fileName.substr(slash + 1)) +
+                       " is shown on the map:";
+    if (!out.kinds.Empty())
+        text += "\n- " + std::to_string(out.kinds.Total()) + " entities of kinds the import does not read (" +
+                list(out.kinds) + ")";
+    if (out.bulges > 0)
+        text += "\n- " + std::to_string(out.bulges) +
+                " polyline vertices with a bulge: the arc to the next vertex is drawn as a straight line";
+    if (!inBlocks.Empty())
+        text += "\n- " + std::to_string(inBlocks.Total()) + " entities inside inserted blocks (" + list(inBlocks) +
+                "): only a block's lines are drawn";
+    if (missingBlocks > 0)
+        text += "\n- " + std::to_string(missingBlocks) + " inserts of a block the file does not define";
+    return text;
+}
+
 const TNDxfBlock* FindIn(const std::vector<std::unique_ptr<TNDxfBlock>>& blocks, const std::string& name) {
     for (const auto& b : blocks)
         if (b->Name == name) return b.get();
@@ -151,6 +190,7 @@ bool DxfImporter::ImportDXF(CanvasModel& canvas, const std::string& fileName) {
     std::vector<Made> made;
     std::vector<std::unique_ptr<TNDxfBlock>> blocks;
     int fileLayerColour = -1;
+    std::string leftOut;
     try {
         DxfDrawing drawing;
         {
@@ -186,6 +226,7 @@ bool DxfImporter::ImportDXF(CanvasModel& canvas, const std::string& fileName) {
                               MessageKind::Error);
             return false;
         }
+        leftOut = LeftOutMessage(drawing, fileName);
         blocks = MakeBlocks(drawing.blocks);
         made.reserve(drawing.entities.size());
         int diagnostics = 0;
@@ -205,8 +246,15 @@ bool DxfImporter::ImportDXF(CanvasModel& canvas, const std::string& fileName) {
                           MessageKind::Error);
         return false;
     }
+    // Said once the import is done, with or without shapes made.
+    const auto tellLeftOut = [&leftOut] {
+        if (!leftOut.empty()) MessageSink::Show(QString::fromStdString(leftOut), MessageKind::Warning);
+    };
     // Nothing to show: the layer and its earlier import stay as they were.
-    if (made.empty()) return false;
+    if (made.empty()) {
+        tellLeftOut();
+        return false;
+    }
 
     const std::string layerName = ImportLayerName(fileName);
     if (canvas.FindLayer(layerName) >= 0) canvas.DeleteLayerShapes(canvas.FindLayer(layerName));
@@ -232,6 +280,7 @@ bool DxfImporter::ImportDXF(CanvasModel& canvas, const std::string& fileName) {
     canvas.ZoomExtents();
     canvas.Dirty = true;
     canvas.Invalidate();
+    tellLeftOut();
     return true;
 }
 

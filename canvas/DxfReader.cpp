@@ -231,7 +231,14 @@ DxfEntity Base(DxfEntityKind kind, const std::vector<Pair>& body) {
     return e;
 }
 
-void ReadEntity(std::string_view type, const std::vector<Pair>& body, std::deque<DxfEntity>& out) {
+// Records that belong to another (a polyline's vertices and its end, a block's end) or that
+// are no drawing (a paper-space viewport): never counted as left out.
+bool Structural(std::string_view type) {
+    return type == "VERTEX" || type == "SEQEND" || type == "ENDBLK" || type == "BLOCK" || type == "VIEWPORT";
+}
+
+void ReadEntity(std::string_view type, const std::vector<Pair>& body, std::deque<DxfEntity>& out,
+                DxfLeftOut& leftOut) {
     if (type == "LINE") {
         DxfEntity e = Base(DxfEntityKind::Line, body);
         e.g[0] = RealOf(body, 10, 0);
@@ -316,6 +323,7 @@ void ReadEntity(std::string_view type, const std::vector<Pair>& body, std::deque
         }
         if (e.vertices.size() < 2) return;
         e.closed = (IntOf(body, 70, 0) & 1) != 0;
+        for (const Pair& p : body) leftOut.bulges += p.code == 42 && Real(p.value) != 0.0;
         out.push_back(std::move(e));
     } else if (type == "TEXT" || type == "MTEXT") {
         const std::string_view raw = Find(body, 1);
@@ -336,12 +344,31 @@ void ReadEntity(std::string_view type, const std::vector<Pair>& body, std::deque
         e.scaleY = RealOf(body, 42, 1.0);
         e.angle = RealOf(body, 50, 0);
         out.push_back(std::move(e));
+    } else if (!Structural(type)) {
+        leftOut.kinds.Add(type);
     }
 }
 
 enum class Section { None, Tables, Blocks, Entities, Other };
 
 }  // namespace
+
+void DxfKindCount::Add(std::string_view kind, long long n) {
+    if (n <= 0) return;
+    std::string name(kind.substr(0, kLongestName));
+    if (counts.size() >= kMostKinds && counts.find(name) == counts.end()) name = "other";
+    counts[name] += n;
+}
+
+void DxfKindCount::Add(const DxfKindCount& other, long long times) {
+    for (const auto& [kind, n] : other.counts) Add(kind, n * times);
+}
+
+long long DxfKindCount::Total() const {
+    long long total = 0;
+    for (const auto& entry : counts) total += entry.second;
+    return total;
+}
 
 std::string_view TrimDxfLine(std::string_view s) {
     auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r'; };
@@ -371,26 +398,46 @@ int AciToColor(int index) {
 }
 
 std::string StripMTextCodes(std::string_view t) {
-    static constexpr std::string_view codes = "ACFHKLOPQSTWfp";
+    // Codes that carry an argument, which runs up to and including a ";" (or a blank).
+    static constexpr std::string_view withArgument = "ACFHQSTWfp";
+    // Switches without an argument: under-, over- and strike-through lines on and off.
+    static constexpr std::string_view switches = "LlOoKk";
     std::string out;
     out.reserve(t.size());
+    // A paragraph break, "\P", separates words: a text shape holds one line, so it becomes
+    // one blank between them (none at either end, and never two in a row).
+    bool pendingBreak = false;
+    const auto put = [&](char c) {
+        if (pendingBreak && !out.empty() && out.back() != ' ' && c != ' ') out += ' ';
+        pendingBreak = false;
+        out += c;
+    };
     size_t i = 0;
     while (i < t.size()) {
         if (t[i] == '\\' && i + 1 < t.size()) {
             const char n = t[i + 1];
             if (n == '\\') {
-                out += '\\';
+                put('\\');
                 i += 2;
                 continue;
             }
-            if (codes.find(n) != std::string_view::npos) {
+            if (n == 'P') {
+                pendingBreak = true;
+                i += 2;
+                continue;
+            }
+            if (switches.find(n) != std::string_view::npos) {
+                i += 2;
+                continue;
+            }
+            if (withArgument.find(n) != std::string_view::npos) {
                 i += 2;
                 while (i < t.size() && t[i] != ';' && t[i] != ' ') ++i;
                 if (i < t.size()) ++i;
                 continue;
             }
         }
-        out += t[i++];
+        put(t[i++]);
     }
     return out;
 }
@@ -405,9 +452,14 @@ DxfDrawing DxfReader::Read(std::string_view bytes) {
     std::optional<DxfBlockDef> block;
     std::optional<DxfEntity> polyline;  // a POLYLINE collecting its VERTEX records
 
+    long long polylineBulges = 0;  // of the polyline being collected
     auto endPolyline = [&] {
-        if (polyline && polyline->vertices.size() >= 2) d.entities.push_back(std::move(*polyline));
+        if (polyline && polyline->vertices.size() >= 2) {
+            d.entities.push_back(std::move(*polyline));
+            d.leftOut.bulges += polylineBulges;
+        }
         polyline.reset();
+        polylineBulges = 0;
     };
 
     while (records.Next(type, body)) {
@@ -465,6 +517,8 @@ DxfDrawing DxfReader::Read(std::string_view bytes) {
                 } else if (type == "ENDBLK" && block) {
                     d.blocks.push_back(std::move(*block));
                     block.reset();
+                } else if (block && !Structural(type)) {
+                    block->otherEntities.Add(type);
                 }
                 break;
             case Section::Entities:
@@ -473,6 +527,7 @@ DxfDrawing DxfReader::Read(std::string_view bytes) {
                     const int flags = IntOf(body, 70, 0);
                     if ((flags & 128) && !(flags & 64)) break;
                     polyline->vertices.push_back({RealOf(body, 10, 0), RealOf(body, 20, 0)});
+                    polylineBulges += RealOf(body, 42, 0) != 0.0;
                     break;
                 }
                 endPolyline();
@@ -480,7 +535,7 @@ DxfDrawing DxfReader::Read(std::string_view bytes) {
                     polyline = Base(DxfEntityKind::Polyline, body);
                     polyline->closed = (IntOf(body, 70, 0) & 1) != 0;
                 } else {
-                    ReadEntity(type, body, d.entities);
+                    ReadEntity(type, body, d.entities, d.leftOut);
                 }
                 break;
             default:

@@ -8,12 +8,14 @@
 // section (the colour of the last one with a colour); the BLOCK definitions of the first
 // BLOCKS section with their LINEs; and the entities of the first ENTITIES section: LINE,
 // CIRCLE, ARC, ELLIPSE, SOLID, TRACE, POINT, SPLINE, LWPOLYLINE, POLYLINE with its VERTEXes,
-// TEXT, MTEXT and INSERT. Everything else is skipped; a bad number reads as atof/atoi would.
+// TEXT, MTEXT and INSERT. Everything else is skipped and counted (DxfLeftOut), so the user
+// can be told what the map does not show; a bad number reads as atof/atoi would.
 //
 // Texts come back as UTF-8: files of release 2007 and later are UTF-8; older ones are read in
 // the code page $DWGCODEPAGE names (Windows-1254 when it names none we know, or when the file
 // has none and is not valid UTF-8), and \U+XXXX escapes become their characters.
 #include <deque>
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -28,10 +30,30 @@ struct DxfSegment {
     double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
 };
 
+// Entity types, by name, with how many of each. Names come from the file: at most
+// kMostKinds different ones are kept (each cut to kLongestName bytes), the rest are counted
+// under "other".
+struct DxfKindCount {
+    static constexpr size_t kMostKinds = 16;
+    static constexpr size_t kLongestName = 32;
+    std::map<std::string, long long> counts;
+    void Add(std::string_view kind, long long n = 1);
+    void Add(const DxfKindCount& other, long long times);
+    long long Total() const;
+    bool Empty() const { return counts.empty(); }
+};
+
 struct DxfBlockDef {
     std::string name;
     double baseX = 0, baseY = 0;
     std::vector<DxfSegment> lines;
+    DxfKindCount otherEntities;  // what the block holds besides lines: an insert draws none of it
+};
+
+// What the drawing holds that the import does not take.
+struct DxfLeftOut {
+    DxfKindCount kinds;   // entities of types the import does not read
+    long long bulges = 0;  // polyline vertices with a bulge: the arc to the next is drawn straight
 };
 
 enum class DxfEntityKind { Line, Circle, Polyline, Point, Text, Insert };
@@ -59,6 +81,7 @@ struct DxfDrawing {
     std::string codePage;      // $DWGCODEPAGE
     std::vector<DxfBlockDef> blocks;
     std::deque<DxfEntity> entities;  // grows without moving what it holds
+    DxfLeftOut leftOut;
 };
 
 class DxfReader {
@@ -71,8 +94,9 @@ std::string_view TrimDxfLine(std::string_view line);
 // The AutoCAD colour index to 0x00BBGGRR; -1 for 0 (by block), 256 (by layer) and anything
 // out of range.
 int AciToColor(int index);
-// Removes MTEXT inline formatting: "\" and one of A C F H K L O P Q S T W f p, with what
-// follows up to and including the first ";" or blank; "\\" gives one backslash.
+// Removes MTEXT inline formatting: "\" and one of A C F H Q S T W f p, with what follows up
+// to and including the first ";" or blank; the switches "\L" "\l" "\O" "\o" "\K" "\k"
+// alone; a paragraph break "\P" becomes one blank between words; "\\" gives one backslash.
 std::string StripMTextCodes(std::string_view text);
 
 }  // namespace nvs

@@ -1,6 +1,7 @@
 // XYZ point-list reader: any bytes give finite points off (0, 0), a first bad line only
-// when there are bad lines, and never more points and bad lines than the quick count of the
-// lines that may hold a point (the room the reader reads them into).
+// when there are bad lines, never more points than the quick count of the lines that may hold
+// a point (the room the reader reads them into), and never more points, bad lines and points
+// at (0, 0) than the text has lines.
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -16,8 +17,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (p.easting == 0 && p.northing == 0) std::abort();
     }
     if ((r.badLines == 0) != (r.firstBadLine == 0)) std::abort();
-    if (r.points.size() + r.badLines > size) std::abort();
-    if (r.points.size() + r.badLines > nvs::XyzReader::MostPoints(std::string_view(reinterpret_cast<const char*>(data), size)))
+    if (r.points.size() + r.badLines + r.zeroPoints > size) std::abort();
+    if (r.firstBadLine > size) std::abort();
+    if (r.points.size() + r.zeroPoints > nvs::XyzReader::MostPoints(std::string_view(reinterpret_cast<const char*>(data), size)))
         std::abort();
     return 0;
 }

@@ -7,6 +7,8 @@
 #include "foundation/SettingsFile.h"
 #include "gnss/SettingsWindowLinks.h"
 #include "gnss/TFGPS.h"
+#include "platform/MessageSink.h"
+#include "platform/ScanPattern.h"
 
 namespace {
 constexpr const char* kReceiver = "GPS1 COMUNICATION SETTINGS";
@@ -27,13 +29,26 @@ struct Format {
     const char* item;
     const char* pattern;
     bool lowFrequencyRow;
+    int values;  // the numbers the depth handler needs from each line of the format
 };
 constexpr Format kFormats[] = {
-    {"Norvik SMT", "%*8s,%lf,%lf", false},          {"NMEA DPT", "%*6s,%lf", false},
-    {"NMEA DBT", "%*6s,%*lf,%*1s,%lf", false},      {"Norvik XDR HI", "%*8s,%lf", false},
-    {"Norvik XDR LO", "%*8s,%*lf,%*8s,%lf", true},  {"Norvik XDR H/L", "%*8s,%lf,%*8s,%lf", true},
-    {"ODC HI", "%*42s,%lf", false},
+    {"Norvik SMT", "%*8s,%lf,%lf", false, 2},          {"NMEA DPT", "%*6s,%lf", false, 1},
+    {"NMEA DBT", "%*6s,%*lf,%*1s,%lf", false, 1},      {"Norvik XDR HI", "%*8s,%lf", false, 1},
+    {"Norvik XDR LO", "%*8s,%*lf,%*8s,%lf", true, 1},  {"Norvik XDR H/L", "%*8s,%lf,%*8s,%lf", true, 2},
+    {"ODC HI", "%*42s,%lf", false, 1},
 };
+
+const Format* FindFormat(const QString& item) {
+    for (const Format& f : kFormats)
+        if (item == QLatin1String(f.item)) return &f;
+    return nullptr;
+}
+
+// A pattern fits its format when the depth handler can read the format's values with it.
+bool Fits(const Format& f, const QString& pattern) {
+    const nvs::ScanPattern compiled(pattern.toStdString());
+    return compiled.Valid() && compiled.Assignments() == f.values;
+}
 
 QStringList Range(int from, int to, const char* prefix = "") {
     QStringList l;
@@ -149,7 +164,24 @@ void TFGPS::ReadPortSections() {
             QString::fromStdString(ini.ReadString(kSounder, i == 0 ? kSounderPortKey : kKeys[i], "")));
     SensorEnabled->setChecked(ReadFlag(kSounder, "Sensor Enabled     ", true));
     cSBESMessage->setCurrentText(QString::fromStdString(ini.ReadString(kSounder, "cSBESMessage", "Norvik SMT")));
-    eSBESFormat->setText(QString::fromStdString(ini.ReadString(kSounder, "eSBESFormat", "%*8s,%lf")));
+    // Without a stored pattern the format's own is shown; a stored one that cannot read the
+    // format's values would make every line of the sounder corrupt, so it gives way to the
+    // format's own, and the user is told.
+    const Format* format = FindFormat(cSBESMessage->currentText());
+    const bool stored = ini.ValueExists(kSounder, "eSBESFormat");
+    const QString pattern = QString::fromStdString(ini.ReadString(kSounder, "eSBESFormat", ""));
+    if (format != nullptr && (!stored || !Fits(*format, pattern))) {
+        eSBESFormat->setText(QString::fromLatin1(format->pattern));
+        if (stored)
+            nvs::MessageSink::Notify(
+                QStringLiteral("The stored sounder pattern \"%1\" cannot read the %2 value(s) of the format %3; the "
+                               "format's own pattern \"%4\" is used instead. Save the settings to keep it.")
+                    .arg(pattern, QString::number(format->values), QLatin1String(format->item),
+                         QLatin1String(format->pattern)),
+                nvs::MessageKind::Warning);
+    } else {
+        eSBESFormat->setText(stored ? pattern : QStringLiteral("%*8s,%lf"));
+    }
     GyroEnabled->setChecked(ReadFlag("GYRO", "Gyro Enabled     ", true));
 }
 

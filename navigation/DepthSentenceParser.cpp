@@ -36,14 +36,34 @@ bool DepthSentenceParser::HasLowDepth(std::string_view name) {
     return name == "Norvik XDR LO" || name == "Norvik XDR H/L";
 }
 
+bool DepthSentenceParser::PatternFits(std::string_view formatName, std::string_view pattern) {
+    const SounderFormat* format = FindFormat(formatName);
+    if (!format) return true;
+    const ScanPattern compiled(pattern);
+    return compiled.Valid() && compiled.Assignments() == format->required;
+}
+
+std::string DepthSentenceParser::PatternInUse(std::string_view formatName, std::string_view pattern) {
+    const std::string_view own = DefaultPattern(formatName);
+    if (own.empty() || PatternFits(formatName, pattern)) return std::string(pattern);
+    return std::string(own);
+}
+
 DepthSentenceParser::Result DepthSentenceParser::Parse(std::string_view formatName,
                                                        std::string_view pattern,
                                                        std::string_view line) {
     Result result;
     const SounderFormat* format = FindFormat(formatName);
-    if (!format) return result;
+    if (!format) {
+        result.reason = "\"" + std::string(formatName) + "\" is none of the sounder formats.";
+        return result;
+    }
     for (std::string_view marker : format->markers)
-        if (line.find(marker) == std::string_view::npos) return result;
+        if (line.find(marker) == std::string_view::npos) {
+            result.reason = "The line does not hold \"" + std::string(marker) + "\", the mark of the format " +
+                            std::string(format->name) + ".";
+            return result;
+        }
 
     result.outcome = Outcome::Corrupt;
     // A sentence that carries a checksum and fails it was damaged on the way: none of its

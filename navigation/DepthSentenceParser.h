@@ -46,7 +46,7 @@ public:
         double battery = 0.0;
         bool hasBattery = false;  // a parsed "Norvik SMT" line
         int valuesRead = -1;      // ScanPattern's count (-1: the line ended first)
-        std::string reason;       // why a line is Corrupt
+        std::string reason;       // why a line is Corrupt or Ignored
     };
 
     static const std::vector<SounderFormat>& Formats();
@@ -55,6 +55,13 @@ public:
     static std::string_view DefaultPattern(std::string_view name);
     // Formats whose low-frequency depth is shown ("Norvik XDR LO", "Norvik XDR H/L").
     static bool HasLowDepth(std::string_view name);
+    // True when the pattern can read the format's values: it is one this reader accepts and
+    // assigns exactly the number of values the format requires. An unknown format name
+    // has no values to fit: any pattern fits it.
+    static bool PatternFits(std::string_view formatName, std::string_view pattern);
+    // The pattern to use with the format: the given one when it fits, else the format's own
+    // (the given one when the format has none of its own, as "OTHER").
+    static std::string PatternInUse(std::string_view formatName, std::string_view pattern);
 
     // Reads a trimmed line. The compiled pattern is kept while the pattern text stays the same.
     Result Parse(std::string_view formatName, std::string_view pattern, std::string_view line);

@@ -101,6 +101,8 @@ void RealtimeDepth::Start(bool sounderEnabled) {
         fRealtime->DepthFrameLo->hide();
     }
     beyondProfileWarned_ = false;
+    refusedSince_.reset();
+    refusalReported_ = false;
     running_ = true;
 }
 
@@ -173,8 +175,12 @@ void RealtimeDepth::OnSounderLine(const std::string& line) {
     const std::vector<double>* column = fSVP != nullptr ? fSVP->ProfileInUse() : nullptr;
 
     // The line read with the chosen sounder format's pattern.
-    DepthSentenceParser::Result parsed = parser_.Parse(format, CurrentPattern(), line);
-    if (parsed.outcome == DepthSentenceParser::Outcome::Ignored) return;
+    const std::string pattern = CurrentPattern();
+    DepthSentenceParser::Result parsed = parser_.Parse(format, pattern, line);
+    if (parsed.outcome == DepthSentenceParser::Outcome::Ignored) {
+        NoteRefusal(line, format, pattern, parsed.reason);
+        return;
+    }
     // Sound velocity and transducer draft applied. A depth no ocean has (or one that
     // overflows when corrected) is no sounding: the line is corrupt and none of its numbers
     // reaches a row.
@@ -187,6 +193,11 @@ void RealtimeDepth::OnSounderLine(const std::string& line) {
             parsed.reason = "The depth lies beyond any ocean.";
         }
     }
+
+    if (parsed.outcome == DepthSentenceParser::Outcome::Parsed)
+        refusedSince_.reset();
+    else
+        NoteRefusal(line, format, pattern, parsed.reason);
 
     double rowVelocity = offsets.soundVelocity;
     if (parsed.outcome == DepthSentenceParser::Outcome::Parsed) {
@@ -230,6 +241,32 @@ void RealtimeDepth::OnSounderLine(const std::string& line) {
     }
     // Survey CSV and XYZ rows (a corrupt line keeps its CSV row with zero depths).
     WriteSurvey(parsed, format, rowVelocity, offsets, position);
+}
+
+void RealtimeDepth::NoteRefusal(const std::string& line, const std::string& format, const std::string& pattern,
+                                const std::string& reason) {
+    // A sounder whose every line is refused gives no depth at all, while the lines keep the
+    // silence watchdog content: said once, with what it sends and how it is read, when no
+    // line has been read for a while. A line read again clears it.
+    const std::int64_t now = Now();
+    if (!refusedSince_) {
+        refusedSince_ = now;
+        refusedLines_ = 0;
+        refusalReported_ = false;
+        refusedExample_ = line;
+        refusedReason_ = reason;
+    }
+    ++refusedLines_;
+    if (refusalReported_ || refusedLines_ < 2 || now - *refusedSince_ < kRefusedReportMs) return;
+    refusalReported_ = true;
+    std::string example = refusedExample_;
+    if (example.size() > kExampleChars) example = example.substr(0, kExampleChars) + "...";
+    const std::string text = "No sounder line has been read for " + std::to_string((now - *refusedSince_) / 1000) +
+                             " s: " + std::to_string(refusedLines_) + " lines did not fit the format " + format +
+                             " with the pattern \"" + pattern + "\". Example line: \"" + example + "\" (" +
+                             refusedReason_ + ") Check the sounder format in the settings.";
+    Report(text);
+    WarnLater(QString::fromLatin1(text.data(), static_cast<int>(text.size())));
 }
 
 void RealtimeDepth::WriteSurvey(const DepthSentenceParser::Result& parsed, const std::string& format,

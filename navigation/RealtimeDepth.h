@@ -62,6 +62,10 @@ public:
     static constexpr const char* kNoDepthText = "--.--";
     // Sound velocities of real water. A number outside (a velocity of "14" half typed on the
     // way to 1450) is never applied: the last velocity within is kept.
+    // Sounder lines all refused (no line read with the format) for this long are reported
+    // once, with an example line cut to kExampleChars.
+    static constexpr std::int64_t kRefusedReportMs = 5000;
+    static constexpr std::size_t kExampleChars = 120;
     static constexpr double kLowestVelocity = 1300.0, kHighestVelocity = 1800.0;  // m/s
 
     explicit RealtimeDepth(QObject* parent = nullptr);
@@ -140,6 +144,8 @@ private:
                      double rowVelocity, const TOffsets::OffsetValues& offsets,
                      const PositionSnapshot& position);
     void WarnLater(const QString& text);
+    void NoteRefusal(const std::string& line, const std::string& format, const std::string& pattern,
+                     const std::string& reason);
 
     DepthSentenceParser parser_;
     std::unique_ptr<SurveyFileWriter> writer_;
@@ -162,6 +168,12 @@ private:
     double depthAlertLevel_ = 0.5;
     std::optional<unsigned> mapBackground_;
     bool beyondProfileWarned_ = false;
+    // The present run of refused sounder lines: since when, how many, the first of them.
+    std::optional<std::int64_t> refusedSince_;
+    std::int64_t refusedLines_ = 0;
+    bool refusalReported_ = false;
+    std::string refusedExample_;
+    std::string refusedReason_;
     std::int64_t csvRows_ = 0;
     std::int64_t xyzRows_ = 0;
 };

@@ -1,5 +1,6 @@
 #include "navigation/RealtimeInputs.h"
 
+#include "navigation/DepthSentenceParser.h"
 #include "platform/IniFile.h"
 
 namespace nvs {
@@ -34,7 +35,10 @@ RealtimeInputs RealtimeInputs::FromSettings(const IniFile& ini) {
     in.sounderPort = ReadPort(ini, "SENSOR COMUNICATION SETTINGS", in.sounderPort);
     in.sounderEnabled = ini.ReadBool("SENSOR COMUNICATION SETTINGS", "Sensor Enabled", true);
     in.sounderFormat = ini.ReadString("SENSOR COMUNICATION SETTINGS", "cSBESMessage", "Norvik SMT");
-    in.sounderPattern = ini.ReadString("SENSOR COMUNICATION SETTINGS", "eSBESFormat", "%*8s,%lf");
+    // A missing or misfit pattern is the format's own, as the settings window shows it.
+    in.sounderPattern = DepthSentenceParser::PatternInUse(
+        in.sounderFormat, ini.ReadString("SENSOR COMUNICATION SETTINGS", "eSBESFormat",
+                                         std::string(DepthSentenceParser::DefaultPattern(in.sounderFormat))));
     in.gyroEnabled = ini.ReadBool("GYRO", "Gyro Enabled", true);
 
     const char* g = "GEODETIC_PARAMETERS";

@@ -449,6 +449,7 @@ private:
     // Start and stop, with everything opened by a failed start closed again.
     bool StartRealtime();
     void StopRealtime();
+    void SetSounderPatternForStart();
     void RollBack();
     void StopUdpInput();
     void ReportProblem(const QString& key, const QString& text);

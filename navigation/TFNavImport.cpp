@@ -64,6 +64,25 @@ const nvs::GridProjector& TFNav::MapProjection() {
     return current;
 }
 
+namespace {
+
+// Every line of a point list that said something and gave no point, in one sentence.
+std::string SkippedXyzLines(const std::string& path, const nvs::XyzResult& read) {
+    std::string text;
+    if (read.badLines > 0)
+        text = std::to_string(read.badLines) + " lines of " + path +
+               " do not hold easting, northing and height and were skipped (the first is line " +
+               std::to_string(read.firstBadLine) + ").";
+    if (read.zeroPoints > 0) {
+        if (!text.empty()) text += "\n";
+        text += std::to_string(read.zeroPoints) + " lines of " + path +
+                " hold a point at easting 0, northing 0, which is no position, and were skipped.";
+    }
+    return text;
+}
+
+}  // namespace
+
 void TFNav::Import1Click() {
     auto closing = [this] {
         EnsureCanvasLayers();
@@ -131,9 +150,7 @@ void TFNav::Import1Click() {
         file.Close();
         if (read.points.empty()) {
             std::string text = "No points could be read from the XYZ file: " + path;
-            if (read.badLines > 0)
-                text += "\n" + std::to_string(read.badLines) + " lines do not hold easting, northing and height (the first is line " +
-                        std::to_string(read.firstBadLine) + ").";
+            if (read.badLines > 0 || read.zeroPoints > 0) text += "\n" + SkippedXyzLines(path, read);
             Show(text);
             ImportedFileDates.erase(path);
             closing();
@@ -175,10 +192,7 @@ void TFNav::Import1Click() {
         SetCurrentProjectFile(path);
         fcad->ZoomExtents();
         announceRename();
-        if (read.badLines > 0)
-            Show(std::to_string(read.badLines) + " lines of " + path +
-                 " do not hold easting, northing and height and were skipped (the first is line " +
-                 std::to_string(read.firstBadLine) + ").");
+        if (read.badLines > 0 || read.zeroPoints > 0) Show(SkippedXyzLines(path, read));
         closing();
         return;
     }

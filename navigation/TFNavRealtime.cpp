@@ -4,7 +4,8 @@
 // in use), one GNSS log per sensor point, the forwarding socket or port, the UDP input and the
 // extra boats. Every open is checked: the first that fails is reported with its reason and
 // everything opened before it is closed again, so realtime is either running with all its
-// parts or stopped with none. Stop closes everything and leaves every handle at -1 / null.
+// parts or stopped with none. Forwarding is the exception: a side output that cannot open is
+// reported and the survey starts without it. Stop closes everything and leaves every handle at -1 / null.
 #include <algorithm>
 #include <QFontMetrics>
 #include <QStatusBar>
@@ -23,6 +24,7 @@
 #include "gnss/GpsUdpInput.h"
 #include "gnss/SensorForward.h"
 #include "gnss/TFGPS.h"
+#include "navigation/DepthSentenceParser.h"
 #include "navigation/SensorLogSet.h"
 #include "tools/SensorLogNames.h"
 #include "navigation/MapDrawing.h"
@@ -107,6 +109,7 @@ bool TFNav::StartRealtime() {
             if (!ZSENSOR->Active())
                 throw StartFailure("ZSENSOR Open failed on " + port + ": " + ZSENSOR->LastError().toStdString());
             AddMessage(QStringLiteral("ZSENSOR Open called on port: %1").arg(QString::fromStdString(port)), false);
+            SetSounderPatternForStart();
             tEchogram.start();
             SounderOpenTick = OpenTick();
             SounderTimeoutReported = false;
@@ -136,9 +139,19 @@ bool TFNav::StartRealtime() {
         nvs::ApplyForwardControls(fc);
         nvs::CloseSensorForward();
         if (nvs::SensorForwardEnabled) {
+            // Forwarding is a side output: one that cannot open is reported and the survey
+            // starts without it (nothing is sent until the next Start).
             const std::string why = nvs::OpenSensorForward();
-            if (!why.empty()) throw StartFailure((nvs::SensorForwardUseUdp ? "UDP forwarding: " : "Serial forwarding: ") + why);
-            if (nvs::SensorForwardUseUdp)
+            if (!why.empty()) {
+                const QString text = QStringLiteral("%1 forwarding not started: %2 Realtime runs without it.")
+                                         .arg(QLatin1String(nvs::SensorForwardUseUdp ? "UDP" : "Serial"),
+                                              QString::fromStdString(why));
+                nvs::CloseSensorForward();
+                nvs::LastEventMessage = text.toStdString();
+                AddMessage(text, true);
+                LogEvent(text.toStdString());
+                nvs::MessageSink::Notify(text, nvs::MessageKind::Warning);
+            } else if (nvs::SensorForwardUseUdp)
                 LogEvent("UDP forwarding started: " + nvs::SensorForwardUdpIp + ":" + std::to_string(nvs::SensorForwardUdpPort));
             else
                 LogEvent("Serial forwarding started: " + nvs::SensorForwardSerialPort + " @ " +
@@ -186,6 +199,29 @@ bool TFNav::StartRealtime() {
     // The map is drawn before the own receiver's first sentence (extra boats, depths).
     tMapQuiet.start();
     return true;
+}
+
+void TFNav::SetSounderPatternForStart() {
+    // Sounder lines are read with the pattern the settings window shows. One that cannot read
+    // its format's values would make every line corrupt: the format's own takes its place in
+    // the field, and the user hears of it. Either way the message window says what is used.
+    if (FGPS == nullptr) return;
+    const QString format = FGPS->cSBESMessage->currentText();
+    const QString shown = FGPS->eSBESFormat->text();
+    const std::string use = nvs::DepthSentenceParser::PatternInUse(format.toStdString(), shown.toStdString());
+    if (use != shown.toStdString()) {
+        const QString own = QString::fromStdString(use);
+        FGPS->eSBESFormat->setText(own);
+        const QString text = QStringLiteral("The sounder pattern \"%1\" cannot read the values of the format %2; the "
+                                            "format's own pattern \"%3\" is used.")
+                                 .arg(shown, format, own);
+        AddMessage(text, true);
+        LogEvent(text.toStdString());
+        nvs::MessageSink::Notify(text, nvs::MessageKind::Warning);
+    }
+    AddMessage(QStringLiteral("Sounder lines are read as %1 with the pattern \"%2\".")
+                   .arg(format, FGPS->eSBESFormat->text()),
+               false);
 }
 
 void TFNav::RollBack() {

@@ -13,12 +13,25 @@ namespace {
 
 bool IsSeparator(char c) { return c == ' ' || c == '\t' || c == ','; }
 
-// A line that Parse reads as a point or counts as bad: one that starts like a number.
-bool MayHoldAPoint(std::string_view line) {
-    if (line.size() < 2) return false;
-    const char first = line.front();
+// The line without the blanks and tabs before its first column: fixed-width lists write
+// their numbers right-aligned.
+std::string_view Content(std::string_view line) {
+    std::size_t i = 0;
+    while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) ++i;
+    return line.substr(i);
+}
+
+bool StartsLikeANumber(std::string_view content) {
+    if (content.empty()) return false;
+    const char first = content.front();
     return (first >= '0' && first <= '9') || first == '+' || first == '-';
 }
+
+// A line that Parse reads as a point or counts as bad: one that starts like a number.
+bool MayHoldAPoint(std::string_view line) { return StartsLikeANumber(Content(line)); }
+
+// Lines that say nothing: empty, blank, or a comment ('#' or '/').
+bool SaysNothing(std::string_view content) { return content.empty() || content.front() == '#' || content.front() == '/'; }
 
 // Up to four numbers at the start of the line; stops at the first field that is not one.
 int ReadNumbers(std::string_view line, double (&v)[4], bool& notFinite) {
@@ -67,6 +80,7 @@ struct Piece {
     std::size_t lines = 0;
     std::size_t badLines = 0;
     std::size_t firstBadLine = 0;  // 1-based within the piece, 0 when none
+    std::size_t zeroPoints = 0;
 };
 
 // The lines of the text that may hold a point: no more points than that come from it.
@@ -76,19 +90,35 @@ std::size_t LinesThatMayHoldAPoint(std::string_view text) {
     return count;
 }
 
-// Reads whole lines into to[], which has room for every line that may hold a point.
-void ParsePiece(std::string_view text, XyzPoint* to, Piece& out) {
+// Reads whole lines into to[], which has room for every line that may hold a point. The
+// first piece of a text may begin with a header line (its first line that says something,
+// when that does not start like a number), which is no skipped point.
+void ParsePiece(std::string_view text, bool mayBeginWithAHeader, XyzPoint* to, Piece& out) {
+    bool headerPossible = mayBeginWithAHeader;
     out.lines = ForEachLine(text, [&](std::string_view line, std::size_t lineNumber) {
-        if (!MayHoldAPoint(line)) return;
+        const std::string_view content = Content(line);
+        if (SaysNothing(content)) return;
+        const bool header = headerPossible;
+        headerPossible = false;
+        const auto bad = [&] {
+            if (out.badLines++ == 0) out.firstBadLine = lineNumber;
+        };
+        if (!StartsLikeANumber(content)) {
+            if (!header) bad();
+            return;
+        }
         double v[4];
         bool notFinite = false;
-        const int count = ReadNumbers(line, v, notFinite);
+        const int count = ReadNumbers(content, v, notFinite);
         if (notFinite || (count != 3 && count != 4)) {
-            if (out.badLines++ == 0) out.firstBadLine = lineNumber;
+            bad();
             return;
         }
         const XyzPoint p = count == 3 ? XyzPoint{v[0], v[1], v[2]} : XyzPoint{v[1], v[2], v[3]};
-        if (p.easting == 0 && p.northing == 0) return;
+        if (p.easting == 0 && p.northing == 0) {
+            ++out.zeroPoints;
+            return;
+        }
         to[out.points++] = p;
     });
 }
@@ -146,15 +176,17 @@ XyzResult XyzReader::Parse(std::string_view text) {
     const std::vector<std::size_t> room = Room(cuts);
     std::vector<std::size_t> at(cuts.size() + 1, 0);
     for (std::size_t i = 0; i < cuts.size(); ++i) at[i + 1] = at[i] + room[i];
-    // No line may hold a point: there are no points and no bad lines either.
-    if (at.back() == 0) return out;
     // Faulted in with one call, not a page at a time as the zeros are written.
     out.points.reserve(at.back());
     PrefaultForWrite(out.points.data(), at.back() * sizeof(XyzPoint));
     out.points.resize(at.back());
     std::vector<Piece> pieces(cuts.size());
-    XyzPoint* const points = out.points.data();
-    ParallelFor(cuts.size(), [&](std::size_t i) { ParsePiece(cuts[i], points + at[i], pieces[i]); }, kMostThreads);
+    // Without any line that may hold a point there is no room; the pieces still count their
+    // skipped lines.
+    XyzPoint none;
+    XyzPoint* const points = at.back() > 0 ? out.points.data() : &none;
+    ParallelFor(cuts.size(), [&](std::size_t i) { ParsePiece(cuts[i], i == 0, points + at[i], pieces[i]); },
+                kMostThreads);
     std::size_t kept = 0, lines = 0;
     for (std::size_t i = 0; i < pieces.size(); ++i) {
         const Piece& p = pieces[i];
@@ -162,6 +194,7 @@ XyzResult XyzReader::Parse(std::string_view text) {
         kept += p.points;
         if (p.badLines > 0 && out.badLines == 0) out.firstBadLine = lines + p.firstBadLine;
         out.badLines += p.badLines;
+        out.zeroPoints += p.zeroPoints;
         lines += p.lines;
     }
     out.points.resize(kept);

@@ -54,6 +54,25 @@ tcflag_t ParityFlags(SerialParity parity) {
     return 0;
 }
 
+// The driver's constant for a rate that has one, else BOTHER (the rate given as a number).
+// Standard rates go by their constant, so that every other tool that reads the line's speed
+// (stty, cfgetospeed) sees it; only the rates without one need the number.
+tcflag_t RateFlag(int baud) {
+    static constexpr struct {
+        int rate;
+        tcflag_t flag;
+    } kRates[] = {{50, B50},         {75, B75},         {110, B110},         {134, B134},         {150, B150},
+                  {200, B200},       {300, B300},       {600, B600},         {1200, B1200},       {1800, B1800},
+                  {2400, B2400},     {4800, B4800},     {9600, B9600},       {19200, B19200},     {38400, B38400},
+                  {57600, B57600},   {115200, B115200}, {230400, B230400},   {460800, B460800},   {500000, B500000},
+                  {576000, B576000}, {921600, B921600}, {1000000, B1000000}, {1152000, B1152000}, {1500000, B1500000},
+                  {2000000, B2000000}, {2500000, B2500000}, {3000000, B3000000}, {3500000, B3500000},
+                  {4000000, B4000000}};
+    for (const auto& r : kRates)
+        if (r.rate == baud) return r.flag;
+    return BOTHER;
+}
+
 // Opens the device the way every caller here needs it, and takes the advisory lock that makes
 // the port exclusive even for root (whom TIOCEXCL does not stop). -1 and errno on failure.
 int OpenExclusive(const QByteArray& path) {
@@ -167,7 +186,9 @@ bool SerialPort::Open(int number, const SerialSettings& s, QString* reason) {
     tio.c_oflag &= ~OPOST;
     tio.c_lflag &= ~(ECHO | ECHOE | ECHOK | ECHONL | ICANON | ISIG | IEXTEN);
     tio.c_cflag &= ~(CSIZE | PARENB | PARODD | CMSPAR | CSTOPB | CRTSCTS | CBAUD | (CBAUD << IBSHIFT));
-    tio.c_cflag |= SizeFlag(s.dataBits) | ParityFlags(s.parity) | CREAD | CLOCAL | BOTHER | (BOTHER << IBSHIFT);
+    // The input rate follows the output rate (its field left 0) unless it is a number too.
+    const tcflag_t rate = RateFlag(s.baudRate);
+    tio.c_cflag |= SizeFlag(s.dataBits) | ParityFlags(s.parity) | CREAD | CLOCAL | rate | (rate == BOTHER ? BOTHER << IBSHIFT : 0);
     if (s.stopBits != SerialStopBits::One) tio.c_cflag |= CSTOPB;
     tio.c_ispeed = static_cast<speed_t>(s.baudRate);
     tio.c_ospeed = static_cast<speed_t>(s.baudRate);

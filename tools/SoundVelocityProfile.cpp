@@ -255,6 +255,7 @@ SoundVelocityProfile::ColumnResult SoundVelocityProfile::ReadColumn(const Lines&
         const auto v = WholeNumber(column[d]);
         if (!v || !InsideColumnLimits(*v)) {
             result.failure = ColumnRangeMessage(int(d));
+            result.failedLine = int(d);
             return result;
         }
         velocities.push_back(*v);

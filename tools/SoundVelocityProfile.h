@@ -72,6 +72,7 @@ public:
     // Stage 3. On success `velocities` holds the column's numbers (line d = metre d).
     struct ColumnResult : StageResult {
         std::vector<double> velocities;
+        int failedLine = -1;  // ReadColumn: the line that does not read, when one is to blame
     };
     static ColumnResult MakeColumn(const Lines& averaged, int maxDepth);
 

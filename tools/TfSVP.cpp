@@ -12,7 +12,11 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QKeyEvent>
 #include <QResizeEvent>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTimer>
 #include <QToolButton>
 
 #include "foundation/FormPlacement.h"
@@ -34,6 +38,8 @@ namespace {
 constexpr char kSection[] = "SVP";
 const QString kDefaultPattern = QStringLiteral("%*23s %lf,%lf");
 const QString kDefaultMaxDepth = QStringLiteral("200");
+// Long enough that typing a value key by key never counts as finished half way.
+constexpr int kColumnEditPauseMs = 2000;
 
 using Profile = nvs::SoundVelocityProfile;
 using Files = nvs::SoundVelocityFiles;
@@ -128,7 +134,14 @@ TfSVP::TfSVP(QWidget* parent) : nvs::FormBase<QWidget>(parent, Qt::Window | Qt::
         return oSVP->selectedFiles().first();
     };
 
+    tColumnEdit = new QTimer(this);
+    tColumnEdit->setObjectName(QStringLiteral("tColumnEdit"));
+    tColumnEdit->setSingleShot(true);
+    tColumnEdit->setInterval(kColumnEditPauseMs);
+    connect(tColumnEdit, &QTimer::timeout, this, [this] { FinishColumnEdit(); });
+
     eSearchString->installEventFilter(this);
+    mSVPColumn->installEventFilter(this);
     connect(BitBtn1, &QPushButton::clicked, this, &TfSVP::BitBtn1Click);
     connect(bGraph, &QPushButton::clicked, this, &TfSVP::bGraphClick);
     connect(bRawToSVV, &QToolButton::clicked, this, &TfSVP::bRawToSVVClick);
@@ -217,11 +230,24 @@ QPlainTextEdit* TfSVP::ListAt(int index) const {
 std::array<TfSVP::Lines, 4> TfSVP::Lists() const {
     std::array<Lines, 4> lists;
     for (int i = 0; i < 4; ++i) lists[size_t(i)] = LinesOf(ListAt(i));
+    // A hand edit not yet finished is not the column in use: the project keeps the one applied.
+    if (columnEditPending_) lists[3] = acceptedColumn_;
     return lists;
 }
 
 void TfSVP::SetList(int index, const Lines& lines) {
-    if (QPlainTextEdit* list = ListAt(index)) SetLines(list, lines);
+    if (index == 3) SetColumn(lines);
+    else if (QPlainTextEdit* list = ListAt(index)) SetLines(list, lines);
+}
+
+void TfSVP::SetColumn(const Lines& lines) {
+    // A change of the program's own replaces any hand edit still waiting.
+    columnEditPending_ = false;
+    tColumnEdit->stop();
+    settingColumn_ = true;
+    SetLines(mSVPColumn, lines);
+    ColumnChanged();  // also when the text stayed the same and no change was signalled
+    settingColumn_ = false;
 }
 
 const std::vector<double>* TfSVP::ProfileInUse() const {
@@ -288,6 +314,10 @@ void TfSVP::FormCloseQuery(bool& canClose) {
 
 bool TfSVP::eventFilter(QObject* watched, QEvent* event) {
     if (watched == eSearchString && event->type() == QEvent::MouseButtonDblClick) eSearchStringDblClick();
+    if (watched == mSVPColumn) {
+        if (event->type() == QEvent::FocusOut) FinishColumnEdit();
+        if (event->type() == QEvent::KeyPress && ColumnKey(static_cast<QKeyEvent*>(event))) return true;
+    }
     return nvs::FormBase<QWidget>::eventFilter(watched, event);
 }
 
@@ -329,17 +359,76 @@ nvs::SvMessage TfSVP::ColumnRefusal() const {
 }
 
 void TfSVP::ColumnChanged() {
+    if (!settingColumn_) {
+        // Typed or pasted: judged when finished, the column in use holds until then.
+        columnEditPending_ = true;
+        tColumnEdit->start();
+        return;
+    }
     const Profile::ColumnResult column = Profile::ReadColumn(LinesOf(mSVPColumn));
     bSaveClose->setEnabled(column.ok);
     if (column.ok) {
         profile_ = column.velocities;
+        acceptedColumn_ = LinesOf(mSVPColumn);
         cUseSVP->setEnabled(true);
         return;
     }
     profile_.clear();
+    acceptedColumn_.clear();
     if (!cUseSVP->isChecked()) return;
     cUseSVP->setChecked(false);  // the single velocity is applied again, and the window says so
     Show(column.failure.english, column.failure.turkish);
+}
+
+bool TfSVP::FinishColumnEdit(bool forSwitch) {
+    if (!columnEditPending_) return true;
+    columnEditPending_ = false;
+    tColumnEdit->stop();
+    const Lines shown = LinesOf(mSVPColumn);
+    const Profile::ColumnResult column = Profile::ReadColumn(shown);
+    if (column.ok) {
+        profile_ = column.velocities;
+        acceptedColumn_ = shown;
+        bSaveClose->setEnabled(true);
+        cUseSVP->setEnabled(true);
+        return true;
+    }
+    if (cUseSVP->isChecked() && !forSwitch) {
+        // The column in use stays applied and shown; the line named in the message is where
+        // the surveyor types again.
+        Show(column.failure.english, column.failure.turkish);
+        const int line = column.failedLine;
+        settingColumn_ = true;
+        SetLines(mSVPColumn, acceptedColumn_);
+        settingColumn_ = false;
+        bSaveClose->setEnabled(true);
+        if (line >= 0) {
+            const QTextBlock block = mSVPColumn->document()->findBlockByNumber(line);
+            if (block.isValid()) mSVPColumn->setTextCursor(QTextCursor(block));
+        }
+        return false;
+    }
+    // Nothing in use to keep: the column is no profile until it reads, and cannot be stored.
+    profile_.clear();
+    acceptedColumn_.clear();
+    bSaveClose->setEnabled(false);
+    if (!forSwitch && !column.failure.empty() && !Profile::ColumnIsEmpty(shown)) Show(column.failure.english, column.failure.turkish);
+    return false;
+}
+
+bool TfSVP::ColumnKey(QKeyEvent* key) {
+    if (key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter) return false;
+    if ((key->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier) return false;
+    // Enter finishes the value and goes on to the next metre's line, as in a table: a line
+    // made in the middle would move every deeper value to the wrong metre. On the last line
+    // it makes a new one, to extend the column.
+    const bool finished = FinishColumnEdit();
+    if (!finished) return true;
+    const QTextCursor cursor = mSVPColumn->textCursor();
+    const QTextBlock next = cursor.block().next();
+    if (!next.isValid()) return false;
+    mSVPColumn->setTextCursor(QTextCursor(next));
+    return true;
 }
 
 void TfSVP::bRawToSVVClick() {
@@ -359,7 +448,7 @@ void TfSVP::bRawToSVVClick() {
     }
     SetLines(mRawSVExtracted, result.lines);
     mSortedAveragedSV->clear();
-    mSVPColumn->clear();
+    SetColumn({});
 }
 
 void TfSVP::bSVVtoAveragedSVClick() {
@@ -371,7 +460,7 @@ void TfSVP::bSVVtoAveragedSVClick() {
         return;
     }
     SetLines(mSortedAveragedSV, result.lines);
-    mSVPColumn->clear();
+    SetColumn({});
 }
 
 void TfSVP::bAveragedSVtoSVPClick() {
@@ -384,12 +473,13 @@ void TfSVP::bAveragedSVtoSVPClick() {
         if (!result.failure.empty()) Show(result.failure.english, result.failure.turkish);
         return;
     }
-    SetLines(mSVPColumn, result.lines);  // read again as the profile by ColumnChanged
+    SetColumn(result.lines);  // read again as the profile by ColumnChanged
     bSaveClose->setEnabled(true);
     cUseSVP->setEnabled(true);
 }
 
 void TfSVP::BitBtn2Click() {
+    if (!FinishColumnEdit()) return;  // refused, and said so
     // An empty or unreadable column is never stored over the profile on disk.
     if (const nvs::SvMessage why = ColumnRefusal(); !why.empty()) {
         bSaveClose->setEnabled(false);
@@ -414,6 +504,9 @@ void TfSVP::BitBtn2Click() {
 
 void TfSVP::cUseSVPClick() {
     const bool en = nvs::EnglishMessages();
+    // Switched while a typed value waits: the value is judged first, as the column switched
+    // on or off (the refusal below says why it cannot be).
+    FinishColumnEdit(true);
     if (cUseSVP->isChecked() && profile_.empty()) {
         cUseSVP->setChecked(false);  // runs this handler again: the single velocity is back
         nvs::SvMessage m = ColumnRefusal();
@@ -465,7 +558,7 @@ void TfSVP::bGraphClick() {
     const std::optional<Lines> edited = EditAveragedRows(averaged);
     if (!edited) return;
     SetLines(mSortedAveragedSV, *edited);
-    mSVPColumn->clear();
+    SetColumn({});
     bSaveClose->setEnabled(false);
     nvs::MessageSink::Show(QStringLiteral("Data updated. Please regenerate SVP Column."),
                            nvs::MessageKind::Information);

@@ -4,13 +4,15 @@
 // depth correction is switched between the offsets window's single sound velocity and the
 // profile.
 //
-// The profile in use (ProfileInUse()) is always the "SV Column" list as it is shown: the
-// column is read again whenever its text changes, whether a stage, a file, a hand edit or a
-// paste changed it. While it reads as a whole column in range it is the profile, and
-// "Save && Close" may store it; a column that is empty or does not read (a half-typed value)
-// is no profile and cannot be stored, and when the profile was switched on it is switched
-// off with a message that says why, so the single sound velocity of the offsets window is
-// applied and shown. A stage or file that fails keeps the lists as they were.
+// The profile in use (ProfileInUse()) is the "SV Column" list as it was last accepted. A
+// column set by a stage, a file or the graph editor is read at once. A hand edit (typing,
+// pasting) is read only when it is finished: Enter, leaving the list, or a pause in typing
+// (tColumnEdit); until then the depth correction keeps the last accepted column, so a
+// half-typed value is never applied nor judged. While the column reads as a whole column in
+// range it is the profile, and "Save && Close" may store it. A finished hand edit that does
+// not read is refused with one message: while the profile is in use the list goes back to the
+// column in use, which stays switched on. A column emptied by a stage switches the profile
+// off with a message that says why. A stage or file that fails keeps the lists as they were.
 // Hidden until a menu, tool button or another window shows it. Convention: platform/FormBase.h.
 #include <QWidget>
 #include <array>
@@ -26,11 +28,13 @@ class QAction;
 class QCheckBox;
 class QFileDialog;
 class QGroupBox;
+class QKeyEvent;
 class QLineEdit;
 class QMenu;
 class QPlainTextEdit;
 class QPushButton;
 class QRadioButton;
+class QTimer;
 class QToolButton;
 
 class TfSVP : public nvs::FormBase<QWidget> {
@@ -100,6 +104,8 @@ public:
     QAction* Defaults1 = nullptr;
     QAction* AutoDedetct1 = nullptr;
     QFileDialog* oSVP = nullptr;
+    // The pause in typing after which a hand edit of the column counts as finished.
+    QTimer* tColumnEdit = nullptr;
 
 protected:
     void FormShow() override;
@@ -116,11 +122,20 @@ private:
     // The column list's text changed: it becomes the profile when it reads whole, else the
     // profile is dropped and, when it was switched on, switched off with the reason.
     void ColumnChanged();
+    // Judges a hand edit of the column that is waiting to be finished; false when it was
+    // refused. forSwitch: judged for the profile switch, which says itself why it refuses.
+    bool FinishColumnEdit(bool forSwitch = false);
+    // Sets the column's text as the program's own change (read at once, not a hand edit).
+    void SetColumn(const Lines& lines);
+    bool ColumnKey(QKeyEvent* key);
     // Why the shown column is no profile (empty, or the first line that does not read).
     nvs::SvMessage ColumnRefusal() const;
     void LayOut();
 
     std::vector<double> profile_;
+    Lines acceptedColumn_;        // the column's lines as shown when profile_ was read from it
+    bool settingColumn_ = false;  // the program, not the user, is changing the column
+    bool columnEditPending_ = false;
 };
 
 extern TfSVP* fSVP;

@@ -156,16 +156,19 @@ TEST(DxfImport, BrokenFilesLeaveTheImportAsItWas) {
     ASSERT_GT(entities, 0);
     QByteArray binary;
     for (int i = 0; i < 200000; ++i) binary.append(static_cast<char>((i * 2654435761u) >> 24));
+    const QStringList noEntities{"DXF load failed: ENTITIES section not found"};
     struct Case {
         const char* name;
         QByteArray bytes;
-        bool message;  // the missing-ENTITIES message is shown
+        QStringList shown;
     };
     const std::vector<Case> cases = {
-        {"truncated before entities", good.left(entities - 8), true},
-        {"binary", binary, true},
-        {"empty", "", true},
-        {"only unsupported entities", "0\nSECTION\n2\nENTITIES\n0\nHATCH\n8\n0\n0\nDIMENSION\n0\nENDSEC\n0\nEOF\n", false},
+        {"truncated before entities", good.left(entities - 8), noEntities},
+        {"binary", binary, noEntities},
+        {"empty", "", noEntities},
+        // Nothing is made, and what was left out is said.
+        {"only unsupported entities", "0\nSECTION\n2\nENTITIES\n0\nHATCH\n8\n0\n0\nDIMENSION\n0\nENDSEC\n0\nEOF\n",
+         {"Not all of good.dxf is shown on the map:\n- 2 entities of kinds the import does not read (1 DIMENSION, 1 HATCH)"}},
     };
     // 100 MB of text with no section at all, written cheaply.
     {
@@ -175,15 +178,15 @@ TEST(DxfImport, BrokenFilesLeaveTheImportAsItWas) {
         while (block.size() < (1 << 20)) block += "999\ncomment line of no use\n";
         for (int i = 0; i < 100; ++i) f.write(block);
     }
-    std::vector<std::pair<std::string, bool>> files;
+    std::vector<std::pair<std::string, QStringList>> files;
     for (const Case& k : cases) {
         WriteAll(dir + "/" + k.name + ".dxf", k.bytes);
-        files.push_back({U8(dir + "/" + k.name + ".dxf"), k.message});
+        files.push_back({U8(dir + "/" + k.name + ".dxf"), k.shown});
     }
-    files.push_back({U8(dir + "/huge.dxf"), true});
-    files.push_back({U8(dir + "/missing.dxf"), false});
+    files.push_back({U8(dir + "/huge.dxf"), noEntities});
+    files.push_back({U8(dir + "/missing.dxf"), {}});
 
-    for (const auto& [path, message] : files) {
+    for (const auto& [path, expectShown] : files) {
         SCOPED_TRACE(path);
         CanvasModel c;
         DxfImporter importer;
@@ -200,11 +203,7 @@ TEST(DxfImport, BrokenFilesLeaveTheImportAsItWas) {
         EXPECT_EQ(Fingerprint(c), before);
         EXPECT_EQ(c.ViewLeft, left);
         EXPECT_NE(importer.FindDxfBlock("BUOY"), nullptr);
-        const QStringList shown = MessageSink::RecordedTexts();
-        if (message)
-            EXPECT_EQ(shown, QStringList{"DXF load failed: ENTITIES section not found"});
-        else
-            EXPECT_TRUE(shown.isEmpty());
+        EXPECT_EQ(MessageSink::RecordedTexts(), expectShown);
     }
 }
 
@@ -234,7 +233,7 @@ TEST(DxfReader, RecordRules) {
     EXPECT_TRUE(d.entities[3].closed);
     EXPECT_EQ(d.entities[4].vertices.size(), 3u);
     EXPECT_TRUE(d.entities[5].closed);
-    EXPECT_EQ(d.entities[6].text, "one\\two {x}");
+    EXPECT_EQ(d.entities[6].text, "Paragraph one\\two {x}");
     EXPECT_EQ(d.entities[6].colour, -1);
     EXPECT_EQ(d.entities[7].g[0], 1.0);  // read as atof reads "1x"
     EXPECT_EQ(d.entities[7].colour, -1);
@@ -245,9 +244,102 @@ TEST(DxfReader, RecordRules) {
                 {10, 170 | (114 << 8) | (18 << 16)}, {255, (17 * 255 % 256) | ((37 * 255 % 256) << 8) | ((53 * 255 % 256) << 16)},
                 {-3, -1}, {300, -1}};
     for (const Aci& a : acis) EXPECT_EQ(AciToColor(a.index), a.colour) << a.index;
-    EXPECT_EQ(StripMTextCodes("\\Ptext\\P more"), "more");
-    EXPECT_EQ(StripMTextCodes("a\\"), "a\\");
-    EXPECT_EQ(StripMTextCodes("\\X\\fArial|b0;B"), "\\XB");
+    struct Strip {
+        const char* raw;
+        const char* text;
+    } strips[] = {
+        {"\\Ptext\\P more", "text more"},          // a paragraph break is one blank between words
+        {"Mavi\\PÇizgi", "Mavi Çizgi"},             // and never takes the word after it
+        {"Mavi\\P\\PÇizgi\\P", "Mavi Çizgi"},      // nor doubles a blank, nor ends the text with one
+        {"\\LAlt\\l çizgili \\OÜst\\o \\KSil\\k", "Alt çizgili Üst Sil"},  // switches alone
+        {"\\A1;\\H2.5x;\\C1;Renkli", "Renkli"},  // codes with an argument up to their ";"
+        {"a\\", "a\\"},
+        {"\\X\\fArial|b0;B", "\\XB"},
+        {"C:\\\\Temp", "C:\\Temp"},
+    };
+    for (const Strip& st : strips) EXPECT_EQ(StripMTextCodes(st.raw), st.text) << st.raw;
+}
+
+// What the import does not take is said in one message once it is done: kinds it does not
+// read, the bulges of polylines drawn straight, what inserted blocks hold besides lines (as
+// often as they are inserted) and inserts of blocks the file lacks. A drawing it takes whole
+// is imported without a word; one of only unreadable kinds makes nothing and says why.
+const char* kLeftOut = R"PY(
+import sys, ezdxf
+path, which = sys.argv[1], sys.argv[2]
+doc = ezdxf.new('R2010')
+msp = doc.modelspace()
+msp.add_mtext('Mavi\\P\u00c7izgi', dxfattribs={'insert': (5, 5), 'char_height': 2})
+if which == 'whole':
+    msp.add_line((0, 0), (10, 10))
+    msp.add_lwpolyline([(0, 0), (10, 0), (10, 10)])
+elif which == 'mixed':
+    msp.add_line((0, 0), (10, 10))
+    msp.add_lwpolyline([(0, 0, 0, 0, 0.5), (10, 0, 0, 0, 0), (10, 10, 0, 0, -1)], format='xyseb')
+    msp.add_polyline2d([(0, 0, 0, 0, 1.0), (5, 5, 0, 0, 0), (9, 0, 0, 0, 0)], format='xyseb')
+    for k in range(2):
+        h = msp.add_hatch(color=2)
+        h.paths.add_polyline_path([(0, 0), (1, 0), (1, 1)], is_closed=True)
+    msp.add_3dface([(0, 0, 0), (1, 0, 0), (1, 1, 0)])
+    blk = doc.blocks.new('MARK')
+    blk.add_line((0, 0), (1, 0))
+    blk.add_circle((0, 0), 1)
+    blk.add_arc((0, 0), 2, 0, 90)
+    for k in range(3): msp.add_blockref('MARK', (10 * k, 0))
+    msp.add_blockref('NOPE', (0, 0))
+doc.saveas(path)
+)PY";
+
+TEST(DxfImport, WhatTheImportDoesNotTakeIsSaidOnce) {
+    const QString dir = MakeTempDir("dxfleftout");
+    struct Case {
+        const char* which;
+        bool made;
+        size_t shapes;
+        const char* message;  // "" none
+    } cases[] = {
+        {"whole", true, 3, ""},
+        {"mixed", true, 7,
+         "Not all of mixed.dxf is shown on the map:\n"
+         "- 3 entities of kinds the import does not read (1 3DFACE, 2 HATCH)\n"
+         "- 3 polyline vertices with a bulge: the arc to the next vertex is drawn as a straight line\n"
+         "- 6 entities inside inserted blocks (3 ARC, 3 CIRCLE): only a block's lines are drawn\n"
+         "- 1 inserts of a block the file does not define"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.which);
+        const QString path = dir + "/" + c.which + ".dxf";
+        const PeerResult r = RunPython(kLeftOut, {path, c.which});
+        ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+        MessageSink::ClearRecorded();
+        CanvasModel canvas;
+        DxfImporter importer;
+        EXPECT_EQ(importer.ImportDXF(canvas, U8(path)), c.made);
+        const std::vector<int> shapes = canvas.GetLayerShapeNumbers(importer.GetDxfLayerId());
+        EXPECT_EQ(shapes.size(), c.shapes);
+        // The paragraph break of the MTEXT is a blank, and the word after it stays.
+        ASSERT_FALSE(shapes.empty());
+        const auto* text = dynamic_cast<const TNText*>(canvas.ShapeById(shapes[0]));
+        ASSERT_NE(text, nullptr);
+        EXPECT_EQ(text->Text(), "Mavi Çizgi");
+        const QStringList said = MessageSink::RecordedTexts();
+        if (*c.message == 0) {
+            EXPECT_TRUE(said.isEmpty()) << said.join("|").toStdString();
+        } else {
+            ASSERT_EQ(said.size(), 1) << said.join("|").toStdString();
+            EXPECT_EQ(said[0].toStdString(), c.message);
+        }
+    }
+    // Nothing but kinds it does not read: no shape, and the message says why.
+    const QString hatchOnly = dir + "/hatch.dxf";
+    WriteAll(hatchOnly, "0\nSECTION\n2\nENTITIES\n0\nHATCH\n8\n0\n0\nDIMENSION\n8\n0\n0\nENDSEC\n0\nEOF\n");
+    MessageSink::ClearRecorded();
+    CanvasModel canvas;
+    DxfImporter importer;
+    EXPECT_FALSE(importer.ImportDXF(canvas, U8(hatchOnly)));
+    ASSERT_EQ(MessageSink::RecordedTexts().size(), 1);
+    EXPECT_EQ(MessageSink::RecordedTexts()[0].toStdString(),
+              "Not all of hatch.dxf is shown on the map:\n- 2 entities of kinds the import does not read (1 DIMENSION, 1 HATCH)");
 }
 
 }  // namespace

@@ -179,7 +179,8 @@ TEST(DxfImportMixed, HoldsExactlyWhatEzdxfReads) {
     for (int n : numbers)
         if (const auto* t = dynamic_cast<const TNText*>(c.ShapeById(n))) texts.push_back(t->Text());
     ASSERT_GE(texts.size(), 4u);
-    const std::vector<std::string> first = {"12.5", "Şamandıra İğne", "line", "-3.25 m"};  // a paragraph code takes its word
+    // A paragraph break between words is a blank; at the start of the text it is nothing.
+    const std::vector<std::string> first = {"12.5", "Şamandıra İğne", "Head line", "-3.25 m"};
     for (const std::string& t : texts) EXPECT_NE(std::find(first.begin(), first.end(), t), first.end()) << t;
 
     CanvasModel padded;

@@ -42,7 +42,7 @@ TEST_F(PortPages, WithoutSettingsEveryPortFieldIsEmptyAndNothingIsApplied) {
     EXPECT_TRUE(w.SensorEnabled->isChecked());
     EXPECT_TRUE(w.GyroEnabled->isChecked());
     EXPECT_EQ(w.cSBESMessage->currentText(), "Norvik SMT");
-    EXPECT_EQ(w.eSBESFormat->text(), "%*8s,%lf");
+    EXPECT_EQ(w.eSBESFormat->text(), "%*8s,%lf,%lf");  // the format's own: depth and battery
     gps.BaudRate = 4800;
     EXPECT_FALSE(w.GPSSetClick());
     EXPECT_EQ(gps.BaudRate, 4800);  // nothing reached the receiver
@@ -201,6 +201,39 @@ TEST_F(PortPages, SounderFormats) {
     EXPECT_EQ(again.cSBESMessage->currentText(), "Norvik XDR LO");
     EXPECT_EQ(again.eSBESFormat->text(), "%*8s,%lf");
     EXPECT_TRUE(rows.empty());
+}
+
+// The stored pattern is kept when it can read its format's values, whatever else it holds;
+// one that cannot (too few or too many numbers, a conversion the reader refuses) is replaced
+// by the format's own, and that is said once. Without a stored pattern the format's own is
+// shown, without a word.
+TEST_F(PortPages, StoredPatternThatCannotReadItsFormatGivesWayToTheFormatsOwn) {
+    struct Case {
+        const char* keys;
+        const char* shown;
+        bool said;
+    };
+    const Case cases[] = {
+        {"cSBESMessage=Norvik SMT\neSBESFormat=%*8s,%lf\n", "%*8s,%lf,%lf", true},
+        {"cSBESMessage=Norvik SMT\neSBESFormat=%*7s,%lf,%lf\n", "%*7s,%lf,%lf", false},
+        {"cSBESMessage=Norvik SMT\n", "%*8s,%lf,%lf", false},
+        {"cSBESMessage=NMEA DPT\neSBESFormat=%*6s,%lf,%lf\n", "%*6s,%lf", true},
+        {"cSBESMessage=NMEA DPT\neSBESFormat=%*6s,%lf\n", "%*6s,%lf", false},
+        {"cSBESMessage=NMEA DPT\neSBESFormat=%s,%lf\n", "%*6s,%lf", true},
+        {"cSBESMessage=NMEA DPT\neSBESFormat=\n", "%*6s,%lf", true},
+        {"cSBESMessage=Norvik XDR H/L\neSBESFormat=%*8s,%lf\n", "%*8s,%lf,%*8s,%lf", true},
+        {"cSBESMessage=OTHER\neSBESFormat=DEPTH=%lf\n", "DEPTH=%lf", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.keys);
+        nvs::MessageSink::ClearRecorded();
+        WriteSettings(QByteArray("[SENSOR COMUNICATION SETTINGS]\n") + c.keys);
+        TFGPS& w = Create();
+        EXPECT_EQ(w.eSBESFormat->text(), c.shown);
+        const QStringList said = nvs::MessageSink::RecordedTexts();
+        ASSERT_EQ(said.size(), c.said ? 1 : 0) << said.join("|").toStdString();
+        if (c.said) EXPECT_TRUE(said[0].contains(QStringLiteral("is used instead"))) << said[0].toStdString();
+    }
 }
 
 }  // namespace

@@ -446,6 +446,58 @@ TEST_F(RealtimeDepthSurvey, SilenceIsReportedOncePerSilence) {
     EXPECT_EQ(msg_->Msg->toPlainText().count("Sensor TimeOut."), 2);
 }
 
+// A sounder whose every line is refused, on the unit's own clock: lines of another format
+// (the marker missing) and lines the pattern cannot read. Reported once when no line has been
+// read for 5 s, with the format, the pattern and the first refused line; lines read again end
+// the spell, and a new spell is reported again.
+TEST_F(RealtimeDepthSurvey, SounderWhoseLinesAreAllRefusedIsReportedOnce) {
+    struct Case {
+        const char* name;
+        const char* format;
+        const char* pattern;
+        const char* refused;  // a line the format refuses
+        const char* read;     // a line it reads
+    };
+    const Case cases[] = {
+        {"SMT lines, format DPT", "NMEA DPT", "%*6s,%lf", "$SMT0001,12.34,87.5", "$SDDPT,7.25,0.5"},
+        {"SMT lines, pattern of one number", "Norvik SMT", "%*8s,%lf", "$SMT0001,12.34,87.5", nullptr},
+        {"DPT lines, damaged", "NMEA DPT", "%*6s,%lf", "$SDDPT,abc,0.5", "$SDDPT,7.25,0.5"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        nvs::MessageSink::ClearRecorded();
+        msg_->Msg->clear();
+        std::int64_t now = 1000;
+        RealtimeDepth depth;
+        depth.MonotonicMs = [&] { return now; };
+        depth.SounderPortOpen = [] { return true; };
+        const std::string format = c.format, pattern = c.pattern;
+        depth.FormatName = [&] { return format; };
+        depth.Pattern = [&] { return pattern; };
+        depth.Start(true);
+        const auto reports = [this] { return msg_->Msg->toPlainText().count("No sounder line has been read"); };
+        for (int i = 0; i < 5; ++i, now += 1000) depth.OnSounderLine(c.refused);
+        EXPECT_EQ(reports(), 0);  // 4 s of refusals
+        depth.OnSounderLine(c.refused);  // 5 s
+        ASSERT_EQ(reports(), 1);
+        const QString text = msg_->Msg->toPlainText();
+        EXPECT_TRUE(text.contains(QString::fromLatin1(c.format))) << text.toStdString();
+        EXPECT_TRUE(text.contains("\"" + QString::fromLatin1(c.pattern) + "\"")) << text.toStdString();
+        EXPECT_TRUE(text.contains("\"" + QString::fromLatin1(c.refused) + "\"")) << text.toStdString();
+        for (int i = 0; i < 20; ++i, now += 1000) depth.OnSounderLine(c.refused);
+        EXPECT_EQ(reports(), 1);
+        ASSERT_TRUE(nvs::test::WaitFor([] { return !nvs::MessageSink::Recorded().isEmpty(); }));
+        EXPECT_EQ(nvs::MessageSink::Recorded().size(), 1);
+        if (c.read != nullptr) {
+            depth.OnSounderLine(c.read);
+            EXPECT_GT(depth.TrueDepthHigh(), 0.0);
+            for (int i = 0; i < 6; ++i, now += 1000) depth.OnSounderLine(c.refused);
+            EXPECT_EQ(reports(), 2);
+        }
+        depth.Stop();
+    }
+}
+
 // A survey folder that cannot be made: the rows are refused visibly, once, and the next good
 // line after the folder is mended is written again.
 TEST_F(RealtimeDepthSurvey, FailingSurveyFileIsWarnedOnce) {

@@ -37,6 +37,8 @@
 #include <QRadioButton>
 #include "navigation/TFNav.h"
 #include "tools/TNavset.h"
+#include "tools/TFMsg.h"
+#include <QPlainTextEdit>
 #include "platform/MessageSink.h"
 #include "support/FileOpenInThisProcess.h"
 #include "support/PtyPort.h"
@@ -354,27 +356,6 @@ TEST_F(RealtimeProgram, AFailedStartSaysWhyAndLeavesNothingOpen) {
     const Case cases[] = {
         {"receiver port missing", [] { FGPS->Port->setCurrentText("COM200"); }, "field \"Port No\": COM200 is not connected to this computer"},
         {"half-typed baud rate", [] { FGPS->BaudRate->setCurrentText("96OO"); }, "Baud"},
-        {"forwarding to a file name",
-         [] {
-             FGPS->cbEnableSensorForward->setChecked(true);
-             FGPS->rbForwardSerial->setChecked(true);
-             FGPS->cbSerialPort->setCurrentText("/tmp/anything");
-         },
-         "Serial forwarding: Forwarding port"},
-        {"forwarding to a port that is no terminal",
-         [] {
-             FGPS->cbEnableSensorForward->setChecked(true);
-             FGPS->rbForwardSerial->setChecked(true);
-             FGPS->cbSerialPort->setCurrentText("COM12");
-         },
-         "Serial forwarding:"},
-        {"forwarding to no address",
-         [] {
-             FGPS->cbEnableSensorForward->setChecked(true);
-             FGPS->rbForwardUDP->setChecked(true);
-             FGPS->edUDPIP->setText("no.such.host.invalid");
-         },
-         "UDP forwarding:"},
         {"sounder port missing",
          [] {
              FGPS->SensorEnabled->setChecked(true);
@@ -415,6 +396,74 @@ TEST_F(RealtimeProgram, AFailedStartSaysWhyAndLeavesNothingOpen) {
     FNav->bRealtime->click();
     EXPECT_TRUE(FNav->RealtimeRunning());
     FNav->bRealtime->click();
+}
+
+// Forwarding is a side output: one that cannot open (a serial port that is a file name or no
+// terminal, a host that does not resolve) never stops the survey. Start goes on, says what
+// failed and that the survey runs without it, and nothing is left open for it.
+TEST_F(RealtimeProgram, AForwardingThatCannotOpenIsReportedAndTheSurveyStarts) {
+    const QString fake = root_ + "/not-a-port";
+    nvs::test::WriteAll(fake, "x");
+    QDir().mkpath(root_ + "/config/Norvik/NVS/ports");
+    QFile::link(fake, root_ + "/config/Norvik/NVS/ports/COM12");
+    nvs::test::PtyPort pty(7);
+    ASSERT_TRUE(pty.ok());
+    Start(Settings(9, "[SENSOR_FORWARD]\nEnabled=0\n"));
+    struct Case {
+        const char* name;
+        std::function<void()> set;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"forwarding to a file name",
+         [] {
+             FGPS->rbForwardSerial->setChecked(true);
+             FGPS->cbSerialPort->setCurrentText("/tmp/anything");
+         },
+         "Serial forwarding not started: Forwarding port"},
+        {"forwarding to a port that is no terminal",
+         [] {
+             FGPS->rbForwardSerial->setChecked(true);
+             FGPS->cbSerialPort->setCurrentText("COM12");
+         },
+         "Serial forwarding not started:"},
+        {"forwarding to no address",
+         [] {
+             FGPS->rbForwardUDP->setChecked(true);
+             FGPS->edUDPIP->setText("no.such.host.invalid");
+         },
+         "UDP forwarding not started: Forwarding address"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FGPS->Port->setCurrentText("COM7");
+        FGPS->BaudRate->setCurrentText("115200");
+        FGPS->SensorEnabled->setChecked(false);
+        FGPS->cbEnableSensorForward->setChecked(true);
+        FGPS->edUDPIP->setText("127.0.0.1");
+        c.set();
+        nvs::MessageSink::ClearRecorded();
+        FNav->bRealtime->click();
+        ASSERT_TRUE(FNav->RealtimeRunning()) << nvs::MessageSink::RecordedTexts().join(" | ").toStdString();
+        EXPECT_TRUE(FNav->ZGPS1->Active());
+        const QStringList said = nvs::MessageSink::RecordedTexts();
+        ASSERT_EQ(said.size(), 1) << said.join(" | ").toStdString();
+        EXPECT_TRUE(said[0].startsWith(c.reason)) << said[0].toStdString();
+        EXPECT_TRUE(said[0].endsWith("Realtime runs without it.")) << said[0].toStdString();
+        EXPECT_TRUE(FMsg->Msg->toPlainText().contains(said[0]));
+        EXPECT_TRUE(EventsLog().contains(said[0].toUtf8()));
+        EXPECT_EQ(nvs::SensorForwardSocket, -1);
+        EXPECT_EQ(nvs::SensorForwardPort, -1);
+        EXPECT_EQ(FNav->bRealtime->text(), "Stop");
+        // Sentences still come in; the failed side output sends nothing and says nothing more.
+        const long long fixes = FNav->Position.State().validFixes;
+        ASSERT_TRUE(pty.Write(nvs::test::WithChecksum("GPGGA,100001.00,4100.0000,N,02900.0000,E,4,12,0.8,10.0,M,30.0,M,,") +
+                              "\r\n"));
+        ASSERT_TRUE(nvs::test::WaitFor([&] { return FNav->Position.State().validFixes == fixes + 1; }));
+        EXPECT_EQ(nvs::MessageSink::RecordedTexts().size(), 1);
+        FNav->bRealtime->click();
+        EXPECT_FALSE(FNav->RealtimeRunning());
+    }
 }
 
 TEST_F(RealtimeProgram, NmeaByUdpTakesTheSameRoadAsSerialLines) {
@@ -618,6 +667,28 @@ TEST_F(RealtimeProgram, SensorLogsFollowTheirPointWhenPointsComeAndGo) {
                 << sentence.toStdString();
         }
     }
+}
+
+// A hand-edited Count past the limit with two points stored: the program reads those two,
+// says so, and Start opens one sensor log each.
+TEST_F(RealtimeProgram, ACountPastTheLimitReadsOnlyThePointsStored) {
+    nvs::test::PtyPort pty(7);
+    ASSERT_TRUE(pty.ok());
+    Start(Settings(9, "[SENSOR_FORWARD]\nEnabled=0\n[VESSEL_SENSORS]\nCount=1000\n"
+                      "[SENSOR_0]\nName=Transducer\n[SENSOR_1]\nName=Bow\nOffsetY=12\n"));
+    ASSERT_EQ(nvs::VesselSensors.size(), 2u);
+    EXPECT_EQ(nvs::VesselSensors[1].Name, "Bow");
+    const QStringList said = nvs::MessageSink::RecordedTexts().filter("sensor points");
+    EXPECT_EQ(said, QStringList{"The settings file lists 1000 sensor points; at most 100 are kept. 2 sensor points were "
+                                "read: those stored in a section of their own."});
+    FNav->bRealtime->click();
+    ASSERT_TRUE(FNav->RealtimeRunning());
+    EXPECT_EQ(nvs::SensorLogFiles.size(), 2u);
+    const QStringList logs = QDir(QString::fromStdString(nvs::LogFolder))
+                                 .entryList({QString::fromStdString(nvs::DateFolderName()) + ".*.log"}, QDir::Files);
+    EXPECT_EQ(logs.size(), 2) << logs.join(" ").toStdString();
+    FNav->bRealtime->click();
+    ASSERT_FALSE(FNav->RealtimeRunning());
 }
 
 }  // namespace

@@ -39,6 +39,7 @@
 #include "tools/TfWaterfal.h"
 #include "tools/TFMsg.h"
 #include <QPlainTextEdit>
+#include "tools/TfJoystick.h"
 #include "tools/TfRealtime.h"
 #include "support/FileSizeLimit.h"
 #include "support/ProgramFixture.h"
@@ -490,6 +491,67 @@ TEST_F(TFNavDepthRoad, MovingBoatEveryRowCarriesTheGgaBeforeItsDepth) {
     }
     while (k < expectedXyz.size() && expectedXyz[k].optional) ++k;
     EXPECT_EQ(k, expectedXyz.size()) << "XYZ lines missing";
+}
+
+// An SMT sounder on a settings file that names no sounder format or pattern, or one whose
+// stored pattern reads one number where the format has two: the pattern in use is the
+// format's own, every line gives its true depth in the survey CSV, and a replaced stored
+// pattern is said.
+TEST_F(TFNavDepthRoad, SmtSounderWithoutAFittingStoredPatternGivesTrueDepths) {
+    struct Case {
+        const char* name;
+        const char* sounderKeys;
+        bool replacedIsSaid;
+    };
+    const Case cases[] = {
+        {"no format and no pattern stored", "", false},
+        {"a pattern of one number stored for SMT", "cSBESMessage=Norvik SMT\neSBESFormat=%*8s,%lf\n", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        nvs::MessageSink::ClearRecorded();
+        nvs::test::PtyPort gps(7), sounder(8);
+        ASSERT_TRUE(gps.ok() && sounder.ok());
+        const std::string settings = std::string(NVS_GPS_ON_COM7 NVS_SOUNDER_ON_COM8(1, 9600)) + c.sounderKeys +
+                                     NVS_GEODESY_TM27 "[NAVIGATION_SETTINGS]\nedDepthAlert=0\nBackgroundColor=16777215\n"
+                                     "[ECHOGRAM]\nDataWidth=500\nInterval=0\n";
+        WriteSettings(settings.c_str());
+        ASSERT_NO_FATAL_FAILURE(LaunchProgram());
+        EXPECT_EQ(FGPS->cSBESMessage->currentText(), "Norvik SMT");
+        EXPECT_EQ(FGPS->eSBESFormat->text(), "%*8s,%lf,%lf");
+        const QStringList said = nvs::MessageSink::RecordedTexts();
+        EXPECT_EQ(said.filter("cannot read").size(), c.replacedIsSaid ? 1 : 0) << said.join("|").toStdString();
+        Offsets->OffsetA->setText("0.5");
+        Offsets->OffsetC->setText("2.0");
+        Offsets->SV->setText("1480");
+        Offsets->TideHt->setText("0");
+        AcceptOffsetsAndStart();
+        ASSERT_TRUE(FNav->RealtimeRunning()) << nvs::MessageSink::RecordedTexts().join("|").toStdString();
+        ASSERT_TRUE(gps.Write(Gga(1, 41.0, 28.99) + "\r\n"));
+        ASSERT_TRUE(nvs::test::WaitFor([] { return FNav->Position.State().validFixes == 1; }));
+        FNav->tMapTimer();
+        EXPECT_TRUE(FMsg->Msg->toPlainText().contains("Sounder lines are read as Norvik SMT with the pattern \"%*8s,%lf,%lf\""));
+
+        const double raws[] = {12.34, 7.5};
+        for (const double raw : raws) {
+            const long long before = FNav->SounderLines;
+            ASSERT_TRUE(sounder.Write("$SMT0001," + nvs::FixedText(raw, 2) + ",87.5\r\n"));
+            ASSERT_TRUE(nvs::test::WaitFor([&] { return FNav->SounderLines == before + 1; }));
+            EXPECT_NEAR(FNav->TrueDepthHigh, raw * 1480 / 1500 + 0.5, 1e-9);
+        }
+        EXPECT_EQ(fJoystick->pBattery->text(), "87.50");
+        FNav->bRealtime->click();
+        const QList<QByteArray> csv = nvs::test::ReadAll(QString::fromStdString(nvs::SurveyCsvPath)).split('\n');
+        ASSERT_EQ(csv.size(), 4);  // header, two rows, the end
+        for (int i = 0; i < 2; ++i) {
+            const std::vector<std::string> f = Fields(csv[i + 1].trimmed().toStdString());
+            ASSERT_EQ(f.size(), 18u);
+            EXPECT_EQ(f[7], nvs::FixedText(raws[i] * 1480 / 1500 + 0.5, 2));
+            EXPECT_EQ(f[11], "Norvik SMT");
+        }
+        CloseProgram();
+        std::remove(nvs::SurveyCsvPath.c_str());
+    }
 }
 
 }  // namespace

@@ -263,6 +263,37 @@ TEST_F(MapIO, ImportsKmlKmzXyzAndDxfEachIntoItsOwnLayer) {
     EXPECT_EQ(LayerShapes("soundings").size(), 6u);
 }
 
+// A fixed-width point list as many exports write it: a header, numbers right-aligned in
+// their columns (blanks, here and there a tab, before the first), a blank line and a comment.
+// Every point comes in; the lines that give none are counted in one message, the first of
+// them named.
+TEST_F(MapIO, FixedWidthXyzImportsEveryPointAndCountsEverySkippedLine) {
+    Start();
+    const QString path = files_ + "/fixed.xyz";
+    nvs::test::WriteAll(path,
+                        "     Easting     Northing    Depth\r\n"
+                        "   500100.00   4540100.00     7.25\r\n"
+                        "   500200.00   4540200.00    18.50\r\n"
+                        "\t  500300.00   4540300.00   109.75\r\n"
+                        "                                 \r\n"
+                        "# end of block 1\r\n"
+                        "   500400.00   4540400.00\r\n"
+                        "        0.00         0.00     3.00\r\n"
+                        "   500500.00   4540500.00     1.00\r\n");
+    Import(path);
+    EXPECT_EQ(PointsOf("fixed"), (std::vector<std::pair<double, double>>{
+                                     {500100, 4540100}, {500200, 4540200}, {500300, 4540300}, {500500, 4540500}}));
+    EXPECT_EQ(TextsOf("fixed"), (std::vector<std::string>{"7.25", "18.50", "109.75", "1.00"}));
+    const QStringList said = nvs::MessageSink::RecordedTexts();
+    ASSERT_EQ(said.size(), 1) << said.join("|").toStdString();
+    EXPECT_TRUE(said[0].contains("1 lines of " + path + " do not hold easting, northing and height and were skipped "
+                                 "(the first is line 7)"))
+        << said[0].toStdString();
+    EXPECT_TRUE(said[0].contains("1 lines of " + path + " hold a point at easting 0, northing 0")) << said[0].toStdString();
+    const QString log = QString::fromUtf8(nvs::test::ReadAll(QString::fromStdString(nvs::EventsLogPath())));
+    EXPECT_TRUE(log.contains("Imported XYZ: " + path + " (4 points) to layer: fixed"));
+}
+
 TEST_F(MapIO, KmlPointsLandWhereProjPutsThemInTheProjectionTheMapIsDrawnIn) {
     struct Case {
         const char* name;

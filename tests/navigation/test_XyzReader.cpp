@@ -16,6 +16,7 @@ TEST(XyzReader, ReadsPointListsAsSurveyorsWriteThem) {
         std::vector<nvs::XyzPoint> points;
         size_t badLines;
         size_t firstBadLine;
+        size_t zeroPoints = 0;
     };
     const Case cases[] = {
         {"numbered, commas", "1,500000.0,4500000.0,12.5\n", {{500000, 4500000, 12.5}}, 0, 0},
@@ -24,10 +25,16 @@ TEST(XyzReader, ReadsPointListsAsSurveyorsWriteThem) {
         {"the survey file with its header, CR line ends", "Easting,Northing,Elevation\r500000.00,4500000.00,7.25\r",
          {{500000, 4500000, 7.25}}, 0, 0},
         {"comments, leading blank, BOM, extra columns, (0, 0)",
-         "\xEF\xBB\xBF# comment\n/ other\n 500000 4500000 1\n0 0 5\n+1 2 3 4 5 6\n", {{2, 3, 4}}, 0, 0},
+         "\xEF\xBB\xBF# comment\n/ other\n 500000 4500000 1\n0 0 5\n+1 2 3 4 5 6\n",
+         {{500000, 4500000, 1}, {2, 3, 4}}, 0, 0, 1},
         {"lines that start like numbers but are not points", "500000.0 4500000.0\n1 2 nan\n1;2;3\n7 8 9\n-x 1 2\n",
          {{7, 8, 9}}, 4, 1},
-        {"nothing usable", "Easting Northing\nabc\n\n", {}, 0, 0},
+        {"a header, then words", "Easting Northing\nabc\n\n", {}, 1, 2},
+        {"fixed width, right-aligned, with a header and a blank line",
+         "   Easting    Northing   Height\n  500000.00  4500000.00    12.50\n\t 500001.5\t4500002.25\t -3.00\n"
+         "     \n        7.00  4500003.00     1.00\n  500002.00  4500004.00\n",
+         {{500000, 4500000, 12.5}, {500001.5, 4500002.25, -3}, {7, 4500003, 1}}, 1, 6},
+        {"a second header and a lone number are skipped lines", "E N Z\n1 2 3\nE N Z\n5\n 6\n", {{1, 2, 3}}, 3, 3},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -40,6 +47,8 @@ TEST(XyzReader, ReadsPointListsAsSurveyorsWriteThem) {
         }
         EXPECT_EQ(r.badLines, c.badLines);
         EXPECT_EQ(r.firstBadLine, c.firstBadLine);
+        EXPECT_EQ(r.zeroPoints, c.zeroPoints);
+        EXPECT_LE(r.points.size() + r.zeroPoints, nvs::XyzReader::MostPoints(c.text));
     }
 }
 
@@ -102,6 +111,7 @@ TEST(XyzReader, ReadsLargeListsWhole) {
         }
         EXPECT_EQ(r.badLines, badLines);
         EXPECT_EQ(r.firstBadLine, firstBadLine);
+        EXPECT_EQ(r.zeroPoints, atZero);
         EXPECT_EQ(nvs::XyzReader::MostPoints(text), expected.size() + badLines + atZero);
     }
 }

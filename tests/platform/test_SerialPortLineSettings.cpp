@@ -95,4 +95,29 @@ INSTANTIATE_TEST_SUITE_P(
         LineCase{"two_stop_bits", {4800, 8, S::Two, P::None}, CS8 | CSTOPB, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A rate that has a Bnnn constant is set through it, so other tools read the line's speed
+// (stty, cfgetospeed take it from those bits and read "speed 0 baud" from the number form);
+// a rate without one goes as a number (BOTHER). Either way the device runs at the rate asked.
+TEST(SerialPortRate, StandardRatesGoByTheirConstant) {
+    const struct {
+        int rate;
+        tcflag_t bits;
+    } rows[] = {{110, B110},   {4800, B4800},     {9600, B9600},     {38400, B38400}, {57600, B57600},
+                {115200, B115200}, {230400, B230400}, {14400, BOTHER},   {56000, BOTHER}, {256000, BOTHER}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.rate);
+        Pty pty(42);
+        ASSERT_GE(pty.slave, 0);
+        nvs::SerialPort port;
+        QString reason;
+        ASSERT_TRUE(port.Open(42, {row.rate, 8, S::One, P::None}, &reason)) << reason.toStdString();
+        termios2 got{};
+        ASSERT_EQ(::ioctl(pty.slave, TCGETS2, &got), 0);
+        EXPECT_EQ(got.c_cflag & CBAUD, row.bits);
+        EXPECT_EQ(got.c_ospeed, static_cast<speed_t>(row.rate));
+        EXPECT_EQ(got.c_ispeed, static_cast<speed_t>(row.rate));
+        port.Close();
+    }
+}
+
 }  // namespace

@@ -6,7 +6,9 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
+#include <QTest>
 #include <QTextBlock>
+#include <QTimer>
 #include <QTextCursor>
 #include <QGroupBox>
 #include <QLabel>
@@ -379,47 +381,116 @@ TEST_F(SoundVelocityWindow, OffsetsLogCarriesTheProfileNoteWhileTheSvKeyKeepsIts
     EXPECT_EQ(WrittenSettings().ReadString("ECHOSOUNDER_OFFSETS", "SV", ""), "1490");
 }
 
-// The column as shown is what the depth correction applies: a hand edit takes effect at once,
-// a half-typed value switches the profile off with the reason, and the finished value can be
-// switched on again.
-TEST_F(SoundVelocityWindow, HandEditedColumnIsTheProfileApplied) {
+// A hand edit of the column is judged when it is finished (Enter, leaving the list, or a pause
+// in typing), never key by key: until then the depth correction keeps the column in use. A
+// finished value that does not read is refused once and the column in use stays applied,
+// shown and switched on.
+TEST_F(SoundVelocityWindow, HandEditIsJudgedWhenFinished) {
     BuildProfile();
     window_->cUseSVP->setChecked(true);
-    ASSERT_NE(window_->ProfileInUse(), nullptr);
-    EXPECT_NEAR((*window_->ProfileInUse())[0], 1500.0, 1e-9);
-
-    TypeIntoColumn(0, "1450.00");
-    EXPECT_EQ(window_->mSVPColumn->document()->findBlockByNumber(0).text(), "1450.00");
-    ASSERT_NE(window_->ProfileInUse(), nullptr);
-    EXPECT_NEAR((*window_->ProfileInUse())[0], 1450.0, 1e-9);
-    EXPECT_EQ(window_->ProfileInUse()->size(), size_t(kMaxDepth + 1));
-    EXPECT_TRUE(nvs::MessageSink::RecordedTexts().isEmpty());
-    EXPECT_TRUE(window_->bSaveClose->isEnabled());
-    // What "Save && Close" stores is what is applied.
     window_->show();
-    window_->BitBtn2Click();
-    EXPECT_TRUE(DatedColumnBytes().startsWith("1450.00\r\n"));
+    window_->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window_));
+    const std::vector<double> built = *window_->ProfileInUse();
+    const QString outOfRange = "SV value at %1 is out of range. Please check, correct retry.";
 
-    // Half typed: nothing is applied from the column, and the window says which line.
+    enum class Finish { Enter, Leave, Pause };
+    struct Case {
+        const char* name;
+        Finish finish;
+        int line;
+        const char* typed;
+        bool accepted;
+    };
+    const Case cases[] = {
+        {"Enter, good value", Finish::Enter, 3, "1460.25", true},
+        {"Enter, half typed", Finish::Enter, 4, "14", false},
+        {"leaving the list, good value", Finish::Leave, 2, "1455.5", true},
+        {"leaving the list, not a number", Finish::Leave, 5, "15O0", false},
+        {"pause, good value", Finish::Pause, 6, "1470", true},
+        {"pause, half typed", Finish::Pause, 7, "1", false},
+    };
+    std::vector<double> inUse = built;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        nvs::MessageSink::ClearRecorded();
+        const QString before = window_->mSVPColumn->toPlainText();
+        window_->mSVPColumn->setFocus();
+        QTextCursor cursor(window_->mSVPColumn->document()->findBlockByNumber(c.line));
+        cursor.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
+        window_->mSVPColumn->setTextCursor(cursor);
+        // Key by key: no judgement, no message, the column in use applied throughout.
+        for (const char key : std::string(c.typed)) {
+            QTest::keyClick(window_->mSVPColumn, key);
+            EXPECT_TRUE(nvs::MessageSink::RecordedTexts().isEmpty()) << key;
+            ASSERT_NE(window_->ProfileInUse(), nullptr) << key;
+            EXPECT_EQ(*window_->ProfileInUse(), inUse) << key;
+            EXPECT_TRUE(window_->cUseSVP->isChecked());
+            EXPECT_TRUE(window_->tColumnEdit->isActive());
+        }
+        EXPECT_EQ(window_->mSVPColumn->document()->findBlockByNumber(c.line).text(), c.typed);
+        switch (c.finish) {
+        case Finish::Enter:
+            QTest::keyClick(window_->mSVPColumn, Qt::Key_Return);
+            break;
+        case Finish::Leave:
+            window_->eMaxDepth->setFocus();
+            break;
+        case Finish::Pause:
+            // The pause has run out (driven here, not waited for).
+            QMetaObject::invokeMethod(window_->tColumnEdit, "timeout");
+            break;
+        }
+        EXPECT_FALSE(window_->tColumnEdit->isActive());
+        EXPECT_TRUE(window_->cUseSVP->isChecked());
+        EXPECT_EQ(offsets_->bSVP->text(), "SVP Profile Used");
+        EXPECT_FALSE(offsets_->SV->isEnabled());
+        EXPECT_TRUE(window_->bSaveClose->isEnabled());
+        if (c.accepted) {
+            inUse[size_t(c.line)] = std::stod(c.typed);
+            EXPECT_TRUE(nvs::MessageSink::RecordedTexts().isEmpty());
+            EXPECT_EQ(window_->mSVPColumn->document()->findBlockByNumber(c.line).text(), c.typed);
+        } else {
+            EXPECT_EQ(nvs::MessageSink::RecordedTexts(), QStringList{outOfRange.arg(c.line)});
+            EXPECT_EQ(window_->mSVPColumn->toPlainText(), before);  // the column in use, shown
+        }
+        ASSERT_NE(window_->ProfileInUse(), nullptr);
+        EXPECT_EQ(*window_->ProfileInUse(), inUse);
+        // Nothing further is said about the finished edit.
+        window_->eSearchString->setFocus();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(nvs::MessageSink::RecordedTexts().size(), c.accepted ? 0 : 1);
+    }
+    // Enter went on to the next metre's line rather than making a line that would move every
+    // deeper value a metre down.
+    EXPECT_EQ(window_->mSVPColumn->document()->blockCount(), kMaxDepth + 1);
+
+    // What "Save && Close" stores is what is applied.
+    nvs::MessageSink::ClearRecorded();
+    window_->BitBtn2Click();
+    EXPECT_TRUE(nvs::MessageSink::RecordedTexts().isEmpty());
+    EXPECT_TRUE(DatedColumnBytes().contains("\r\n1455.5\r\n1460.25\r\n"));
+}
+
+// With the profile switched off, a finished column that does not read is no profile: it cannot
+// be switched on or stored until it is corrected.
+TEST_F(SoundVelocityWindow, HandEditedColumnNotInUseIsCheckedWhenSwitchedOn) {
+    BuildProfile();
     TypeIntoColumn(3, "14");
-    EXPECT_EQ(window_->ProfileInUse(), nullptr);
+    EXPECT_TRUE(nvs::MessageSink::RecordedTexts().isEmpty());
+    window_->cUseSVP->setChecked(true);
     EXPECT_FALSE(window_->cUseSVP->isChecked());
-    EXPECT_TRUE(offsets_->SV->isEnabled());
+    EXPECT_EQ(window_->ProfileInUse(), nullptr);
     EXPECT_EQ(offsets_->bSVP->text(), "Single SV Used");
     EXPECT_FALSE(window_->bSaveClose->isEnabled());
     EXPECT_EQ(nvs::MessageSink::RecordedTexts(),
               QStringList{"SV value at 3 is out of range. Please check, correct retry."});
-    // Switching on while it still does not read is refused with the same reason.
-    nvs::MessageSink::ClearRecorded();
-    window_->cUseSVP->setChecked(true);
-    EXPECT_FALSE(window_->cUseSVP->isChecked());
-    EXPECT_EQ(nvs::MessageSink::RecordedTexts(),
-              QStringList{"SV value at 3 is out of range. Please check, correct retry."});
 
+    nvs::MessageSink::ClearRecorded();
     TypeIntoColumn(3, "1460.25");
     window_->cUseSVP->setChecked(true);
+    EXPECT_TRUE(nvs::MessageSink::RecordedTexts().isEmpty());
     ASSERT_NE(window_->ProfileInUse(), nullptr);
-    EXPECT_NEAR((*window_->ProfileInUse())[0], 1450.0, 1e-9);
     EXPECT_NEAR((*window_->ProfileInUse())[3], 1460.25, 1e-9);
     EXPECT_EQ(offsets_->bSVP->text(), "SVP Profile Used");
 }
