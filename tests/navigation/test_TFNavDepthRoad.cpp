@@ -502,10 +502,12 @@ TEST_F(TFNavDepthRoad, SmtSounderWithoutAFittingStoredPatternGivesTrueDepths) {
         const char* name;
         const char* sounderKeys;
         bool replacedIsSaid;
+        const char* typedBeforeStart = nullptr;  // typed into the shown pattern field
     };
     const Case cases[] = {
         {"no format and no pattern stored", "", false},
         {"a pattern of one number stored for SMT", "cSBESMessage=Norvik SMT\neSBESFormat=%*8s,%lf\n", true},
+        {"a pattern of one number typed before Start", "", false, "%*8s,%lf"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -521,12 +523,17 @@ TEST_F(TFNavDepthRoad, SmtSounderWithoutAFittingStoredPatternGivesTrueDepths) {
         EXPECT_EQ(FGPS->eSBESFormat->text(), "%*8s,%lf,%lf");
         const QStringList said = nvs::MessageSink::RecordedTexts();
         EXPECT_EQ(said.filter("cannot read").size(), c.replacedIsSaid ? 1 : 0) << said.join("|").toStdString();
+        if (c.typedBeforeStart != nullptr) FGPS->eSBESFormat->setText(c.typedBeforeStart);
         Offsets->OffsetA->setText("0.5");
         Offsets->OffsetC->setText("2.0");
         Offsets->SV->setText("1480");
         Offsets->TideHt->setText("0");
         AcceptOffsetsAndStart();
         ASSERT_TRUE(FNav->RealtimeRunning()) << nvs::MessageSink::RecordedTexts().join("|").toStdString();
+        // A misfit pattern in the field at Start gives way there too, said, and the field shows it.
+        EXPECT_EQ(FGPS->eSBESFormat->text(), "%*8s,%lf,%lf");
+        EXPECT_EQ(nvs::MessageSink::RecordedTexts().filter("cannot read the values of the format Norvik SMT").size(),
+                  c.typedBeforeStart != nullptr ? 1 : 0);
         ASSERT_TRUE(gps.Write(Gga(1, 41.0, 28.99) + "\r\n"));
         ASSERT_TRUE(nvs::test::WaitFor([] { return FNav->Position.State().validFixes == 1; }));
         FNav->tMapTimer();
