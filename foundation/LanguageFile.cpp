@@ -1,5 +1,7 @@
 #include "foundation/LanguageFile.h"
 
+#include <algorithm>
+
 #include "platform/TextDecode.h"
 
 #include <cstdint>
@@ -59,6 +61,8 @@ void AppendUtf8(std::string& out, uint32_t code) {
 class JsonReader {
 public:
     explicit JsonReader(std::string_view text) : text_(text) {}
+    // Where reading stopped: after a failure, the byte the reader could not take.
+    size_t Position() const { return pos_; }
 
     std::optional<LanguageFile::Entries> ReadTopObject() {
         SkipWhite();
@@ -251,12 +255,31 @@ std::string LanguageFile::FromWindows1254(std::string_view bytes) { return Windo
 
 std::string LanguageFile::DecodeText(std::string_view bytes) { return DecodeTextFile(bytes); }
 
-std::optional<LanguageFile::Entries> LanguageFile::Parse(std::string_view text) {
-    return JsonReader(text).ReadTopObject();
+std::optional<LanguageFile::Entries> LanguageFile::Parse(std::string_view text, ParseFailure* failure) {
+    JsonReader reader(text);
+    std::optional<Entries> entries = reader.ReadTopObject();
+    if (!entries && failure != nullptr) {
+        // Line and column as an editor counts them: lines end at LF, CR LF or CR; columns are
+        // characters (UTF-8 sequences), both from 1.
+        const size_t at = std::min(reader.Position(), text.size());
+        failure->offset = at;
+        failure->line = 1;
+        failure->column = 1;
+        for (size_t i = 0; i < at; ++i) {
+            const char c = text[i];
+            if (c == '\n' || (c == '\r' && !(i + 1 < text.size() && text[i + 1] == '\n'))) {
+                ++failure->line;
+                failure->column = 1;
+            } else if (c != '\r' && (static_cast<unsigned char>(c) & 0xC0) != 0x80) {
+                ++failure->column;
+            }
+        }
+    }
+    return entries;
 }
 
-std::optional<LanguageFile::Entries> LanguageFile::Read(std::string_view bytes) {
-    return Parse(DecodeText(bytes));
+std::optional<LanguageFile::Entries> LanguageFile::Read(std::string_view bytes, ParseFailure* failure) {
+    return Parse(DecodeText(bytes), failure);
 }
 
 std::string LanguageFile::QuoteJson(std::string_view text) {

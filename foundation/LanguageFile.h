@@ -28,15 +28,24 @@ public:
     static bool IsValidUtf8(std::string_view text);
     static std::string FromWindows1254(std::string_view bytes);
 
+    // Where a text stops being a language file: the byte offset in the decoded text, and the
+    // line and column there (from 1; columns count characters).
+    struct ParseFailure {
+        size_t offset = 0;
+        size_t line = 0;
+        size_t column = 0;
+    };
+
     // Parses decoded text. The value of each member becomes its text: a string's unescaped
     // content, a number as written, the words true, false and null, and the empty text for a
     // nested object or array; a later member with the same name replaces an earlier one.
     // Returns nothing when the text is not JSON or its top-level value is not an object, so a
     // damaged file contributes no entries rather than half of them.
     // Raw control characters inside strings are accepted: earlier versions wrote them so.
-    static std::optional<Entries> Parse(std::string_view text);
+    // When it returns nothing, failure (if given) says where the text breaks.
+    static std::optional<Entries> Parse(std::string_view text, ParseFailure* failure = nullptr);
     // DecodeText, then Parse.
-    static std::optional<Entries> Read(std::string_view bytes);
+    static std::optional<Entries> Read(std::string_view bytes, ParseFailure* failure = nullptr);
 
     // The bytes of a language file holding the entries: BOM, "{", then one line per entry
     // (two blanks, key, ": ", value, a comma except after the last), then "}". An empty

@@ -79,7 +79,21 @@ bool ReadFileBytes(const std::string& path, std::string& bytes) {
     return true;
 }
 
+// A name beside the file that nothing holds yet: "<file>.bak", then "<file>.bak2" and on.
+std::string FreeBackupName(const std::string& path) {
+    for (int n = 1; n < 1000; ++n) {
+        const std::string name = path + ".bak" + (n == 1 ? std::string() : std::to_string(n));
+        if (!QFileInfo::exists(Q(name))) return name;
+    }
+    return {};
+}
+
 }  // namespace
+
+std::string UnreadableLanguageFile::Describe() const {
+    return "The language file " + path + " cannot be read: it breaks at line " + std::to_string(where.line) +
+           ", column " + std::to_string(where.column) + ".";
+}
 
 TranslationDictionary::TranslationDictionary()
     : TranslationDictionary((ProgramFolder() + "Languages/").toStdString(),
@@ -148,10 +162,11 @@ void TranslationDictionary::SetEntry(const std::string& code, const std::string&
     dictionary_[key] = translation;
 }
 
-bool TranslationDictionary::SaveLanguage(const std::string& code) {
+bool TranslationDictionary::SaveLanguage(const std::string& code, bool replaceUnreadable) {
     if (code == kEnglish || code != currentLanguage_ || !IsUsableCode(code) || userFolder_.empty()) {
         return false;
     }
+    if (!ClearWayForSave(code, replaceUnreadable)) return false;
     QDir().mkpath(Q(userFolder_));
     return WriteWholeFile(userFolder_ + code + kExtension, LanguageFile::Format(dictionary_));
 }
@@ -171,12 +186,54 @@ LanguageFile::Entries TranslationDictionary::LanguageEntries(const std::string& 
     return entries;
 }
 
-int TranslationDictionary::SaveLanguageEntries(const std::string& code, const LanguageFile::Entries& edits) {
+std::optional<UnreadableLanguageFile> TranslationDictionary::UnreadableUserFile(const std::string& code) const {
+    const std::string path = LanguageFilePath(userFolder_, code);
+    std::string bytes;
+    if (path.empty() || !ReadFileBytes(path, bytes)) return std::nullopt;
+    UnreadableLanguageFile file{path, {}};
+    if (LanguageFile::Read(bytes, &file.where)) return std::nullopt;
+    return file;
+}
+
+std::vector<UnreadableLanguageFile> TranslationDictionary::UnreadableFiles() const {
+    std::vector<UnreadableLanguageFile> files;
+    for (const auto& [path, where] : unreadable_) files.push_back({path, where});
+    return files;
+}
+
+std::vector<UnreadableLanguageFile> TranslationDictionary::TakeUnreported() {
+    std::vector<UnreadableLanguageFile> files;
+    for (const auto& [path, where] : unreadable_) {
+        const auto seen = reported_.find(path);
+        if (seen != reported_.end() && seen->second == where.offset) continue;
+        reported_[path] = where.offset;
+        files.push_back({path, where});
+    }
+    return files;
+}
+
+bool TranslationDictionary::ClearWayForSave(const std::string& code, bool replaceUnreadable) {
+    lastBackup_.clear();
+    const std::optional<UnreadableLanguageFile> broken = UnreadableUserFile(code);
+    if (!broken) return true;
+    if (!replaceUnreadable) return false;
+    // The user's own work, even unreadable, is never written over: it moves aside.
+    const std::string backup = FreeBackupName(broken->path);
+    if (backup.empty() || !QFile::rename(Q(broken->path), Q(backup))) return false;
+    lastBackup_ = backup;
+    unreadable_.erase(broken->path);
+    return true;
+}
+
+int TranslationDictionary::SaveLanguageEntries(const std::string& code, const LanguageFile::Entries& edits,
+                                               bool replaceUnreadable) {
     if (code == kEnglish || !IsUsableCode(code) || userFolder_.empty()) return -1;
+    if (!replaceUnreadable && UnreadableUserFile(code)) return kUnreadableKept;
     LanguageFile::Entries entries = LanguageEntries(code);
     for (const auto& [key, value] : edits) entries[key] = value;
     // An empty key translates nothing and only confuses the next reader of the file.
     entries.erase(std::string());
+    if (!ClearWayForSave(code, replaceUnreadable)) return -1;
     QDir().mkpath(Q(userFolder_));
     if (!WriteWholeFile(userFolder_ + code + kExtension, LanguageFile::Format(entries))) return -1;
     if (code == currentLanguage_) {
@@ -211,8 +268,13 @@ void TranslationDictionary::LoadLanguage(const std::string& code, LanguageFile::
         const std::string path = LanguageFilePath(folder, code);
         std::string bytes;
         if (path.empty() || !ReadFileBytes(path, bytes)) continue;
-        auto entries = LanguageFile::Read(bytes);
-        if (!entries) continue;
+        LanguageFile::ParseFailure where;
+        auto entries = LanguageFile::Read(bytes, &where);
+        if (!entries) {
+            unreadable_[path] = where;
+            continue;
+        }
+        unreadable_.erase(path);
         for (auto& [key, value] : *entries) target[key] = std::move(value);
     }
 }

@@ -22,6 +22,8 @@
 // name extension, and a code against a file name, compare ignoring ASCII letter case (the
 // Turkish dotted and dotless i are never folded). GUI thread only.
 #include <QString>
+#include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -30,8 +32,20 @@
 
 namespace nvs {
 
+// A language file that was found but could not be read, and where it breaks.
+struct UnreadableLanguageFile {
+    std::string path;
+    LanguageFile::ParseFailure where;
+    // "The language file <path> cannot be read: it breaks at line L, column C."
+    std::string Describe() const;
+};
+
 class TranslationDictionary {
 public:
+    // SaveLanguageEntries and SaveLanguage: the user's file of the language cannot be read, and
+    // replacing it was not agreed to; nothing was written.
+    static constexpr int kUnreadableKept = -2;
+
     // Uses ProgramFolder() + "Languages/" and SettingsFolder() + "Languages/".
     TranslationDictionary();
     // The two folders given explicitly (each ending in '/' or not); the user folder is created
@@ -58,8 +72,9 @@ public:
     void SetEntry(const std::string& code, const std::string& key, const std::string& translation);
     // Writes the whole dictionary to the user folder's "<code>.json" (temporary file, then
     // renamed over the old one) only when the code is the current language and not "en".
-    // True when a file was written.
-    bool SaveLanguage(const std::string& code);
+    // A user file of the language that cannot be read is replaced only when replaceUnreadable
+    // is given, and then kept beside the new one (LastBackupPath). True when a file was written.
+    bool SaveLanguage(const std::string& code, bool replaceUnreadable = false);
     // Scans the folders for language codes again and reloads the current language.
     void Reload();
 
@@ -69,8 +84,20 @@ public:
     // Writes the code's file in the user folder: the language's entries with the edits laid
     // over them; an entry with an empty key is left out. When the code is current its
     // dictionary takes the edits too. Nothing is written for "en" or a code that cannot name
-    // a file. Returns the number of entries written, or -1 when nothing was written.
-    int SaveLanguageEntries(const std::string& code, const LanguageFile::Entries& edits);
+    // a file. A user file of the code that cannot be read (the user's work, which the entries
+    // shown do not hold) is replaced only when replaceUnreadable is given, and is then kept
+    // beside the new one under the name LastBackupPath gives; without it, kUnreadableKept.
+    // Returns the number of entries written, or -1 when nothing was written.
+    int SaveLanguageEntries(const std::string& code, const LanguageFile::Entries& edits, bool replaceUnreadable = false);
+    // The user folder's file of the code when it exists and cannot be read (read now).
+    std::optional<UnreadableLanguageFile> UnreadableUserFile(const std::string& code) const;
+    // Where the last save kept an unreadable file it replaced ("" when none).
+    const std::string& LastBackupPath() const { return lastBackup_; }
+    // The language files found unreadable when they were last read, in path order.
+    std::vector<UnreadableLanguageFile> UnreadableFiles() const;
+    // Those of them not handed out before as they are now (a file that breaks elsewhere
+    // after an edit is handed out again).
+    std::vector<UnreadableLanguageFile> TakeUnreported();
     std::string LanguageFilePathFor(const std::string& code) const { return userFolder_ + code + ".json"; }
 
     const std::string& CurrentLanguage() const { return currentLanguage_; }
@@ -86,6 +113,9 @@ private:
     void LoadLanguage(const std::string& code, LanguageFile::Entries& target) const;
     void RebuildReverseMap();
     void LogMissing(const std::string& key);
+    // False when an unreadable user file stands in the way and may not be replaced; moves it
+    // aside when it may.
+    bool ClearWayForSave(const std::string& code, bool replaceUnreadable);
 
     LanguageFile::Entries dictionary_;
     LanguageFile::Entries reverse_;
@@ -99,6 +129,10 @@ private:
     bool missingLoaded_ = false;
     // The existing log does not end with a line break, so the next append starts with one.
     bool missingNeedsBreak_ = false;
+    // Files that did not read, by path, as of their last reading.
+    mutable std::map<std::string, LanguageFile::ParseFailure> unreadable_;
+    std::string lastBackup_;
+    std::map<std::string, size_t> reported_;  // path -> offset handed out by TakeUnreported
 };
 
 // The process's one dictionary, made by the main window at its creation and never freed;

@@ -208,6 +208,7 @@ void TFNav::FormCreate() {
     nvs::OverlayFontSize = fontSize;
     SatelliteMapVisible = ini.ReadBool("SETTINGS", "SatelliteMapVisible", false);
     if (LanguageCode != "en") nvs::Translator->SetLanguage(LanguageCode);
+    ReportUnreadableLanguageFiles();
 
     // Menu commands of this window.
     // Every menu item and tool button, the status bar clicks and the key preview (TFNavMenus.cpp).

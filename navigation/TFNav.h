@@ -193,6 +193,8 @@ public:
     // ---- Languages (TFNavLanguage.cpp) ----
     // Passes the captions of the main window and the tool windows through the dictionary.
     void TranslateAllForms();
+    // Says, once each, which language files could not be read and where they break.
+    void ReportUnreadableLanguageFiles();
     void English1Click();
     void Turkish1Click();
     // Shows the translation editor, made on first use.

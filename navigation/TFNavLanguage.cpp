@@ -21,6 +21,7 @@
 #include "gnss/TFGPS.h"
 #include "gnss/TfrmNTRIPSettings.h"
 #include "navigation/TFNav.h"
+#include "platform/MessageSink.h"
 #include "tools/ColorBox.h"
 #include "tools/TFMsg.h"
 #include "tools/TFShape.h"
@@ -153,6 +154,7 @@ namespace {
 void SwitchLanguage(TFNav* window, const std::string& code) {
     if (nvs::Translator == nullptr) return;
     nvs::Translator->SetLanguage(code);
+    window->ReportUnreadableLanguageFiles();
     window->LanguageCode = code;
     window->TranslateAllForms();
     // The panel's width stays as it was made.
@@ -162,6 +164,16 @@ void SwitchLanguage(TFNav* window, const std::string& code) {
 }
 
 }  // namespace
+
+void TFNav::ReportUnreadableLanguageFiles() {
+    if (nvs::Translator == nullptr) return;
+    // Not modal: it may come while the windows are still being made.
+    for (const nvs::UnreadableLanguageFile& file : nvs::Translator->TakeUnreported())
+        nvs::MessageSink::Notify(QString::fromStdString(file.Describe() +
+                                                        " Its texts are not used. The translation editor keeps it "
+                                                        "beside the new file when it saves."),
+                                 nvs::MessageKind::Warning);
+}
 
 void TFNav::English1Click() { SwitchLanguage(this, "en"); }
 

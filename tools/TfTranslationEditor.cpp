@@ -1,6 +1,7 @@
 #include "tools/TfTranslationEditor.h"
 
 #include <QComboBox>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -94,9 +95,9 @@ void TfTranslationEditor::FormShow() {
         btAddKey->setText(nvs::Translator->Translate(QStringLiteral("Add Key")));
     }
     FillLanguageList();
+    LabelStatus->clear();
     LoadGrid();
     Modified = false;
-    LabelStatus->clear();
 }
 
 void TfTranslationEditor::FillLanguageList() {
@@ -122,6 +123,10 @@ void TfTranslationEditor::LoadGrid() {
     sgTranslations->setColumnWidth(0, 200);
     sgTranslations->setColumnWidth(1, 250);
     sgTranslations->setColumnWidth(2, 250);
+    // A file of the language that cannot be read gives the grid none of its texts: said here
+    // (its place in the file too), and again before a save would replace it.
+    if (const std::optional<nvs::UnreadableLanguageFile> broken = nvs::Translator->UnreadableUserFile(gridLanguage_))
+        LabelStatus->setText(Q(broken->Describe()));
     for (int row = 0; row < static_cast<int>(keys.size()); ++row) {
         const std::string& key = keys[size_t(row)];
         const auto found = entries.find(key);
@@ -140,9 +145,9 @@ void TfTranslationEditor::cbLanguageChange() {
         if (answer == nvs::MessageAnswer::Cancel) return;
         if (answer == nvs::MessageAnswer::Yes) btSaveClick();
     }
+    LabelStatus->clear();
     LoadGrid();
     Modified = false;
-    LabelStatus->clear();
 }
 
 void TfTranslationEditor::btSaveClick() {
@@ -161,14 +166,33 @@ void TfTranslationEditor::btSaveClick() {
         if (key == nullptr || key->text().isEmpty()) continue;
         edits[key->text().toStdString()] = text ? text->text().toStdString() : std::string();
     }
-    const int written = nvs::Translator->SaveLanguageEntries(code, edits);
+    int written = nvs::Translator->SaveLanguageEntries(code, edits);
     const QString path = Q(nvs::Translator->LanguageFilePathFor(code));
+    if (written == nvs::TranslationDictionary::kUnreadableKept) {
+        // The user's own file could not be read, so the grid does not hold its texts: it is
+        // replaced only when the user agrees, and kept beside the new one.
+        const std::optional<nvs::UnreadableLanguageFile> broken = nvs::Translator->UnreadableUserFile(code);
+        const QString where = broken ? Q(broken->Describe()) : QStringLiteral("The language file %1 cannot be read.").arg(path);
+        const nvs::MessageAnswer answer = nvs::MessageSink::Show(
+            where + QStringLiteral("\nIts texts are not in this grid. Save the grid as a new file and keep the old "
+                                   "one beside it (\"%1.bak\")?")
+                        .arg(QFileInfo(broken ? Q(broken->path) : path).fileName()),
+            nvs::MessageKind::Confirmation);
+        if (answer != nvs::MessageAnswer::Yes) {
+            LabelStatus->setText(QStringLiteral("Not saved: %1 cannot be read and was left as it is").arg(path));
+            return;
+        }
+        written = nvs::Translator->SaveLanguageEntries(code, edits, true);
+    }
     if (written < 0) {
         LabelStatus->setText(QStringLiteral("Not saved: cannot write %1").arg(path));
         return;
     }
     Modified = false;
-    LabelStatus->setText(QStringLiteral("Saved! %1 entries of \"%2\" written to %3").arg(written).arg(Q(code), path));
+    QString status = QStringLiteral("Saved! %1 entries of \"%2\" written to %3").arg(written).arg(Q(code), path);
+    if (!nvs::Translator->LastBackupPath().empty())
+        status += QStringLiteral("; the unreadable file was kept as %1").arg(Q(nvs::Translator->LastBackupPath()));
+    LabelStatus->setText(status);
 }
 
 void TfTranslationEditor::btReloadClick() {

@@ -71,6 +71,32 @@ const ParseCase kParseCases[] = {
 INSTANTIATE_TEST_SUITE_P(Cases, LanguageFileParse, ::testing::ValuesIn(kParseCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A text that is no language file says where it breaks, as an editor counts lines (LF, CR LF
+// and CR each end one) and columns (characters, not bytes), both from 1.
+TEST(LanguageFileParse, SaysWhereTheTextBreaks) {
+    const struct {
+        const char* text;
+        size_t line, column;
+    } rows[] = {
+        {"", 1, 1},
+        {"{\"a\": \"b\",}", 1, 11},
+        {"{\n  \"x\": tru\n}", 2, 8},
+        {"{\r\n\"\xC3\xA7\": 1 2}", 2, 8},
+        {"{\r\r  \"Stop\" \"Dur\"\r}", 3, 10},
+        {"{\r\n  \"Start\": \"Ba\xC5\x9Fla\",\r\n  \"Stop\" \"Dur\"\r\n}", 3, 10},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.text);
+        LanguageFile::ParseFailure where;
+        EXPECT_FALSE(LanguageFile::Parse(row.text, &where).has_value());
+        EXPECT_EQ(where.line, row.line);
+        EXPECT_EQ(where.column, row.column);
+    }
+    LanguageFile::ParseFailure untouched{7, 7, 7};
+    EXPECT_TRUE(LanguageFile::Parse("{\"a\": \"b\"}", &untouched).has_value());
+    EXPECT_EQ(untouched.line, 7u);
+}
+
 TEST(LanguageFileFormat, LayoutIsBomBracesAndOneEntryPerLine) {
     EXPECT_EQ(LanguageFile::Format({}), "\xEF\xBB\xBF{\r\n}\r\n");
     EXPECT_EQ(LanguageFile::Format({{"Stop", "Durdur"}, {"Start", ""}}),

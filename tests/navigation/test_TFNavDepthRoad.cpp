@@ -16,7 +16,7 @@
 
 #include <cmath>
 #include "platform/Application.h"
-#include "foundation/GeodesyPeer.h"
+#include "support/TmGridPeer.h"
 #include <optional>
 #include <memory>
 #include <algorithm>
@@ -391,22 +391,12 @@ TEST_F(TFNavDepthRoad, MovingBoatEveryRowCarriesTheGgaBeforeItsDepth) {
     EXPECT_GE(told, 1);
 
     // Independent grid positions of every GGA sent.
-    std::string in;
-    for (const Fix& f : fixes) {
-        char line[96];
-        std::snprintf(line, sizeof line, "%.12f %.12f 0 0\n", f.Lon(), f.Lat());
-        in += line;
-    }
-    const auto peer = nvs::test::RunCct(
-        QStringLiteral("+proj=pipeline +step +proj=unitconvert +xy_in=deg +xy_out=rad "
-                       "+step +proj=tmerc +lat_0=0 +lon_0=27 +k=0.9996 +x_0=500000 +y_0=0 +ellps=WGS84"),
-        in, 4);
-    ASSERT_TRUE(peer.ok) << peer.error.toStdString();
-    ASSERT_EQ(peer.rows.size(), fixes.size());
+    const auto peer = nvs::test::PeerTmGrid(fixes, 27);
+    ASSERT_EQ(peer.size(), fixes.size());
     auto gridOf = [&](const Fix& f) {
         for (size_t i = 0; i < fixes.size(); ++i)
             if (fixes[i].latMicro == f.latMicro && fixes[i].lonMicro == f.lonMicro)
-                return std::pair<double, double>(peer.rows[i][0], peer.rows[i][1]);
+                return peer[i];
         ADD_FAILURE() << "no such GGA";
         return std::pair<double, double>(0, 0);
     };
@@ -502,10 +492,12 @@ TEST_F(TFNavDepthRoad, SmtSounderWithoutAFittingStoredPatternGivesTrueDepths) {
         const char* name;
         const char* sounderKeys;
         bool replacedIsSaid;
+        const char* typedBeforeStart = nullptr;  // typed into the shown pattern field
     };
     const Case cases[] = {
         {"no format and no pattern stored", "", false},
         {"a pattern of one number stored for SMT", "cSBESMessage=Norvik SMT\neSBESFormat=%*8s,%lf\n", true},
+        {"a pattern of one number typed before Start", "", false, "%*8s,%lf"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -521,12 +513,17 @@ TEST_F(TFNavDepthRoad, SmtSounderWithoutAFittingStoredPatternGivesTrueDepths) {
         EXPECT_EQ(FGPS->eSBESFormat->text(), "%*8s,%lf,%lf");
         const QStringList said = nvs::MessageSink::RecordedTexts();
         EXPECT_EQ(said.filter("cannot read").size(), c.replacedIsSaid ? 1 : 0) << said.join("|").toStdString();
+        if (c.typedBeforeStart != nullptr) FGPS->eSBESFormat->setText(c.typedBeforeStart);
         Offsets->OffsetA->setText("0.5");
         Offsets->OffsetC->setText("2.0");
         Offsets->SV->setText("1480");
         Offsets->TideHt->setText("0");
         AcceptOffsetsAndStart();
         ASSERT_TRUE(FNav->RealtimeRunning()) << nvs::MessageSink::RecordedTexts().join("|").toStdString();
+        // A misfit pattern in the field at Start gives way there too, said, and the field shows it.
+        EXPECT_EQ(FGPS->eSBESFormat->text(), "%*8s,%lf,%lf");
+        EXPECT_EQ(nvs::MessageSink::RecordedTexts().filter("cannot read the values of the format Norvik SMT").size(),
+                  c.typedBeforeStart != nullptr ? 1 : 0);
         ASSERT_TRUE(gps.Write(Gga(1, 41.0, 28.99) + "\r\n"));
         ASSERT_TRUE(nvs::test::WaitFor([] { return FNav->Position.State().validFixes == 1; }));
         FNav->tMapTimer();

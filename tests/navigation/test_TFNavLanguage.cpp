@@ -425,6 +425,68 @@ TEST_F(Languages, EditorSavesTheCurrentAndAnotherLanguageAndTheSavesAreInForce) 
     EXPECT_EQ(nvs::Translator->Translate(std::string("Start")), "Starten");
 }
 
+// The user's Turkish file, broken by a hand edit (a colon missing on its third line): the
+// program says which file and where it breaks, once, and uses the shipped texts. The
+// translation editor says so too, and saves over it only when the user agrees, keeping the
+// broken file beside the new one byte for byte.
+TEST_F(Languages, AnUnreadableLanguageFileIsReportedAndKeptWhenTheEditorSaves) {
+    const QByteArray broken = "{\r\n  \"Start\": \"Ba\xC5\x9Fla\",\r\n  \"Stop\" \"Dur\"\r\n}\r\n";
+    const QString trFile = UserLanguages() + "tr.json";
+    nvs::test::WriteAll(trFile, broken);
+    nvs::test::WriteAll(root_ + "/config/Norvik/NVS/NorvikVS.ini", "[SETTINGS]\nLanguage=tr\n");
+    nvs::SettingsFile::Main().Reload();
+    Start();
+    const QString where = "The language file " + trFile + " cannot be read: it breaks at line 3, column 10.";
+    const auto saidWhere = [&] {
+        int n = 0;
+        for (const QString& t : nvs::MessageSink::RecordedTexts()) n += t.contains(where);
+        return n;
+    };
+    EXPECT_EQ(saidWhere(), 1) << nvs::MessageSink::RecordedTexts().join("|").toStdString();
+    EXPECT_EQ(FNav->bRealtime->text(), "Başlat");  // the shipped text, not the broken file's
+    FNav->English1Click();
+    FNav->Turkish1Click();
+    EXPECT_EQ(saidWhere(), 1);  // said once
+
+    FNav->TranslationEditor1Click();
+    TfTranslationEditor* editor = fTranslationEditor;
+    ASSERT_NE(editor, nullptr);
+    ASSERT_EQ(editor->GridLanguage(), "tr");
+    EXPECT_EQ(editor->LabelStatus->text(), where);
+    QTableWidget* grid = editor->sgTranslations;
+    EditCell(grid, RowOf(grid, "Stop"), 2, "Durdur şimdi");
+
+    // Not agreed: nothing is written.
+    nvs::MessageSink::ClearRecorded();
+    nvs::MessageSink::QueueAnswer(nvs::MessageAnswer::No);
+    QTest::mouseClick(editor->btSave, Qt::LeftButton);
+    ASSERT_EQ(nvs::MessageSink::Recorded().size(), 1);
+    EXPECT_EQ(nvs::MessageSink::Recorded()[0].kind, nvs::MessageKind::Confirmation);
+    EXPECT_TRUE(nvs::MessageSink::Recorded()[0].text.startsWith(where));
+    EXPECT_EQ(nvs::test::ReadAll(trFile), broken);
+    EXPECT_FALSE(QFileInfo::exists(trFile + ".bak"));
+    EXPECT_TRUE(editor->Modified);
+    EXPECT_TRUE(editor->LabelStatus->text().startsWith("Not saved"));
+
+    // Agreed: the grid becomes the file, the broken one is kept beside it.
+    nvs::MessageSink::QueueAnswer(nvs::MessageAnswer::Yes);
+    QTest::mouseClick(editor->btSave, Qt::LeftButton);
+    EXPECT_EQ(nvs::test::ReadAll(trFile + ".bak"), broken);
+    const auto written = nvs::LanguageFile::Read(nvs::test::ReadAll(trFile).toStdString());
+    ASSERT_TRUE(written.has_value());
+    EXPECT_EQ(written->at("Stop"), "Durdur şimdi");
+    EXPECT_FALSE(editor->Modified);
+    EXPECT_TRUE(editor->LabelStatus->text().contains("kept as " + trFile + ".bak")) << editor->LabelStatus->text().toStdString();
+
+    // The file reads again: the next save asks nothing and keeps no further copy.
+    nvs::MessageSink::ClearRecorded();
+    EditCell(grid, RowOf(grid, "Stop"), 2, "Dur");
+    QTest::mouseClick(editor->btSave, Qt::LeftButton);
+    EXPECT_TRUE(nvs::MessageSink::Recorded().isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(trFile + ".bak2"));
+    EXPECT_EQ(nvs::LanguageFile::Read(nvs::test::ReadAll(trFile).toStdString())->at("Stop"), "Dur");
+}
+
 // Turkish reaches the captions that are set afresh while the program runs: the map's
 // context menu (its headers and the items it recaptions at every opening), the status
 // banner on the map and the status text, and the colour names of the colour boxes. Each
