@@ -18,14 +18,16 @@ constexpr int kMostSensorPoints = 100;
 
 struct SensorSet {
     std::vector<VesselSensor> Sensors;
-    // The stored Count when it was above kMostSensorPoints (only that many are read), else 0.
+    // The stored Count when it was above kMostSensorPoints, else 0. Such a Count is not taken:
+    // only the points with a SENSOR_<i> section of their own are read, at most
+    // kMostSensorPoints of them.
     long long RefusedCount = 0;
     bool ShowLabels = true;
     int ActiveTrackingSensor = -1;  // -1 the antenna, else an index of Sensors
 };
 
 // Reads the list (at most kMostSensorPoints points, a negative Count as 0); a tracked index
-// outside -1 .. Count-1 becomes -1.
+// outside the list read becomes -1.
 SensorSet LoadSensorSet(const IniFile& ini);
 // Writes the list (the caller batches the write to disk). Every stored SENSOR_<i> section at
 // or beyond the new count goes, whatever Count said.

@@ -172,10 +172,13 @@ void TFShape::ReadSizeFields() {
 void TFShape::LoadSensors() {
     const nvs::SensorSet set = nvs::LoadSensorSet(nvs::SettingsFile::Main().Ini());
     if (set.RefusedCount > 0)
-        nvs::MessageSink::Show(QStringLiteral("The settings file lists %1 sensor points; at most %2 are kept, and only "
-                                              "the first %2 were read.")
+        nvs::MessageSink::Show(QStringLiteral("The settings file lists %1 sensor points; at most %2 are kept. %3: "
+                                              "those stored in a section of their own.")
                                    .arg(set.RefusedCount)
-                                   .arg(nvs::kMostSensorPoints),
+                                   .arg(nvs::kMostSensorPoints)
+                                   .arg(set.Sensors.size() == 1
+                                            ? QStringLiteral("1 sensor point was read")
+                                            : QStringLiteral("%1 sensor points were read").arg(set.Sensors.size())),
                                nvs::MessageKind::Warning);
     nvs::VesselSensors = set.Sensors;
     nvs::ShowSensorLabels = set.ShowLabels;

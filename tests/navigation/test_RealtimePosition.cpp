@@ -620,4 +620,26 @@ TEST_F(RealtimeProgram, SensorLogsFollowTheirPointWhenPointsComeAndGo) {
     }
 }
 
+// A hand-edited Count past the limit with two points stored: the program reads those two,
+// says so, and Start opens one sensor log each.
+TEST_F(RealtimeProgram, ACountPastTheLimitReadsOnlyThePointsStored) {
+    nvs::test::PtyPort pty(7);
+    ASSERT_TRUE(pty.ok());
+    Start(Settings(9, "[SENSOR_FORWARD]\nEnabled=0\n[VESSEL_SENSORS]\nCount=1000\n"
+                      "[SENSOR_0]\nName=Transducer\n[SENSOR_1]\nName=Bow\nOffsetY=12\n"));
+    ASSERT_EQ(nvs::VesselSensors.size(), 2u);
+    EXPECT_EQ(nvs::VesselSensors[1].Name, "Bow");
+    const QStringList said = nvs::MessageSink::RecordedTexts().filter("sensor points");
+    EXPECT_EQ(said, QStringList{"The settings file lists 1000 sensor points; at most 100 are kept. 2 sensor points were "
+                                "read: those stored in a section of their own."});
+    FNav->bRealtime->click();
+    ASSERT_TRUE(FNav->RealtimeRunning());
+    EXPECT_EQ(nvs::SensorLogFiles.size(), 2u);
+    const QStringList logs = QDir(QString::fromStdString(nvs::LogFolder))
+                                 .entryList({QString::fromStdString(nvs::DateFolderName()) + ".*.log"}, QDir::Files);
+    EXPECT_EQ(logs.size(), 2) << logs.join(" ").toStdString();
+    FNav->bRealtime->click();
+    ASSERT_FALSE(FNav->RealtimeRunning());
+}
+
 }  // namespace

@@ -37,6 +37,14 @@ TEST(SensorStore, Load) {
         {"tracked -3", "[VESSEL_SENSORS]\nCount=2\nActiveTrackingSensor=-3\n", 2, true, -1},
         {"junk values", "[VESSEL_SENSORS]\nCount=1\nShowLabels=yes please\n[SENSOR_0]\nOffsetX=abc\nColor=0x00FF00\n", 1,
          true, -1},
+        // A Count past the limit is not the program's: only the points stored are read.
+        {"count past the limit, two sections",
+         "[VESSEL_SENSORS]\nCount=1000\nActiveTrackingSensor=1\n[SENSOR_0]\nName=Bow\n[SENSOR_7]\nName=Stern\n"
+         "[SENSOR_007]\nName=Padded\n[SENSOR_2000]\nName=Past the count\n",
+         2, true, 1},
+        {"count past the limit, tracked point not read", "[VESSEL_SENSORS]\nCount=101\nActiveTrackingSensor=5\n[SENSOR_0]\n",
+         1, true, -1},
+        {"count past the limit, no section", "[VESSEL_SENSORS]\nCount=2147483647\n", 0, true, -1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -64,6 +72,21 @@ TEST(SensorStore, Load) {
     const nvs::SensorSet junk = nvs::LoadSensorSet(Ini(cases[5].file));
     EXPECT_EQ(junk.Sensors[0].OffsetX, 0);
     EXPECT_EQ(junk.Sensors[0].Color, 0x00FF00u);
+    const nvs::SensorSet past = nvs::LoadSensorSet(Ini(cases[6].file));
+    EXPECT_EQ(past.RefusedCount, 1000);
+    ASSERT_EQ(past.Sensors.size(), 2u);
+    EXPECT_EQ(past.Sensors[0].Name, "Bow");
+    EXPECT_EQ(past.Sensors[1].Name, "Stern");
+    EXPECT_EQ(nvs::LoadSensorSet(Ini(cases[2].file)).RefusedCount, 0);
+}
+
+// More stored sections than the limit with a Count past it: the first points up to the limit.
+TEST(SensorStore, CountPastTheLimitReadsAtMostTheLimitOfStoredPoints) {
+    std::string text = "[VESSEL_SENSORS]\nCount=500\n";
+    for (int i = 149; i >= 0; --i) text += "[SENSOR_" + std::to_string(i) + "]\nName=P" + std::to_string(i) + "\n";
+    const nvs::SensorSet set = nvs::LoadSensorSet(Ini(text.c_str()));
+    ASSERT_EQ(set.Sensors.size(), size_t(nvs::kMostSensorPoints));
+    for (int i = 0; i < nvs::kMostSensorPoints; ++i) EXPECT_EQ(set.Sensors[size_t(i)].Name, "P" + std::to_string(i));
 }
 
 TEST(SensorStore, SaveEraseStaleSectionsAndReadsBack) {

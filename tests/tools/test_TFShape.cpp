@@ -248,7 +248,8 @@ TEST_F(Shape, SaveAndHideWritesEverythingAndReadsBack) {
 }
 
 // A Count far beyond what the program keeps (a hand edit, a damaged file) is not followed:
-// only the first points are read, quickly, and the surveyor is told the stored number; the
+// only the points stored are read, quickly, and the surveyor is told the stored number and how
+// many were read; the
 // list cannot be grown past the bound by hand either, and a save leaves no stale section.
 TEST_F(Shape, AStoredSensorCountBeyondTheBoundIsCutAndReported) {
     struct Case {
@@ -256,7 +257,8 @@ TEST_F(Shape, AStoredSensorCountBeyondTheBoundIsCutAndReported) {
         size_t read;
         bool told;
     };
-    const Case cases[] = {{"2000000", 100, true}, {"101", 100, true}, {"100", 100, false}, {"-5", 0, false}};
+    // Past the bound, only the points stored in sections of their own below the Count are read.
+    const Case cases[] = {{"2000000", 2, true}, {"101", 1, true}, {"100", 100, false}, {"-5", 0, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.count);
         StoreSettings(QByteArray("[VESSEL_SENSORS]\nCount=") + c.count + "\n[SENSOR_0]\nName=first\n[SENSOR_150]\nName=far\n");
@@ -271,6 +273,9 @@ TEST_F(Shape, AStoredSensorCountBeyondTheBoundIsCutAndReported) {
             ASSERT_EQ(told.size(), 1) << told.join("|").toStdString();
             EXPECT_TRUE(told[0].contains(QString::fromLatin1(c.count))) << told[0].toStdString();
             EXPECT_TRUE(told[0].contains("at most 100")) << told[0].toStdString();
+            EXPECT_TRUE(told[0].contains(c.read == 1 ? QStringLiteral(" 1 sensor point was read")
+                                                     : QStringLiteral(" %1 sensor points were read").arg(c.read)))
+                << told[0].toStdString();
         } else {
             EXPECT_TRUE(told.isEmpty()) << told.join("|").toStdString();
         }
