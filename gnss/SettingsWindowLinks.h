@@ -6,17 +6,34 @@
 // main window or its canvas does not exist yet.
 #include <functional>
 #include <string>
+#include <string_view>
 
 class QTimer;
 class TNorvikSerialGPS;
 
 namespace nvs {
 
-// The screenshot timer's interval for an interval in seconds (above 0): the milliseconds are
-// bounded so they stay an int (about 23 days), whatever was typed or stored.
+// The longest screenshot interval: the timer's milliseconds stay an int (about 23 days).
+constexpr long long kLongestScreenshotSeconds = 2000000;
+
+// The screenshot timer's interval for an interval in seconds (above 0), bounded by the longest,
+// whatever was typed or stored.
 inline int ScreenshotIntervalMs(long long seconds) {
-    constexpr long long kLongestMs = 2000000000LL;
-    return static_cast<int>(seconds >= kLongestMs / 1000 ? kLongestMs : seconds * 1000);
+    return static_cast<int>((seconds >= kLongestScreenshotSeconds ? kLongestScreenshotSeconds : seconds) * 1000);
+}
+
+// A whole number of seconds (blanks and a '+' around it allowed) past the longest interval,
+// however many digits it has.
+inline bool BeyondLongestScreenshotInterval(std::string_view text) {
+    while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
+    if (!text.empty() && text.front() == '+') text.remove_prefix(1);
+    if (text.empty() || text.find_first_not_of("0123456789") != std::string_view::npos) return false;
+    while (text.size() > 1 && text.front() == '0') text.remove_prefix(1);
+    if (text.size() > 7) return true;
+    long long seconds = 0;
+    for (const char c : text) seconds = seconds * 10 + (c - '0');
+    return seconds > kLongestScreenshotSeconds;
 }
 
 // The grid fields of the map canvas. A spacing of 0 lets the canvas choose its own step.

@@ -7,6 +7,7 @@
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QSignalBlocker>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <cmath>
@@ -408,6 +409,25 @@ void TFGPS::cbOverlaySpeedColorChange() {
 }
 
 void TFGPS::eScreenshotIntervalChange() {
+    // Past the longest interval the timer can run: the field shows the interval that runs, and
+    // the limit is said once while typed or stored values stay past it.
+    if (nvs::BeyondLongestScreenshotInterval(eScreenshotInterval->text().toStdString())) {
+        {
+            const QSignalBlocker quiet(eScreenshotInterval);
+            eScreenshotInterval->setText(QString::number(nvs::kLongestScreenshotSeconds));
+        }
+        if (!screenshotLimitSaid_) {
+            screenshotLimitSaid_ = true;
+            nvs::MessageSink::Show(
+                Say("The screenshot interval is at most 2000000 seconds (23 days): screenshots are taken every "
+                    "2000000 seconds.",
+                    "Ekran görüntüsü aralığı en çok 2000000 saniyedir (23 gün): ekran görüntüleri 2000000 saniyede "
+                    "bir alınır."),
+                nvs::MessageKind::Warning);
+        }
+    } else {
+        screenshotLimitSaid_ = false;
+    }
     QTimer* timer = nvs::MainWindowLinks().ScreenshotTimer;
     if (!timer) return;
     const int seconds = IntegerOr(eScreenshotInterval->text(), 60);

@@ -254,6 +254,7 @@ private:
 
     bool lockedPagesDisabled_ = false;
     bool geodesyHeld_ = false;
+    bool screenshotLimitSaid_ = false;  // the field was set back to the longest interval
     void GeodesyFieldLeft();
 };
 

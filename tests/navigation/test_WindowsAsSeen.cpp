@@ -225,28 +225,57 @@ TEST_F(WindowsAsSeen, TheStoredScreenshotIntervalIsShownAndSaveAndLockKeepsIt) {
     EXPECT_EQ(Stored("SCREENSHOT", "Interval"), "15");
 }
 
-// An interval typed into the settings file by hand, too long for the timer's milliseconds,
-// runs the timer at its longest interval rather than at a wrapped-around one.
-TEST_F(WindowsAsSeen, AHugeStoredScreenshotIntervalKeepsTheTimerAtItsLongest) {
+// An interval past the longest the timer can run (2000000 s, its milliseconds an int), stored
+// by hand or typed: the timer runs at the longest, the field shows that, and the limit is said
+// once.
+TEST_F(WindowsAsSeen, AScreenshotIntervalPastTheLimitShowsTheIntervalThatRuns) {
+    const QString limitSaid = "The screenshot interval is at most 2000000 seconds (23 days): screenshots are taken "
+                              "every 2000000 seconds.";
     struct Case {
         const char* stored;
+        const char* shown;
         int intervalMs;
     };
-    const Case cases[] = {{"2147483", 2147483000}, {"2147484", 2000000000}, {"3000000", 2000000000},
-                          {"2147483647", 2000000000}};
+    const Case cases[] = {{"1999999", "1999999", 1999999000}, {"2000000", "2000000", 2000000000},
+                          {"2000001", "2000000", 2000000000}, {"3000000", "2000000", 2000000000},
+                          {"2147483647", "2000000", 2000000000}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.stored);
+        nvs::MessageSink::ClearRecorded();
         WriteSettings(QByteArray("[SCREENSHOT]\nInterval=") + c.stored + "\n");
         Start();
-        EXPECT_EQ(FGPS->eScreenshotInterval->text(), c.stored);
+        EXPECT_EQ(FGPS->eScreenshotInterval->text(), c.shown);
         EXPECT_TRUE(FNav->tScreenshot.isActive());
-        EXPECT_EQ(FNav->tScreenshot.interval(), std::min(c.intervalMs, 2000000000));
-        // The settings window's own edit of it gives the same interval.
-        FGPS->eScreenshotInterval->setText(QString::fromLatin1(c.stored) + " ");
-        FGPS->eScreenshotInterval->setText(QString::fromLatin1(c.stored));
-        EXPECT_EQ(FNav->tScreenshot.interval(), std::min(c.intervalMs, 2000000000));
+        EXPECT_EQ(FNav->tScreenshot.interval(), c.intervalMs);
+        const bool past = QByteArray(c.stored) != c.shown;
+        EXPECT_EQ(nvs::MessageSink::RecordedTexts().filter("screenshot interval"),
+                  past ? QStringList{limitSaid} : QStringList{});
         Stop();
     }
+
+    // Typed key by key in the settings window: the field never shows more than runs.
+    WriteSettings("[SCREENSHOT]\nInterval=60\n");
+    Start();
+    FGPS->show();
+    nvs::MessageSink::ClearRecorded();
+    FGPS->eScreenshotInterval->selectAll();
+    QTest::keyClicks(FGPS->eScreenshotInterval, "30000000");
+    EXPECT_EQ(FGPS->eScreenshotInterval->text(), "2000000");
+    EXPECT_EQ(FNav->tScreenshot.interval(), 2000000000);
+    EXPECT_TRUE(FNav->tScreenshot.isActive());
+    EXPECT_EQ(nvs::MessageSink::RecordedTexts().filter("screenshot interval"), QStringList{limitSaid});
+    // Back within the limit, then past it again: said again, once.
+    nvs::MessageSink::ClearRecorded();
+    FGPS->eScreenshotInterval->selectAll();
+    QTest::keyClicks(FGPS->eScreenshotInterval, "90");
+    EXPECT_EQ(FNav->tScreenshot.interval(), 90000);
+    QTest::keyClicks(FGPS->eScreenshotInterval, "000000000");
+    EXPECT_EQ(FGPS->eScreenshotInterval->text(), "2000000");
+    EXPECT_EQ(nvs::MessageSink::RecordedTexts().filter("screenshot interval"), QStringList{limitSaid});
+    // What runs is what is stored.
+    FGPS->LockStateCheck1->click();
+    ASSERT_TRUE(FGPS->LockStateCheck1->isChecked());
+    EXPECT_EQ(Stored("SCREENSHOT", "Interval"), "2000000");
 }
 
 TEST_F(WindowsAsSeen, TypedGridSpacingsEndAutoScale) {
