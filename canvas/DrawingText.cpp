@@ -112,7 +112,7 @@ int HexDigit(char c) {
     return -1;
 }
 
-// The writer escapes only blanks, line breaks and '%'; a hand-made or damaged word can hold
+// The writer escapes blanks, control characters and '%'; a hand-made or damaged word can hold
 // any %XX. A name whose escapes would decode into bytes that are not UTF-8 is kept as it was
 // written: the program's texts are UTF-8, and a raw byte written back would make the next
 // open read the whole file as the old code page. Kept, it is written back as "%25XX" and
@@ -131,21 +131,23 @@ std::string DecodeFontName(std::string_view w) {
     return out;
 }
 
+// The name is one word of its line: blanks, '%' and every control character (NUL included, a
+// raw one would cut the text for readers that stop at it) are written as %XX, which
+// DecodeFontName reads back.
 void AppendFontName(std::string& out, const std::string& name) {
     if (name.empty()) {
         out += '0';
         return;
     }
-    for (char c : name) {
-        switch (c) {
-            case '%': out += "%25"; break;
-            case ' ': out += "%20"; break;
-            case '\t': out += "%09"; break;
-            case '\r': out += "%0D"; break;
-            case '\n': out += "%0A"; break;
-            case '\v': out += "%0B"; break;
-            case '\f': out += "%0C"; break;
-            default: out += c;
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    for (const char c : name) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte == 0x7F || c == ' ' || c == '%') {
+            out += '%';
+            out += kHex[byte >> 4];
+            out += kHex[byte & 0x0F];
+        } else {
+            out += c;
         }
     }
 }

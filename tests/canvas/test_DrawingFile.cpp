@@ -351,4 +351,48 @@ TEST(DrawingFile, FontNameEscapesNeverMakeTheSaveInvalidUtf8) {
     }
 }
 
+// A font name holding control characters (a NUL from a damaged or hand-made file among them) is
+// written escaped, as blanks are, so the project text holds no raw control byte, and it reads
+// back as the same name.
+TEST(DrawingFile, FontNameControlCharactersAreWrittenEscaped) {
+    const QString dir = MakeTempDir("fontcontrol");
+    struct Row {
+        const char* name;
+        std::string font;  // the name, control characters included
+        const char* word;  // the font-name word written
+    };
+    const Row rows[] = {
+        {"NUL", std::string("Ari\0al", 6), "Ari%00al"},
+        {"NUL at the end", std::string("Arial\0", 6), "Arial%00"},
+        {"escape and bell", "Ar\x1B[1m\x07", "Ar%1B[1m%07"},
+        {"delete", "Ari\x7F" "al", "Ari%7Fal"},
+        {"tab, CR, LF", "A\tB\rC\nD", "A%09B%0DC%0AD"},
+        {"blank and percent", "Liberation Sans 10%", "Liberation%20Sans%2010%25"},
+        {"Turkish letters kept", "\xC4\xB0nce", "\xC4\xB0nce"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        CanvasModel c;
+        const int layer = c.AddLayer("labels");
+        const int t = c.AddText(layer, "Buoy 4", 10, 20, 0);
+        dynamic_cast<TNText*>(c.ShapeById(t))->SetFontName(row.font);
+        c.ShapeChanged(t);
+        const QString path = dir + "/control.nvpx";
+        ASSERT_TRUE(DrawingFile::SaveDrawing(c, U8(path), false, kStamp, true));
+        const QByteArray saved = ReadAll(path);
+        const qsizetype at = saved.indexOf("TEXT ");
+        ASSERT_GE(at, 0);
+        const QByteArray line = saved.mid(at, saved.indexOf('\n', at) - at);
+        EXPECT_TRUE(line.contains(QByteArray(" ") + row.word + " Buoy 4")) << line.toStdString();
+        for (const char b : line) EXPECT_FALSE((static_cast<unsigned char>(b) < 0x20 && b != '\r') || b == 0x7F);
+
+        CanvasModel back;
+        ASSERT_TRUE(DrawingFile::LoadDrawing(back, U8(path), false));
+        const DrawingDocument read = DrawingFile::Capture(back, false);
+        ASSERT_FALSE(read.records.empty());
+        EXPECT_EQ(read.records.back().fontName, row.font);
+        EXPECT_EQ(read.records.back().text, "Buoy 4");
+    }
+}
+
 }  // namespace
