@@ -8,8 +8,11 @@
 #include <QFileInfo>
 #include <QProcess>
 
+#include <malloc.h>
+
 #include <cstdio>
 #include <memory>
+#include <string>
 
 #include "canvas/CanvasModel.h"
 #include "canvas/DrawingFile.h"
@@ -129,7 +132,18 @@ BENCHMARK(BM_LoadDrawing100k)->Unit(benchmark::kMillisecond);
 
 // What a sounding costs the map in memory (a point and its depth text, with their store
 // entries and spatial index), the figure the map's limits are sized from (canvas/MapLimits.h).
-// Reported as the counter "bytes_per_sounding" from the process's resident size.
+//
+// The change of resident size is only that cost in a process whose heap holds no freed memory
+// to reuse: after other benchmarks freed heap, the map would fill it without growing. So the map
+// is built in a fresh run of this program, which reports its resident growth and what the
+// allocator handed out for it (the shape pools' slabs included); the figure stands only when
+// the growth is most of what was handed out (nothing was reused) and the heap held almost
+// nothing free before. Counters "bytes_per_sounding" (resident) and "allocated_bytes_per_sounding".
+namespace {
+
+constexpr char kMeasureVariable[] = "NVS_BENCH_SOUNDING_MEMORY";
+constexpr int kSoundings = 200000;
+
 long ResidentKiB() {
     QFile status(QStringLiteral("/proc/self/status"));
     if (!status.open(QIODevice::ReadOnly)) return 0;
@@ -138,24 +152,81 @@ long ResidentKiB() {
     return 0;
 }
 
-void BM_MapMemoryPerSounding(benchmark::State& state) {
-    constexpr int kSoundings = 200000;
-    double perSounding = 0;
-    for (auto _ : state) {
-        auto c = std::make_unique<nvs::CanvasModel>();
-        const int l = c->AddLayer("soundings");
-        const long before = ResidentKiB();
-        for (int i = 0; i < kSoundings; ++i) {
-            const double x = 500000 + (i % 1000) * 0.5, y = 4500000 + (i / 1000) * 0.5;
-            c->AddPoint(x, y, l);
-            c->AddText(l, "12.34", x, y, 0);
-        }
-        perSounding = double(ResidentKiB() - before) * 1024.0 / kSoundings;
-        benchmark::DoNotOptimize(c->ShapeCount());
+long long AllocatorInUse() {
+    const struct mallinfo2 m = mallinfo2();
+    return static_cast<long long>(m.uordblks + m.hblkhd);
+}
+
+// The fresh run: builds the soundings and prints "resident allocated free_before".
+int MeasureSoundingMemory() {
+    const long long freeBefore = static_cast<long long>(mallinfo2().fordblks);
+    const long residentBefore = ResidentKiB();
+    const long long allocatedBefore = AllocatorInUse();
+    auto c = std::make_unique<nvs::CanvasModel>();
+    const int l = c->AddLayer("soundings");
+    for (int i = 0; i < kSoundings; ++i) {
+        const double x = 500000 + (i % 1000) * 0.5, y = 4500000 + (i / 1000) * 0.5;
+        c->AddPoint(x, y, l);
+        c->AddText(l, "12.34", x, y, 0);
     }
+    benchmark::DoNotOptimize(c->ShapeCount());
+    const long long resident = (ResidentKiB() - residentBefore) * 1024LL;
+    // The shape pools' slabs come from the heap too, so this counts them.
+    const long long allocated = AllocatorInUse() - allocatedBefore;
+    std::printf("%lld %lld %lld\n", resident, allocated, freeBefore);
+    return 0;
+}
+
+void BM_MapMemoryPerSounding(benchmark::State& state) {
+    long long resident = 0, allocated = 0, freeBefore = 0;
+    for (auto _ : state) {
+        QProcess fresh;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QString::fromLatin1(kMeasureVariable), QStringLiteral("1"));
+        fresh.setProcessEnvironment(env);
+        fresh.start(QFileInfo(QStringLiteral("/proc/self/exe")).symLinkTarget(), {});
+        if (!fresh.waitForFinished(120000) || fresh.exitStatus() != QProcess::NormalExit || fresh.exitCode() != 0) {
+            state.SkipWithError("the fresh run that builds the soundings did not finish");
+            return;
+        }
+        const QList<QByteArray> figures = fresh.readAllStandardOutput().trimmed().split(' ');
+        if (figures.size() != 3) {
+            state.SkipWithError("the fresh run reported no figures");
+            return;
+        }
+        resident = figures[0].toLongLong();
+        allocated = figures[1].toLongLong();
+        freeBefore = figures[2].toLongLong();
+    }
+    // The premise: the resident growth is the map's own. Memory handed out for the map but
+    // not seen as growth was reused from before (a vector's capacity not yet written is the
+    // only other part, well under half), and free heap before the build could be.
+    if (allocated <= 0 || resident < allocated / 2) {
+        state.SkipWithError(("resident growth " + std::to_string(resident) + " bytes is less than the " +
+                             std::to_string(allocated) + " bytes handed out for the map: memory was reused")
+                                .c_str());
+        return;
+    }
+    if (freeBefore > allocated / 20) {
+        state.SkipWithError(("the heap held " + std::to_string(freeBefore) +
+                             " free bytes before the map was built, which it could reuse without growing")
+                                .c_str());
+        return;
+    }
+    const double perSounding = double(resident) / kSoundings;
     state.counters["bytes_per_sounding"] = perSounding;
+    state.counters["allocated_bytes_per_sounding"] = double(allocated) / kSoundings;
     state.counters["map_at_limit_GB"] = perSounding / 2 * double(nvs::MapLimits::kMaxShapes) / 1e9;
 }
 BENCHMARK(BM_MapMemoryPerSounding)->Unit(benchmark::kMillisecond)->Iterations(1);
 
-BENCHMARK_MAIN();
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsSet(kMeasureVariable)) return MeasureSoundingMemory();
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
