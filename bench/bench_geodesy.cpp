@@ -5,6 +5,7 @@
 #include <benchmark/benchmark.h>
 #include <proj.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <map>
@@ -85,6 +86,28 @@ void ProjTmForwardAndBack(benchmark::State& state) {
 }
 BENCHMARK(ProjTmForwardAndBack);
 
+// The largest distance, in metres, between our chain's grid point and PROJ's for the same
+// point, over all the points; -1 when PROJ cannot make the chain or our text does not read.
+double ChainMaxDifferenceFromProj() {
+    PJ_CONTEXT* ctx = proj_context_create();
+    PJ* pj = proj_create(ctx, kProjChain);
+    double worst = pj != nullptr ? 0 : -1;
+    for (std::size_t i = 0; pj != nullptr && i < Points().size(); ++i) {
+        const std::string grid = nvs::GeodeticToGrid(PointTexts()[i], kDatum, kTm, kPairEd50);
+        double easting = 0, northing = 0;
+        if (std::sscanf(grid.c_str(), "%lf %lf", &easting, &northing) != 2) {
+            worst = -1;
+            break;
+        }
+        PJ_COORD c = proj_coord(Points()[i].lon * kPi / 180, Points()[i].lat * kPi / 180, 0, 0);
+        c = proj_trans(pj, PJ_FWD, c);
+        worst = std::max(worst, std::hypot(easting - c.xy.x, northing - c.xy.y));
+    }
+    if (pj != nullptr) proj_destroy(pj);
+    proj_context_destroy(ctx);
+    return worst;
+}
+
 void OursChain(benchmark::State& state) {
     const auto& texts = PointTexts();
     std::size_t i = 0;
@@ -93,6 +116,13 @@ void OursChain(benchmark::State& state) {
         benchmark::DoNotOptimize(grid);
         i = (i + 1) & 1023;
     }
+    // Its accuracy beside its time: the same 1024 points through PROJ's pipeline.
+    const double worst = ChainMaxDifferenceFromProj();
+    if (worst < 0) {
+        state.SkipWithError("PROJ could not make the chain, or our grid text did not read");
+        return;
+    }
+    state.counters["max_diff_vs_proj_m"] = worst;
 }
 BENCHMARK(OursChain);
 
