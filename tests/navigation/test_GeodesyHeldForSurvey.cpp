@@ -20,7 +20,7 @@
 #include <vector>
 
 #include "RealtimeSurveyFixture.h"
-#include "foundation/GeodesyPeer.h"
+#include "support/TmGridPeer.h"
 #include "foundation/SharedGlobals.h"
 #include "gnss/TFGPS.h"
 #include "navigation/TFNav.h"
@@ -50,26 +50,6 @@ std::string GgaFor(int epoch, const Fix& f) {
                   epoch / 60 % 60, epoch % 60, f.latMicro / 60000000, f.latMicro / 1000000 % 60, f.latMicro % 1000000,
                   f.lonMicro / 60000000, f.lonMicro / 1000000 % 60, f.lonMicro % 1000000);
     return nvs::test::WithChecksum(body);
-}
-
-// Grid positions of the fixes on a Transverse Mercator meridian, by PROJ.
-std::vector<std::pair<double, double>> PeerGrid(const std::vector<Fix>& fixes, int meridian) {
-    std::string in;
-    for (const Fix& f : fixes) {
-        char line[96];
-        std::snprintf(line, sizeof line, "%.12f %.12f 0 0\n", f.Lon(), f.Lat());
-        in += line;
-    }
-    const auto peer = nvs::test::RunCct(
-        QStringLiteral("+proj=pipeline +step +proj=unitconvert +xy_in=deg +xy_out=rad "
-                       "+step +proj=tmerc +lat_0=0 +lon_0=%1 +k=0.9996 +x_0=500000 +y_0=0 +ellps=WGS84")
-            .arg(meridian),
-        in, 4);
-    std::vector<std::pair<double, double>> out;
-    EXPECT_TRUE(peer.ok) << peer.error.toStdString();
-    if (!peer.ok || peer.rows.size() != fixes.size()) return out;
-    for (const auto& r : peer.rows) out.emplace_back(r.at(0), r.at(1));
-    return out;
 }
 
 class GeodesyHeldForSurvey : public nvs::test::RealtimeSurveyFixture {
@@ -147,8 +127,8 @@ TEST_F(GeodesyHeldForSurvey, AMeridianRetypedWhileRunningCountsFromTheNextStart)
     FNav->bRealtime->click();
     ASSERT_FALSE(FNav->RealtimeRunning());
 
-    const auto on27 = PeerGrid(fixes, 27);
-    const auto on29 = PeerGrid(fixes, 29);
+    const auto on27 = nvs::test::PeerTmGrid(fixes, 27);
+    const auto on29 = nvs::test::PeerTmGrid(fixes, 29);
     ASSERT_EQ(on27.size(), fixes.size());
     ASSERT_EQ(on29.size(), fixes.size());
     auto gridOf = [&](size_t fix, int meridian) { return meridian == 27 ? on27[fix] : on29[fix]; };

@@ -45,15 +45,10 @@ namespace {
 // 1000, 1000: the boat works near grid (1000, 1000), where single-precision vertices still
 // hold tenths of millimetres.
 const QByteArray kSettings =
-    "[GPS1 COMUNICATION SETTINGS]\nPort No        =COM7\nBaud Rate      =115200\n" NVS_SERIAL_PORT_LINES
-    "[SENSOR COMUNICATION SETTINGS]\nSensor Enabled     =0\nPort No         =COM8\nBaud Rate      =9600\n" NVS_SERIAL_PORT_LINES
-    "[GYRO]\nGyro Enabled     =1\n"
-    NVS_TM29_GEODESY
-    "[SENSOR_FORWARD]\nEnabled=0\n"
+    NVS_BOAT_ON_TM29
     "[NAVIGATION_SETTINGS]\nTrackDistance=5\nTrackWidth=2\nVesselColor=255\nVesselWidth=3\nColorTracklines1=65280\n"
     "ColorTracklines0=16711680\nBackgroundColor=16777215\n"
-    "[VESSEL_SHAPE]\nNumber of circles=2\nRadious of first circle=10\nCirecle offset interval=10\n"
-    "Left right offset of arrow=10\nArrow length to bow=100\n";
+    NVS_VESSEL_TWO_CIRCLES;
 
 std::string Minutes(double v, bool longitude) { return nvs::test::NmeaMinutes(v, longitude, 7); }
 

@@ -16,7 +16,7 @@
 
 #include <cmath>
 #include "platform/Application.h"
-#include "foundation/GeodesyPeer.h"
+#include "support/TmGridPeer.h"
 #include <optional>
 #include <memory>
 #include <algorithm>
@@ -390,22 +390,12 @@ TEST_F(TFNavDepthRoad, MovingBoatEveryRowCarriesTheGgaBeforeItsDepth) {
     EXPECT_GE(told, 1);
 
     // Independent grid positions of every GGA sent.
-    std::string in;
-    for (const Fix& f : fixes) {
-        char line[96];
-        std::snprintf(line, sizeof line, "%.12f %.12f 0 0\n", f.Lon(), f.Lat());
-        in += line;
-    }
-    const auto peer = nvs::test::RunCct(
-        QStringLiteral("+proj=pipeline +step +proj=unitconvert +xy_in=deg +xy_out=rad "
-                       "+step +proj=tmerc +lat_0=0 +lon_0=27 +k=0.9996 +x_0=500000 +y_0=0 +ellps=WGS84"),
-        in, 4);
-    ASSERT_TRUE(peer.ok) << peer.error.toStdString();
-    ASSERT_EQ(peer.rows.size(), fixes.size());
+    const auto peer = nvs::test::PeerTmGrid(fixes, 27);
+    ASSERT_EQ(peer.size(), fixes.size());
     auto gridOf = [&](const Fix& f) {
         for (size_t i = 0; i < fixes.size(); ++i)
             if (fixes[i].latMicro == f.latMicro && fixes[i].lonMicro == f.lonMicro)
-                return std::pair<double, double>(peer.rows[i][0], peer.rows[i][1]);
+                return peer[i];
         ADD_FAILURE() << "no such GGA";
         return std::pair<double, double>(0, 0);
     };

@@ -34,6 +34,32 @@ struct Block {
     std::unique_ptr<unsigned char[]> data;
 };
 
+// Reads `block` front to back in steps of `step` bytes, each step's pages given back by
+// `giveBack` (ReleasePages or ReleaseConsumedPages) from where the last call ended. After each
+// step: less than `grain` bytes read are kept, the pages this step gave back are no longer
+// resident (reading the zeros of earlier ones mapped the kernel's page of zeros there, which
+// counts as resident), nothing not given back has changed, and `check` holds of what is kept.
+// Returns how far the last step gave back.
+template <class GiveBack, class Check>
+std::size_t ReadGivingBack(Block& block, std::size_t step, std::size_t grain, GiveBack giveBack, Check check) {
+    unsigned char* const data = block.data.get();
+    const std::size_t first = static_cast<std::size_t>(block.Aligned() - data);
+    const void* kept = data;
+    std::size_t end = 0;
+    for (std::size_t read = step; read < block.bytes; read += step) {
+        const void* const from = kept;
+        kept = giveBack(kept, data + read);
+        end = static_cast<std::size_t>(static_cast<const unsigned char*>(kept) - data);
+        EXPECT_LE(end, read);
+        EXPECT_LT(read - end, grain);
+        check(kept, read);
+        EXPECT_EQ(nvs::ResidentPages(from, kept), 0u) << read;
+        EXPECT_TRUE(block.ZeroOnlyIn(end > first ? first : 0, end > first ? end : 0)) << read;
+        if (::testing::Test::HasFailure()) break;
+    }
+    return end;
+}
+
 TEST(ReleasePages, OnlyWholePagesInsideTheRangeGo) {
     const std::size_t page = nvs::PageBytes();
     ASSERT_GT(page, 16u);
@@ -115,20 +141,7 @@ TEST(ReleasePages, ReadingOnAndGivingBackAsItGoesLeavesNothingReadResident) {
     for (const std::size_t size : {std::size_t{16} * page + 24, (std::size_t{1} << 20) + 24}) {
         SCOPED_TRACE(size);
         Block block(size);
-        unsigned char* const data = block.data.get();
-        const std::size_t first = static_cast<std::size_t>(block.Aligned() - data);
-        const void* kept = data;
-        for (std::size_t read = 24 * 1000; read < size; read += 24 * 1000) {
-            const void* const from = kept;
-            kept = nvs::ReleasePages(kept, data + read);
-            const std::size_t end = static_cast<std::size_t>(static_cast<const unsigned char*>(kept) - data);
-            ASSERT_LE(end, read);
-            ASSERT_LT(read - end, page);
-            // Only the pages this step gave back: reading the zeros of the earlier ones
-            // mapped the kernel's page of zeros there, which counts as resident.
-            ASSERT_EQ(nvs::ResidentPages(from, data + read), 0u) << read;
-            ASSERT_TRUE(block.ZeroOnlyIn(end > first ? first : 0, end > first ? end : 0)) << read;
-        }
+        ReadGivingBack(block, 24 * 1000, page, nvs::ReleasePages, [](const void*, std::size_t) {});
     }
 }
 
@@ -180,21 +193,11 @@ TEST(ReleasePages, AConsumedBufferGivenBackAsItIsReadLeavesAtMostAHugePage) {
     constexpr std::size_t kHuge = std::size_t{2} << 20;
     const std::size_t size = 3 * kHuge + 24 * 777;
     Block block(size);
-    unsigned char* const data = block.data.get();
-    const std::size_t first = static_cast<std::size_t>(block.Aligned() - data);
-    const void* kept = data;
-    std::size_t gone = 0;
-    for (std::size_t read = 24 * 16384; read < size; read += 24 * 16384) {
-        const void* const from = kept;
-        kept = nvs::ReleaseConsumedPages(kept, data + read);
-        const std::size_t end = static_cast<std::size_t>(static_cast<const unsigned char*>(kept) - data);
-        ASSERT_LE(end, read);
-        ASSERT_LT(read - end, kHuge);
-        ASSERT_EQ(reinterpret_cast<std::uintptr_t>(kept) % kHuge == 0, kept != data) << read;
-        ASSERT_EQ(nvs::ResidentPages(from, kept), 0u) << read;
-        ASSERT_TRUE(block.ZeroOnlyIn(end > first ? first : 0, end > first ? end : 0)) << read;
-        gone = end;
-    }
+    const unsigned char* const data = block.data.get();
+    const std::size_t gone =
+        ReadGivingBack(block, 24 * 16384, kHuge, nvs::ReleaseConsumedPages, [data](const void* kept, std::size_t read) {
+            EXPECT_EQ(reinterpret_cast<std::uintptr_t>(kept) % kHuge == 0, kept != data) << read;
+        });
     EXPECT_GT(gone, 2 * kHuge);
 }
 

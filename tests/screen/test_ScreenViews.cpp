@@ -44,14 +44,9 @@ namespace {
 
 // Transverse Mercator about 29 E (no grid convergence on the meridian the boat sails).
 const QByteArray kSettings =
-    "[GPS1 COMUNICATION SETTINGS]\nPort No        =COM7\nBaud Rate      =115200\n" NVS_SERIAL_PORT_LINES
-    "[SENSOR COMUNICATION SETTINGS]\nSensor Enabled     =0\nPort No         =COM8\nBaud Rate      =9600\n" NVS_SERIAL_PORT_LINES
-    "[GYRO]\nGyro Enabled     =1\n"
-    NVS_TM29_GEODESY
-    "[SENSOR_FORWARD]\nEnabled=0\n"
+    NVS_BOAT_ON_TM29
     "[NAVIGATION_SETTINGS]\nVesselColor=255\nVesselWidth=3\nBackgroundColor=16777215\n"
-    "[VESSEL_SHAPE]\nNumber of circles=2\nRadious of first circle=10\nCirecle offset interval=10\n"
-    "Left right offset of arrow=10\nArrow length to bow=100\n"
+    NVS_VESSEL_TWO_CIRCLES
     "[HELMSMAN]\nFollow=1\nHeadUp=1\nFollowTarget=0\n";
 
 // The ink of a text as an unturned map draws it: its pixels that are not the background,
