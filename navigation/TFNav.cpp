@@ -261,6 +261,13 @@ void TFNav::FormCreate() {
         if (const auto ll = Position.Projector().Inverse(e, n)) out = {ll->first, ll->second};
         return out;
     });
+    fcad->SetLatLonToGrid([this](const nvs::LatLon& p, double& e, double& n) {
+        const auto grid = Position.Projector().Forward(p.latitude, p.longitude);
+        if (!grid) return false;
+        e = grid->easting;
+        n = grid->northing;
+        return true;
+    });
     fcad->SetShowSatelliteImage(SatelliteMapVisible);
     SetStatusPanelText(6, fcad->GetShowSatelliteImage() ? QStringLiteral("MAP: ON") : QStringLiteral("MAP: OFF"));
     SetStatusPanelWidth(6, 80);

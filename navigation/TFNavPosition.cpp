@@ -489,6 +489,8 @@ void TFNav::DrawOwnPosition(const nvs::RealtimeInputs& in, const nvs::GridPositi
     const nvs::PositionState& st = Position.State();
     nvs::FixEasting = grid.easting;
     nvs::FixNorthing = grid.northing;
+    nvs::FixGridLatitude = st.latitude;
+    nvs::FixGridLongitude = st.longitude;
     GridConvergence = grid.convergence;
 
     // Heading on the grid: the true heading turned by the grid convergence.
