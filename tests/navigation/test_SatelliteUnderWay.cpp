@@ -99,10 +99,13 @@ TEST_F(SatelliteUnderWay, TilesComeWithinSecondsAndTheirCornersLieWherePROJPutsT
 
     // The receiver speaks ten times a second; each sentence is taken in before the next.
     Boat boat;
-    auto sendOne = [&] {
+    auto arrived = [&] {
         if (!pty.Write(boat.Next())) return false;
         const double lat = boat.lat;
-        if (!nvs::test::WaitFor([&] { return std::fabs(FNav->Position.State().latitude - lat) < 1e-9; })) return false;
+        return nvs::test::WaitFor([&] { return std::fabs(FNav->Position.State().latitude - lat) < 1e-9; });
+    };
+    auto sendOne = [&] {
+        if (!arrived()) return false;
         QTest::qWait(100);
         return true;
     };
@@ -117,7 +120,9 @@ TEST_F(SatelliteUnderWay, TilesComeWithinSecondsAndTheirCornersLieWherePROJPutsT
                         nvs::FixNorthing - halfHeight);
     for (int i = 0; i < 7; ++i) ASSERT_TRUE(sendOne());
 
-    // "Show Satellite Image" chosen just after a GGA, the boat moving on.
+    // "Show Satellite Image" chosen as a GGA has just been taken in, before the map tick has
+    // placed it on the grid; the boat moving on.
+    ASSERT_TRUE(arrived());
     FNav->ShowSatelliteImage1->trigger();
     ASSERT_TRUE(map->GetShowSatelliteImage());
     nvs::SatelliteTiles& tiles = map->SatelliteImagery()->Tiles();
