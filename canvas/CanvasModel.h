@@ -64,6 +64,16 @@ public:
     // Raised when a drawing ends. cancelled is true when Escape abandoned it (the main window
     // must still learn that drawing stopped, to restart its map timer).
     std::function<void(CanvasModel& sender, short shapeType, double x, double y, bool cancelled)> OnDrawEnd;
+    // Raised when a zoom stopped at the narrowest (zoomIn true) or the widest view: the view
+    // was left as it was, or (zoom to extents) held to the limit.
+    std::function<void(CanvasModel& sender, bool zoomIn)> OnZoomLimit;
+
+    // The narrowest and the widest view, in world units (metres of the survey grid). Below a
+    // millimetre the view's edges at grid coordinates of millions of metres near neighbouring
+    // doubles and the map goes blank; a hundred thousand kilometres is a few times the earth,
+    // and far beyond it the view's arithmetic overflows.
+    static constexpr double kMinViewWidth = 0.001;
+    static constexpr double kMaxViewWidth = 1.0e8;
 
     CanvasModel();
     virtual ~CanvasModel();
@@ -350,6 +360,9 @@ public:
     // ---- Input ----
     bool DrawingActive = false;
     bool AnchorPlaced = false;
+    // A left press to be taken as closing something open rather than as a map click. Ending a
+    // drawing never sets it: nothing opens there, and the press after it is the surveyor's next
+    // shape.
     bool IgnoreNextLeftPress = false;
     double AnchorX = 0, AnchorY = 0, CursorX = 0, CursorY = 0;
     bool Panning = false;

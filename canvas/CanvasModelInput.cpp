@@ -27,7 +27,6 @@ void CanvasModel::EndDrawingByRightButton(double wx, double wy) {
         }
     }
     DrawingActive = AnchorPlaced = false;
-    IgnoreNextLeftPress = true;
     const short mode = static_cast<short>(DrawMode);
     if (!KeepDrawMode) DrawMode = 0;
     SetCursorShape(CanvasCursor::Default);
@@ -178,6 +177,10 @@ void CanvasModel::LeftPress(short shift, double wx, double wy) {
             const double l = std::min(AnchorX, wx), r = std::max(AnchorX, wx);
             const double b = std::min(AnchorY, wy), t = std::max(AnchorY, wy);
             const double bw = r - l, bh = t - b;
+            // A box a millimetre or less both ways would be a view narrower than the narrowest:
+            // the zoom stops at the limit and says so.
+            if (bw > 0 && bh > 0 && bw <= 0.001 && bh <= 0.001 && OnZoomLimit && OnOwnerThread())
+                OnZoomLimit(*this, true);
             if (bw > 0.001 && bh > 0.001) {
                 const double a = static_cast<double>(width_) / (height_ > 0 ? height_ : 1);
                 const double cx = (l + r) / 2, cy = (b + t) / 2;

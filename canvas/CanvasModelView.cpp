@@ -71,6 +71,12 @@ void CanvasModel::ZoomAt(double, double delta, double x, double y) {
     const double aspect = static_cast<double>(width_) / (height_ > 0 ? height_ : 1);
     const double nw = f * w;
     const double nh = aspect != 0 ? nw / aspect : nw;
+    // A zoom past a limit leaves the view alone and says so; a view already beyond one (a
+    // stored view) may still come back towards it.
+    if ((f < 1 && nw < kMinViewWidth) || (f > 1 && nw > kMaxViewWidth)) {
+        if (OnZoomLimit && OnOwnerThread()) OnZoomLimit(*this, f < 1);
+        return;
+    }
     const double fx = (x - ViewLeft) / w, fy = (y - ViewBottom) / h;
     ViewLeft = x - nw * fx;
     ViewRight = x + nw * (1 - fx);
@@ -111,7 +117,20 @@ void CanvasModel::ZoomExtents() {
         const double cx = (minX + maxX) / 2, nw = h * ctlAspect;
         ViewBottom = minY; ViewTop = maxY; ViewLeft = cx - nw / 2; ViewRight = cx + nw / 2;
     }
+    // Shapes smaller than the narrowest view or wider than the widest are shown at the limit,
+    // about their centre.
+    const double fitted = ViewRight - ViewLeft;
+    const double held = std::clamp(fitted, kMinViewWidth, kMaxViewWidth);
+    if (held != fitted) {
+        const double k = held / fitted, cx = (ViewLeft + ViewRight) / 2, cy = (ViewBottom + ViewTop) / 2;
+        const double hh = (ViewTop - ViewBottom) * k;
+        ViewLeft = cx - held / 2;
+        ViewRight = cx + held / 2;
+        ViewBottom = cy - hh / 2;
+        ViewTop = cy + hh / 2;
+    }
     MarkDirty();
+    if (held != fitted && OnZoomLimit && OnOwnerThread()) OnZoomLimit(*this, fitted < held);
 }
 
 void CanvasModel::SetRotation(double degrees) {

@@ -55,6 +55,7 @@ void TNorvikCanvas::SetShowSatelliteImage(bool show) {
     if (show && !satellite_) {
         satellite_ = std::make_unique<nvs::SatelliteTileProvider>(std::make_unique<nvs::SatelliteTiles>());
         satellite_->gridToLatLon = gridToLatLon_;
+        satellite_->latLonToGrid = latLonToGrid_;
         // A tile reaching the memory cache changes the picture beneath the shapes.
         connect(&satellite_->Tiles(), &nvs::SatelliteTiles::TileArrived, this, [this] { Redraw(); });
     }
@@ -70,6 +71,11 @@ void TNorvikCanvas::ClearTileCache() {
 void TNorvikCanvas::SetGridToLatLon(std::function<nvs::LatLon(double, double)> convert) {
     gridToLatLon_ = std::move(convert);
     if (satellite_) satellite_->gridToLatLon = gridToLatLon_;
+}
+
+void TNorvikCanvas::SetLatLonToGrid(LatLonToGrid convert) {
+    latLonToGrid_ = std::move(convert);
+    if (satellite_) satellite_->latLonToGrid = latLonToGrid_;
 }
 
 bool TNorvikCanvas::SaveDrawing(const std::string& fileName, bool selectedOnly) {

@@ -31,6 +31,10 @@ public:
     nvs::SatelliteTileProvider* SatelliteImagery() { return satellite_.get(); }
     // Grid -> WGS-84 for placing tiles; kept across the imagery being made later.
     void SetGridToLatLon(std::function<nvs::LatLon(double, double)> convert);
+    // WGS-84 -> grid, the same datum and projection, for placing each tile corner; false when
+    // a point cannot be converted.
+    using LatLonToGrid = std::function<bool(const nvs::LatLon&, double&, double&)>;
+    void SetLatLonToGrid(LatLonToGrid convert);
 
     // Map files. Each reads or writes the whole file before touching the map, and reports
     // failure by a false result (the DXF importer also shows why).
@@ -77,4 +81,5 @@ private:
     int wheelAngle_ = 0;  // wheel turn gathered towards the next notch, eighths of a degree
     std::unique_ptr<nvs::SatelliteTileProvider> satellite_;
     std::function<nvs::LatLon(double, double)> gridToLatLon_;
+    LatLonToGrid latLonToGrid_;
 };

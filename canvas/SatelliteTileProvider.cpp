@@ -16,11 +16,12 @@ void SatelliteTileProvider::DrawTiles(QPainter& painter, const CanvasModel& view
     v.viewBottom = view.ViewBottom;
     v.width = width;
     v.height = height;
-    v.fixLatitude = CanvasFixLatitude;
-    v.fixLongitude = CanvasFixLongitude;
+    v.fixLatitude = FixGridLatitude;
+    v.fixLongitude = FixGridLongitude;
     v.fixEasting = FixEasting;
     v.fixNorthing = FixNorthing;
     v.gridToLatLon = gridToLatLon;
+    v.latLonToGrid = latLonToGrid;
     tiles_->DrawSatelliteBackground(painter, v);
 }
 

@@ -19,6 +19,8 @@ public:
     SatelliteTiles& Tiles() { return *tiles_; }
     // Grid (easting, northing) -> WGS-84; unset or failing conversions give 0, 0.
     std::function<LatLon(double easting, double northing)> gridToLatLon;
+    // WGS-84 -> grid with the same datum and projection; false when it fails.
+    std::function<bool(const LatLon& point, double& easting, double& northing)> latLonToGrid;
 
 private:
     std::unique_ptr<SatelliteTiles> tiles_;

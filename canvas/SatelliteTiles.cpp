@@ -2,6 +2,8 @@
 
 #include <QFont>
 #include <QPainter>
+#include <QPolygonF>
+#include <QTransform>
 
 #include <algorithm>
 #include <cmath>
@@ -28,29 +30,29 @@ struct ScreenMapping {
     }
 };
 
-void DrawMagnified(QPainter& painter, const QImage& image, const QRectF& target, const QRectF& part, double kx,
-                   double ky) {
+// Samples the image, nearest pixel, for every screen pixel of `part` that the tile covers:
+// `toImage` maps screen pixels to image pixels. Pixels outside the tile are left transparent.
+void DrawMagnified(QPainter& painter, const QImage& image, const QTransform& toImage, const QRectF& part) {
     const int w = int(std::ceil(part.width())), h = int(std::ceil(part.height()));
     if (w <= 0 || h <= 0) return;
     const QImage src = image.convertToFormat(QImage::Format_RGB32);
-    QImage patch(w, h, QImage::Format_RGB32);
-    std::vector<int> column(std::size_t(w), 0);
-    for (int x = 0; x < w; ++x)
-        column[std::size_t(x)] = std::clamp(int(std::floor((part.left() + x + 0.5 - target.left()) * kx)), 0, src.width() - 1);
+    QImage patch(w, h, QImage::Format_ARGB32_Premultiplied);
+    patch.fill(Qt::transparent);
     for (int y = 0; y < h; ++y) {
-        const int row = std::clamp(int(std::floor((part.top() + y + 0.5 - target.top()) * ky)), 0, src.height() - 1);
-        const QRgb* in = reinterpret_cast<const QRgb*>(src.constScanLine(row));
         QRgb* out = reinterpret_cast<QRgb*>(patch.scanLine(y));
-        for (int x = 0; x < w; ++x) out[x] = in[column[std::size_t(x)]];
+        for (int x = 0; x < w; ++x) {
+            const QPointF at = toImage.map(QPointF(part.left() + x + 0.5, part.top() + y + 0.5));
+            const double u = std::floor(at.x()), v = std::floor(at.y());
+            if (u < 0 || v < 0 || u >= src.width() || v >= src.height()) continue;
+            out[x] = reinterpret_cast<const QRgb*>(src.constScanLine(int(v)))[int(u)] | 0xFF000000u;
+        }
     }
     painter.drawImage(part.topLeft(), patch);
 }
 
 // A latitude and longitude and a grid position are one place when the grid position maps
-// back onto it this closely (metres). Two fixes of a moving boat (the position of one GGA
-// with the grid position the map worked out for the one before), or a grid position of 0, 0
-// from before the first map tick, lie further apart; a conversion that failed gives 0, 0 or
-// NaN and is no place at all.
+// back onto it this closely (metres). A grid position projected with another datum or
+// projection lies further off; a conversion that failed gives 0, 0 or NaN and is no place.
 constexpr double kSamePlaceMetres = 0.05;
 
 bool SamePlace(const LatLon& mapped, double latitude, double longitude) {
@@ -78,7 +80,7 @@ int SatelliteTiles::DrawSatelliteBackground(QPainter& painter, const SatelliteVi
     if (anchorSet_ && (!view.gridToLatLon || !SamePlace(view.gridToLatLon(anchor_.easting, anchor_.northing),
                                                         anchor_.latitude, anchor_.longitude)))
         anchorSet_ = false;
-    // Anchored only on a grid position of the same fix as the latitude and longitude.
+    // Anchored only on a grid position that the current projection maps back to its fix.
     const bool haveFix = !(view.fixLatitude == 0 && view.fixLongitude == 0);
     if (!anchorSet_ && haveFix && view.gridToLatLon &&
         SamePlace(view.gridToLatLon(view.fixEasting, view.fixNorthing), view.fixLatitude, view.fixLongitude)) {
@@ -120,8 +122,9 @@ int SatelliteTiles::DrawSatelliteBackground(QPainter& painter, const SatelliteVi
     std::vector<QPointF> corners(std::size_t(cols + 1) * std::size_t(rows + 1));
     for (int j = 0; j <= rows; ++j) {
         for (int i = 0; i <= cols; ++i) {
+            const LatLon corner = TileToLatLon(range.x1 + i, range.y1 + j, range.zoom);
             double e = 0, n = 0;
-            PlaceOnGrid(anchor_, TileToLatLon(range.x1 + i, range.y1 + j, range.zoom), e, n);
+            if (!view.latLonToGrid || !view.latLonToGrid(corner, e, n)) PlaceOnGrid(anchor_, corner, e, n);
             corners[std::size_t(j) * (cols + 1) + i] = toScreen(e, n);
         }
     }
@@ -143,23 +146,35 @@ int SatelliteTiles::DrawSatelliteBackground(QPainter& painter, const SatelliteVi
                 missing.push_back(tile);
                 continue;
             }
-            const QPointF p0 = corners[std::size_t(j) * (cols + 1) + i];
-            const QPointF p1 = corners[std::size_t(j + 1) * (cols + 1) + i + 1];
-            const QRectF target(p0, p1);
-            // Only the part of the tile that can be seen is handed to the painter, with the
-            // matching part of the image: a target rectangle billions of pixels wide is
-            // beyond what the rasteriser's arithmetic holds.
-            const QRectF part = target.intersected(sight);
-            if (part.isEmpty() || target.width() <= 0 || target.height() <= 0) continue;
-            const double kx = image.width() / target.width(), ky = image.height() / target.height();
-            if (kx < 1.0 / 64 || ky < 1.0 / 64) {
+            // The tile's north-west, north-east and south-west corners, each projected on its
+            // own, carry the image: on a grid turned against the meridians (convergence) the
+            // tile is a turned parallelogram, not a rectangle.
+            const QPointF nw = corners[std::size_t(j) * (cols + 1) + i];
+            const QPointF ne = corners[std::size_t(j) * (cols + 1) + i + 1];
+            const QPointF sw = corners[std::size_t(j + 1) * (cols + 1) + i];
+            const QPointF se = corners[std::size_t(j + 1) * (cols + 1) + i + 1];
+            const double iw = image.width(), ih = image.height();
+            const QTransform toScreen((ne.x() - nw.x()) / iw, (ne.y() - nw.y()) / iw, (sw.x() - nw.x()) / ih,
+                                      (sw.y() - nw.y()) / ih, nw.x(), nw.y());
+            bool invertible = false;
+            const QTransform toImage = toScreen.inverted(&invertible);
+            if (!invertible) continue;
+            const QRectF bounds = QPolygonF({nw, ne, se, sw}).boundingRect();
+            // Only the part of the tile that can be seen is handed to the painter: a tile
+            // billions of pixels wide is beyond what the rasteriser's arithmetic holds.
+            const QRectF part = bounds.intersected(sight);
+            if (part.isEmpty()) continue;
+            const double pixelSide = std::max(std::hypot(toScreen.m11(), toScreen.m12()),
+                                              std::hypot(toScreen.m21(), toScreen.m22()));
+            if (pixelSide > 64) {
                 // Each image pixel is more than 64 screen pixels across: the visible part is
                 // sampled here, nearest pixel, as the painter would do it.
-                DrawMagnified(painter, image, target, part, kx, ky);
+                DrawMagnified(painter, image, toImage, part.toAlignedRect());
             } else {
-                const QRectF source((part.left() - target.left()) * kx, (part.top() - target.top()) * ky,
-                                    part.width() * kx, part.height() * ky);
-                painter.drawImage(part, image, source);
+                painter.save();
+                painter.setTransform(toScreen, true);
+                painter.drawImage(QPointF(0, 0), image);
+                painter.restore();
             }
             ++drawn;
         }

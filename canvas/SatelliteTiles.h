@@ -5,12 +5,14 @@
 // TileArrived fires when one comes in so the map picture can be redrawn.
 //
 // Tiles are chosen from the geographic corners of the view (converted exactly by the caller's
-// projection) and placed on the grid by a linear approximation around an anchor: the boat's
-// latitude, longitude and grid position at the first draw where the grid position is that
-// very fix's (it maps back onto the latitude and longitude within 5 cm; a grid position of
-// another fix, or none yet, is no anchor and the waiting text is shown instead). The anchor
-// is kept while the projection holds, and taken again when its grid position no longer maps
-// back onto it (the datum or projection changed).
+// projection) and each tile corner is placed on the grid by the caller's own projection, so
+// the imagery lies under the chart whatever the grid convergence. The tiles are drawn once an
+// anchor is known: the boat's grid position with the latitude and longitude it was projected
+// from, taken when that grid position maps back onto them within 5 cm (a grid position left
+// from another projection is no anchor, and the waiting text is shown instead). The anchor is
+// kept while the projection holds, and taken again when its grid position no longer maps back
+// onto it (the datum or projection changed). Without a geographic-to-grid function the
+// corners are placed by a linear approximation around the anchor.
 //
 // Use from the map control (it owns one SatelliteTiles, made on the GUI thread):
 //   connect(&tiles, &SatelliteTiles::TileArrived, this, [this] { Dirty = true; update(); });
@@ -41,14 +43,17 @@ struct SatelliteView {
     double viewLeft = 0, viewTop = 1000, viewRight = 1000, viewBottom = 0;
     // The picture's size in pixels (the control's width and height).
     int width = 0, height = 0;
-    // The main receiver's last position: WGS-84 degrees (both exactly 0 before the first fix)
-    // and its grid position, which may still belong to an earlier fix (the map tick projects
-    // a fix after it arrived): the anchor is taken only from a pair that agrees.
+    // The main receiver's last grid position and the WGS-84 degrees it was projected from
+    // (both exactly 0 before the first): the anchor is taken only from a pair that agrees under
+    // the current projection.
     double fixLatitude = 0, fixLongitude = 0;
     double fixEasting = 0, fixNorthing = 0;
     // Grid (easting, northing) to WGS-84 (latitude, longitude) with the current datum and
     // projection. A point that cannot be converted may come back as 0, 0.
     std::function<LatLon(double easting, double northing)> gridToLatLon;
+    // WGS-84 to grid with the same datum and projection; false when the point cannot be
+    // converted.
+    std::function<bool(const LatLon& point, double& easting, double& northing)> latLonToGrid;
 };
 
 class SatelliteTiles : public QObject {

@@ -35,6 +35,7 @@ int GpsUdpSocket = -1;
 
 double CanvasFixLatitude = 0, CanvasFixLongitude = 0;
 double FixEasting = 0, FixNorthing = 0;
+double FixGridLatitude = 0, FixGridLongitude = 0;
 int FixQuality = 0;
 bool FixInvalid = false;
 double SpeedKnots = 0;

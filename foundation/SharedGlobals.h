@@ -85,6 +85,10 @@ extern double CanvasFixLatitude;   // WGS-84 degrees; both 0 until the first pos
 extern double CanvasFixLongitude;
 extern double FixEasting;          // grid metres of the last fix; 0 before the first
 extern double FixNorthing;
+// The WGS-84 degrees FixEasting and FixNorthing were projected from, written with them: the
+// position's own latitude and longitude move on at every GGA, the grid position at the map tick.
+extern double FixGridLatitude;
+extern double FixGridLongitude;
 extern int FixQuality;             // GGA fix quality, 0 before any
 extern bool FixInvalid;
 extern double SpeedKnots;

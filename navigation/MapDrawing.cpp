@@ -69,12 +69,14 @@ void DrawOwnVessel(CanvasModel& map, int layer, GridXY antenna, double g, const 
             pieces.push_back({kCircle, c.Easting, c.Northing, v.CircleRadii[k]});
         for (const PointMarker& m : VesselMarkers(antenna, g, sensors, active, style.showLabels, style.color)) {
             const GridPoint p = m.Centre;
-            pieces.push_back({kCircle, p.Easting, p.Northing, m.Radius, 0, {}, true, m.Color});
-            pieces.push_back({kLine, p.Easting - m.CrossHalf, p.Northing, p.Easting + m.CrossHalf, p.Northing, {}, true, m.Color});
-            pieces.push_back({kLine, p.Easting, p.Northing - m.CrossHalf, p.Easting, p.Northing + m.CrossHalf, {}, true, m.Color});
+            const unsigned colour = style.current ? m.Color : style.color;
+            pieces.push_back({kCircle, p.Easting, p.Northing, m.Radius, 0, {}, true, colour});
+            pieces.push_back({kLine, p.Easting - m.CrossHalf, p.Northing, p.Easting + m.CrossHalf, p.Northing, {}, true, colour});
+            pieces.push_back({kLine, p.Easting, p.Northing - m.CrossHalf, p.Easting, p.Northing + m.CrossHalf, {}, true, colour});
             if (!m.Label.empty())
-                pieces.push_back({kText, m.LabelAt.Easting, m.LabelAt.Northing, 0, 0, m.Label, true, m.Color});
+                pieces.push_back({kText, m.LabelAt.Easting, m.LabelAt.Northing, 0, 0, m.Label, true, colour});
         }
+        if (!style.note.empty()) pieces.push_back({kText, bow.Easting, bow.Northing, 0, 0, style.note, true, style.color});
     }
 
     bool reused = reuse != nullptr && reuse->layerId == layer && reuse->numbers.size() == pieces.size() &&

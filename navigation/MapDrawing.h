@@ -31,6 +31,10 @@ struct VesselStyle {
     int width = 3;
     VesselSymbolSizes size;
     bool showLabels = true;
+    // False for the last fix of a position that has aged: every piece, the sensor points' too,
+    // in `color` (the caller's grey), and `note` (the fix's age) written at the symbol.
+    bool current = true;
+    std::string note;
 };
 
 // The shapes the symbol was drawn with last time. When the next symbol has the same pieces

@@ -262,6 +262,13 @@ void TFNav::FormCreate() {
         if (const auto ll = Position.Projector().Inverse(e, n)) out = {ll->first, ll->second};
         return out;
     });
+    fcad->SetLatLonToGrid([this](const nvs::LatLon& p, double& e, double& n) {
+        const auto grid = Position.Projector().Forward(p.latitude, p.longitude);
+        if (!grid) return false;
+        e = grid->easting;
+        n = grid->northing;
+        return true;
+    });
     fcad->SetShowSatelliteImage(SatelliteMapVisible);
     SetStatusPanelText(6, fcad->GetShowSatelliteImage() ? QStringLiteral("MAP: ON") : QStringLiteral("MAP: OFF"));
     SetStatusPanelWidth(6, 80);
@@ -337,14 +344,19 @@ void TFNav::AddMessage(const QString& text, bool showWindow) {
 
 // A condition the user must hear of once, not at sentence rate: shown the first time, then
 // kept quiet until ClearProblem says it went away.
-void TFNav::ReportProblem(const QString& key, const QString& text) {
+void TFNav::ReportProblem(const QString& key, const QString& text, bool oneBoxPerKey) {
     if (ReportedProblems.contains(key)) return;
     ReportedProblems.append(key);
     nvs::LastEventMessage = text.toStdString();
     AddMessage(text, true);
     LogEvent(text.toStdString());
-    // Not modal: Stop and the map must stay usable while the message waits to be read.
-    nvs::MessageSink::Notify(text, nvs::MessageKind::Warning);
+    // Not modal: Stop and the map must stay usable while the message waits to be read. A
+    // condition that comes and goes (a boat falling silent) keeps one box, withdrawn when the
+    // condition ends.
+    if (oneBoxPerKey)
+        nvs::MessageSink::NotifyOnce(key, text, nvs::MessageKind::Warning);
+    else
+        nvs::MessageSink::Notify(text, nvs::MessageKind::Warning);
 }
 
 void TFNav::ClearProblem(const QString& key) { ReportedProblems.removeAll(key); }

@@ -454,7 +454,7 @@ private:
     void SetSounderPatternForStart();
     void RollBack();
     void StopUdpInput();
-    void ReportProblem(const QString& key, const QString& text);
+    void ReportProblem(const QString& key, const QString& text, bool oneBoxPerKey = false);
     void ClearProblem(const QString& key);
     // A receiver's NMEA log failed, or logs again after a gap: told at once, not modal.
     void ReportLogProblem(const std::string& text);
@@ -486,6 +486,7 @@ private:
     // What the map tick draws from the own boat's current grid position.
     void DrawOwnPosition(const nvs::RealtimeInputs& in, const nvs::GridPosition& grid, const nvs::VesselStyle& vessel);
     std::uint64_t lastSpeedTick_ = 0;   // the last RMC/VTG of the own receiver
+    std::uint64_t ownFixDrawnTick_ = 0; // the tick that last drew the own boat at a current fix
     std::vector<char> extraSymbolDrawn_;  // per extra boat: its symbol is on the map
 
     std::vector<QLabel*> panels_;

@@ -12,6 +12,7 @@
 #include "gnss/NorvikSerialGPS.h"
 #include "gnss/TFGPS.h"
 #include "navigation/TFNav.h"
+#include "platform/MessageSink.h"
 #include "platform/TickCount.h"
 
 namespace {
@@ -69,7 +70,12 @@ void TFNav::ExtraGPSNewCommand(QObject* Sender, const std::string& line) {
         std::fwrite(row.data(), 1, row.size(), v.CsvFile);
         std::fflush(v.CsvFile);
     }
-    if (effect.fix) ClearProblem(QString::fromStdString("extra-" + std::to_string(i)));
+    if (effect.fix) {
+        // The boat is back: its silence notice goes with the condition.
+        const QString key = QString::fromStdString("extra-" + std::to_string(i));
+        ClearProblem(key);
+        nvs::MessageSink::Withdraw(key);
+    }
 }
 
 void TFNav::ExtraGPSPosition3DChange(QObject* Sender, double latitude, double longitude, double altitude) {
@@ -97,7 +103,7 @@ void TFNav::ExtraGPSIdle(QObject* Sender) {
     const QString text = why.isEmpty()
                              ? QStringLiteral("ExtraGPS %1 is idle!").arg(QString::fromStdString(BoatLabel(v, i)))
                              : QStringLiteral("ExtraGPS %1 was lost: %2").arg(QString::fromStdString(BoatLabel(v, i)), why);
-    ReportProblem(QString::fromStdString("extra-" + std::to_string(i)), text);
+    ReportProblem(QString::fromStdString("extra-" + std::to_string(i)), text, true);
 }
 
 void TFNav::ExtraGPSDisconnect(QObject* Sender, int port) {
@@ -113,7 +119,8 @@ void TFNav::ExtraGPSDisconnect(QObject* Sender, int port) {
     ReportProblem(QString::fromStdString("extra-" + std::to_string(i)),
                   QStringLiteral("ExtraGPS %1 was lost: %2")
                       .arg(QString::fromStdString(BoatLabel(nvs::ExtraVessels[i], i)),
-                           why.isEmpty() ? QStringLiteral("the port closed") : why));
+                           why.isEmpty() ? QStringLiteral("the port closed") : why),
+                  true);
 }
 
 void TFNav::ProjectExtraVessel(nvs::ExtraVessel& v) {

@@ -224,7 +224,8 @@ void TFNav::HelmTimerTimer() {
     if (HelmForm == nullptr || !HelmForm->isVisible() || HelmCanvas == nullptr) return;
     DrawHelmRunlineCorridor();
     DrawHelmVessels();
-    HelmCanvas->SetSpeed(nvs::SpeedKnots, true);
+    // The speed as the main map shows it: only while it is current.
+    HelmCanvas->SetSpeed(fcad != nullptr ? fcad->Speed : 0, fcad != nullptr && fcad->ShowSpeed);
     // The corridor and the vessels lie on live layers and the view marks the picture for a
     // rebuild itself when it moves; a repaint shows the rest.
     HelmCanvas->Invalidate();

@@ -85,6 +85,12 @@ void TFNav::BindCanvasEvents() {
     fcad->OnWorldMouseDown = [this](nvs::CanvasModel&, short button, short shift, short action, double x, double y) {
         fcadWorldMouseDown(button, shift, action, x, y);
     };
+    // A zoom refused at a limit says why, where the clicks' coordinates are shown.
+    fcad->OnZoomLimit = [this](nvs::CanvasModel&, bool zoomIn) {
+        if (static_cast<int>(panels_.size()) < 3) return;
+        SetStatusPanelText(2, zoomIn ? QStringLiteral("Zoom limit: the map is at its closest (1 mm across)")
+                                     : QStringLiteral("Zoom limit: the map is at its widest (100000 km across)"));
+    };
     fcad->OnDrawBegin = [this](nvs::CanvasModel&, short type, double x, double y) { fcadDrawBegin(type, x, y); };
     fcad->OnDrawEnd = [this](nvs::CanvasModel&, short type, double x, double y, bool cancelled) {
         if (cancelled) {

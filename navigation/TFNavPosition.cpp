@@ -39,6 +39,9 @@
 
 namespace {
 
+// The own boat drawn at a fix that has aged: mid grey (0x00BBGGRR), unlike any fix class's colour.
+constexpr unsigned kAgedFixColour = 0x808080;
+
 // Local time "yyyy-mm-dd hh:nn:ss.zzz", the sensor-point logs' stamp.
 std::string LogStamp() {
     const auto now = std::chrono::system_clock::now();
@@ -313,6 +316,7 @@ void TFNav::ShowStopped() {
     Panel.gpsColor = Bgr(0x0000FF);
     PanelFixQuality = 0;
     Panel.fix = QStringLiteral("0");
+    Panel.speed = Panel.satellites = Panel.antenna = Panel.tide = QStringLiteral("-");
     ShowPanel();
     nvs::FixQuality = 0;
     nvs::StatusLineText = "Realtime stopped";
@@ -386,11 +390,14 @@ void TFNav::tMapTimer() {
 
     // Realtime panel: fix class, speed, satellites, antenna height and tide.
     const bool offsetsShown = Offsets != nullptr && Offsets->isVisible();
+    // Values of a fix that has aged describe no present boat: they show as absent, as the
+    // map's overlay shows them, until the receiver speaks again.
+    static const QString absent = QStringLiteral("-");
     Panel.fix = QString::number(quality);
-    Panel.antenna = QString::fromStdString(nvs::FixedText(st.rtkAntennaElevation, 2));
-    Panel.tide = offsetsShown ? QStringLiteral("-") : QString::fromStdString(nvs::FixedText(st.rtkTide, 2));
-    Panel.satellites = QString::number(st.satellites);
-    Panel.speed = QString::fromStdString(nvs::FixedText(st.speedKnots, 1));
+    Panel.antenna = fixNow ? QString::fromStdString(nvs::FixedText(st.rtkAntennaElevation, 2)) : absent;
+    Panel.tide = offsetsShown || !fixNow ? absent : QString::fromStdString(nvs::FixedText(st.rtkTide, 2));
+    Panel.satellites = fixNow ? QString::number(st.satellites) : absent;
+    Panel.speed = speedNow ? QString::fromStdString(nvs::FixedText(st.speedKnots, 1)) : absent;
     if (quality != PanelFixQuality) {
         SetGpsPanelColour(quality);
         PanelFixQuality = quality;
@@ -405,9 +412,9 @@ void TFNav::tMapTimer() {
     };
     const bool namedFix = quality >= 0 && quality <= 5 && quality != 3;
     std::string status = namedFix ? word(FixText(quality).toStdString().c_str()) : FixText(quality).toStdString();
-    status += " | " + word("Spd") + ": " + nvs::FixedText(st.speedKnots, 1) + " kn | SV: " +
-              std::to_string(st.satellites) + " | " + word("Ant") + ": " + nvs::FixedText(st.rtkAntennaElevation, 2) +
-              " m | " + word("Tide") + ": " + Panel.tide.toStdString() + " m";
+    status += " | " + word("Spd") + ": " + Panel.speed.toStdString() + " kn | SV: " + Panel.satellites.toStdString() +
+              " | " + word("Ant") + ": " + Panel.antenna.toStdString() + " m | " + word("Tide") + ": " +
+              Panel.tide.toStdString() + " m";
     if (in.sounderEnabled && TrueDepthHigh > 0) {
         char buf[96];
         if (in.sounderFormat == "Norvik XDR H/L" && TrueDepthLow > 0) {
@@ -468,10 +475,26 @@ void TFNav::tMapTimer() {
     // skips what needs the own position rather than drawing an old or a zero one.
     static const std::optional<nvs::GridPosition> noGrid;
     const std::optional<nvs::GridPosition>& grid = fixNow ? Position.CurrentGrid() : noGrid;
-    if (grid) DrawOwnPosition(in, *grid, vessel);
-    else if (panels_.size() >= 3) {
-        SetStatusPanelText(0, QStringLiteral("No Fix"));
-        SetStatusPanelText(1, QString());
+    if (grid) {
+        DrawOwnPosition(in, *grid, vessel);
+        ownFixDrawnTick_ = nvs::TickCount();
+    } else {
+        if (panels_.size() >= 3) {
+            SetStatusPanelText(0, QStringLiteral("No Fix"));
+            SetStatusPanelText(1, QString());
+        }
+        // The last fix stays where it was drawn, grey and with its age, so that no one takes it
+        // for where the boat is now.
+        if (fcad != nullptr && ownFixDrawnTick_ != 0 && !(nvs::FixEasting == 0 && nvs::FixNorthing == 0)) {
+            nvs::VesselStyle aged = vessel;
+            aged.color = kAgedFixColour;
+            aged.current = false;
+            const std::uint64_t seconds = (nvs::TickCount() - ownFixDrawnTick_) / 1000;
+            aged.note = "No fix for " + std::to_string(seconds) + " s";
+            nvs::DrawOwnVessel(*fcad, MainVesselLayerId, nvs::GridPoint{nvs::FixEasting, nvs::FixNorthing},
+                               GridHeading * M_PI / 180.0, nvs::VesselSensors, nvs::ActiveTrackingSensor, aged,
+                               &vesselShapes_);
+        }
     }
 
     // The large depth and speed box: live values only.
@@ -492,6 +515,8 @@ void TFNav::DrawOwnPosition(const nvs::RealtimeInputs& in, const nvs::GridPositi
     const nvs::PositionState& st = Position.State();
     nvs::FixEasting = grid.easting;
     nvs::FixNorthing = grid.northing;
+    nvs::FixGridLatitude = st.latitude;
+    nvs::FixGridLongitude = st.longitude;
     GridConvergence = grid.convergence;
 
     // Heading on the grid: the true heading turned by the grid convergence.

@@ -1,7 +1,9 @@
 #include "platform/MessageSink.h"
 
 #include <QApplication>
+#include <QMap>
 #include <QMessageBox>
+#include <QPointer>
 #include <QQueue>
 #include <mutex>
 
@@ -11,6 +13,9 @@ std::mutex g_mutex;
 bool g_recording = false;
 QList<RecordedMessage> g_recorded;
 QQueue<MessageAnswer> g_answers;
+// Keyed notices open now: their texts (under the mutex) and, on screen, their boxes (GUI thread).
+QMap<QString, QString> g_openNotices;
+QMap<QString, QPointer<QMessageBox>> g_noticeBoxes;
 
 // A box belongs to the window that raised it and stands above it and above every window
 // that stays on top (tool windows), so its buttons can never be covered.
@@ -58,6 +63,51 @@ void MessageSink::Notify(const QString& text, MessageKind kind, const QString& c
     box->setWindowModality(Qt::NonModal);
     PlaceAbove(*box);
     box->show();
+}
+
+void MessageSink::NotifyOnce(const QString& key, const QString& text, MessageKind kind, const QString& caption) {
+    if (kind == MessageKind::Confirmation || kind == MessageKind::ConfirmationWithCancel) kind = MessageKind::Information;
+    bool open = false;
+    {
+        std::lock_guard<std::mutex> lock(g_mutex);
+        open = g_openNotices.contains(key);
+        g_openNotices.insert(key, text);
+    }
+    if (open) {
+        if (QMessageBox* box = g_noticeBoxes.value(key)) box->setText(text);
+        return;
+    }
+    if (Record(text, kind, caption)) return;
+    const QString title = caption.isEmpty() ? QStringLiteral("Norvik VS") : caption;
+    auto* box = new QMessageBox(IconOf(kind), title, text, QMessageBox::Ok, RaisingWindow());
+    box->setObjectName(QStringLiteral("NotifyBox"));
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setWindowModality(Qt::NonModal);
+    // Closed by the user: the condition may be reported again.
+    QObject::connect(box, &QObject::destroyed, [key] {
+        // A newer box for the same key keeps the notice open.
+        if (!g_noticeBoxes.value(key).isNull()) return;
+        g_noticeBoxes.remove(key);
+        std::lock_guard<std::mutex> lock(g_mutex);
+        g_openNotices.remove(key);
+    });
+    g_noticeBoxes.insert(key, box);
+    PlaceAbove(*box);
+    box->show();
+}
+
+void MessageSink::Withdraw(const QString& key) {
+    {
+        std::lock_guard<std::mutex> lock(g_mutex);
+        if (!g_openNotices.contains(key)) return;
+        g_openNotices.remove(key);
+    }
+    if (QPointer<QMessageBox> box = g_noticeBoxes.take(key)) box->close();
+}
+
+QStringList MessageSink::OpenNotices() {
+    std::lock_guard<std::mutex> lock(g_mutex);
+    return g_openNotices.values();
 }
 
 MessageAnswer MessageSink::Show(const QString& text, MessageKind kind, const QString& caption) {
@@ -109,6 +159,7 @@ void MessageSink::ClearRecorded() {
     std::lock_guard<std::mutex> lock(g_mutex);
     g_recorded.clear();
     g_answers.clear();
+    g_openNotices.clear();
 }
 void MessageSink::QueueAnswer(MessageAnswer answer) {
     std::lock_guard<std::mutex> lock(g_mutex);

@@ -28,6 +28,15 @@ public:
     static void Notify(const QString& text, MessageKind kind = MessageKind::Warning,
                        const QString& caption = QString());
 
+    // A notice about one lasting condition, named by key (a boat that went silent): at most one
+    // box per key stands open; another notice for the same key while it is open changes its
+    // text instead of adding a box. Recorded like Show when it opens.
+    static void NotifyOnce(const QString& key, const QString& text, MessageKind kind = MessageKind::Warning,
+                           const QString& caption = QString());
+    // The condition is over: its box, if open, goes.
+    static void Withdraw(const QString& key);
+    // The texts of the keyed notices open now, in key order (recording mode too).
+    static QStringList OpenNotices();
     // Recording mode: messages are stored instead of shown.
     static void SetRecording(bool on);
     static bool IsRecording();

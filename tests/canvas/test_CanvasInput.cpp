@@ -6,6 +6,9 @@
 #include <QTest>
 #include <QWheelEvent>
 
+#include <cmath>
+#include <functional>
+
 #include "canvas/NorvikCanvas.h"
 
 using namespace nvs;
@@ -81,11 +84,11 @@ TEST_F(CanvasInput, RectanglesThenRightButtonEnds) {
     EXPECT_EQ(ends, 1);
     EXPECT_EQ(downs, 6);  // the right press that ends the drawing raises no down event
     EXPECT_EQ(canvas.DrawMode, 0);
-    // The next left press is swallowed: only its down event.
-    rec.log.clear();
-    Click(Qt::LeftButton, QPoint(25, 25));
-    EXPECT_EQ(rec.log.size(), 1u);
-    EXPECT_EQ(canvas.GetSelectionCount(), 0);
+    // The next left presses are the next shape's: a rectangle again, both clicks taken.
+    canvas.DrawMode = 1;
+    Click(Qt::LeftButton, QPoint(200, 200));
+    Click(Qt::LeftButton, QPoint(240, 260));
+    EXPECT_EQ(canvas.ShapeCount(), 4);
 }
 
 TEST_F(CanvasInput, PolygonFinishedByRightButtonOrDiscarded) {
@@ -94,7 +97,6 @@ TEST_F(CanvasInput, PolygonFinishedByRightButtonOrDiscarded) {
     Click(Qt::LeftButton, QPoint(10, 10));
     Click(Qt::RightButton, QPoint(10, 10));
     EXPECT_EQ(canvas.ShapeCount(), 0);  // one vertex: discarded
-    Click(Qt::LeftButton, QPoint(1, 1));  // swallowed after the right press
     Click(Qt::LeftButton, QPoint(10, 10));
     Click(Qt::LeftButton, QPoint(50, 10));
     Click(Qt::LeftButton, QPoint(50, 50));
@@ -154,6 +156,70 @@ TEST_F(CanvasInput, ZoomWindowTakesTheControlAspect) {
     EXPECT_NEAR(canvas.ViewTop, 1015, 1e-9);
     EXPECT_NEAR(canvas.ViewLeft, 10, 1e-9);
     EXPECT_EQ(canvas.DrawMode, 0);
+}
+
+// Every way of zooming stops at the narrowest and the widest view, raises the limit event and
+// leaves a view that zooming the other way changes.
+TEST_F(CanvasInput, EveryWayOfZoomingStopsAtTheLimits) {
+    auto wheel = [&](int notches) {
+        QWheelEvent e(QPointF(200, 200), canvas.mapToGlobal(QPointF(200, 200)), QPoint(), QPoint(0, notches * 120),
+                      Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(&canvas, &e);
+    };
+    auto drag = [&](int dy) {
+        canvas.DrawMode = -4;
+        QTest::mousePress(&canvas, Qt::LeftButton, {}, QPoint(200, 200));
+        for (int k = 1; k <= 10; ++k) QTest::mouseMove(&canvas, QPoint(200, 200 - k * dy / 10));
+        QTest::mouseRelease(&canvas, Qt::LeftButton, {}, QPoint(200, 200 - dy));
+    };
+    struct Row {
+        const char* name;
+        std::function<void()> zoom;
+        bool zoomIn;
+    };
+    const Row rows[] = {
+        {"wheel in", [&] { for (int i = 0; i < 400; ++i) wheel(1); }, true},
+        {"wheel out", [&] { for (int i = 0; i < 400; ++i) wheel(-1); }, false},
+        {"drag up", [&] { for (int i = 0; i < 100; ++i) drag(90); }, true},
+        {"drag down", [&] { for (int i = 0; i < 300; ++i) drag(-90); }, false},
+        {"zoom window on a point", [&] {
+             canvas.SetWorldWindow(0, 0.004, 0.004, 0);  // 0.00001 a pixel
+             canvas.DrawMode = -3;
+             Click(Qt::LeftButton, QPoint(100, 100));
+             Click(Qt::LeftButton, QPoint(120, 120));  // 0.0002 across
+         }, true},
+        {"extents of a tiny layer", [&] {
+             canvas.AddLine(10, 10, 10 + 1e-6, 10 + 1e-6, 0);
+             canvas.ZoomExtents();
+         }, true},
+        {"extents of a huge layer", [&] {
+             canvas.AddLine(-1e14, -1e14, 1e14, 1e14, 0);
+             canvas.ZoomExtents();
+         }, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        canvas.DeleteLayerShapes(-1);
+        canvas.SetWorldWindow(0, 1000, 1000, 0);
+        int limits = 0;
+        bool lastIn = !row.zoomIn;
+        canvas.OnZoomLimit = [&](CanvasModel&, bool in) {
+            ++limits;
+            lastIn = in;
+        };
+        row.zoom();
+        EXPECT_GE(limits, 1);
+        EXPECT_EQ(lastIn, row.zoomIn);
+        const double w = canvas.ViewRight - canvas.ViewLeft, h = canvas.ViewTop - canvas.ViewBottom;
+        EXPECT_GE(w, CanvasModel::kMinViewWidth * 0.999);
+        EXPECT_LE(w, CanvasModel::kMaxViewWidth * 1.001);
+        EXPECT_TRUE(std::isfinite(w) && std::isfinite(h) && h > 0);
+        // The other way still works.
+        wheel(row.zoomIn ? -1 : 1);
+        const double after = canvas.ViewRight - canvas.ViewLeft;
+        EXPECT_TRUE(row.zoomIn ? after > w : after < w) << w << " -> " << after;
+    }
+    canvas.OnZoomLimit = nullptr;
 }
 
 TEST_F(CanvasInput, MiddleButtonPansFromThreePixels) {

@@ -43,8 +43,8 @@ TEST(CanvasSatellite, TilesArriveAndAreDrawnBeneathTheShapes) {
     qputenv("NVS_TILE_CA_FILE", HttpsTestServer::CaFile().toUtf8());
     qputenv("XDG_CACHE_HOME", nvs::test::MakeTempDir("satcache").toUtf8());
 
-    nvs::CanvasFixLatitude = kLat;
-    nvs::CanvasFixLongitude = kLon;
+    nvs::FixGridLatitude = kLat;
+    nvs::FixGridLongitude = kLon;
     nvs::FixEasting = kLon * kEast;
     nvs::FixNorthing = kLat * nvs::kMetresPerDegree;
 
@@ -101,7 +101,7 @@ TEST(CanvasSatellite, TilesArriveAndAreDrawnBeneathTheShapes) {
     QImage off = canvas.grab().toImage();
     EXPECT_FALSE(IsGreen(off.pixelColor(50, 50)));
 
-    nvs::CanvasFixLatitude = nvs::CanvasFixLongitude = 0;
+    nvs::FixGridLatitude = nvs::FixGridLongitude = 0;
     nvs::FixEasting = nvs::FixNorthing = 0;
     qunsetenv("NVS_TILE_HOST");
     qunsetenv("NVS_TILE_CA_FILE");

@@ -1,10 +1,10 @@
 // Satellite imagery placed where it belongs: the map control with imagery on, its tiles
-// already in memory (one colour per tile), and the boat's latitude, longitude and grid
-// position set as the receiver and the map tick set them. A picture drawn between a GGA and
-// the next tick (the grid position still of no fix, or of the fix before) takes no anchor; the
-// tick's grid position does, and the tile under the boat is drawn under the boat. When the
-// projection changes (false easting moved by 1 km) the tiles are anchored again and the boat
-// is still on its own tile.
+// already in memory (one colour per tile), and the boat's grid position with the latitude and
+// longitude it was projected from, set as the map tick sets them. Before the first tick there
+// is no anchor; the tick's pair anchors the tiles, and the tile under the boat is drawn under
+// the boat, whatever the receiver's newer latitude says meanwhile. When the projection changes
+// (false easting moved by 1 km) the tiles are anchored again and the boat is still on its own
+// tile; a grid position left from the old projection anchors nothing.
 #include <gtest/gtest.h>
 
 #include <QImage>
@@ -77,6 +77,7 @@ TEST(SatelliteAnchor, OnlyAGridPositionOfTheSameFixAnchorsAndAProjectionChangeAn
     // A GGA has arrived; the map tick has not projected it yet: no grid position at all.
     nvs::CanvasFixLatitude = kLat;
     nvs::CanvasFixLongitude = kLon;
+    nvs::FixGridLatitude = nvs::FixGridLongitude = 0;
     nvs::FixEasting = nvs::FixNorthing = 0;
     view(grid.Easting(kLon), grid.Northing(kLat));
     QImage p = picture();
@@ -84,14 +85,13 @@ TEST(SatelliteAnchor, OnlyAGridPositionOfTheSameFixAnchorsAndAProjectionChangeAn
     EXPECT_GT(RedPixelsTopLeft(p), 50) << "waiting for a position";
     EXPECT_EQ(p.pixelColor(200, 150), QColor(Qt::white));
 
-    // The grid position of the fix before (the boat 3 m further south): still no anchor.
+    // The tick: the grid position with the latitude and longitude it was projected from, while
+    // the receiver's latitude has already moved on 3 m. Anchored on the pair, the boat over its
+    // own tile.
+    nvs::CanvasFixLatitude = kLat + 3.0 / nvs::kMetresPerDegree;
+    nvs::FixGridLatitude = kLat;
+    nvs::FixGridLongitude = kLon;
     nvs::FixEasting = grid.Easting(kLon);
-    nvs::FixNorthing = grid.Northing(kLat) - 3.0;
-    p = picture();
-    EXPECT_FALSE(tiles.AnchorSet());
-    EXPECT_GT(RedPixelsTopLeft(p), 50);
-
-    // The tick: this fix's grid position. Anchored there, the boat over its own tile.
     nvs::FixNorthing = grid.Northing(kLat);
     p = picture();
     ASSERT_TRUE(tiles.AnchorSet());
@@ -125,6 +125,7 @@ TEST(SatelliteAnchor, OnlyAGridPositionOfTheSameFixAnchorsAndAProjectionChangeAn
     EXPECT_GT(RedPixelsTopLeft(p), 50);
 
     nvs::CanvasFixLatitude = nvs::CanvasFixLongitude = 0;
+    nvs::FixGridLatitude = nvs::FixGridLongitude = 0;
     nvs::FixEasting = nvs::FixNorthing = 0;
     qunsetenv("NVS_TILE_HOST");
 }
