@@ -31,6 +31,84 @@ bool ReadNumbers(const std::string& text, int count, double* out) {
 
 }  // namespace
 
+GeodeticParameters GeodeticParametersFromSettings(const IniFile& ini) {
+    constexpr const char* g = "GEODETIC_PARAMETERS";
+    const auto text = [&](const char* key) { return ini.ReadString(g, key, ""); };
+    const auto flag = [&](const char* key, bool fallback) {
+        int value = 0;
+        return IniFile::ParseInteger(ini.ReadString(g, key, ""), value) ? value != 0 : fallback;
+    };
+    GeodeticParameters p;
+    p.semiMajorAxis = text("SemiMajorAxis");
+    p.flattening = text("InverseFlattening");
+    p.rotationX = text("X_Rotation");
+    p.rotationY = text("Y_Rotation");
+    p.rotationZ = text("Z_Rotation");
+    p.shiftX = text("X_Shift");
+    p.shiftY = text("Y_Shift");
+    p.shiftZ = text("Z_Shift");
+    p.scalePpm = text("Scale_PPM");
+    p.centralMeridian = text("Central_Meridian");
+    p.referenceLatitude = text("Reference_Latitude");
+    p.scaleFactor = text("Scale_Factor");
+    p.falseEasting = text("False_Easting");
+    p.falseNorthing = text("False_Northing");
+    p.useTm = flag("Use Projection", true);
+    p.useLcc = !p.useTm;
+    p.useDtp = flag("Use DTP", true);
+    p.datumName = text("Name of Datum");
+    p.lccParallel1 = text("eLCCSP1");
+    p.lccParallel2 = text("eLCCSP2");
+    p.lccScale = text("eLCCSF");
+    p.lccOriginLatitude = text("eLCCCP");
+    p.lccCentralMeridian = text("eLCCM");
+    p.lccFalseEasting = text("eLCCFE");
+    p.lccFalseNorthing = text("eLCCFN");
+    p.useLcc = flag("cbUseLCCProjection", p.useLcc);
+    p.useTm = !p.useLcc;
+    p.lambert1 = flag("cLambert1", false);
+    return p;
+}
+
+std::vector<std::string> GeodeticDifferences(const GeodeticParameters& shown, const GeodeticParameters& stored) {
+    std::vector<std::string> out;
+    const auto text = [&](const char* caption, const std::string GeodeticParameters::*field) {
+        if (shown.*field != stored.*field)
+            out.push_back(std::string(caption) + " " + shown.*field + " (stored " + stored.*field + ")");
+    };
+    const auto flag = [&](const char* caption, bool GeodeticParameters::*field) {
+        if (shown.*field != stored.*field)
+            out.push_back(std::string(caption) + " " + (shown.*field ? "Yes" : "No") + " (stored " +
+                          (stored.*field ? "Yes" : "No") + ")");
+    };
+    text("Semi-Major Axis", &GeodeticParameters::semiMajorAxis);
+    text("Flattening", &GeodeticParameters::flattening);
+    text("Name of Datum", &GeodeticParameters::datumName);
+    flag("Use DTP", &GeodeticParameters::useDtp);
+    text("X Rotation", &GeodeticParameters::rotationX);
+    text("Y Rotation", &GeodeticParameters::rotationY);
+    text("Z Rotation", &GeodeticParameters::rotationZ);
+    text("X Shift", &GeodeticParameters::shiftX);
+    text("Y Shift", &GeodeticParameters::shiftY);
+    text("Z Shift", &GeodeticParameters::shiftZ);
+    text("Scale PPM", &GeodeticParameters::scalePpm);
+    flag("Use LCC", &GeodeticParameters::useLcc);
+    text("CM", &GeodeticParameters::centralMeridian);
+    text("Ref Lat", &GeodeticParameters::referenceLatitude);
+    text("SF", &GeodeticParameters::scaleFactor);
+    text("FE", &GeodeticParameters::falseEasting);
+    text("FN", &GeodeticParameters::falseNorthing);
+    flag("Lambert 1", &GeodeticParameters::lambert1);
+    text("LCC SP1", &GeodeticParameters::lccParallel1);
+    text("LCC SP2", &GeodeticParameters::lccParallel2);
+    text("LCC SF", &GeodeticParameters::lccScale);
+    text("LCC CP", &GeodeticParameters::lccOriginLatitude);
+    text("LCC CM", &GeodeticParameters::lccCentralMeridian);
+    text("LCC FE", &GeodeticParameters::lccFalseEasting);
+    text("LCC FN", &GeodeticParameters::lccFalseNorthing);
+    return out;
+}
+
 std::string EllipsoidPairFor(const GeodeticParameters& p) {
     return std::string(Wgs84EllipsoidText) + " " + p.semiMajorAxis + " " + p.flattening;
 }

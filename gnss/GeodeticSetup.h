@@ -5,6 +5,7 @@
 // runs this for each changed fix; the settings window builds the parameters from its page.
 // Plain C++ over foundation/geodesy.
 #include <string>
+#include <vector>
 
 namespace nvs {
 
@@ -25,6 +26,19 @@ struct GeodeticParameters {
     bool useLcc = false;
     bool lambert1 = false;  // one standard parallel (origin latitude and scale) instead of two
 };
+
+class IniFile;
+
+// What [GEODETIC_PARAMETERS] holds, as the settings window would show it after a start: a
+// missing key leaves the page's own value (empty edits, Transverse Mercator and "Use DTP"
+// on, Lambert off); a flag that is no number counts as missing. The two projection switches
+// follow the window's rule ("cbUseLCCProjection" wins over "Use Projection").
+GeodeticParameters GeodeticParametersFromSettings(const IniFile& ini);
+
+// Where shown and stored differ, each as "<caption> <shown> (stored <stored>)", in the
+// page's order; empty when they agree on everything that decides a grid position or is
+// recorded with it.
+std::vector<std::string> GeodeticDifferences(const GeodeticParameters& shown, const GeodeticParameters& stored);
 
 // "6378137.0 0.0033528106647474 <a> <f>": WGS-84 first, the local ellipsoid second.
 std::string EllipsoidPairFor(const GeodeticParameters& p);

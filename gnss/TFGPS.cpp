@@ -237,6 +237,7 @@ void TFGPS::FormCreate() {
     HookVesselControls();
     ReadPortSections();
     ReadGeodeticSection();
+    ShowGeodesyUnsaved();
     LockStateCheck1->setText(QStringLiteral("SAVE && LOCK SETTINGS"));
     const std::string oldLock =
         nvs::SettingsFile::Main().Ini().ReadString(kLock, "Settings Locked (true/false)", "");
@@ -532,6 +533,7 @@ void TFGPS::LockStateCheck1Click() {
         return;
     }
     AppendSaveEvents();
+    ShowGeodesyUnsaved();
     nvs::GpsUdpEnabled = cbEnableTCP->isChecked();
     nvs::GpsUdpPort = IntegerOr(edTCPPort->text(), 5000);
     nvs::GpsUdpAutoConnect = cbTCPAutoConnect->isChecked();

@@ -159,6 +159,11 @@ public:
     void SetGeodesyHeld(bool held);
     bool GeodesyHeld() const { return geodesyHeld_; }
     QLabel* lGeodesyHeld = nullptr;
+    // Shown while the page's datum and projection differ from the stored settings, naming
+    // each value that is not saved.
+    QLabel* lGeodesyUnsaved = nullptr;
+    std::vector<std::string> UnsavedGeodesy() const;
+    void ShowGeodesyUnsaved();
     void cbUseTMProjectionClick();
     void cbUseLCCProjectionClick();
     void cLambert1Click();

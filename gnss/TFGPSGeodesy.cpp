@@ -79,6 +79,13 @@ void TFGPS::BuildGeodesyPage() {
     lGeodesyHeld->setVisible(false);
     layout->addWidget(lGeodesyHeld, 2, 0, 1, 2);
 
+    lGeodesyUnsaved = new QLabel(ParametersTabSheet);
+    lGeodesyUnsaved->setObjectName(QStringLiteral("lGeodesyUnsaved"));
+    lGeodesyUnsaved->setWordWrap(true);
+    lGeodesyUnsaved->setStyleSheet(QStringLiteral("QLabel { color: #C00000; font-weight: bold; }"));
+    lGeodesyUnsaved->setVisible(false);
+    layout->addWidget(lGeodesyUnsaved, 3, 0, 1, 2);
+
     connect(cbUseTMProjection, &QCheckBox::toggled, this, [this] { cbUseTMProjectionClick(); });
     connect(cbUseLCCProjection, &QCheckBox::toggled, this, [this] { cbUseLCCProjectionClick(); });
     connect(cLambert1, &QCheckBox::toggled, this, [this] { cLambert1Click(); });
@@ -89,10 +96,38 @@ void TFGPS::BuildGeodesyPage() {
         connect(e, &QLineEdit::editingFinished, this, [this] { GeodesyFieldLeft(); });
     for (QCheckBox* c : {cbUseTMProjection, cbUseLCCProjection, cLambert1})
         connect(c, &QCheckBox::toggled, this, [this] { GeodesyFieldLeft(); });
+    // Whether the page holds what is stored is told as it is typed: it reads nothing else.
+    for (QLineEdit* e : {edSMA, edIF, edRX, edRY, edRZ, edSX, edSY, edSZ, edPPM, edCM, edRL, edSF, edFE, edFN, eLCCSP1,
+                         eLCCSP2, eLCCSF, eLCCCP, eLCCM, eLCCFE, eLCCFN, edNameOfDatum})
+        connect(e, &QLineEdit::textChanged, this, [this] { ShowGeodesyUnsaved(); });
+    connect(cbUseDTP, &QCheckBox::toggled, this, [this] { ShowGeodesyUnsaved(); });
 }
 
 void TFGPS::GeodesyFieldLeft() {
+    ShowGeodesyUnsaved();
     if (const auto& edited = nvs::MainWindowLinks().GeodesyEdited) edited();
+}
+
+std::vector<std::string> TFGPS::UnsavedGeodesy() const {
+    return nvs::GeodeticDifferences(GeodeticParametersFromControls(),
+                                    nvs::GeodeticParametersFromSettings(nvs::SettingsFile::Main().Ini()));
+}
+
+void TFGPS::ShowGeodesyUnsaved() {
+    if (lGeodesyUnsaved == nullptr) return;
+    // Values used by the next Start but not stored: the next program start would go back to
+    // the stored ones, and the survey's grid with it.
+    const std::vector<std::string> differences = UnsavedGeodesy();
+    if (differences.empty()) {
+        lGeodesyUnsaved->setVisible(false);
+        return;
+    }
+    QString list;
+    for (const std::string& d : differences)
+        list += (list.isEmpty() ? QString() : QStringLiteral("; ")) + QString::fromStdString(d);
+    lGeodesyUnsaved->setText(Say("Not saved: ", "Kaydedilmedi: ") + list);
+    lGeodesyUnsaved->setToolTip(lGeodesyUnsaved->text());
+    lGeodesyUnsaved->setVisible(true);
 }
 
 void TFGPS::SetGeodesyHeld(bool held) {

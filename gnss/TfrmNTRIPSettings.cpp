@@ -359,8 +359,9 @@ void TfrmNTRIPSettings::UpdatePositionControls() {
         e->setReadOnly(!manual);
     }
     if (!NtripClient) return;
-    // Leaving a typed position: the caster hears nothing until the receiver's next current fix.
-    if (NtripClient->UseManualPosition && !manual) NtripClient->ForgetPosition();
+    // A change of source: the caster hears nothing of the other one from now on, only the
+    // receiver's next current fix, or the typed position once Connect has accepted it.
+    if (NtripClient->UseManualPosition != manual) NtripClient->ForgetPosition();
     NtripClient->UseManualPosition = manual;
 }
 

@@ -1,13 +1,8 @@
 #include "navigation/GeodesyLog.h"
 
 #include "platform/AppendFile.h"
-#include "platform/IniFile.h"
 
 namespace nvs {
-
-namespace {
-constexpr const char* kSection = "GEODETIC_PARAMETERS";
-}
 
 std::string GeodesyLog::FilePath(const std::string& logFolder, const std::string& dateText) {
     return logFolder + dateText + " Geodesy.txt";
@@ -17,39 +12,48 @@ std::vector<std::string> GeodesyLog::Heading(const std::string& dateText) {
     return {"GEODETIC PARAMETERS LOG - " + dateText, std::string(40, '='), ""};
 }
 
-std::vector<std::string> GeodesyLog::SessionBlock(const IniFile& settings, const std::string& timeText) {
-    const auto text = [&](const char* key) { return settings.ReadString(kSection, key, ""); };
-    const auto yesNo = [&](const char* key) {
-        return std::string(settings.ReadBool(kSection, key, false) ? "Yes" : "No");
-    };
-    return {
+std::vector<std::string> GeodesyLog::SessionBlock(const GeodeticParameters& taken,
+                                                  const std::vector<std::string>& notSaved,
+                                                  const std::string& timeText) {
+    const auto yesNo = [](bool on) { return std::string(on ? "Yes" : "No"); };
+    const GeodeticParameters& p = taken;
+    std::vector<std::string> block = {
         "=== SESSION START: " + timeText + " ===",
         "",
         "--- ELLIPSOID ---",
-        "Semi-Major Axis: " + text("SemiMajorAxis"),
-        "Inverse Flattening: " + text("InverseFlattening"),
+        "Semi-Major Axis: " + p.semiMajorAxis,
+        "Inverse Flattening: " + p.flattening,
         "",
         "--- DATUM TRANSFORMATION ---",
-        "Name of Datum: " + text("Name of Datum"),
-        "Use DTP: " + yesNo("Use DTP"),
-        "X/Y/Z Rotation: " + text("X_Rotation") + ", " + text("Y_Rotation") + ", " + text("Z_Rotation"),
-        "X/Y/Z Shift: " + text("X_Shift") + ", " + text("Y_Shift") + ", " + text("Z_Shift"),
-        "Scale PPM: " + text("Scale_PPM"),
+        "Name of Datum: " + p.datumName,
+        "Use DTP: " + yesNo(p.useDtp),
+        "X/Y/Z Rotation: " + p.rotationX + ", " + p.rotationY + ", " + p.rotationZ,
+        "X/Y/Z Shift: " + p.shiftX + ", " + p.shiftY + ", " + p.shiftZ,
+        "Scale PPM: " + p.scalePpm,
         "",
         "--- TRANSVERSE MERCATOR ---",
-        "Use TM: " + yesNo("Use Projection"),
-        "CM: " + text("Central_Meridian") + ", Ref Lat: " + text("Reference_Latitude") + ", SF: " + text("Scale_Factor"),
-        "FE: " + text("False_Easting") + ", FN: " + text("False_Northing"),
+        // The two projections are exclusive: the one not in use is recorded as not in use.
+        "Use TM: " + yesNo(!p.useLcc),
+        "CM: " + p.centralMeridian + ", Ref Lat: " + p.referenceLatitude + ", SF: " + p.scaleFactor,
+        "FE: " + p.falseEasting + ", FN: " + p.falseNorthing,
         "",
         "--- LAMBERT CONFORMAL CONIC ---",
-        "Use LCC: " + yesNo("cbUseLCCProjection"),
-        "SP1: " + text("eLCCSP1") + ", SP2: " + text("eLCCSP2"),
-        "CP: " + text("eLCCCP") + ", CM: " + text("eLCCM"),
-        "FE: " + text("eLCCFE") + ", FN: " + text("eLCCFN"),
-        "",
-        std::string(40, '-'),
+        "Use LCC: " + yesNo(p.useLcc),
+        "SP1: " + p.lccParallel1 + ", SP2: " + p.lccParallel2,
+        "CP: " + p.lccOriginLatitude + ", CM: " + p.lccCentralMeridian,
+        "FE: " + p.lccFalseEasting + ", FN: " + p.lccFalseNorthing,
+        // The one-parallel form uses the central parallel and this scale instead of SP1, SP2.
+        "Lambert 1: " + yesNo(p.lambert1) + ", SF: " + p.lccScale,
         "",
     };
+    if (!notSaved.empty()) {
+        block.push_back("--- NOT SAVED: THE SETTINGS FILE HOLDS OTHER VALUES ---");
+        for (const std::string& d : notSaved) block.push_back(d);
+        block.push_back("");
+    }
+    block.push_back(std::string(40, '-'));
+    block.push_back("");
+    return block;
 }
 
 bool GeodesyLog::Append(const std::string& path, const std::string& dateText, const std::vector<std::string>& block,

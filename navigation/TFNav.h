@@ -31,6 +31,7 @@
 #include "navigation/PositionPipeline.h"
 #include "navigation/RealtimeDepth.h"
 #include "navigation/RealtimeInputs.h"
+#include "gnss/GeodeticSetup.h"
 #include "navigation/SurveyFileWriter.h"
 #include "navigation/TrackRecorder.h"
 #include "platform/FormBase.h"
@@ -186,8 +187,14 @@ public:
     QStringList MessageLines;  // every line given to the message window, also without it
     QStringList ReportedProblems;  // each problem reported once until it goes away
 
-    // Reads every value the loop takes from the other windows (one place to re-point).
+    // Reads every value the loop takes from the other windows (one place to re-point) and
+    // keeps it as the loop's values.
     const nvs::RealtimeInputs& ReadRealtimeInputs();
+    // The same values, read without keeping them: reading changes nothing.
+    nvs::RealtimeInputs CurrentInputs() const;
+    // The datum and projection the settings window shows (without it, what is stored).
+    nvs::GeodeticParameters GeodesyShown() const;
+    static nvs::GeodeticTexts GeodeticTextsOf(const nvs::GeodeticParameters& p);
     const nvs::RealtimeInputs& Inputs() const { return inputs_; }
 
     // ---- Languages (TFNavLanguage.cpp) ----
@@ -430,7 +437,8 @@ public:
     void sStatusBarClick(int x);
     void tScreenshotTimer();
     nvs::ScreenshotWriter& Screenshots();
-    void LogGeodesySession();
+    // Records the datum and projection this Start took, and where they are not what is stored.
+    void LogGeodesySession(const nvs::GeodeticParameters& taken);
 
     // Escape: drops an armed track or shape selection.
     void CancelPendingSelection();

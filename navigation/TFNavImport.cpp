@@ -55,12 +55,9 @@ void Show(const std::string& text, nvs::MessageKind kind = nvs::MessageKind::War
 
 const nvs::GridProjector& TFNav::MapProjection() {
     if (Position.Projector().Usable()) return Position.Projector();
-    // Not drawn in yet: the projection the settings describe, read without disturbing the
-    // values the realtime loop holds.
+    // Not drawn in yet: the projection the settings describe.
     static nvs::GridProjector current;
-    const nvs::RealtimeInputs kept = inputs_;
-    current.Setup(ReadRealtimeInputs().geodetic);
-    inputs_ = kept;
+    current.Setup(CurrentInputs().geodetic);
     return current;
 }
 

@@ -114,13 +114,7 @@ void TFNav::GeodesyEdited() {
     // One survey is one grid: while realtime runs, the fields wait for the next Start (the
     // settings window says so beside them); a half-typed value never reaches a position.
     if (realtimeRunning_) return;
-    nvs::GeodeticTexts texts;
-    {
-        // Read without disturbing the values the map timer holds.
-        const nvs::RealtimeInputs kept = inputs_;
-        texts = ReadRealtimeInputs().geodetic;
-        inputs_ = kept;
-    }
+    const nvs::GeodeticTexts texts = GeodeticTextsOf(GeodesyShown());
     if (texts == Position.Projector().Texts() && Position.Projector().Usable()) return;
     Position.Projector().Setup(texts);
     ExtraRoad.Setup(texts);

@@ -68,14 +68,15 @@ void TFNav::bRealtimeClick() {
 }
 
 bool TFNav::StartRealtime() {
-    // The geodetic set-up of this run goes on record first (a failure is reported, not fatal).
-    LogGeodesySession();
+    // The datum and projection of this survey, taken once: every sentence until Stop is
+    // projected with them, whatever the settings window's fields hold meanwhile. They go on
+    // record first, exactly as taken (a failure to write is reported, not fatal).
+    const nvs::GeodeticParameters taken = GeodesyShown();
+    LogGeodesySession(taken);
     if (!CheckStartable()) return false;
     const nvs::RealtimeInputs& in = ReadRealtimeInputs();
     RefreshOffsetCopies(true);
-    // The datum and projection of this survey, taken once: every sentence until Stop is
-    // projected with them, whatever the settings window's fields hold meanwhile.
-    ApplyGeodeticTexts(in.geodetic);
+    ApplyGeodeticTexts(GeodeticTextsOf(taken));
     try {
         // The settings window applies its port pages (each field checked; a refusal has
         // already named the field to the user). Without that window, the stored texts.

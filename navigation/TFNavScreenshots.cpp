@@ -57,13 +57,15 @@ void TFNav::tScreenshotTimer() {
     }
 }
 
-void TFNav::LogGeodesySession() {
+void TFNav::LogGeodesySession(const nvs::GeodeticParameters& taken) {
     const QDateTime now = QDateTime::currentDateTime();
     const std::string date = now.toString(QStringLiteral("yyyy-MM-dd")).toStdString();
     const std::string time = now.toString(QStringLiteral("HHmmsszzz")).toStdString();
-    // As stored: what the settings window has saved, not what is typed into it.
-    const std::vector<std::string> block =
-        nvs::GeodesyLog::SessionBlock(nvs::SettingsFile::Main().Ini(), time);
+    // What the rows of this run are projected with; anyone reprocessing the survey must also
+    // learn when the settings file (and so the next program start) holds other values.
+    const std::vector<std::string> notSaved =
+        nvs::GeodeticDifferences(taken, nvs::GeodeticParametersFromSettings(nvs::SettingsFile::Main().Ini()));
+    const std::vector<std::string> block = nvs::GeodesyLog::SessionBlock(taken, notSaved, time);
     const std::string path = nvs::GeodesyLog::FilePath(nvs::LogFolder, date);
     std::string error;
     if (nvs::GeodesyLog::Append(path, date, block, &error)) {

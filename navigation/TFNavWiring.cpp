@@ -137,40 +137,82 @@ void TFNav::BindWindows() {
     };
 }
 
+nvs::GeodeticTexts TFNav::GeodeticTextsOf(const nvs::GeodeticParameters& p) {
+    nvs::GeodeticTexts t;
+    t.semiMajorAxis = p.semiMajorAxis;
+    t.flattening = p.flattening;
+    t.scalePpm = p.scalePpm;
+    t.rotationX = p.rotationX;
+    t.rotationY = p.rotationY;
+    t.rotationZ = p.rotationZ;
+    t.shiftX = p.shiftX;
+    t.shiftY = p.shiftY;
+    t.shiftZ = p.shiftZ;
+    t.centralMeridian = p.centralMeridian;
+    t.referenceLatitude = p.referenceLatitude;
+    t.scaleFactor = p.scaleFactor;
+    t.falseEasting = p.falseEasting;
+    t.falseNorthing = p.falseNorthing;
+    t.useLambert = p.useLcc;
+    t.lambertOneParallel = p.lambert1;
+    t.lccParallel1 = p.lccParallel1;
+    t.lccParallel2 = p.lccParallel2;
+    t.lccScale = p.lccScale;
+    t.lccOriginLatitude = p.lccOriginLatitude;
+    t.lccCentralMeridian = p.lccCentralMeridian;
+    t.lccFalseEasting = p.lccFalseEasting;
+    t.lccFalseNorthing = p.lccFalseNorthing;
+    return t;
+}
+
+nvs::GeodeticParameters TFNav::GeodesyShown() const {
+    if (FGPS != nullptr) return FGPS->GeodeticParametersFromControls();
+    // Without the settings window: the stored texts, with the loop's own defaults for what is
+    // missing, and the datum's name and switch as stored.
+    const nvs::IniFile& ini = nvs::SettingsFile::Main().Ini();
+    const nvs::GeodeticTexts t = nvs::RealtimeInputs::FromSettings(ini).geodetic;
+    nvs::GeodeticParameters p = nvs::GeodeticParametersFromSettings(ini);
+    p.semiMajorAxis = t.semiMajorAxis;
+    p.flattening = t.flattening;
+    p.scalePpm = t.scalePpm;
+    p.rotationX = t.rotationX;
+    p.rotationY = t.rotationY;
+    p.rotationZ = t.rotationZ;
+    p.shiftX = t.shiftX;
+    p.shiftY = t.shiftY;
+    p.shiftZ = t.shiftZ;
+    p.centralMeridian = t.centralMeridian;
+    p.referenceLatitude = t.referenceLatitude;
+    p.scaleFactor = t.scaleFactor;
+    p.falseEasting = t.falseEasting;
+    p.falseNorthing = t.falseNorthing;
+    p.useLcc = t.useLambert;
+    p.useTm = !t.useLambert;
+    p.lambert1 = t.lambertOneParallel;
+    p.lccParallel1 = t.lccParallel1;
+    p.lccParallel2 = t.lccParallel2;
+    p.lccScale = t.lccScale;
+    p.lccOriginLatitude = t.lccOriginLatitude;
+    p.lccCentralMeridian = t.lccCentralMeridian;
+    p.lccFalseEasting = t.lccFalseEasting;
+    p.lccFalseNorthing = t.lccFalseNorthing;
+    return p;
+}
+
 const nvs::RealtimeInputs& TFNav::ReadRealtimeInputs() {
+    inputs_ = CurrentInputs();
+    return inputs_;
+}
+
+nvs::RealtimeInputs TFNav::CurrentInputs() const {
     // What is stored first, then every window that exists overrides with its live controls.
-    inputs_ = nvs::RealtimeInputs::FromSettings(nvs::SettingsFile::Main().Ini());
-    nvs::RealtimeInputs& in = inputs_;
+    nvs::RealtimeInputs in = nvs::RealtimeInputs::FromSettings(nvs::SettingsFile::Main().Ini());
     if (FGPS != nullptr) {
         in.sounderEnabled = FGPS->SensorEnabled->isChecked();
         in.gyroEnabled = FGPS->GyroEnabled->isChecked();
         in.sounderFormat = FGPS->cSBESMessage->currentText().toStdString();
         in.sounderPattern = FGPS->eSBESFormat->text().toStdString();
-        const nvs::GeodeticParameters p = FGPS->GeodeticParametersFromControls();
-        nvs::GeodeticTexts& t = in.geodetic;
-        t.semiMajorAxis = p.semiMajorAxis;
-        t.flattening = p.flattening;
-        t.scalePpm = p.scalePpm;
-        t.rotationX = p.rotationX;
-        t.rotationY = p.rotationY;
-        t.rotationZ = p.rotationZ;
-        t.shiftX = p.shiftX;
-        t.shiftY = p.shiftY;
-        t.shiftZ = p.shiftZ;
-        t.centralMeridian = p.centralMeridian;
-        t.referenceLatitude = p.referenceLatitude;
-        t.scaleFactor = p.scaleFactor;
-        t.falseEasting = p.falseEasting;
-        t.falseNorthing = p.falseNorthing;
-        t.useLambert = p.useLcc;
-        t.lambertOneParallel = p.lambert1;
-        t.lccParallel1 = p.lccParallel1;
-        t.lccParallel2 = p.lccParallel2;
-        t.lccScale = p.lccScale;
-        t.lccOriginLatitude = p.lccOriginLatitude;
-        t.lccCentralMeridian = p.lccCentralMeridian;
-        t.lccFalseEasting = p.lccFalseEasting;
-        t.lccFalseNorthing = p.lccFalseNorthing;
+        in.geodetic = GeodeticTextsOf(FGPS->GeodeticParametersFromControls());
         in.forwardEnabled = FGPS->cbEnableSensorForward->isChecked();
         in.forwardUseUdp = FGPS->rbForwardUDP->isChecked();
         in.forwardUdpIp = FGPS->edUDPIP->text().toStdString();
@@ -208,7 +250,7 @@ const nvs::RealtimeInputs& TFNav::ReadRealtimeInputs() {
         in.sideArrow = Number(s.SideArrow);
         in.bowArrow = Number(s.BowArrow);
     }
-    return inputs_;
+    return in;
 }
 
 void TFNav::ShowPanel() {

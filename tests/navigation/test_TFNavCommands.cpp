@@ -607,7 +607,7 @@ TEST_F(Commands, GeodesyLogGetsOneBlockPerRealtimeStart) {
     ASSERT_TRUE(text.endsWith("\r\n"));
     EXPECT_EQ(text.count('\n'), text.count("\r\n"));  // every line ends in CR LF
     const QStringList lines = text.chopped(2).split("\r\n");
-    ASSERT_EQ(lines.size(), 3 + 2 * 26) << text.toStdString();
+    ASSERT_EQ(lines.size(), 3 + 2 * 27) << text.toStdString();
     const auto line = [&](int i) { return lines[i]; };
     EXPECT_EQ(line(0), "GEODETIC PARAMETERS LOG - " + date);
     EXPECT_EQ(line(1), QString(40, '='));
@@ -636,14 +636,15 @@ TEST_F(Commands, GeodesyLogGetsOneBlockPerRealtimeStart) {
         "SP1: 36, SP2: 42",
         "CP: 39, CM: 35",
         "FE: 1000000, FN: 0",
+        "Lambert 1: No, SF: ",
         "",
         "----------------------------------------",
         "",
     };
     for (int b = 0; b < 2; ++b) {
-        const int first = 3 + 26 * b;
+        const int first = 3 + 27 * b;
         EXPECT_TRUE(QRegularExpression("^=== SESSION START: \\d{9} ===$").match(line(first)).hasMatch()) << line(first).toStdString();
-        for (int i = 1; i < 26; ++i) EXPECT_EQ(line(first + i), block[i]) << "block " << b << " line " << i;
+        for (int i = 1; i < 27; ++i) EXPECT_EQ(line(first + i), block[i]) << "block " << b << " line " << i;
     }
 }
 
