@@ -1,7 +1,7 @@
 // Symbols turned along the grid bearing of what they describe, on a Transverse Mercator and a
 // Lambert conformal conic grid, east and west of the central meridian: the own boat's heading
-// on the main map (the symbol the map timer draws) and in the head-up helmsman view (its
-// rotation).
+// and the extra boats' headings, reported courses and courses made good, on the main map (the
+// symbol the map timer draws) and in the head-up helmsman view (its rotation and symbols).
 // The expected grid bearing is PROJ's: cs2cs of two points of a short track on the true course.
 // The program runs offscreen, its receivers on pseudo-terminals.
 #include <gtest/gtest.h>
@@ -193,6 +193,136 @@ TEST_F(GridBearing, TheOwnBoatIsTurnedByTheConvergenceOfItsGrid) {
             EXPECT_NEAR(Turn(FNav->HelmCanvas->Rotation, expected[i]), 0, kTolerance)
                 << "helmsman view turned by " << FNav->HelmCanvas->Rotation << ", PROJ: " << expected[i];
         }
+    }
+}
+
+// Extra boats east and west of the meridian, the own boat on the meridian (no convergence of
+// its own): boats that send only GGA (course made good from their grid positions), a boat that
+// sends a heading and one that sends a course. Each symbol lies along PROJ's grid bearing of
+// the boat's true track on both maps, and the helmsman view following a boat turns by it.
+TEST_F(GridBearing, ExtraBoatsPointAlongTheGridBearingOfWhatTheySend) {
+    ASSERT_TRUE(own_->ok());
+    enum class Sends { GgaNorth, GgaEast, HeadingEast, CourseNorth };
+    struct Boat {
+        const char* name;
+        Sends sends;
+        double lon;
+    };
+    const Boat boats[] = {
+        {"GGA only, north, east of the meridian", Sends::GgaNorth, 32},
+        {"GGA only, east, east of the meridian", Sends::GgaEast, 32},
+        {"heading east, east of the meridian", Sends::HeadingEast, 32},
+        {"course north, east of the meridian", Sends::CourseNorth, 32},
+        {"GGA only, north, west of the meridian", Sends::GgaNorth, 26},
+        {"GGA only, east, west of the meridian", Sends::GgaEast, 26},
+        {"heading east, west of the meridian", Sends::HeadingEast, 26},
+        {"course north, west of the meridian", Sends::CourseNorth, 26},
+    };
+    constexpr size_t kBoats = std::size(boats);
+    std::vector<std::unique_ptr<nvs::test::PtyPort>> ports;
+    QByteArray more = "[MULTI_VESSEL]\nCount=" + QByteArray::number(int(kBoats)) + "\n";
+    for (size_t i = 0; i < kBoats; ++i) {
+        ports.push_back(std::make_unique<nvs::test::PtyPort>(int(11 + i)));
+        ASSERT_TRUE(ports.back()->ok());
+        more += "[GPS" + QByteArray::number(int(i + 2)) + "]\nName=B" + QByteArray::number(int(i + 2)) +
+                "\nEnabled=1\nColor=65280\nPort=COM" + QByteArray::number(int(11 + i)) +
+                "\nBaudRate=115200\nBArrow=500\nLArrow=10\nRadious=10\nInterval=10\nAmount=1\n";
+    }
+    const double step = 3.0;  // metres a second: about six knots
+    for (const Grid& grid : kGrids) {
+        SCOPED_TRACE(grid.name);
+        ASSERT_NO_FATAL_FAILURE(Start(grid, more));
+        ASSERT_EQ(nvs::ExtraVessels.size(), kBoats);
+        ASSERT_NO_FATAL_FAILURE(Fix(41.0, 29.0, 0.0));
+        ASSERT_NEAR(FNav->GridConvergence, 0, 1e-9);
+        FNav->HelsmanWindow1Click();
+
+        // Each boat's last two positions; boat k a little north of boat k - 1.
+        std::vector<Segment> last(kBoats);
+        for (size_t i = 0; i < kBoats; ++i) last[i] = {41.0 + 0.002 * i, boats[i].lon, 41.0 + 0.002 * i, boats[i].lon};
+        int round = 0;
+        // One second of every boat: all boats' sentences written, then each one's fix waited for.
+        const auto sendRound = [&] {
+            char time[16];
+            std::snprintf(time, sizeof time, "1105%02d.00", round++);
+            for (size_t i = 0; i < kBoats; ++i) {
+                Segment& s = last[i];
+                s.lat1 = s.lat2;
+                s.lon1 = s.lon2;
+                if (boats[i].sends == Sends::GgaNorth) s.lat2 += step / 111000.0;
+                if (boats[i].sends == Sends::GgaEast) s.lon2 += step / 84000.0;
+                std::string bytes;
+                if (boats[i].sends == Sends::HeadingEast) bytes += nvs::test::WithChecksum("HEHDT,90.0,T") + "\r\n";
+                if (boats[i].sends == Sends::CourseNorth)
+                    bytes += nvs::test::WithChecksum(std::string("GPRMC,") + time + ",A," + Minutes(s.lat2, false) + ",N," +
+                                                     Minutes(s.lon2, true) + ",E,6.0,0.0,141226,,,A") +
+                             "\r\n";
+                bytes += Gga(time, s.lat2, s.lon2);
+                ASSERT_TRUE(ports[i]->Write(bytes));
+            }
+            for (size_t i = 0; i < kBoats; ++i) {
+                const nvs::ExtraVessel& v = nvs::ExtraVessels[i];
+                ASSERT_TRUE(nvs::test::WaitFor([&] {
+                    return v.FixValid && std::fabs(v.Latitude - last[i].lat2) < 1e-8 &&
+                           std::fabs(v.Longitude - last[i].lon2) < 1e-8 &&
+                           (boats[i].sends != Sends::HeadingEast || v.Heading == 90);
+                })) << boats[i].name;
+            }
+        };
+        // The true track each boat describes: GGA-only boats their last step, the others their
+        // heading or course from where they lie.
+        const auto expected = [&] {
+            std::vector<Segment> tracks;
+            for (size_t i = 0; i < kBoats; ++i) {
+                const Segment& s = last[i];
+                switch (boats[i].sends) {
+                case Sends::GgaNorth:
+                case Sends::GgaEast: tracks.push_back(s); break;
+                case Sends::HeadingEast: tracks.push_back(TrueTrack(s.lat2, s.lon2, 90)); break;
+                case Sends::CourseNorth: tracks.push_back(TrueTrack(s.lat2, s.lon2, 0)); break;
+                }
+            }
+            return PeerBearings(grid, tracks);
+        };
+
+        for (int i = 0; i < 4; ++i) ASSERT_NO_FATAL_FAILURE(sendRound());
+        FNav->tMapTimer();
+        std::vector<double> want = expected();
+        ASSERT_EQ(want.size(), kBoats);
+        const TNorvikCanvas* map = FNav->fcad;
+        for (size_t i = 0; i < kBoats; ++i) {
+            SCOPED_TRACE(boats[i].name);
+            const nvs::ExtraVessel& v = nvs::ExtraVessels[i];
+            const double bow = BowBearing(map, map->FindLayer("~~Vessel" + std::to_string(i + 2)), v.Easting, v.Northing, 500);
+            ASSERT_FALSE(std::isnan(bow));
+            EXPECT_NEAR(Turn(bow, want[i]), 0, kTolerance) << "main map: " << bow << ", PROJ: " << want[i];
+        }
+
+        // The helmsman view: every boat's symbol, fresh fixes drawn by its own timer.
+        ASSERT_NO_FATAL_FAILURE(sendRound());
+        want = expected();
+        ASSERT_NO_FATAL_FAILURE(HelmTick());
+        const TNorvikCanvas* helm = FNav->HelmCanvas;
+        const int helmLayer = helm->FindLayer("~~Norvik ExtraVessels");
+        for (size_t i = 0; i < kBoats; ++i) {
+            SCOPED_TRACE(boats[i].name);
+            const nvs::ExtraVessel& v = nvs::ExtraVessels[i];
+            const double bow = BowBearing(helm, helmLayer, v.Easting, v.Northing, 500);
+            ASSERT_FALSE(std::isnan(bow));
+            EXPECT_NEAR(Turn(bow, want[i]), 0, kTolerance) << "helmsman view: " << bow << ", PROJ: " << want[i];
+        }
+        // Head-up on a followed boat: the view turns by that boat's grid bearing (the menu
+        // offers the first three boats).
+        for (size_t i = 0; i < 3; ++i) {
+            SCOPED_TRACE(boats[i].name);
+            FNav->HelmCenterOnVesselItems[i]->trigger();
+            ASSERT_NO_FATAL_FAILURE(sendRound());
+            want = expected();
+            ASSERT_NO_FATAL_FAILURE(HelmTick());
+            EXPECT_NEAR(Turn(FNav->HelmCanvas->Rotation, want[i]), 0, kTolerance)
+                << "helmsman view turned by " << FNav->HelmCanvas->Rotation << ", PROJ: " << want[i];
+        }
+        FNav->HelmCenterOnMainVesselItem->trigger();
     }
 }
 
