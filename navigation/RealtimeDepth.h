@@ -62,7 +62,8 @@ public:
     static constexpr const char* kNoDepthText = "--.--";
     // Sound velocities of real water. A number outside (a velocity of "14" half typed on the
     // way to 1450) is never applied: the last velocity within is kept.
-    static constexpr double kLowestVelocity = 1300.0, kHighestVelocity = 1800.0;  // m/s
+    static constexpr double kLowestVelocity = TOffsets::kLowestSoundVelocity;    // m/s
+    static constexpr double kHighestVelocity = TOffsets::kHighestSoundVelocity;  // m/s
 
     explicit RealtimeDepth(QObject* parent = nullptr);
     ~RealtimeDepth() override;
