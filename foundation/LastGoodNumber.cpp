@@ -27,7 +27,7 @@ std::optional<double> LastGoodNumber::Parse(std::string_view text) {
 
 bool LastGoodNumber::Update(std::string_view text) {
     const auto v = Parse(text);
-    good_ = v.has_value();
+    good_ = v.has_value() && *v >= lowest_ && *v <= highest_;
     if (good_) value_ = *v;
     return good_;
 }

@@ -4,6 +4,7 @@
 // sounder line is never lost to a field the user is still typing into.
 // Text: optional blanks, an optional sign, digits with '.' as the decimal point, optional
 // exponent, optional blanks; nothing else, and finite. Plain C++, no Qt.
+#include <limits>
 #include <optional>
 #include <string_view>
 
@@ -12,10 +13,15 @@ namespace nvs {
 class LastGoodNumber {
 public:
     explicit LastGoodNumber(double initial = 0.0) : value_(initial) {}
+    // Only numbers from lowest to highest count as good (a sound velocity of real water).
+    LastGoodNumber(double initial, double lowest, double highest)
+        : value_(initial), lowest_(lowest), highest_(highest) {}
 
-    // Takes the text's number when it is one; returns whether it was.
+    // Takes the text's number when it is one within the bounds; returns whether it was.
     bool Update(std::string_view text);
     double Value() const { return value_; }
+    double Lowest() const { return lowest_; }
+    double Highest() const { return highest_; }
     // Whether the last text given to Update was a number.
     bool TextIsGood() const { return good_; }
 
@@ -23,6 +29,8 @@ public:
 
 private:
     double value_;
+    double lowest_ = -std::numeric_limits<double>::infinity();
+    double highest_ = std::numeric_limits<double>::infinity();
     bool good_ = true;
 };
 

@@ -129,13 +129,23 @@ ExtraLineEffect ExtraVesselRoad::HandleLine(std::size_t index, ExtraVessel& v, s
     return effect;
 }
 
-std::optional<double> ExtraVesselRoad::Direction(std::size_t index, const ExtraVessel& v) const {
-    // The pipeline's "no heading yet" is a tiny non-zero value; only a real HDT counts.
-    if (v.Heading != 0 && std::fabs(v.Heading) > 1e-6) return v.Heading;
+std::optional<double> ExtraVesselRoad::GridDirection(std::size_t index, const ExtraVessel& v) const {
     if (index >= pipelines_.size()) return std::nullopt;
+    const PositionPipeline& p = pipelines_[index];
+    const PositionState& st = p.State();
+    // A heading or a reported course is true: it is turned by the convergence at the boat's
+    // own position, not the own boat's, which may lie far off in a wide zone.
+    const auto onGrid = [&](double trueBearing) -> std::optional<double> {
+        std::optional<GridPosition> here = st.grid;
+        if (!here || st.gridGeneration != p.Projector().Generation()) here = p.Projector().Forward(v.Latitude, v.Longitude);
+        if (!here) return std::nullopt;
+        return trueBearing + here->convergence;
+    };
+    // The pipeline's "no heading yet" is a tiny non-zero value; only a real HDT counts.
+    if (v.Heading != 0 && std::fabs(v.Heading) > 1e-6) return onGrid(v.Heading);
     // A course over ground reported at a standstill is noise.
-    const PositionState& st = pipelines_[index].State();
-    if (st.hasCourse && st.speedKnots * 1852.0 / 3600.0 >= CourseMadeGood::kMinSpeed) return st.course;
+    if (st.hasCourse && st.speedKnots * 1852.0 / 3600.0 >= CourseMadeGood::kMinSpeed) return onGrid(st.course);
+    // The course made good comes from grid positions: it is a grid bearing already.
     return courses_[index].Bearing();
 }
 

@@ -70,10 +70,11 @@ public:
     void LoseFix(std::size_t index);
     void SetIdleMs(std::size_t index, std::int64_t ms);
     const FixAge& Age(std::size_t index) const { return ages_[index]; }
-    // The direction the symbol points, degrees from true north: the heading when there is
-    // one (not 0), else the reported course while the boat makes way, else the course made
-    // good from its fixes; empty when none of them is known.
-    std::optional<double> Direction(std::size_t index, const ExtraVessel& vessel) const;
+    // The direction the symbol points, degrees clockwise from grid north: the heading when
+    // there is one (not 0), else the reported course while the boat makes way, each turned
+    // by the grid convergence at the boat's own position; else the course made good from its
+    // grid positions as it is. Empty when none of them is known.
+    std::optional<double> GridDirection(std::size_t index, const ExtraVessel& vessel) const;
     const PositionPipeline& Pipeline(std::size_t index) const { return pipelines_[index]; }
 
 private:
@@ -88,7 +89,7 @@ private:
 // Draws the boat on its layers: a track segment from the last track point when tracking is on
 // and the step lies between 0.01 m and 500 m (the last point moves in every case), then the
 // symbol (bow and side lines, range circles) and its name on the emptied symbol layer.
-// gridDirectionDegrees is grid-relative already (direction + convergence); without one the
+// gridDirectionDegrees is a grid bearing (ExtraVesselRoad::GridDirection); without one the
 // symbol is a cross in its circles, with no bow.
 void DrawExtraVessel(CanvasModel& map, ExtraVessel& vessel, std::optional<double> gridDirectionDegrees,
                      int symbolPenWidth, bool tracking);

@@ -193,7 +193,13 @@ std::optional<GridPosition> GridProjector::Forward(double latitude, double longi
     const int bits = texts_.lambertOneParallel ? LccGeodeticToGrid1SP(phi, lambda, &out.easting, &out.northing)
                                                : LccGeodeticToGrid2SP(phi, lambda, &out.easting, &out.northing);
     if (bits != 0) return std::nullopt;
-    out.convergence = geodesy::Degrees(lccN_ * (lambda - lccMeridian_));
+    // The meridian through the point leans n x (longitude - central meridian) clockwise from
+    // grid north; a true bearing becomes a grid bearing by turning it back by that much, the
+    // same sign as the Transverse Mercator convergence (negative east of the meridian).
+    double east = lambda - lccMeridian_;
+    if (east > geodesy::kPi) east -= 2 * geodesy::kPi;
+    if (east < -geodesy::kPi) east += 2 * geodesy::kPi;
+    out.convergence = -geodesy::Degrees(lccN_ * east);
     return out;
 }
 

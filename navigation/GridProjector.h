@@ -51,7 +51,9 @@ struct GeodeticTexts {
 struct GridPosition {
     double easting = 0;
     double northing = 0;
-    double convergence = 0;  // degrees
+    // Degrees to add to a true bearing to get the grid bearing at this point: negative east of
+    // the central meridian in the northern hemisphere, on both projections.
+    double convergence = 0;
 };
 
 class GridProjector {

@@ -66,7 +66,8 @@ public:
     // once, with an example line cut to kExampleChars.
     static constexpr std::int64_t kRefusedReportMs = 5000;
     static constexpr std::size_t kExampleChars = 120;
-    static constexpr double kLowestVelocity = 1300.0, kHighestVelocity = 1800.0;  // m/s
+    static constexpr double kLowestVelocity = TOffsets::kLowestSoundVelocity;    // m/s
+    static constexpr double kHighestVelocity = TOffsets::kHighestSoundVelocity;  // m/s
 
     explicit RealtimeDepth(QObject* parent = nullptr);
     ~RealtimeDepth() override;

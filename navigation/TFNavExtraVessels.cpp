@@ -176,11 +176,7 @@ void TFNav::DrawExtraVessels() {
             }
         }
         ExtraCircleCount(i);  // a count beyond the bound is told once
-        std::optional<double> direction = ExtraRoad.Size() > i ? ExtraRoad.Direction(i, v) : std::nullopt;
-        // The boat's own grid convergence: the own boat may have no fix to take it from.
-        const std::optional<nvs::GridPosition>& grid = ExtraRoad.Pipeline(i).State().grid;
-        const double convergence = grid ? grid->convergence : GridConvergence;
-        if (direction) *direction += convergence;
+        const std::optional<double> direction = ExtraRoad.Size() > i ? ExtraRoad.GridDirection(i, v) : std::nullopt;
         nvs::DrawExtraVessel(*fcad, v, direction, width > 0 ? width : 2, OtherTracklining);
         extraSymbolDrawn_[i] = v.VesselLayerId >= 0 ? 1 : 0;
     }

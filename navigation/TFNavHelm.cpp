@@ -335,9 +335,7 @@ void TFNav::DrawHelmVessels() {
     // The direction the main map draws the boat with: none for a boat that lies still and
     // sends no heading.
     const auto headingOf = [this](size_t i) -> std::optional<double> {
-        const std::optional<double> d = ExtraRoad.Size() > i ? ExtraRoad.Direction(i, nvs::ExtraVessels[i]) : std::nullopt;
-        if (!d) return std::nullopt;
-        return *d + GridConvergence;
+        return ExtraRoad.Size() > i ? ExtraRoad.GridDirection(i, nvs::ExtraVessels[i]) : std::nullopt;
     };
     for (size_t i = 0; i < nvs::ExtraVessels.size(); ++i) {
         const nvs::ExtraVessel& v = nvs::ExtraVessels[i];

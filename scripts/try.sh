@@ -11,7 +11,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 if [ "${1:-}" != "--no-build" ]; then
   scripts/install-deps.sh
-  scripts/build.sh
+  scripts/build.sh --target NorvikVS
 fi
 home=$(mktemp -d "${TMPDIR:-/tmp}/norvik-try.XXXXXX")
 echo "Try-out folder: $home (settings in $home/config, survey files in $home/data)"

@@ -205,6 +205,12 @@ void TOffsets::FormShow() {
 
 void TOffsets::FormCloseQuery(bool& canClose) {
     (void)canClose;
+    // Closing puts the window's values in force: a typed value that will not be applied is
+    // said now, not found later in the depths. An empty field was left, not typed.
+    for (QLineEdit* e : {OffsetA, OffsetB, OffsetC, SV, TideHt}) {
+        NumericEdited(e);
+        if (!FieldIsGood(e) && !e->text().trimmed().isEmpty()) Refuse(e);
+    }
     nvs::RestoreFormPlacement(this, false);
 }
 
@@ -243,12 +249,35 @@ void TOffsets::TextEditClick(QObject* sender) {
 
 void TOffsets::CheckOnExit(QLineEdit* edit) {
     if (inExitCheck_) return;
-    if (nvs::LastGoodNumber::Parse(edit->text().toStdString())) return;
+    NumericEdited(edit);
+    if (FieldIsGood(edit)) return;
     inExitCheck_ = true;
-    nvs::MessageSink::Show(QStringLiteral("'%1' is not a valid floating point value").arg(edit->text()),
-                           nvs::MessageKind::Error);
+    Refuse(edit);
     edit->setFocus(Qt::OtherFocusReason);
+    edit->selectAll();
     inExitCheck_ = false;
+}
+
+void TOffsets::Refuse(QLineEdit* edit) {
+    const nvs::LastGoodNumber* n = NumberOf(edit);
+    if (n == nullptr) return;
+    const bool velocity = edit == SV;
+    const char* name = edit == OffsetA   ? "Transducer draft (A)"
+                       : edit == OffsetB ? "Transducer - antenna offset (B)"
+                       : edit == OffsetC ? "Antenna height above water (C)"
+                       : velocity        ? "Sound velocity (SV)"
+                                         : "Tide height";
+    const QString unit = velocity ? QStringLiteral("m/s") : QStringLiteral("m");
+    const QString applied = QString::number(n->Value(), 'g', 12);
+    const QString accepted = velocity ? QStringLiteral("a number from %1 to %2 %3")
+                                            .arg(n->Lowest())
+                                            .arg(n->Highest())
+                                            .arg(unit)
+                                      : QStringLiteral("a number of metres");
+    nvs::MessageSink::Show(QStringLiteral("%1: '%2' is not used; it must be %3. %4 %5 stays in force.")
+                               .arg(QString::fromLatin1(name), edit->text(), accepted, applied, unit),
+                           nvs::MessageKind::Error);
+    edit->setText(applied);
 }
 
 void TOffsets::OffsetAExit() { CheckOnExit(OffsetA); }

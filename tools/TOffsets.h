@@ -5,7 +5,10 @@
 //
 // Every numeric edit keeps its last good value (LastGoodNumber), updated on every edit and
 // read by the main window's position and depth handlers through Values(): a half-typed
-// field never costs a depth row, and a bad field is marked until it is mended. The values
+// field never costs a depth row, and a bad field is marked until it is mended. A value that
+// will not be applied (not a number; a sound velocity outside 1300-1800 m/s) is refused when
+// the user leaves the field or closes the window: a message names what is accepted and the
+// field is set back to the value in force, so what is on screen is what is applied. The values
 // are loaded from the settings when the window is created, so the depth correction has the
 // stored sound velocity and draft from the first sounder line, shown or not.
 // Hidden until a menu, tool button or another window shows it. Convention: platform/FormBase.h.
@@ -24,6 +27,8 @@ class TOffsets : public nvs::FormBase<QWidget> {
 public:
     // Values in force before any is stored: no draft, the velocity the sounder assumes.
     static constexpr double kStartSoundVelocity = 1500.0;
+    // Sound velocities of real water; one outside is never applied.
+    static constexpr double kLowestSoundVelocity = 1300.0, kHighestSoundVelocity = 1800.0;  // m/s
 
     explicit TOffsets(QWidget* parent = nullptr);
     void FormCreate();
@@ -90,11 +95,13 @@ private:
     const nvs::LastGoodNumber* NumberOf(const QLineEdit* edit) const;
     void NumericEdited(QLineEdit* edit);
     void CheckOnExit(QLineEdit* edit);
+    // Tells the user the field's text is not applied and puts the value in force back.
+    void Refuse(QLineEdit* edit);
 
     nvs::LastGoodNumber draft_{0.0};
     nvs::LastGoodNumber transducerToAntenna_{0.0};
     nvs::LastGoodNumber antennaHeight_{0.0};
-    nvs::LastGoodNumber soundVelocity_{kStartSoundVelocity};
+    nvs::LastGoodNumber soundVelocity_{kStartSoundVelocity, kLowestSoundVelocity, kHighestSoundVelocity};
     nvs::LastGoodNumber tideHeight_{0.0};
     bool inExitCheck_ = false;
 };

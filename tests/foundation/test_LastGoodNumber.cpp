@@ -23,4 +23,21 @@ TEST(LastGoodNumber, HalfTypedTextKeepsTheLastGoodValue) {
     }
 }
 
+// A sound velocity typed digit by digit is not applied until it is one of real water; the
+// bounds themselves are.
+TEST(LastGoodNumber, ANumberOutsideTheBoundsKeepsTheLastGoodValue) {
+    nvs::LastGoodNumber velocity(1500, 1300, 1800);
+    const struct {
+        const char* text;
+        bool good;
+        double value;
+    } steps[] = {{"1", false, 1500},       {"14", false, 1500},   {"1450", true, 1450}, {"1200", false, 1450},
+                 {"1300", true, 1300},     {"1800", true, 1800},  {"1800.01", false, 1800},
+                 {"-1500", false, 1800},   {"x", false, 1800}};
+    for (const auto& s : steps) {
+        EXPECT_EQ(velocity.Update(s.text), s.good) << s.text;
+        EXPECT_DOUBLE_EQ(velocity.Value(), s.value) << s.text;
+    }
+}
+
 }  // namespace

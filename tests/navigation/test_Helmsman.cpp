@@ -509,7 +509,10 @@ TEST_F(Helmsman, ContextMenuTracksAndFollowingAnExtraVessel) {
     ASSERT_EQ(extra.size(), 5u + 2u + 6u);  // symbol, two circles, two arrows
     for (int n : extra) EXPECT_EQ(helm->GetShapePenColor(n), 65280u);
     EXPECT_NEAR((helm->ViewLeft + helm->ViewRight) / 2, launch.Easting, 1e-6);
-    EXPECT_DOUBLE_EQ(helm->Rotation, 45 + FNav->GridConvergence);
+    // Head-up on the launch: its heading turned by the grid convergence where the launch is.
+    const auto launchGrid = FNav->Position.Projector().Forward(launch.Latitude, launch.Longitude);
+    ASSERT_TRUE(launchGrid.has_value());
+    EXPECT_NEAR(helm->Rotation, 45 + launchGrid->convergence, 1e-9);
     // The main vessel draws no arrows while another is followed.
     EXPECT_EQ(helm->GetLayerShapeNumbers(helm->FindLayer("~~Norvik Vessel")).size(), 5u + 2u);
     nvs::ExtraVessels.clear();

@@ -190,23 +190,109 @@ TEST_F(OffsetsWindow, EveryEditIsValidatedAndTheLastGoodValueKept) {
     EXPECT_FALSE(window_->FieldIsGood(window_->SV));
 }
 
-TEST_F(OffsetsWindow, LeavingABadNumberShowsTheConversionMessageAndKeepsTheFocus) {
+// A value the program will not apply is refused where it is typed: leaving the field says
+// what is accepted and puts the value in force back on screen, so the surveyor never reads a
+// value that is not the one the depths are corrected with. Every numeric field, one rule.
+TEST_F(OffsetsWindow, AValueThatWillNotBeUsedIsRefusedWhenTheFieldIsLeft) {
+    StoreSettings("[ECHOSOUNDER_OFFSETS]\nOffset A=0.5\nOffset B=2.0\nOffset C=1.5\nSV=1450\nTide Height=0.3\n");
     window_->FormCreate();
     window_->show();
-    window_->TideHt->setText("0.2m");
-    window_->TideHtExit();
-    ASSERT_EQ(nvs::MessageSink::RecordedTexts().size(), 1);
-    EXPECT_EQ(nvs::MessageSink::RecordedTexts()[0], "'0.2m' is not a valid floating point value");
-    EXPECT_EQ(window_->focusWidget(), window_->TideHt);
-    nvs::MessageSink::ClearRecorded();
-    window_->OffsetA->setText("");  // nothing stored: empty fails as well
-    window_->OffsetAExit();
-    EXPECT_EQ(nvs::MessageSink::RecordedTexts().size(), 1);
-    EXPECT_EQ(window_->focusWidget(), window_->OffsetA);
-    nvs::MessageSink::ClearRecorded();
-    window_->OffsetB->setText("2.5");
-    window_->OffsetBExit();
-    EXPECT_TRUE(nvs::MessageSink::RecordedTexts().isEmpty());
+    QLineEdit* TOffsets::*const draft = &TOffsets::OffsetA;
+    QLineEdit* TOffsets::*const pole = &TOffsets::OffsetB;
+    QLineEdit* TOffsets::*const antenna = &TOffsets::OffsetC;
+    QLineEdit* TOffsets::*const velocity = &TOffsets::SV;
+    QLineEdit* TOffsets::*const tide = &TOffsets::TideHt;
+    struct Case {
+        const char* name;
+        QLineEdit* TOffsets::*field;
+        const char* typed;
+        const char* message;  // nullptr: accepted
+        const char* shown;    // the field's text afterwards
+    };
+    const Case cases[] = {
+        {"draft not a number", draft, "abc",
+         "Transducer draft (A): 'abc' is not used; it must be a number of metres. 0.5 m stays in force.", "0.5"},
+        {"draft with a unit", draft, "0.6m",
+         "Transducer draft (A): '0.6m' is not used; it must be a number of metres. 0.5 m stays in force.", "0.5"},
+        {"draft emptied", draft, "",
+         "Transducer draft (A): '' is not used; it must be a number of metres. 0.5 m stays in force.", "0.5"},
+        {"negative draft is a number", draft, "-0.25", nullptr, "-0.25"},
+        {"pole with a comma", pole, "2,1",
+         "Transducer - antenna offset (B): '2,1' is not used; it must be a number of metres. 2 m stays in force.", "2"},
+        {"antenna height half typed", antenna, "1.",  nullptr, "1."},
+        {"antenna height a sign", antenna, "-",
+         "Antenna height above water (C): '-' is not used; it must be a number of metres. 1 m stays in force.", "1"},
+        {"sound velocity below the range", velocity, "1200",
+         "Sound velocity (SV): '1200' is not used; it must be a number from 1300 to 1800 m/s. 1450 m/s stays in force.",
+         "1450"},
+        {"sound velocity above the range", velocity, "1800.5",
+         "Sound velocity (SV): '1800.5' is not used; it must be a number from 1300 to 1800 m/s. 1450 m/s stays in "
+         "force.",
+         "1450"},
+        {"sound velocity lowest", velocity, "1300", nullptr, "1300"},
+        {"sound velocity highest", velocity, "1800", nullptr, "1800"},
+        {"sound velocity not a number", velocity, "15x0",
+         "Sound velocity (SV): '15x0' is not used; it must be a number from 1300 to 1800 m/s. 1800 m/s stays in force.",
+         "1800"},
+        {"tide with a unit", tide, "0.35m",
+         "Tide height: '0.35m' is not used; it must be a number of metres. 0.3 m stays in force.", "0.3"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        nvs::MessageSink::ClearRecorded();
+        QLineEdit* edit = window_->*c.field;
+        edit->setFocus(Qt::OtherFocusReason);
+        edit->setText(QString::fromLatin1(c.typed));  // pasted whole
+        QFocusEvent leave(QEvent::FocusOut, Qt::TabFocusReason);
+        QApplication::sendEvent(edit, &leave);
+        if (c.message == nullptr) {
+            EXPECT_TRUE(nvs::MessageSink::RecordedTexts().isEmpty());
+        } else {
+            ASSERT_EQ(nvs::MessageSink::RecordedTexts().size(), 1);
+            EXPECT_EQ(nvs::MessageSink::RecordedTexts()[0].toStdString(), c.message);
+            EXPECT_EQ(window_->focusWidget(), edit) << "the focus stays for a new value";
+        }
+        EXPECT_EQ(edit->text().toStdString(), c.shown);
+        EXPECT_TRUE(window_->FieldIsGood(edit));
+    }
+    // What the fields show is what the depth correction gets once the window is closed.
+    const qsizetype messages = nvs::MessageSink::RecordedTexts().size();
+    window_->close();
+    EXPECT_EQ(nvs::MessageSink::RecordedTexts().size(), messages) << "every field shows a value in force";
+    const TOffsets::OffsetValues v = window_->Values();
+    EXPECT_DOUBLE_EQ(v.draft, -0.25);
+    EXPECT_DOUBLE_EQ(v.antennaHeight, 1.0);
+    EXPECT_DOUBLE_EQ(v.soundVelocity, 1800.0);
+    EXPECT_DOUBLE_EQ(v.tideHeight, 0.3);
+}
+
+// Closing the window puts its values in force, so a value typed and not left is refused then
+// too; a field that was only left empty is no typed value and closes without a word.
+TEST_F(OffsetsWindow, AValueThatWillNotBeUsedIsRefusedWhenTheWindowCloses) {
+    window_->FormCreate();
+    window_->show();
+    window_->close();
+    EXPECT_TRUE(nvs::MessageSink::RecordedTexts().isEmpty()) << "nothing stored, nothing typed";
+
+    StoreSettings("[ECHOSOUNDER_OFFSETS]\nOffset A=0.5\nSV=1450\n");
+    window_->show();
+    window_->SV->setFocus(Qt::OtherFocusReason);
+    window_->SV->clear();
+    QTest::keyClicks(window_->SV, "1200");
+    window_->OffsetA->setText("abc");
+    EXPECT_DOUBLE_EQ(window_->Values().soundVelocity, 1450.0);
+    window_->close();
+    EXPECT_FALSE(window_->isVisible());
+    QStringList said = nvs::MessageSink::RecordedTexts();
+    said.sort();
+    EXPECT_EQ(said,
+              QStringList({"Sound velocity (SV): '1200' is not used; it must be a number from 1300 to 1800 m/s. 1450 m/s "
+                           "stays in force.",
+                           "Transducer draft (A): 'abc' is not used; it must be a number of metres. 0.5 m stays in force."}));
+    EXPECT_EQ(window_->SV->text(), "1450");
+    EXPECT_EQ(window_->OffsetA->text(), "0.5");
+    EXPECT_DOUBLE_EQ(window_->Values().soundVelocity, 1450.0);
+    EXPECT_DOUBLE_EQ(window_->Values().draft, 0.5);
 }
 
 TEST_F(OffsetsWindow, FocusLeavingAndClicksReachTheirHandlers) {
