@@ -60,12 +60,12 @@ public:
     static constexpr unsigned kFrameSilent = 0x0000FF;      // red
     static constexpr unsigned kDefaultMapBackground = 0xFFFFFF;
     static constexpr const char* kNoDepthText = "--.--";
-    // Sound velocities of real water. A number outside (a velocity of "14" half typed on the
-    // way to 1450) is never applied: the last velocity within is kept.
     // Sounder lines all refused (no line read with the format) for this long are reported
     // once, with an example line cut to kExampleChars.
     static constexpr std::int64_t kRefusedReportMs = 5000;
     static constexpr std::size_t kExampleChars = 120;
+    // Sound velocities of real water. A number outside (a velocity of "14" half typed on the
+    // way to 1450) is never applied: the last velocity within is kept.
     static constexpr double kLowestVelocity = TOffsets::kLowestSoundVelocity;    // m/s
     static constexpr double kHighestVelocity = TOffsets::kHighestSoundVelocity;  // m/s
 
