@@ -297,7 +297,7 @@ private:
 // begins a record. Where a record runs past the start of the next stretch (a polyline whose
 // vertex lines look like records), the text is counted again in one piece.
 bool CountDrawing(std::string_view text, const CanvasModel& canvas, OpenCount& count) {
-    constexpr std::size_t kStretch = std::size_t(8) << 20;
+    constexpr std::size_t kStretch = std::size_t(1) << 20;
     std::vector<std::size_t> starts{0};
     for (std::size_t at = kStretch; at < text.size(); at += kStretch) {
         std::size_t p = text.find('\n', std::max(at, starts.back()));
