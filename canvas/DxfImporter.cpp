@@ -231,17 +231,21 @@ bool DxfImporter::ImportDXF(CanvasModel& canvas, const std::string& fileName) {
             DrawingFile::AddRecordSize(size, layerRecord);
         }
         {
+            // A block insert makes as many shapes as its block holds, from one record: those
+            // are counted one insert at a time before any is kept. The other records make
+            // one shape each and are counted as they are made.
             std::vector<Made> one;
             for (const DxfEntity& e : drawing.entities) {
+                if (e.kind != DxfEntityKind::Insert) continue;
                 Convert(e, blocks, one);
                 for (Made& m : one) {
                     Place(m, look);
                     DrawingFile::AddShapeSize(size, *m.shape);
                 }
                 one.clear();
+                if (std::string why = canvas.Limits.Refusal(size); !why.empty()) return refuse(why);
             }
         }
-        if (std::string why = canvas.Limits.Refusal(size); !why.empty()) return refuse(why);
         made.reserve(drawing.entities.size());
         int diagnostics = 0;
         // Each record is let go once converted, so the shapes reuse its memory and the
@@ -251,8 +255,16 @@ bool DxfImporter::ImportDXF(CanvasModel& canvas, const std::string& fileName) {
             DxfEntity& e = entities.front();
             if (e.kind == DxfEntityKind::Line && made.size() < 5 && diagnostics++ < 5)
                 qCDebug(lcDxf).noquote() << "DXF LINE: layer='" + QString::fromStdString(e.layer) + "'";
+            const std::size_t from = made.size();
+            const bool insert = e.kind == DxfEntityKind::Insert;
             Convert(e, blocks, made);
+            if (!insert)
+                for (std::size_t k = from; k < made.size(); ++k) {
+                    Place(made[k], look);
+                    DrawingFile::AddShapeSize(size, *made[k].shape);
+                }
         }
+        if (std::string why = canvas.Limits.Refusal(size); !why.empty()) return refuse(why);
         fileLayerColour = drawing.layerColour;
     } catch (const std::bad_alloc&) {
         MessageSink::Show(QStringLiteral("DXF load failed: there is not enough memory to load %1. The map is unchanged.")
