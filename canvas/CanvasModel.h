@@ -20,6 +20,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "canvas/MapLimits.h"
 #include "canvas/NLayer.h"
 #include "canvas/NShapes.h"
 #include "canvas/NTextStyle.h"
@@ -96,6 +97,8 @@ public:
     int GridOrder = 0;
     TColor BackgroundColor = 0xFFFFFF;
     bool Dirty = true;
+    // What the map may hold: saving, opening and every import keep to it (tests set smaller).
+    MapLimits Limits;
     bool InteractivePhaseEnabled = true;
     bool InteractivePhase = false;
     int DenseLayerThreshold = 8000;

@@ -1,6 +1,8 @@
 #include "canvas/DrawingFile.h"
 
 #include <algorithm>
+#include <deque>
+#include <map>
 #include <vector>
 
 #include "platform/LargeHeapGrowth.h"
@@ -112,13 +114,215 @@ bool Fail(std::string why) {
     return false;
 }
 
-// Shapes and polyline vertices that the drawing file would hold of the canvas.
-void CountWritten(const CanvasModel& canvas, bool selectedOnly, long long& shapes, long long& vertices) {
-    for (const TNShape* s : canvas.Shapes().Order()) {
-        if (selectedOnly && !s->Selected) continue;
-        ++shapes;
-        if (auto* p = dynamic_cast<const TNPolyline*>(s)) vertices += static_cast<long long>(p->Vertices.size());
+std::size_t IntLength(long long v) { return std::to_string(v).size(); }
+
+// What one stretch of a drawing's text holds, counted on its own thread. A shape's record
+// counts its layer, and the colour and pen width a record without a colour takes from its
+// layer, one digit long: which layer that is depends on the layer records before it, which
+// only the whole text in order tells. So its shapes are kept apart by the file's layer id and
+// by how many layer and world records came before them in the stretch, and settled in order
+// afterwards (OpenCount).
+struct StretchCount {
+    struct Shapes {
+        long long count = 0;
+        long long takeLayerLook = 0;    // lines and circles: colour and pen width
+        long long takeLayerColour = 0;  // texts: colour
+    };
+    MapSize size;
+    std::vector<DrawingRecord> heads;  // layers and world windows, in order
+    std::map<std::pair<std::size_t, int>, Shapes> shapes;  // by (heads before, file layer id)
+    bool any = false;
+    std::size_t end = 0;  // where the last record counted ends
+};
+
+void CountStretch(std::string_view text, std::size_t begin, std::size_t end, const CanvasModel& canvas,
+                  StretchCount& out) {
+    const std::vector<TNTextStyle>& styles = canvas.TextStyles();
+    DrawingReader reader(text.substr(begin));
+    DrawingRecord r;
+    StretchCount::Shapes* last = nullptr;
+    std::pair<std::size_t, int> lastKey{~std::size_t(0), 0};
+    out.end = begin;
+    while (reader.Next(r) && begin + reader.RecordStart() < end) {
+        out.any = true;
+        out.end = begin + reader.Position();
+        if (r.keyword == DrawingKeyword::World || r.keyword == DrawingKeyword::Layer) {
+            out.heads.push_back(r);
+            continue;
+        }
+        const std::pair<std::size_t, int> key{out.heads.size(), r.id};
+        if (key != lastKey) {
+            last = &out.shapes[key];
+            lastKey = key;
+        }
+        ++last->count;
+        r.id = 0;
+        if (r.colour == 0) {
+            switch (r.keyword) {
+                case DrawingKeyword::Line:
+                case DrawingKeyword::Circle:
+                    r.width = 0;
+                    ++last->takeLayerLook;
+                    break;
+                case DrawingKeyword::Text:
+                    ++last->takeLayerColour;
+                    break;
+                case DrawingKeyword::Ellipse:
+                case DrawingKeyword::Arc:
+                case DrawingKeyword::Polyline:
+                case DrawingKeyword::Polygon:
+                case DrawingKeyword::Spline:
+                case DrawingKeyword::Arc3P:
+                    r.width = ShapeLook().PenWidth;  // what the shape is made with
+                    break;
+                default:
+                    break;
+            }
+        }
+        if (r.keyword == DrawingKeyword::Text && r.fontName.empty()) {
+            // The text takes its style's font.
+            r.fontName = r.styleIndex >= 0 && r.styleIndex < static_cast<int>(styles.size())
+                             ? styles[static_cast<std::size_t>(r.styleIndex)].FontName
+                             : std::string(ShapeLook().FontName.view());
+            if (r.fontName == "0") r.fontName.clear();
+        }
+        DrawingFile::AddRecordSize(out.size, r);
     }
+}
+
+// Settles the stretches of a drawing in order, as the map would save the drawing once it is
+// on it: a layer only when its name is new, with the id the map gives it; a shape on the
+// map's id of its layer, with the look the map gives a record that names none; the world
+// window once, the last.
+class OpenCount {
+public:
+    OpenCount(const CanvasModel& canvas, bool merge, MapSize& size) : canvas_(canvas), merge_(merge), size_(size) {
+        if (merge) {
+            for (const TNLayer& l : canvas.Layers()) layers_.push_back({l.Name, l.Id, l.Color, l.PenWidth});
+            next_ = canvas.NextLayerId();
+        } else {
+            // Opening empties the map down to its "Default" layer.
+            layers_.push_back({"Default", 0, TNLayer().Color, TNLayer().PenWidth});
+            next_ = 1;
+            AddLayerRecord(0, "Default");
+        }
+    }
+
+    void Add(StretchCount& stretch) {
+        size_ += stretch.size;
+        auto shapes = stretch.shapes.begin();
+        for (std::size_t h = 0; h <= stretch.heads.size(); ++h) {
+            for (; shapes != stretch.shapes.end() && shapes->first.first == h; ++shapes) AddShapes(shapes->first.second, shapes->second);
+            if (h < stretch.heads.size()) AddHead(stretch.heads[h]);
+        }
+    }
+
+    // The world window: the file's last, in place of the map's (counted already with merge).
+    void Finish() {
+        if (merge_ && !haveWorld_) return;
+        DrawingRecord current;
+        current.keyword = DrawingKeyword::World;
+        current.g[0] = canvas_.ViewLeft;
+        current.g[1] = canvas_.ViewRight;
+        current.g[2] = canvas_.ViewBottom;
+        current.g[3] = canvas_.ViewTop;
+        DrawingFile::AddRecordSize(size_, haveWorld_ ? world_ : current);
+        if (merge_) size_.textBytes -= static_cast<long long>(DrawingText::RecordLengthBound(current));
+    }
+
+private:
+    struct Layer {
+        std::string name;
+        int id;
+        TColor colour;
+        int width;
+    };
+
+    void AddLayerRecord(int id, const std::string& name) {
+        DrawingRecord r;
+        r.keyword = DrawingKeyword::Layer;
+        r.id = id;
+        r.text = name;
+        DrawingFile::AddRecordSize(size_, r);
+    }
+    const Layer* Named(const std::string& name) const {
+        for (const Layer& l : layers_)
+            if (l.name == name) return &l;
+        return nullptr;
+    }
+    const Layer* ById(int id) const {
+        for (const Layer& l : layers_)
+            if (l.id == id) return &l;
+        return nullptr;
+    }
+    const Layer& NewLayer(const std::string& name) {
+        layers_.push_back({name, next_++, TNLayer().Color, TNLayer().PenWidth});
+        AddLayerRecord(layers_.back().id, name);
+        return layers_.back();
+    }
+
+    void AddHead(const DrawingRecord& r) {
+        if (r.keyword == DrawingKeyword::World) {
+            world_ = r;
+            haveWorld_ = true;
+            return;
+        }
+        const Layer* known = Named(r.text);
+        fileToMap_[r.id] = (known ? *known : NewLayer(r.text)).id;
+    }
+
+    void AddShapes(int fileId, const StretchCount::Shapes& s) {
+        const auto mapped = fileToMap_.find(fileId);
+        const Layer* layer = ById(mapped == fileToMap_.end() ? fileId : mapped->second);
+        // A shape on a layer that names nothing lands on "Default", made when missing.
+        if (!layer) layer = Named("Default");
+        if (!layer) layer = &NewLayer("Default");
+        const long long colour = static_cast<long long>(IntLength(static_cast<std::int32_t>(layer->colour))) - 1;
+        const long long width = static_cast<long long>(IntLength(layer->width)) - 1;
+        size_.textBytes += s.count * (static_cast<long long>(IntLength(layer->id)) - 1) +
+                           s.takeLayerLook * (colour + width) + s.takeLayerColour * colour;
+    }
+
+    const CanvasModel& canvas_;
+    bool merge_;
+    MapSize& size_;
+    std::deque<Layer> layers_;
+    int next_ = 0;
+    std::unordered_map<int, int> fileToMap_;
+    DrawingRecord world_;
+    bool haveWorld_ = false;
+};
+
+// Counts the drawing text in stretches on several threads; a stretch starts at a line that
+// begins a record. Where a record runs past the start of the next stretch (a polyline whose
+// vertex lines look like records), the text is counted again in one piece.
+bool CountDrawing(std::string_view text, const CanvasModel& canvas, OpenCount& count) {
+    constexpr std::size_t kStretch = std::size_t(1) << 20;
+    std::vector<std::size_t> starts{0};
+    for (std::size_t at = kStretch; at < text.size(); at += kStretch) {
+        std::size_t p = text.find('\n', std::max(at, starts.back()));
+        while (p != std::string_view::npos && p + 1 < text.size() && !(text[p + 1] >= 'A' && text[p + 1] <= 'Z'))
+            p = text.find('\n', p + 1);
+        if (p == std::string_view::npos || p + 1 >= text.size()) break;
+        starts.push_back(p + 1);
+        at = p + 1;
+    }
+    std::vector<StretchCount> stretches(starts.size());
+    auto end = [&](std::size_t i) { return i + 1 < starts.size() ? starts[i + 1] : text.size(); };
+    ParallelFor(starts.size(), [&](std::size_t i) { CountStretch(text, starts[i], end(i), canvas, stretches[i]); });
+    bool whole = true;
+    for (std::size_t i = 0; i + 1 < starts.size(); ++i) whole = whole && stretches[i].end <= starts[i + 1];
+    if (!whole) {
+        stretches.assign(1, StretchCount());
+        CountStretch(text, 0, text.size(), canvas, stretches[0]);
+    }
+    bool any = false;
+    for (StretchCount& s : stretches) {
+        any = any || s.any;
+        count.Add(s);
+    }
+    count.Finish();
+    return any;
 }
 
 bool ReadAllBytes(const std::string& fileName, std::string& out, std::size_t maxText) {
@@ -224,6 +428,41 @@ static void AppendRecordsText(const CanvasModel& canvas, bool selectedOnly, std:
         text += p;
         std::string().swap(p);
     }
+}
+
+void DrawingFile::AddRecordSize(MapSize& size, const DrawingRecord& r) {
+    if (r.keyword != DrawingKeyword::World && r.keyword != DrawingKeyword::Layer) ++size.shapes;
+    size.vertices += static_cast<long long>(r.vertices.size());
+    size.textBytes += static_cast<long long>(DrawingText::RecordLengthBound(r));
+}
+
+bool DrawingFile::RecordOf(const TNShape& shape, DrawingRecord& r) { return ShapeRecord(shape, false, r); }
+
+bool DrawingFile::AddShapeSize(MapSize& size, const TNShape& shape) {
+    thread_local DrawingRecord r;
+    if (!ShapeRecord(shape, false, r)) return false;
+    AddRecordSize(size, r);
+    return true;
+}
+
+MapSize DrawingFile::SizeOf(const CanvasModel& canvas, bool selectedOnly, int leftOut) {
+    MapSize size;
+    size.textBytes = static_cast<long long>(DrawingText::kHeaderLengthBound);
+    ForEachHeadRecord(canvas, [&](const DrawingRecord& r) { AddRecordSize(size, r); });
+    const std::vector<TNShape*>& order = canvas.Shapes().Order();
+    // A day's map holds a million shapes and more: counted in ranges on several threads.
+    constexpr std::size_t kRange = 65536;
+    const std::size_t count = (order.size() + kRange - 1) / kRange;
+    std::vector<MapSize> parts(count);
+    ParallelFor(count, [&](std::size_t i) {
+        DrawingRecord r;
+        const std::size_t end = std::min(order.size(), (i + 1) * kRange);
+        for (std::size_t k = i * kRange; k < end; ++k)
+            if (order[k]->LayerId != leftOut || leftOut < 0)
+                if (ShapeRecord(*order[k], selectedOnly, r)) AddRecordSize(parts[i], r);
+    });
+    for (const MapSize& p : parts) size += p;
+    return size;
 }
 
 DrawingDocument DrawingFile::Capture(const CanvasModel& canvas, bool selectedOnly) {
@@ -365,7 +604,7 @@ void DrawingFile::Apply(CanvasModel& canvas, const DrawingDocument& doc, bool me
 }
 
 bool DrawingFile::SaveDrawing(const CanvasModel& canvas, const std::string& fileName, bool selectedOnly) {
-    return SaveDrawing(canvas, fileName, selectedOnly, DrawingText::Timestamp(), false);
+    return SaveDrawing(canvas, fileName, selectedOnly, DrawingText::Timestamp(), false, canvas.Limits);
 }
 
 const std::string& DrawingFile::LastFailure() { return lastFailure; }
@@ -374,9 +613,7 @@ bool DrawingFile::SaveDrawing(const CanvasModel& canvas, const std::string& file
                               const std::string& createdOn, bool plain, const MapLimits& limits) {
     lastFailure.clear();
     // What could not be opened again is not written: the old file stays.
-    long long shapes = 0, vertices = 0;
-    CountWritten(canvas, selectedOnly, shapes, vertices);
-    if (std::string why = limits.Refusal(shapes, vertices); !why.empty()) return Fail(why);
+    if (std::string why = limits.Refusal(SizeOf(canvas, selectedOnly)); !why.empty()) return Fail(why);
     std::string bytes;
     try {
         std::string text;
@@ -402,7 +639,7 @@ bool DrawingFile::SaveDrawing(const CanvasModel& canvas, const std::string& file
 }
 
 bool DrawingFile::LoadDrawing(CanvasModel& canvas, const std::string& fileName, bool merge) {
-    return LoadDrawing(canvas, fileName, merge, MapLimits{});
+    return LoadDrawing(canvas, fileName, merge, canvas.Limits);
 }
 
 bool DrawingFile::LoadDrawing(CanvasModel& canvas, const std::string& fileName, bool merge, const MapLimits& limits) {
@@ -421,37 +658,28 @@ bool DrawingFile::LoadDrawing(CanvasModel& canvas, const std::string& fileName, 
         // A file without one record the reader knows is not a drawing (a binary file, a
         // wrong file picked): it must not wipe the map. Reading cannot fail past this point.
         DrawingRecord r;
-        // What the file would make is counted before anything is made.
-        // With merge the map must still fit afterwards, or it could not be saved again.
-        long long shapes = 0, vertices = 0;
-        if (merge) CountWritten(canvas, false, shapes, vertices);
-        bool any = false;
-        // Every record and every vertex takes a line of its own: when the lines alone could
-        // not pass a limit, neither can what they hold, and the drawing is read only once.
-        long long newlines = 0, returns = 0;
-        for (const char c : text) {
-            newlines += c == '\n';
-            returns += c == '\r';
-        }
-        const long long lines = 1 + newlines + returns;
-        const bool fits = limits.Refusal(shapes + lines, vertices + lines).empty();
-        if (fits) any = DrawingReader(text).Next(r);
-        for (DrawingReader counter(fits ? std::string_view() : text); counter.Next(r);) {
-            any = true;
-            if (r.keyword != DrawingKeyword::World && r.keyword != DrawingKeyword::Layer) ++shapes;
-            vertices += static_cast<long long>(r.vertices.size());
-            if (std::string why = limits.Refusal(shapes, vertices); !why.empty()) {
-                Fail(why);
-                MessageSink::Show(QStringLiteral("The drawing file %1 was not loaded and the map is unchanged. %2")
-                                      .arg(QString::fromStdString(fileName), QString::fromStdString(why)),
-                                  MessageKind::Error);
-                return false;
-            }
+        // What the file would make is counted before anything is made, as saving would count
+        // it: a record written back may take more text than it was read from ("1" is written
+        // "1.000000"). With merge the map must still fit afterwards, or it could not be saved.
+        MapSize size;
+        if (merge)
+            size = SizeOf(canvas);
+        else
+            size.textBytes = static_cast<long long>(DrawingText::kHeaderLengthBound);
+        const long long had = size.shapes;
+        OpenCount count(canvas, merge, size);
+        const bool any = CountDrawing(text, canvas, count);
+        if (std::string why = limits.Refusal(size); !why.empty()) {
+            Fail(why);
+            MessageSink::Show(QStringLiteral("The drawing file %1 was not loaded and the map is unchanged. %2")
+                                  .arg(QString::fromStdString(fileName), QString::fromStdString(why)),
+                              MessageKind::Error);
+            return false;
         }
         if (!any) return Fail("The file holds no drawing.");
         if (!merge) canvas.ResetDrawing();
-        // About one shape per line: the store is sized once instead of regrowing on the way.
-        canvas.ReserveShapes(static_cast<std::size_t>(newlines));
+        // The store is sized once instead of regrowing on the way.
+        canvas.ReserveShapes(static_cast<std::size_t>(size.shapes - had));
         ApplyState state;
         DrawingReader reader(text);
         while (reader.Next(r)) ApplyRecord(canvas, r, state);

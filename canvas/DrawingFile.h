@@ -17,6 +17,7 @@
 namespace nvs {
 
 class CanvasModel;
+class TNShape;
 
 class DrawingFile {
 public:
@@ -38,6 +39,17 @@ public:
     static bool LoadDrawing(CanvasModel& canvas, const std::string& fileName, bool merge, const MapLimits& limits);
     static constexpr long long MaxShapes = MapLimits::kMaxShapes;
     static constexpr long long MaxVertices = MapLimits::kMaxVertices;
+    // What the drawing of the canvas would hold (all of it, or the selection), its text
+    // counted at most; a layer's shapes are left out when leftOut names it (an import that
+    // replaces them). Saving refuses a drawing whose size the map's limits refuse, and every
+    // way into the map adds its own size to this one and asks the same limits first.
+    static MapSize SizeOf(const CanvasModel& canvas, bool selectedOnly = false, int leftOut = -1);
+    // One shape as its record would count there; false for a kind the file does not hold.
+    static bool AddShapeSize(MapSize& size, const TNShape& shape);
+    // The record a shape is written as; false for a kind the file does not hold.
+    static bool RecordOf(const TNShape& shape, DrawingRecord& record);
+    // One record as it would count.
+    static void AddRecordSize(MapSize& size, const DrawingRecord& record);
     // Why the last SaveDrawing or LoadDrawing of this thread failed, for the caller's message
     // (empty after a success).
     static const std::string& LastFailure();

@@ -163,6 +163,40 @@ void AppendInt(std::string& out, long long v) {
     out.append(buf, r.ptr);
 }
 
+std::size_t IntLength(long long v) {
+    std::size_t n = v < 0 ? 2 : 1;
+    unsigned long long u = v < 0 ? 0ULL - static_cast<unsigned long long>(v) : static_cast<unsigned long long>(v);
+    while (u >= 10) {
+        u /= 10;
+        ++n;
+    }
+    return n;
+}
+
+// AppendReal's length: a sign, the digits before the point and ".dddddd". Half a unit of the
+// last decimal added rounds past an integer whenever the written value would, so the digits
+// counted are never too few.
+std::size_t RealLengthBound(double v) {
+    if (!std::isfinite(v)) return 8;
+    const std::size_t sign = std::signbit(v) ? 1 : 0;
+    const double r = std::fabs(v) + 0.5e-6;
+    std::size_t digits = 1;
+    if (r < 1e18) {
+        for (auto u = static_cast<unsigned long long>(r); u >= 10; u /= 10) ++digits;
+    } else {
+        digits = static_cast<std::size_t>(std::floor(std::log10(r))) + 2;  // one spare against log10's rounding
+    }
+    return sign + digits + 7;
+}
+
+std::size_t FontNameLength(const std::string& name) {
+    if (name.empty()) return 1;
+    std::size_t n = name.size();
+    for (char c : name)
+        if (c == '%' || c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f') n += 2;
+    return n;
+}
+
 // Splits at LF; the last piece counts only when it is not empty.
 class Lines {
 public:
@@ -290,7 +324,8 @@ bool DrawingReader::Next(DrawingRecord& r) {
     Lines lines(text_.substr(pos_));
     std::string_view line;
     bool found = false;
-    while (!found && lines.Next(line)) {
+    for (std::size_t at = 0; !found && (at = lines.Position(), lines.Next(line));) {
+        start_ = pos_ + at;
         if (line.empty() || line.front() == '#') continue;
         Fields f(line);
         DrawingKeyword k;
@@ -354,6 +389,72 @@ std::string DrawingText::Format(const DrawingDocument& doc, const std::string& c
     AppendHeader(out, createdOn);
     for (const DrawingRecord& r : doc.records) AppendRecord(out, r);
     return out;
+}
+
+std::size_t DrawingText::RecordLengthBound(const DrawingRecord& r) {
+    std::size_t n = std::strlen(NameOf(r.keyword)) + 1;  // and the line's end
+    auto real = [&](double v) { n += 1 + RealLengthBound(v); };
+    auto integer = [&](long long v) { n += 1 + IntLength(v); };
+    switch (r.keyword) {
+        case DrawingKeyword::World:
+            for (int i = 0; i < 4; ++i) real(r.g[i]);
+            break;
+        case DrawingKeyword::Layer:
+            integer(r.id);
+            n += 1 + r.text.size();
+            break;
+        case DrawingKeyword::Line:
+        case DrawingKeyword::Ellipse:
+        case DrawingKeyword::Circle:
+        case DrawingKeyword::Arc: {
+            const int count = r.keyword == DrawingKeyword::Circle ? 3 : r.keyword == DrawingKeyword::Arc ? 6 : 4;
+            for (int i = 0; i < count; ++i) real(r.g[i]);
+            integer(r.id);
+            integer(r.colour);
+            integer(r.width);
+            break;
+        }
+        case DrawingKeyword::Rectangle:
+            for (int i = 0; i < 4; ++i) real(r.g[i]);
+            integer(r.id);
+            integer(r.colour);
+            integer(r.width);
+            integer(r.brushColour);
+            integer(r.brushStyle);
+            real(r.value);
+            break;
+        case DrawingKeyword::Point:
+            real(r.g[0]);
+            real(r.g[1]);
+            integer(r.id);
+            integer(r.colour);
+            integer(r.width);
+            real(r.value);
+            break;
+        case DrawingKeyword::Text:
+            real(r.g[0]);
+            real(r.g[1]);
+            integer(r.id);
+            integer(r.styleIndex);
+            integer(r.colour);
+            real(r.fontSize);
+            real(r.angle);
+            n += 4;  // bold and italic
+            n += 1 + FontNameLength(r.fontName);
+            n += 1 + r.text.size();
+            break;
+        case DrawingKeyword::Polyline:
+        case DrawingKeyword::Polygon:
+        case DrawingKeyword::Spline:
+        case DrawingKeyword::Arc3P:
+            integer(r.id);
+            integer(static_cast<long long>(r.vertices.size()));
+            integer(r.colour);
+            integer(r.width);
+            for (const DrawingVertex& v : r.vertices) n += 2 + RealLengthBound(v.x) + RealLengthBound(v.y);
+            break;
+    }
+    return n;
 }
 
 void DrawingText::AppendRecord(std::string& out, const DrawingRecord& r) {

@@ -65,10 +65,14 @@ public:
     explicit DrawingReader(std::string_view decodedText) : text_(decodedText) {}
     // The next record; false at the end of the text. r is overwritten whole.
     bool Next(DrawingRecord& r);
+    // Where the last record read starts and where the reading goes on (offsets into the text).
+    size_t RecordStart() const { return start_; }
+    size_t Position() const { return pos_; }
 
 private:
     std::string_view text_;
     size_t pos_ = 0;
+    size_t start_ = 0;
 };
 
 class DrawingText {
@@ -81,6 +85,11 @@ public:
     static std::string_view DecodedView(std::string_view raw, std::string& converted);
     static void AppendHeader(std::string& out, const std::string& createdOn);
     static void AppendRecord(std::string& out, const DrawingRecord& r);
+    // The bytes AppendRecord writes for r, counted without writing them: exact but for a
+    // real on the edge of rounding up to one more digit, which may count a byte long.
+    static std::size_t RecordLengthBound(const DrawingRecord& r);
+    // At least the bytes AppendHeader writes with a stamp of up to 60 bytes.
+    static constexpr std::size_t kHeaderLengthBound = 160;
     // Reads the text; records missing their required fields are skipped, unknown lines too.
     static DrawingDocument Parse(std::string_view text);
     // The drawing text: the four comment lines (createdOn as "YYYY-MM-DD hh:mm:ss.cc"), then

@@ -175,6 +175,32 @@ void Convert(const DxfEntity& e, const std::vector<std::unique_ptr<TNDxfBlock>>&
     out.push_back(std::move(m));
 }
 
+// The import layer as the shapes will find it: its id and the colour and pen width they take.
+struct Look {
+    int layer = 0;
+    TColor colour = 0;
+    int width = 1;
+};
+
+Look LayerLook(const CanvasModel& canvas, int oldLayer, int fileLayerColour) {
+    Look look;
+    const TNLayer fresh;
+    look.layer = oldLayer >= 0 ? oldLayer : canvas.NextLayerId();
+    look.colour = fileLayerColour != -1 ? static_cast<TColor>(fileLayerColour)
+                  : oldLayer >= 0       ? canvas.GetLayerColor(oldLayer)
+                                        : fresh.Color;
+    look.width = oldLayer >= 0 ? canvas.GetLayerPenWidth(oldLayer) : fresh.PenWidth;
+    return look;
+}
+
+// Gives a made shape the import layer's id and the look it takes from it (a point takes the
+// layer's colour and pen width, as the map gives a point added to a layer).
+void Place(Made& m, const Look& look) {
+    m.shape->LayerId = look.layer;
+    if (m.layerColour || m.point) m.shape->SetPenColor(look.colour);
+    if (m.layerLook || m.point) m.shape->SetPenWidth(look.width);
+}
+
 }  // namespace
 
 std::string DxfImporter::ImportLayerName(const std::string& fileName) {
@@ -194,10 +220,17 @@ bool DxfImporter::ImportDXF(CanvasModel& canvas, const std::string& fileName) {
     try {
         DxfDrawing drawing;
         {
-            // Mapped, the file's pages are read where the page cache holds them: no copy and
-            // no zeroed buffer of the file's size. Files that cannot be mapped are read.
+            // Read whole before a record is taken, into memory that goes when the reading ends;
+            // a file that changes meanwhile (another program writing it) is refused.
             MappedFile f;
-            if (!f.Open(fileName)) return false;
+            if (!f.Open(fileName)) {
+                if (!f.Failure().empty())
+                    MessageSink::Show(QStringLiteral("DXF load failed: the file %1 could not be read whole: %2. The map is "
+                                                     "unchanged.")
+                                          .arg(QString::fromStdString(fileName), QString::fromStdString(f.Failure())),
+                                      MessageKind::Error);
+                return false;
+            }
             drawing = DxfReader::Read(f.Bytes());
         }
         if (drawing.truncated) {
@@ -209,25 +242,51 @@ bool DxfImporter::ImportDXF(CanvasModel& canvas, const std::string& fileName) {
             return false;
         }
         // The map keeps no more than a project file can hold and open again; the shapes
-        // of an earlier import of this file are replaced, so they do not count.
+        // of an earlier import of this file are replaced, so they do not count. The shapes
+        // are counted before any is made (an insert of a block makes as many as the block
+        // holds), then their drawing text, one entity at a time, as the map would save it.
+        const std::string layerName = ImportLayerName(fileName);
+        const int oldLayer = canvas.FindLayer(layerName);
+        MapSize size = DrawingFile::SizeOf(canvas, false, oldLayer);
         const MadeCount count = CountMade(drawing);
-        const int oldLayer = canvas.FindLayer(ImportLayerName(fileName));
-        const long long kept =
-            canvas.ShapeCount() - (oldLayer >= 0 ? static_cast<long long>(canvas.GetLayerShapeNumbers(oldLayer).size()) : 0);
-        if (kept + count.shapes > DrawingFile::MaxShapes || count.vertices > DrawingFile::MaxVertices) {
-            MessageSink::Show(QStringLiteral("DXF load failed: the file would make %1 shapes with %2 polyline vertices, "
-                                             "and the map, which holds %3 shapes already, can hold at most %4 shapes and "
-                                             "%5 vertices. It was not loaded and the map is unchanged.")
+        auto refuse = [&](const std::string& why) {
+            MessageSink::Show(QStringLiteral("DXF load failed: the file would make %1 shapes with %2 polyline vertices. "
+                                             "%3 It was not loaded and the map is unchanged.")
                                   .arg(count.shapes)
                                   .arg(count.vertices)
-                                  .arg(kept)
-                                  .arg(DrawingFile::MaxShapes)
-                                  .arg(DrawingFile::MaxVertices),
+                                  .arg(QString::fromStdString(why)),
                               MessageKind::Error);
             return false;
-        }
+        };
+        if (std::string why = canvas.Limits.Refusal(size.shapes + count.shapes, size.vertices + count.vertices);
+            !why.empty())
+            return refuse(why);
         leftOut = LeftOutMessage(drawing, fileName);
         blocks = MakeBlocks(drawing.blocks);
+        const Look look = LayerLook(canvas, oldLayer, drawing.layerColour);
+        if (oldLayer < 0) {
+            DrawingRecord layerRecord;
+            layerRecord.keyword = DrawingKeyword::Layer;
+            layerRecord.id = look.layer;
+            layerRecord.text = layerName;
+            DrawingFile::AddRecordSize(size, layerRecord);
+        }
+        {
+            // A block insert makes as many shapes as its block holds, from one record: those
+            // are counted one insert at a time before any is kept. The other records make
+            // one shape each and are counted as they are made.
+            std::vector<Made> one;
+            for (const DxfEntity& e : drawing.entities) {
+                if (e.kind != DxfEntityKind::Insert) continue;
+                Convert(e, blocks, one);
+                for (Made& m : one) {
+                    Place(m, look);
+                    DrawingFile::AddShapeSize(size, *m.shape);
+                }
+                one.clear();
+                if (std::string why = canvas.Limits.Refusal(size); !why.empty()) return refuse(why);
+            }
+        }
         made.reserve(drawing.entities.size());
         int diagnostics = 0;
         // Each record is let go once converted, so the shapes reuse its memory and the
@@ -237,8 +296,16 @@ bool DxfImporter::ImportDXF(CanvasModel& canvas, const std::string& fileName) {
             DxfEntity& e = entities.front();
             if (e.kind == DxfEntityKind::Line && made.size() < 5 && diagnostics++ < 5)
                 qCDebug(lcDxf).noquote() << "DXF LINE: layer='" + QString::fromStdString(e.layer) + "'";
+            const std::size_t from = made.size();
+            const bool insert = e.kind == DxfEntityKind::Insert;
             Convert(e, blocks, made);
+            if (!insert)
+                for (std::size_t k = from; k < made.size(); ++k) {
+                    Place(made[k], look);
+                    DrawingFile::AddShapeSize(size, *made[k].shape);
+                }
         }
+        if (std::string why = canvas.Limits.Refusal(size); !why.empty()) return refuse(why);
         fileLayerColour = drawing.layerColour;
     } catch (const std::bad_alloc&) {
         MessageSink::Show(QStringLiteral("DXF load failed: there is not enough memory to load %1. The map is unchanged.")
@@ -264,17 +331,14 @@ bool DxfImporter::ImportDXF(CanvasModel& canvas, const std::string& fileName) {
     canvas.SetLayerLocked(layer, true);
     if (fileLayerColour != -1) canvas.SetLayerColor(layer, static_cast<TColor>(fileLayerColour));
     DxfBlocks = std::move(blocks);
-    const TColor layerColour = canvas.GetLayerColor(layer);
-    const int layerWidth = canvas.GetLayerPenWidth(layer);
+    const Look look{layer, canvas.GetLayerColor(layer), canvas.GetLayerPenWidth(layer)};
     canvas.ReserveShapes(made.size());
     for (Made& m : made) {
         if (m.point) {
             canvas.AddPoint(static_cast<TNPoint*>(m.shape.get())->X, static_cast<TNPoint*>(m.shape.get())->Y, layer);
             continue;
         }
-        m.shape->LayerId = layer;
-        if (m.layerColour) m.shape->SetPenColor(layerColour);
-        if (m.layerLook) m.shape->SetPenWidth(layerWidth);
+        Place(m, look);
         canvas.TakeShape(std::move(m.shape));
     }
     canvas.ZoomExtents();

@@ -6,7 +6,9 @@
 
 #include "canvas/CanvasModel.h"
 #include "canvas/ColourRamp.h"
+#include "canvas/DrawingFile.h"
 #include "canvas/GridTextLoader.h"
+#include "platform/MessageSink.h"
 
 namespace nvs {
 
@@ -23,7 +25,7 @@ bool GridTextImport::LoadXyzGrid(CanvasModel& canvas, const std::string& fileNam
             zMin = g.zMin;
             zMax = g.zMax;
         }
-        for (const GridTriple& t : g.triples) {
+        auto make = [&](const GridTriple& t) {
             const TColor colour = ColorRamp(t.z, zMin, zMax);
             std::unique_ptr<TNShape> s;
             if (g.grid) {
@@ -41,8 +43,34 @@ bool GridTextImport::LoadXyzGrid(CanvasModel& canvas, const std::string& fileNam
             }
             s->SetPenColor(colour);
             s->SetPenWidth(0);
-            canvas.TakeShape(std::move(s));
+            return s;
+        };
+        // The map keeps no more than it can save: the cells are counted as saving would count
+        // them before the first is added.
+        MapSize size = DrawingFile::SizeOf(canvas);
+        // A layer id that names nothing puts the shapes on "Default", made when missing.
+        const int fallback = canvas.FindLayer("Default");
+        const int target = canvas.LayerById(layerId) ? layerId : fallback >= 0 ? fallback : canvas.NextLayerId();
+        if (target != layerId && fallback < 0) {
+            DrawingRecord layer;
+            layer.keyword = DrawingKeyword::Layer;
+            layer.id = target;
+            layer.text = "Default";
+            DrawingFile::AddRecordSize(size, layer);
         }
+        for (const GridTriple& t : g.triples) {
+            std::unique_ptr<TNShape> s = make(t);
+            s->LayerId = target;
+            DrawingFile::AddShapeSize(size, *s);
+        }
+        if (const std::string why = canvas.Limits.Refusal(size); !why.empty()) {
+            MessageSink::Show(QStringLiteral("The grid file %1 was not loaded and the map is unchanged. %2")
+                                  .arg(QString::fromStdString(fileName), QString::fromStdString(why)),
+                              MessageKind::Error);
+            return false;
+        }
+        canvas.ReserveShapes(g.triples.size());
+        for (const GridTriple& t : g.triples) canvas.TakeShape(make(t));
         canvas.Dirty = true;
         canvas.Invalidate();
         canvas.ZoomExtents();

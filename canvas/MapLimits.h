@@ -11,10 +11,29 @@
 // soundings is the floor (24 h at 10 Hz makes 1.7 million shapes, at 50 Hz 8.6 million). Polyline vertices cost 8 bytes each in the map and about 32
 // in the drawing text. The drawing text of a project is built whole in memory before it is
 // compressed (and inflated whole when it is opened), so it has a ceiling of its own.
+//
+// Every way into the map (a project opened or merged, DXF, KML, KMZ, XYZ and grid text) asks
+// Refusal with what the map would hold afterwards, counted as saving would write it
+// (DrawingFile::SizeOf), before it adds anything: what the map takes, it can save.
 #include <cstddef>
 #include <string>
 
 namespace nvs {
+
+// What a map holds, as its drawing file would hold it: shapes, polyline vertices and the
+// bytes of drawing text they take (at most; a real may be counted a byte long).
+struct MapSize {
+    long long shapes = 0;
+    long long vertices = 0;
+    long long textBytes = 0;
+
+    MapSize& operator+=(const MapSize& o) {
+        shapes += o.shapes;
+        vertices += o.vertices;
+        textBytes += o.textBytes;
+        return *this;
+    }
+};
 
 struct MapLimits {
     static constexpr long long kMaxShapes = 16'000'000;
@@ -35,6 +54,11 @@ struct MapLimits {
             return "The map would hold " + std::to_string(vertices) + " polyline vertices, more than its limit of " +
                    std::to_string(maxVertices) + " vertices.";
         return {};
+    }
+    // The same for the whole rule: shapes, then vertices, then drawing text.
+    std::string Refusal(const MapSize& size) const {
+        if (std::string why = Refusal(size.shapes, size.vertices); !why.empty()) return why;
+        return TextRefusal(size.textBytes < 0 ? 0 : static_cast<std::size_t>(size.textBytes));
     }
     // The same for the size of a project's drawing text.
     std::string TextRefusal(std::size_t bytes) const {

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "canvas/CanvasModel.h"
+#include "canvas/DrawingFile.h"
 #include "platform/LargeHeapGrowth.h"
 #include "platform/ReleasePages.h"
 
@@ -24,6 +25,56 @@ bool EqualNoCase(std::string_view a, std::string_view b) {
 }
 
 bool Placed(const KmlCoordinate& c) { return !(c.X == 0 && c.Y == 0); }
+
+// A sounding's label: its height with two decimals.
+std::string_view HeightText(double height, char (&text)[64]) {
+    const auto [end, ec] = std::to_chars(text, text + sizeof text, height, std::chars_format::fixed, 2);
+    return std::string_view(text, ec == std::errc() ? static_cast<std::size_t>(end - text) : 0);
+}
+
+// How every sounding's point and label look on a layer of that colour.
+void XyzLooks(const CanvasModel& canvas, TColor color, ShapeLook& pointLook, ShapeLook& labelLook) {
+    const std::vector<TNTextStyle>& styles = canvas.TextStyles();
+    const TNTextStyle* const style = styles.empty() ? nullptr : &styles.front();
+    pointLook.PenColor = color;
+    pointLook.PenWidth = 1;
+    // Its box stays the one it was made with, as when the size is set on the map.
+    pointLook.Size = 1;
+    labelLook.HAlign = 1;
+    labelLook.VAlign = 1;
+    if (style) {
+        // The box stays the one of the default size, as AddText leaves it.
+        labelLook.FontName = style->FontName;
+        labelLook.FontSize = style->Size;
+        labelLook.Bold = style->Bold;
+        labelLook.Italic = style->Italic;
+    }
+    labelLook.PenColor = color;
+}
+
+// The layer of that name as an import will find it: its id (found, or the next) and, with
+// its shapes left out, the size of the map around it, with the layer's record when it is new.
+struct Target {
+    int layer = 0;
+    TNLayer look;
+    MapSize size;
+};
+
+Target TargetFor(const CanvasModel& canvas, const std::string& name) {
+    Target t;
+    const int found = canvas.FindLayer(name);
+    t.layer = found >= 0 ? found : canvas.NextLayerId();
+    if (const TNLayer* l = found >= 0 ? canvas.LayerById(found) : nullptr) t.look = *l;
+    t.size = DrawingFile::SizeOf(canvas, false, found);
+    if (found < 0) {
+        DrawingRecord r;
+        r.keyword = DrawingKeyword::Layer;
+        r.id = t.layer;
+        r.text = name;
+        DrawingFile::AddRecordSize(t.size, r);
+    }
+    return t;
+}
 
 }  // namespace
 
@@ -89,25 +140,8 @@ int MapImport::AddXyz(CanvasModel& canvas, int layerId, const std::vector<XyzPoi
     // would otherwise look each shape up again for every setting. Every point looks like
     // every other, and so does every label: each kind shares one record.
     const int layer = canvas.LayerById(layerId) ? layerId : canvas.AddLayer("Default");
-    const TColor color = canvas.GetLayerColor(layer);
-    const std::vector<TNTextStyle>& styles = canvas.TextStyles();
-    const TNTextStyle* const style = styles.empty() ? nullptr : &styles.front();
-    ShapeLook pointLook;
-    pointLook.PenColor = color;
-    pointLook.PenWidth = 1;
-    // Its box stays the one it was made with, as when the size is set on the map.
-    pointLook.Size = 1;
-    ShapeLook labelLook;
-    labelLook.HAlign = 1;
-    labelLook.VAlign = 1;
-    if (style) {
-        // The box stays the one of the default size, as AddText leaves it.
-        labelLook.FontName = style->FontName;
-        labelLook.FontSize = style->Size;
-        labelLook.Bold = style->Bold;
-        labelLook.Italic = style->Italic;
-    }
-    labelLook.PenColor = color;
+    ShapeLook pointLook, labelLook;
+    XyzLooks(canvas, canvas.GetLayerColor(layer), pointLook, labelLook);
     const SharedLook pointRecord = SharedLook::Of(pointLook), labelRecord = SharedLook::Of(labelLook);
     int count = 0;
     char text[64];
@@ -119,9 +153,7 @@ int MapImport::AddXyz(CanvasModel& canvas, int layerId, const std::vector<XyzPoi
         const int number = canvas.TakeShape(std::move(point));
         if (firstNumber && *firstNumber < 0) *firstNumber = number;
 
-        const auto [end, ec] = std::to_chars(text, text + sizeof text, p.height, std::chars_format::fixed, 2);
-        auto label = std::make_unique<TNText>(p.easting, p.northing, std::string_view(text, ec == std::errc() ? end : text),
-                                              0, layer);
+        auto label = std::make_unique<TNText>(p.easting, p.northing, HeightText(p.height, text), 0, layer);
         label->ShareLook(labelRecord);
         canvas.TakeShape(std::move(label));
         ++count;
@@ -152,6 +184,80 @@ int MapImport::ReplaceWithXyzPoints(CanvasModel& canvas, const std::string& name
     // Only now that the whole list is in does the earlier import of the file go.
     if (!made && first >= 0) canvas.DeleteLayerShapesNumbered(layer, std::numeric_limits<int>::min(), first);
     return count;
+}
+
+std::string MapImport::XyzRefusal(const CanvasModel& canvas, const std::string& name,
+                                  const std::vector<XyzPoint>& points) {
+    Target t = TargetFor(canvas, name);
+    ShapeLook pointLook, labelLook;
+    XyzLooks(canvas, t.look.Color, pointLook, labelLook);
+    TNPoint point(0, 0, t.layer);
+    point.SetLook(pointLook);
+    TNText label(0, 0, std::string_view(), 0, t.layer);
+    label.SetLook(labelLook);
+    DrawingRecord pointRecord, labelRecord;
+    DrawingFile::RecordOf(point, pointRecord);
+    DrawingFile::RecordOf(label, labelRecord);
+    char text[64];
+    for (const XyzPoint& p : points) {
+        pointRecord.g[0] = labelRecord.g[0] = p.easting;
+        pointRecord.g[1] = labelRecord.g[1] = p.northing;
+        labelRecord.text.assign(HeightText(p.height, text));
+        DrawingFile::AddRecordSize(t.size, pointRecord);
+        DrawingFile::AddRecordSize(t.size, labelRecord);
+    }
+    return canvas.Limits.Refusal(t.size);
+}
+
+std::string MapImport::KmlRefusal(const CanvasModel& canvas, const std::string& name,
+                                  const std::vector<KmlPlacemark>& placemarks) {
+    Target t = TargetFor(canvas, name);
+    // The shapes as AddPoint, AddPolyline and AddText make them on that layer.
+    ShapeLook look;
+    look.PenColor = t.look.Color;
+    look.PenWidth = t.look.PenWidth;
+    TNPoint point(0, 0, t.layer);
+    point.SetLook(look);
+    TNPolyline line(t.layer, 0);
+    line.SetLook(look);
+    TNText label(0, 0, std::string_view(), 0, t.layer);
+    ShapeLook labelLook = label.Look();
+    if (!canvas.TextStyles().empty()) {
+        const TNTextStyle& st = canvas.TextStyles().front();
+        labelLook.FontName = st.FontName;
+        labelLook.FontSize = st.Size;
+        labelLook.Bold = st.Bold;
+        labelLook.Italic = st.Italic;
+    }
+    labelLook.PenColor = t.look.Color;
+    label.SetLook(labelLook);
+    DrawingRecord pointRecord, lineRecord, labelRecord;
+    DrawingFile::RecordOf(point, pointRecord);
+    DrawingFile::RecordOf(line, lineRecord);
+    DrawingFile::RecordOf(label, labelRecord);
+    for (const KmlPlacemark& p : placemarks)
+        for (const KmlGeometry& g : p.Geometries) {
+            if (g.Type == KmlGeometry::Point) {
+                for (const KmlCoordinate& c : g.Coordinates)
+                    if (Placed(c)) {
+                        pointRecord.g[0] = c.X;
+                        pointRecord.g[1] = c.Y;
+                        DrawingFile::AddRecordSize(t.size, pointRecord);
+                    }
+            } else if (g.Coordinates.size() > 1) {
+                lineRecord.vertices.clear();
+                for (const KmlCoordinate& c : g.Coordinates)
+                    if (Placed(c)) lineRecord.vertices.push_back({c.X, c.Y});
+                if (lineRecord.vertices.size() >= 2) DrawingFile::AddRecordSize(t.size, lineRecord);
+            }
+            if (!p.Name.empty() && Placed(g.Coordinates.front())) {
+                labelRecord.g[0] = g.Coordinates.front().X;
+                labelRecord.g[1] = g.Coordinates.front().Y;
+                labelRecord.text = p.Name;
+                DrawingFile::AddRecordSize(t.size, labelRecord);
+            }
+        }
+    return canvas.Limits.Refusal(t.size);
 }
 
 MapImport::KmlCounts MapImport::CountPlacemarks(const std::vector<KmlPlacemark>& placemarks) {

@@ -54,6 +54,13 @@ public:
     static int ReplaceWithXyzPoints(CanvasModel& canvas, const std::string& name, std::vector<XyzPoint>&& points,
                                     const std::function<bool(std::size_t done)>& going);
 
+    // Empty when the map's limits (canvas/MapLimits.h) take the map with the points, or the
+    // placemarks, in the layer of that name in place of its shapes, counted as saving would
+    // count them; otherwise why not, naming the limit. Asked before anything is added.
+    static std::string XyzRefusal(const CanvasModel& canvas, const std::string& name, const std::vector<XyzPoint>& points);
+    static std::string KmlRefusal(const CanvasModel& canvas, const std::string& name,
+                                  const std::vector<KmlPlacemark>& placemarks);
+
     struct KmlCounts {
         int points = 0, polylines = 0, labels = 0;
         int Total() const { return points + polylines + labels; }

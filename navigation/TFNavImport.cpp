@@ -114,11 +114,12 @@ void TFNav::Import1Click() {
             Show("File unchanged since last import. Skipping.", nvs::MessageKind::Information);
             return;
         }
-        // Mapped, the file is read where the page cache holds it, without a copy of its size,
-        // and leaves the process's size again before the map takes the points.
+        // Read whole into memory of its own, the file leaves the process's size again before
+        // the map takes the points, and a file changed meanwhile by another program is refused.
         nvs::MappedFile file;
         if (!file.Open(path)) {
-            Show("Failed to open XYZ file: " + path);
+            Show("Failed to open XYZ file: " + path +
+                 (file.Failure().empty() ? std::string() : "\nThe file " + file.Failure() + ". Nothing was imported."));
             closing();
             return;
         }
@@ -130,13 +131,13 @@ void TFNav::Import1Click() {
         const int oldLayer = fcad->FindLayer(layerName);
         const long long kept =
             fcad->ShapeCount() - (oldLayer >= 0 ? static_cast<long long>(fcad->Shapes().LayerCount(oldLayer)) : 0);
-        const long long room = std::max(0LL, (nvs::DrawingFile::MaxShapes - kept) / 2);
+        const long long room = std::max(0LL, (fcad->Limits.maxShapes - kept) / 2);
         const long long most = static_cast<long long>(nvs::XyzReader::MostPoints(text));
         if (most > room) {
             file.Close();
             Show("The XYZ file " + path + " has " + std::to_string(most) +
                  " lines of points. Each point is a point and its height on the map, which holds at most " +
-                 std::to_string(nvs::DrawingFile::MaxShapes) + " shapes (" + std::to_string(kept) +
+                 std::to_string(fcad->Limits.maxShapes) + " shapes (" + std::to_string(kept) +
                  " are there now), so at most " + std::to_string(room) +
                  " points can be imported. Nothing was imported.");
             closing();
@@ -150,6 +151,14 @@ void TFNav::Import1Click() {
             if (read.badLines > 0 || read.zeroPoints > 0) text += "\n" + SkippedXyzLines(path, read);
             Show(text);
             ImportedFileDates.erase(path);
+            closing();
+            return;
+        }
+        // What was read is counted as a saved map would hold it: a map that cannot be saved
+        // would lose the survey's work from then on.
+        if (const std::string why = nvs::MapImport::XyzRefusal(*fcad, layerName, read.points); !why.empty()) {
+            ImportedFileDates.erase(path);
+            Show("The XYZ file " + path + " was not imported and the map is unchanged. " + why);
             closing();
             return;
         }
@@ -214,6 +223,11 @@ void TFNav::Import1Click() {
         }
         if (nvs::MapImport::CountPlacemarks(reader.Placemarks).Total() == 0) {
             Show("Failed to load KML/KMZ file: no coordinate of " + path + " lies within the map's projection");
+            closing();
+            return;
+        }
+        if (const std::string why = nvs::MapImport::KmlRefusal(*fcad, layerName, reader.Placemarks); !why.empty()) {
+            Show("The KML/KMZ file " + path + " was not imported and the map is unchanged. " + why);
             closing();
             return;
         }

@@ -13,6 +13,7 @@
 #include "canvas/DxfExporter.h"
 #include "canvas/DxfImporter.h"
 #include "canvas/MapLimits.h"
+#include "platform/MappedFile.h"
 #include "platform/MessageSink.h"
 
 using namespace nvs;
@@ -247,6 +248,41 @@ TEST(DxfExport, TextsComeBackAsWritten) {
     ASSERT_EQ(peer.size(), static_cast<qsizetype>(rows.size()));
     for (size_t i = 0; i < rows.size(); ++i)
         if (rows[i].ezdxfAgrees) EXPECT_EQ(peer[static_cast<qsizetype>(i)].toStdString(), rows[i].text) << "row " << i;
+}
+
+}  // namespace
+
+namespace {
+
+// Another program cuts the drawing short while the import reads it: the import says so and
+// the map, with the file's earlier import, stays as it was.
+TEST(DxfImport, FileCutShortWhileItIsReadIsRefused) {
+    const QString dir = MakeTempDir("dxfshrinks");
+    const QString path = dir + "/plan.dxf";
+    QByteArray dxf = "0\nSECTION\n2\nENTITIES\n";
+    for (int i = 0; dxf.size() < 3 * static_cast<int>(MappedFile::kChunkBytes); ++i)
+        dxf += "0\nLINE\n8\n0\n10\n" + QByteArray::number(500000 + i) + ".0\n20\n4540000.0\n11\n" +
+               QByteArray::number(500000 + i) + ".0\n21\n4540010.0\n";
+    dxf += "0\nENDSEC\n0\nEOF\n";
+    WriteAll(path, "0\nSECTION\n2\nENTITIES\n0\nLINE\n8\n0\n10\n1.0\n20\n2.0\n11\n3.0\n21\n4.0\n0\nENDSEC\n0\nEOF\n");
+    CanvasModel c;
+    DxfImporter importer;
+    ASSERT_TRUE(importer.ImportDXF(c, U8(path)));
+    const std::string before = Fingerprint(c);
+    WriteAll(path, dxf);
+    int steps = 0;
+    MappedFile::SetAfterEachRead([&](const std::string&) {
+        if (steps++ == 0) QFile(path).resize(dxf.size() / 3);
+    });
+    MessageSink::ClearRecorded();
+    EXPECT_FALSE(importer.ImportDXF(c, U8(path)));
+    MappedFile::SetAfterEachRead({});
+    EXPECT_GE(steps, 1);
+    EXPECT_EQ(Fingerprint(c), before);
+    const QStringList shown = MessageSink::RecordedTexts();
+    ASSERT_EQ(shown.size(), 1) << shown.join("|").toStdString();
+    EXPECT_TRUE(shown[0].startsWith("DXF load failed: the file " + path + " could not be read whole: it became shorter"))
+        << shown[0].toStdString();
 }
 
 }  // namespace

@@ -25,6 +25,7 @@
 #include "navigation/TFNav.h"
 #include "platform/AppPaths.h"
 #include "platform/FileDialog.h"
+#include "platform/MappedFile.h"
 #include "platform/MessageSink.h"
 #include "platform/ShowInFolder.h"
 #include "support/ChildProcess.h"
@@ -891,6 +892,196 @@ TEST_F(MapIOXyz, ACancelledFirstImportLeavesNoLayerBehind) {
     EXPECT_EQ(Snapshot(), before);
     EXPECT_EQ(Map().FindLayer("first"), -1);
     EXPECT_EQ(Map().CurrentLayer, current);
+}
+
+}  // namespace
+
+namespace {
+
+// Every way into the map keeps to the rule saving keeps: shapes, polyline vertices and the
+// drawing text they would take. For each way, the map's limits are set one short of what the
+// import would make the map hold, for each of the limits it adds to, and then to exactly that:
+// one short, the import is refused naming that limit and the map is as it was; exactly, it goes
+// in, and the map saves and opens again.
+class MapIOLimits : public MapIOXyz {
+protected:
+    // A fresh window whose first small import made the program's own layers.
+    void Restart() {
+        FNav = nullptr;
+        window_.reset();
+        ASSERT_NO_FATAL_FAILURE(Start());
+        ASSERT_NO_FATAL_FAILURE(ImportSmall());
+    }
+};
+
+TEST_F(MapIOLimits, EveryWayInKeepsToTheLimitsSavingKeeps) {
+    // The files of every way in, made by other programs where there are some.
+    const QString xyz = files_ + "/soundings.xyz";
+    QByteArray kml = "<kml xmlns=\"http://www.opengis.net/kml/2.2\"><Document>\n";
+    for (int i = 0; i < 30; ++i) {
+        kml += "<Placemark><name>Buoy " + QByteArray::number(i) + "</name><Point><coordinates>" +
+               QByteArray::number(27 + i * 0.01, 'f', 6) + ",41.2,0</coordinates></Point></Placemark>\n";
+        kml += "<Placemark><name>Leg " + QByteArray::number(i) + "</name><LineString><coordinates>";
+        for (int k = 0; k < 4; ++k)
+            kml += QByteArray::number(27 + i * 0.01 + k * 0.001, 'f', 6) + "," + QByteArray::number(41.3 + k * 0.001, 'f', 6) + ",0 ";
+        kml += "</coordinates></LineString></Placemark>\n";
+    }
+    kml += "</Document></kml>\n";
+    const QString kmlPath = files_ + "/marks.kml";
+    nvs::test::WriteAll(kmlPath, kml);
+    const QString kmzPath = files_ + "/marks2.kmz";
+    const Tool zip = Python("import sys\nimport zipfile\nz = zipfile.ZipFile(sys.argv[1], 'w', zipfile.ZIP_DEFLATED)\n"
+                            "z.write(sys.argv[2], 'doc.kml')\nz.close()\n",
+                            {kmzPath, kmlPath});
+    ASSERT_EQ(zip.exitCode, 0) << zip.err.toStdString();
+    const QString dxfPath = files_ + "/plan.dxf";
+    const Tool dxf = Python(
+        "import sys, ezdxf\n"
+        "d = ezdxf.new('R2000'); m = d.modelspace()\n"
+        "b = d.blocks.new(name='MARK')\n"
+        "for i in range(5): b.add_line((i, 0), (i, 3))\n"
+        "for i in range(40): m.add_line((500000 + i, 4540000), (500000 + i, 4540100))\n"
+        "m.add_lwpolyline([(500000, 4540000), (500100, 4540000), (500100, 4540100), (500000, 4540100)])\n"
+        "m.add_text('Quay', dxfattribs={'insert': (500050, 4540050), 'height': 2.0})\n"
+        "m.add_point((500025, 4540025))\n"
+        "for i in range(6): m.add_blockref('MARK', (500200 + 10 * i, 4540200))\n"
+        "d.saveas(sys.argv[1])\n",
+        {dxfPath});
+    ASSERT_EQ(dxf.exitCode, 0) << dxf.err.toStdString();
+    const QString gridPath = files_ + "/depths.txt";
+    {
+        QByteArray grid;
+        for (int i = 0; i < 12; ++i)
+            for (int k = 0; k < 12; ++k)
+                grid += QByteArray::number(500000 + 5 * i) + " " + QByteArray::number(4540000 + 5 * k) + " " +
+                        QByteArray::number(3 + 0.25 * ((i * 7 + k) % 9), 'f', 2) + "\n";
+        nvs::test::WriteAll(gridPath, grid);
+    }
+    // A drawing written by hand, with numbers shorter than the program writes them: the map
+    // would save it in more text than it was read from.
+    const QString drawingPath = files_ + "/by hand.nvpx";
+    {
+        QByteArray text = "# by hand\nLAYER 7 marks\n";
+        for (int i = 0; i < 200; ++i) text += "POINT " + QByteArray::number(500000 + i) + " 4540000 7 0 1 0\n";
+        text += "POLYLINE 7 3 0 1\n1 2\n3 4\n5 6\n";
+        nvs::test::WriteAll(drawingPath, text);
+    }
+
+    struct Way {
+        const char* name;
+        std::function<void()> in;
+        bool replacesMap;  // a project opened: what the map held before does not count
+    };
+    const std::vector<Way> ways = {
+        {"XYZ", [&] { ASSERT_NO_FATAL_FAILURE(WritePoints(xyz, 300)); Import(xyz); }, false},
+        {"KML", [&] { Import(kmlPath); }, false},
+        {"KMZ", [&] { Import(kmzPath); }, false},
+        {"DXF with block inserts", [&] { Import(dxfPath); }, false},
+        {"grid text", [&] { Map().LoadXyzGrid(gridPath.toStdString(), Map().FindLayer("Default"), 0, 0); }, false},
+        {"project opened", [&] { Map().LoadDrawing(drawingPath.toStdString(), false); }, true},
+        {"project merged", [&] { Map().LoadDrawing(drawingPath.toStdString(), true); }, false},
+    };
+    for (const Way& way : ways) {
+        SCOPED_TRACE(way.name);
+        ASSERT_NO_FATAL_FAILURE(Restart());
+        const nvs::MapSize base = way.replacesMap ? nvs::MapSize{} : nvs::DrawingFile::SizeOf(Map());
+        ASSERT_NO_FATAL_FAILURE(way.in());
+        ASSERT_TRUE(nvs::MessageSink::RecordedTexts().isEmpty()) << nvs::MessageSink::RecordedTexts().join("|").toStdString();
+        const nvs::MapSize needed = nvs::DrawingFile::SizeOf(Map());
+        ASSERT_GT(needed.shapes, base.shapes);
+        // The text counted is the text saving writes, but for the header's stamp.
+        const std::string plain = (root_ + "/plain.nvpx").toStdString();
+        ASSERT_TRUE(nvs::DrawingFile::SaveDrawing(Map(), plain, false, "2024-03-05 14:07:09.42", true));
+        const long long written = QFileInfo(QString::fromStdString(plain)).size();
+        EXPECT_LE(written, needed.textBytes);
+        EXPECT_GT(written, needed.textBytes - 64);
+
+        struct Limit {
+            const char* name;
+            long long nvs::MapSize::*counted;
+            QString named;
+        };
+        const Limit limits[] = {
+            {"shapes", &nvs::MapSize::shapes, QStringLiteral("%1 shapes").arg(needed.shapes - 1)},
+            {"vertices", &nvs::MapSize::vertices, QStringLiteral("%1 vertices").arg(needed.vertices - 1)},
+            {"text", &nvs::MapSize::textBytes, QStringLiteral("limit of %1 bytes").arg(needed.textBytes - 1)},
+        };
+        for (const Limit& limit : limits) {
+            if (needed.*limit.counted <= base.*limit.counted) continue;  // this way adds none
+            SCOPED_TRACE(limit.name);
+            ASSERT_NO_FATAL_FAILURE(Restart());
+            nvs::MapLimits one;
+            one.maxShapes = limit.counted == &nvs::MapSize::shapes ? needed.shapes - 1 : needed.shapes;
+            one.maxVertices = limit.counted == &nvs::MapSize::vertices ? needed.vertices - 1 : needed.vertices;
+            one.maxDrawingTextBytes = static_cast<std::size_t>(
+                limit.counted == &nvs::MapSize::textBytes ? needed.textBytes - 1 : needed.textBytes);
+            Map().Limits = one;
+            const std::string before = Snapshot();
+            ASSERT_NO_FATAL_FAILURE(way.in());
+            EXPECT_EQ(Snapshot(), before);
+            const QStringList shown = nvs::MessageSink::RecordedTexts();
+            ASSERT_EQ(shown.size(), 1) << shown.join("|").toStdString();
+            EXPECT_TRUE(shown[0].contains(limit.named)) << shown[0].toStdString();
+        }
+
+        // At the limits exactly: it goes in, and the map saves and opens again.
+        ASSERT_NO_FATAL_FAILURE(Restart());
+        Map().Limits.maxShapes = needed.shapes;
+        Map().Limits.maxVertices = needed.vertices;
+        Map().Limits.maxDrawingTextBytes = static_cast<std::size_t>(needed.textBytes);
+        ASSERT_NO_FATAL_FAILURE(way.in());
+        EXPECT_TRUE(nvs::MessageSink::RecordedTexts().isEmpty()) << nvs::MessageSink::RecordedTexts().join("|").toStdString();
+        const nvs::MapSize held = nvs::DrawingFile::SizeOf(Map());
+        EXPECT_EQ(held.shapes, needed.shapes);
+        EXPECT_EQ(held.vertices, needed.vertices);
+        EXPECT_EQ(held.textBytes, needed.textBytes);
+        const std::string saved = (root_ + "/at the limit.nvpx").toStdString();
+        ASSERT_TRUE(Map().SaveDrawing(saved, false)) << nvs::DrawingFile::LastFailure();
+        const int shapes = Map().ShapeCount();
+        ASSERT_TRUE(Map().LoadDrawing(saved, false)) << nvs::DrawingFile::LastFailure();
+        EXPECT_EQ(Map().ShapeCount(), shapes);
+        EXPECT_EQ(nvs::DrawingFile::SizeOf(Map()).textBytes, needed.textBytes);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// Another program cuts the point list short while it is read (a logger still writing it, a
+// stick pulled out): the import says so, the map stays as it was, and the next import of the
+// file, whole again, goes in.
+TEST_F(MapIOXyz, AListCutShortWhileItIsReadIsRefusedAndTheMapGoesOn) {
+    Start();
+    ASSERT_NO_FATAL_FAILURE(ImportSmall());
+    const QString path = files_ + "/logging.xyz";
+    ASSERT_NO_FATAL_FAILURE(WritePoints(path, 3));
+    Import(path);
+    ASSERT_EQ(PointsOf("logging").size(), 3u);
+    constexpr long long kPoints = 120000;  // a few steps of reading
+    ASSERT_NO_FATAL_FAILURE(WritePoints(path, kPoints));
+    ASSERT_GT(QFileInfo(path).size(), 2 * static_cast<qint64>(nvs::MappedFile::kChunkBytes));
+    const std::string before = Snapshot();
+    nvs::MessageSink::ClearRecorded();
+    int steps = 0;
+    nvs::MappedFile::SetAfterEachRead([&](const std::string&) {
+        if (steps++ == 0) QFile(path).resize(1000);
+    });
+    Import(path);
+    nvs::MappedFile::SetAfterEachRead({});
+    EXPECT_EQ(steps, 1);
+    EXPECT_EQ(Snapshot(), before);
+    EXPECT_EQ(PointsOf("logging").size(), 3u);
+    const QStringList shown = nvs::MessageSink::RecordedTexts();
+    ASSERT_EQ(shown.size(), 1) << shown.join("|").toStdString();
+    EXPECT_TRUE(shown[0].startsWith("Failed to open XYZ file: " + path)) << shown[0].toStdString();
+    EXPECT_TRUE(shown[0].contains("became shorter while it was read")) << shown[0].toStdString();
+
+    ASSERT_NO_FATAL_FAILURE(WritePoints(path, kPoints));
+    nvs::MessageSink::ClearRecorded();
+    Import(path);
+    EXPECT_TRUE(nvs::MessageSink::RecordedTexts().isEmpty()) << nvs::MessageSink::RecordedTexts().join("|").toStdString();
+    EXPECT_EQ(PointsOf("logging").size(), static_cast<size_t>(kPoints));
 }
 
 }  // namespace

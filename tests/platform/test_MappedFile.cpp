@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <thread>
 
@@ -31,26 +35,26 @@ TEST(MappedFile, GivesEveryByteOfWhatCanBeOpened) {
         std::string path;
         const std::string* contents;  // written first; null: nothing written
         bool opens;
-        bool mapped;
     };
     const std::string empty;
     const Case cases[] = {
-        {"a list of megabytes, NUL and all", dir + "/list.xyz", &binary, true, true},
-        {"an empty file", dir + "/empty.xyz", &empty, true, false},
-        {"a missing file", dir + "/missing.xyz", nullptr, false, false},
-        {"a folder", dir, nullptr, false, false},
+        {"a list of megabytes, NUL and all", dir + "/list.xyz", &binary, true},
+        {"an empty file", dir + "/empty.xyz", &empty, true},
+        {"a missing file", dir + "/missing.xyz", nullptr, false},
+        {"a folder", dir, nullptr, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         if (c.contents) std::ofstream(c.path, std::ios::binary) << *c.contents;
         nvs::MappedFile f;
         ASSERT_EQ(f.Open(c.path), c.opens);
-        EXPECT_EQ(f.Mapped(), c.mapped);
+        EXPECT_TRUE(f.Failure().empty()) << f.Failure();
         EXPECT_EQ(f.Bytes(), c.contents && c.opens ? std::string_view(*c.contents) : std::string_view());
-        EXPECT_EQ(ProcessMaps(c.path), c.mapped);
+        // The file itself is never mapped: another program cutting it short cannot reach
+        // the bytes being read.
+        EXPECT_FALSE(ProcessMaps(c.path));
         f.Close();
         EXPECT_TRUE(f.Bytes().empty());
-        EXPECT_FALSE(ProcessMaps(c.path)) << "the file's pages stay in the process after Close";
     }
 }
 
@@ -58,7 +62,6 @@ TEST(MappedFile, GivesEveryByteOfWhatCanBeOpened) {
 TEST(MappedFile, ReadsWhatCannotBeMapped) {
     nvs::MappedFile proc;
     ASSERT_TRUE(proc.Open("/proc/self/status"));
-    EXPECT_FALSE(proc.Mapped());
     EXPECT_NE(proc.Bytes().find("VmRSS:"), std::string_view::npos);
 
     const std::string fifo = nvs::test::MakeTempDir("mapped").toStdString() + "/pipe";
@@ -69,8 +72,58 @@ TEST(MappedFile, ReadsWhatCannotBeMapped) {
     const bool opened = piped.Open(fifo);
     writer.join();
     ASSERT_TRUE(opened);
-    EXPECT_FALSE(piped.Mapped());
     EXPECT_EQ(piped.Bytes(), sent);
+}
+
+// Another program changes the file while it is read: cut short (or emptied), grown, or
+// rewritten with as many bytes. The read is refused with the reason, nothing stays open, and
+// the same file reads whole once it is left alone.
+TEST(MappedFile, AFileChangedWhileItIsReadIsRefused) {
+    const std::string dir = nvs::test::MakeTempDir("mappedchange").toStdString();
+    const std::string path = dir + "/list.xyz";
+    const std::string contents(3 * nvs::MappedFile::kChunkBytes + 100, '7');
+    struct Case {
+        const char* name;
+        std::function<void()> change;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"cut short", [&] { ASSERT_EQ(::truncate(path.c_str(), 1000), 0); }, "became shorter"},
+        {"emptied", [&] { ASSERT_EQ(::truncate(path.c_str(), 0), 0); }, "became shorter"},
+        {"removed and cut short", [&] {
+             ASSERT_EQ(::truncate(path.c_str(), 10), 0);
+             ASSERT_EQ(::unlink(path.c_str()), 0);
+         }, "became shorter"},
+        {"grown", [&] { std::ofstream(path, std::ios::binary | std::ios::app) << "500000 4500000 12\n"; }, "grew"},
+        {"rewritten", [&] {
+             std::fstream f(path, std::ios::binary | std::ios::in | std::ios::out);
+             f.seekp(10);
+             f << "x";
+             f.close();
+             // The change must show even where the clock's tick is coarse.
+             struct timespec times[2] = {{0, UTIME_OMIT}, {1, 0}};
+             ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+         }, "changed"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << contents;
+        int calls = 0;
+        nvs::MappedFile::SetAfterEachRead([&](const std::string& read) {
+            EXPECT_EQ(read, path);
+            if (calls++ == 0) c.change();
+        });
+        nvs::MappedFile f;
+        EXPECT_FALSE(f.Open(path));
+        nvs::MappedFile::SetAfterEachRead({});
+        EXPECT_GE(calls, 1);
+        EXPECT_NE(f.Failure().find(c.reason), std::string::npos) << f.Failure();
+        EXPECT_TRUE(f.Bytes().empty());
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << contents;
+        ASSERT_TRUE(f.Open(path));
+        EXPECT_EQ(f.Bytes(), contents);
+        EXPECT_TRUE(f.Failure().empty());
+    }
 }
 
 }  // namespace
