@@ -11,6 +11,7 @@
 #include <QVBoxLayout>
 
 #include "foundation/DecimalText.h"
+#include "foundation/FormPlacement.h"
 #include "foundation/SettingsFile.h"
 #include "foundation/SharedGlobals.h"
 #include "gnss/CasterProfiles.h"
@@ -283,7 +284,12 @@ void TfrmNTRIPSettings::LoadWindowIcon() {
     if (QFileInfo::exists(path)) setWindowIcon(QIcon(path));
 }
 
-void TfrmNTRIPSettings::FormShow() { UpdatePositionControls(); }
+void TfrmNTRIPSettings::FormShow() {
+    // First shown clear of the main window's bars and of the other windows' first places,
+    // then where it was left.
+    nvs::PlaceWithoutStoredPlacement(this);
+    UpdatePositionControls();
+}
 
 void TfrmNTRIPSettings::LogMessage(const std::string& text) {
     const QString line = QTime::currentTime().toString(QStringLiteral("hh:mm:ss")) + QLatin1Char(' ') + Q(text);
