@@ -180,6 +180,15 @@ bool CanvasModel::GetLayerVisible(int id) const { auto l = LayerById(id); return
 void CanvasModel::SetLayerVisible(int id, bool v) { if (auto l = LayerById(id)) { l->Visible = v; LAYER_REPAINT(l); } }
 bool CanvasModel::GetLayerLocked(int id) const { auto l = LayerById(id); return l ? l->Locked : false; }
 void CanvasModel::SetLayerLocked(int id, bool v) { if (auto l = LayerById(id)) { l->Locked = v; } }
+bool CanvasModel::GetLayerKeepsColour(int id) const { auto l = LayerById(id); return l ? l->KeepsColour : false; }
+void CanvasModel::SetLayerKeepsColour(int id, bool keeps) {
+    if (auto l = LayerById(id)) {
+        if (l->KeepsColour != keeps) {
+            l->KeepsColour = keeps;
+            LAYER_REPAINT(l);
+        }
+    }
+}
 bool CanvasModel::GetLayerLive(int id) const { auto l = LayerById(id); return l ? l->Live : false; }
 void CanvasModel::SetLayerLive(int id, bool v) {
     if (auto l = LayerById(id)) {

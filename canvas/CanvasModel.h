@@ -146,6 +146,9 @@ public:
     // their creation).
     bool GetLayerLive(int id) const;
     void SetLayerLive(int id, bool live);
+    // A layer whose colour is the user's choice keeps it on any background.
+    bool GetLayerKeepsColour(int id) const;
+    void SetLayerKeepsColour(int id, bool keeps);
     // Empties the layer table and makes "Default" (id 0) again; the shapes go too, and the
     // ShapeNumbers restart at 1. For loading a drawing without merging.
     void ResetDrawing();

@@ -198,6 +198,7 @@ void CanvasRenderer::Paint(QPainter& target, CanvasModel& model) {
 }
 
 bool CanvasRenderer::UpdatePictureInto(CanvasModel& m, QImage* copyTo) {
+    NoteKeptColours(m);
     const int width = std::max(m.Width(), 1), height = std::max(m.Height(), 1);
     bool rebuild = m.Dirty || picture_.width() != width || picture_.height() != height;
     if (!rebuild && !m.PendingTail().empty()) rebuild = !AppendPending(m);
@@ -343,12 +344,22 @@ TColor ReadableText(TColor text, TColor background) {
     return ContrastRatio(0x000000, background) >= ContrastRatio(0xFFFFFF, background) ? 0x000000 : 0xFFFFFF;
 }
 
-// The colour a shape is drawn with on this map.
-TColor DrawnColor(const CanvasModel& m, const TNShape& s, TColor own) {
+}  // namespace
+
+// The colour a shape is drawn with on this map: its own on a layer that keeps its colour,
+// else one that stands out against the background.
+TColor CanvasRenderer::DrawnColor(const CanvasModel& m, const TNShape& s, TColor own) const {
+    if (s.LayerId >= 0 && static_cast<size_t>(s.LayerId) < keptColour_.size() && keptColour_[static_cast<size_t>(s.LayerId)])
+        return own;
     return s.ShapeType == ShapeText ? ReadableText(own, m.BackgroundColor) : m.ContrastColor(own);
 }
 
-}  // namespace
+void CanvasRenderer::NoteKeptColours(const CanvasModel& m) {
+    keptColour_.assign(static_cast<size_t>(std::max(m.NextLayerId(), 0)) + 1, 0);
+    for (const TNLayer& l : m.Layers())
+        if (l.KeepsColour && l.Id >= 0 && static_cast<size_t>(l.Id) < keptColour_.size())
+            keptColour_[static_cast<size_t>(l.Id)] = 1;
+}
 
 void CanvasRenderer::DrawWithContrast(TNShape& s, QtShapePainter& sp, const CanvasModel& m, const PassView& v) {
     const SharedLook::Raw own = serialLoans_.Lend(s, DrawnColor(m, s, s.PenColor()));
@@ -365,11 +376,12 @@ void CanvasRenderer::DrawOne(TNShape& s, QtShapePainter& sp, const CanvasModel& 
 
 namespace {
 
-// A shape's pixel box with room for its pen.
-QRect PixelBoxOf(const TNShape& s, double left, double top, double f) {
+// A shape's pixel box with room for its pen; kx, ky: pixels per world unit across and down
+// (a view need not have the control's shape).
+QRect PixelBoxOf(const TNShape& s, double left, double top, double kx, double ky) {
     const double pad = std::max(s.PenWidth(), 1) + 2;
-    return QRect(QPoint(ClampToInt((s.MinX - left) / f - pad), ClampToInt((top - s.MaxY) / f - pad)),
-                 QPoint(ClampToInt((s.MaxX - left) / f + pad), ClampToInt((top - s.MinY) / f + pad)));
+    return QRect(QPoint(ClampToInt((s.MinX - left) * kx - pad), ClampToInt((top - s.MaxY) * ky - pad)),
+                 QPoint(ClampToInt((s.MaxX - left) * kx + pad), ClampToInt((top - s.MinY) * ky + pad)));
 }
 
 }  // namespace
@@ -571,11 +583,13 @@ void CanvasRenderer::RowRange(const TNShape& s, const QRect* textBox, const Pass
         r = textBox->right() + 1.0;
         b = textBox->bottom() + 1.0;
     } else {
+        // Each axis by its own scale: a view set without the control's shape (the first
+        // view of a project) stretches one of them.
         const double pad = std::max(s.PenWidth(), 1) + 34;
-        l = (s.MinX - v.left) / v.f - pad;
-        r = (s.MaxX - v.left) / v.f + pad;
-        t = (v.top - s.MaxY) / v.f - pad;
-        b = (v.top - s.MinY) / v.f + pad;
+        l = (s.MinX - v.left) * v.kx - pad;
+        r = (s.MaxX - v.left) * v.kx + pad;
+        t = (v.top - s.MaxY) * v.ky - pad;
+        b = (v.top - s.MinY) * v.ky + pad;
     }
     const double xs[2] = {turn.m12() * l, turn.m12() * r};
     const double ys[2] = {turn.m22() * t, turn.m22() * b};
@@ -759,7 +773,7 @@ bool CanvasRenderer::AppendPending(CanvasModel& m) {
         DrawIntoBands(bands, *s, nullptr, m, v);
         ++draws_;
         // A segment crossing a sounding text goes under it, as in a rebuild.
-        if (!textRects_.empty()) RedrawTextsOver(m, PixelBoxOf(*s, v.left, v.top, v.f), drawText);
+        if (!textRects_.empty()) RedrawTextsOver(m, PixelBoxOf(*s, v.left, v.top, v.kx, v.ky), drawText);
     }
     for (TNText* t : texts) {
         if (draws_ >= MaxDrawsPerPicture) break;
@@ -847,15 +861,30 @@ void CanvasRenderer::DrawGrid(QPainter& p, const CanvasModel& m, int width, int 
     const QFont font = MakeCanvasFont("Tahoma", 8);
     const QFontMetrics fm(font);
     p.setFont(font);
+    // On a turned map a label's place turns with its grid line, but the label itself stays
+    // upright, as every other text of the map does: its box is moved to where the turn
+    // takes the box's centre and drawn unturned.
+    const QTransform turn = p.worldTransform();
+    const bool turned = !turn.isIdentity();
+    if (turned) p.resetTransform();
+    const auto label = [&](int l, int t, int r, int b, int tx, int ty, const QString& text) {
+        int dx = 0, dy = 0;
+        if (turned) {
+            const QPointF centre((l + r) / 2.0, (t + b) / 2.0), to = turn.map(centre);
+            dx = static_cast<int>(std::lround(to.x() - centre.x()));
+            dy = static_cast<int>(std::lround(to.y() - centre.y()));
+        }
+        FillGdi(p, l + dx, t + dy, r + dx, b + dy, Qt::white);
+        p.setPen(Qt::black);
+        p.drawText(tx + dx, ty + dy, text);
+    };
     for (double x : xs) {
         int px, py;
         m.WorldToScreen(x, m.ViewBottom, px, py);
         if (px < 5 || px > width - 50) continue;
         const QString t = Q(GridLabel(x, sx));
         const int tw = fm.horizontalAdvance(t), th = fm.height();
-        FillGdi(p, px - tw / 2 - 2, height - th - 4, px + tw / 2 + 2, height - 2, Qt::white);
-        p.setPen(Qt::black);
-        p.drawText(px - tw / 2, height - th - 3 + fm.ascent(), t);
+        label(px - tw / 2 - 2, height - th - 4, px + tw / 2 + 2, height - 2, px - tw / 2, height - th - 3 + fm.ascent(), t);
     }
     for (double y : ys) {
         int px, py;
@@ -863,10 +892,9 @@ void CanvasRenderer::DrawGrid(QPainter& p, const CanvasModel& m, int width, int 
         if (py < 15 || py > height - 20) continue;
         const QString t = Q(GridLabel(y, sy));
         const int tw = fm.horizontalAdvance(t), th = fm.height();
-        FillGdi(p, 2, py - th / 2 - 1, tw + 6, py + th / 2 + 1, Qt::white);
-        p.setPen(Qt::black);
-        p.drawText(4, py - th / 2 + fm.ascent(), t);
+        label(2, py - th / 2 - 1, tw + 6, py + th / 2 + 1, 4, py - th / 2 + fm.ascent(), t);
     }
+    if (turned) p.setWorldTransform(turn);
 }
 
 // ---------------------------------------------------------------- overlays
@@ -914,7 +942,7 @@ void CanvasRenderer::CollectLive(const CanvasModel& m, bool textsFresh, std::vec
         if (v.cullL > s->MaxX || s->MinX > v.cullR || v.cullB > s->MaxY || s->MinY > v.cullT) continue;
         out.push_back(s);
         reach.push_back(QRect());
-        drawn = drawn.united(PixelBoxOf(*s, v.left, v.top, v.f));
+        drawn = drawn.united(PixelBoxOf(*s, v.left, v.top, v.kx, v.ky));
     }
     // The map's texts lie above the boat as above every other shape.
     if (!drawn.isEmpty() && !textRects_.empty() && textsFresh)
@@ -933,6 +961,7 @@ void CanvasRenderer::CollectLive(const CanvasModel& m, bool textsFresh, std::vec
 }
 
 void CanvasRenderer::DrawLiveLayers(QPainter& p, const CanvasModel& m) {
+    NoteKeptColours(m);
     std::vector<QRect> reach;
     CollectLive(m, !m.Dirty, liveList_, reach);
     if (liveList_.empty()) return;

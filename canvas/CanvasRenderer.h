@@ -114,6 +114,10 @@ private:
     static LineKeyResult LineKey(const TNLine& line, const PassView& v, std::uint64_t& key);
     bool TextAccepts(const TNText& t, const PassView& v, int& cell) const;
     void DrawWithContrast(TNShape& s, QtShapePainter& sp, const CanvasModel& m, const PassView& v);
+    TColor DrawnColor(const CanvasModel& m, const TNShape& s, TColor own) const;
+    // Which layers keep their own colour, by id, noted at the start of each drawing.
+    void NoteKeptColours(const CanvasModel& m);
+    std::vector<char> keptColour_;
     // Looks lent to shapes drawn one at a time on this thread.
     LookLoans serialLoans_;
     void DrawOne(TNShape& s, QtShapePainter& sp, const CanvasModel& m, const PassView& v);

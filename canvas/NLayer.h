@@ -24,6 +24,9 @@ struct TNLayer {
     // A live layer (the boat symbol, rebuilt every fix) is painted over the cached picture
     // at every repaint, so changing it never forces a rebuild of the whole map picture.
     bool Live = false;
+    // Shapes of this layer are drawn in the colour the user chose for it (a fix class's
+    // track), never swapped for one that stands out more against the background.
+    bool KeepsColour = false;
 };
 
 }  // namespace nvs

@@ -29,8 +29,13 @@ QMargins& LastSeenMargins() {
 // moves, and a window manager that frames a window around its client never moves it.
 // A hidden window keeps the margins it last had on screen, so a placement saved while it is
 // being hidden (closing) still describes its frame.
+// A window without a frame of its own (the echogram draws its own edges): its frame is its
+// client area, whatever margins other windows have.
+bool Frameless(const QWidget* form) { return form->windowFlags().testFlag(Qt::FramelessWindowHint); }
+
 QMargins KnownFrameMargins(QWidget* form) {
     static const char* const kLastMargins = "nvsFrameMargins";
+    if (Frameless(form)) return QMargins();
     if (form->isVisible() && form->windowHandle() != nullptr) {
         const QMargins m = form->windowHandle()->frameMargins();
         // While the window manager is still framing a window, the window system can report
@@ -251,7 +256,7 @@ QRect FirstFrame(QWidget* form, const QSize& frameSize) {
 // once more when it is.
 void Place(QWidget* form, const FrameFor& frameFor, bool withSize) {
     const QMargins known = KnownFrameMargins(form);
-    const QMargins sizing = known.isNull() ? LastSeenMargins() : known;
+    const QMargins sizing = known.isNull() && !Frameless(form) ? LastSeenMargins() : known;
     const QRect target = frameFor(sizing);
     form->setProperty(kPlacing, target);
     PlaceFrame(form, target, sizing, withSize);
@@ -260,8 +265,7 @@ void Place(QWidget* form, const FrameFor& frameFor, bool withSize) {
         if (auto* old = dynamic_cast<FrameRestore*>(child)) old->Finish();
     // Margins read from a window just shown may still be those of a frame being built, so
     // the frame is watched for a while even when they were known.
-    if (QGuiApplication::platformName() != QLatin1String("offscreen") &&
-        !form->windowFlags().testFlag(Qt::FramelessWindowHint))
+    if (QGuiApplication::platformName() != QLatin1String("offscreen") && !Frameless(form))
         new FrameRestore(form, frameFor, withSize, form->windowHandle() != nullptr && form->isVisible() ? known : QMargins());
 }
 

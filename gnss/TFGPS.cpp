@@ -12,6 +12,7 @@
 #include <QVBoxLayout>
 #include <cmath>
 
+#include "foundation/FormPlacement.h"
 #include "foundation/SettingsFile.h"
 #include "foundation/SharedGlobals.h"
 #include "foundation/TranslationDictionary.h"
@@ -254,6 +255,8 @@ void TFGPS::FormCreate() {
 }
 
 void TFGPS::FormShow() {
+    // First shown clear of the main window's bars, then where it was left.
+    nvs::PlaceWithoutStoredPlacement(this);
     const bool locked = ReadFlag(kLock, "Settings Locked (true/false)", LockStateCheck1->isChecked());
     RestoreLockState(locked);
     tGlobalSetting->setEnabled(!locked);

@@ -3,6 +3,7 @@
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
+#include "foundation/FormPlacement.h"
 #include "gnss/RtcmReport.h"
 #include "platform/AppPaths.h"
 #include "platform/MessageSink.h"
@@ -76,3 +77,7 @@ void TfRTCMParsing::btnCloseClick() {
     }
     close();
 }
+
+// It keeps no placement: first shown clear of the main window's bars and of the other
+// windows' first places, then where it was left.
+void TfRTCMParsing::FormShow() { nvs::PlaceWithoutStoredPlacement(this); }

@@ -32,6 +32,9 @@ public:
     // Saves the report (when there is one) and hides the window; a failed save keeps it open.
     void btnCloseClick();
 
+protected:
+    void FormShow() override;
+
 private:
     int lineCount_ = 0;
 };

@@ -12,6 +12,7 @@
 #include <cmath>
 
 #include "foundation/DecimalText.h"
+#include "foundation/FormPlacement.h"
 #include "foundation/SettingsFile.h"
 #include "foundation/SharedGlobals.h"
 #include "foundation/TranslationDictionary.h"
@@ -282,7 +283,12 @@ void TfrmNTRIPSettings::LoadWindowIcon() {
     if (QFileInfo::exists(path)) setWindowIcon(QIcon(path));
 }
 
-void TfrmNTRIPSettings::FormShow() { UpdatePositionControls(); }
+void TfrmNTRIPSettings::FormShow() {
+    // First shown clear of the main window's bars and of the other windows' first places,
+    // then where it was left.
+    nvs::PlaceWithoutStoredPlacement(this);
+    UpdatePositionControls();
+}
 
 void TfrmNTRIPSettings::LogMessage(const std::string& text) {
     const QString line = QTime::currentTime().toString(QStringLiteral("hh:mm:ss")) + QLatin1Char(' ') + Q(text);

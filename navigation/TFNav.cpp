@@ -327,6 +327,9 @@ void TFNav::EnsureCanvasLayers() {
         int id = fcad->FindLayer(name);
         if (id < 0) id = fcad->AddLayer(name);
         const std::string n = name;
+        // A fix class's track is told apart by the colour chosen for it, whatever the
+        // background: it is drawn in that colour, as the exports style it.
+        if (n.rfind("track_", 0) == 0) fcad->SetLayerKeepsColour(id, true);
         if (n == "Norvik Grid") nvs::GridLayerId = id;
         if (n == "norvik_usershape") nvs::UserShapeLayerId = id;
         if (n == "~~Norvik Vessel") MainVesselLayerId = id;

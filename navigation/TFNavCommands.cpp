@@ -237,6 +237,12 @@ void TFNav::OpenLogFolder1Click() {
 void TFNav::Generate1Click() {
     Save1Click();
     if (fRunline1 == nullptr) return;
+    // A window already open stays where the user has it; it only comes to the front.
+    if (fRunline1->isVisible()) {
+        fRunline1->raise();
+        fRunline1->activateWindow();
+        return;
+    }
     nvs::RestoreFormPlacement(fRunline1, false);
     fRunline1->show();
 }

@@ -374,6 +374,8 @@ void TFNav::AddHelmTrackPoint(const std::string& layer, unsigned color, int widt
         HelmCanvas->CurrentLayer = current;
         if (id < 0) return;
         HelmCanvas->SetLayerVisible(id, HelmTracklinesVisible);
+        // Each fix class is told apart by the colour chosen for it.
+        HelmCanvas->SetLayerKeepsColour(id, true);
     }
     // Restyling gives every shape of the layer the style: only when it changes.
     if (HelmCanvas->GetLayerColor(id) != color) HelmCanvas->SetLayerColor(id, color);

@@ -12,6 +12,7 @@
 #include <QVBoxLayout>
 
 #include "foundation/DecimalText.h"
+#include "foundation/FormPlacement.h"
 #include "foundation/SettingsFile.h"
 #include "foundation/SharedGlobals.h"
 #include "foundation/LastGoodNumber.h"
@@ -325,3 +326,7 @@ void TFShape::BitBtn1Click() {
     }
     hide();
 }
+
+// It keeps no placement: first shown clear of the main window's bars and of the other
+// windows' first places, then where it was left.
+void TFShape::FormShow() { nvs::PlaceWithoutStoredPlacement(this); }

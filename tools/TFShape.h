@@ -61,6 +61,9 @@ public:
     // last good value, so the map timer never fails on a half-typed field.
     nvs::VesselSymbolSizes SymbolSizes() const { return sizes_; }
 
+protected:
+    void FormShow() override;
+
 private:
     int SelectedIndex() const;
     void ReadSizeFields();

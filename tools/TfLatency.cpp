@@ -4,6 +4,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QShortcut>
 #include <QVBoxLayout>
 
 #include "foundation/DecimalText.h"
@@ -45,6 +46,8 @@ TfLatency::TfLatency(QWidget* parent)
     grid->addWidget(eLatencyTol, 1, 2);
     layout->addWidget(gLatency);
     resize(205, 63);
+    // Escape closes it, as it closes the other tool windows.
+    connect(new QShortcut(QKeySequence(Qt::Key_Escape), this), &QShortcut::activated, this, &QWidget::close);
     connect(eLatencyTol, &QLineEdit::textChanged, this, &TfLatency::eLatencyTolChange);
     connect(eCurrentLatency, &QLineEdit::textChanged, this, &TfLatency::eCurrentLatencyChange);
 }

@@ -5,6 +5,7 @@
 #include <QFont>
 #include <QLabel>
 #include <QPushButton>
+#include <QShortcut>
 #include <QVBoxLayout>
 
 TformAbout* formAbout = nullptr;
@@ -40,6 +41,11 @@ TformAbout::TformAbout(QWidget* parent)
     setFixedSize(340, 375);
     connect(BitBtn1, &QPushButton::clicked, this, [this] {
         ModalResult = mrOk;
+        close();
+    });
+    // Escape closes it as Cancel would.
+    connect(new QShortcut(QKeySequence(Qt::Key_Escape), this), &QShortcut::activated, this, [this] {
+        ModalResult = mrCancel;
         close();
     });
     nvs::KeepTextsReadable(this);

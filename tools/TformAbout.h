@@ -11,7 +11,7 @@ class QPushButton;
 class TformAbout : public nvs::FormBase<QWidget> {
     Q_OBJECT
 public:
-    enum { mrNone = 0, mrOk = 1 };
+    enum { mrNone = 0, mrOk = 1, mrCancel = 2 };
 
     explicit TformAbout(QWidget* parent = nullptr);
     void FormCreate();

@@ -6,6 +6,7 @@
 #include <QImage>
 #include <cmath>
 #include <map>
+#include <vector>
 #include <QPainter>
 
 #include "canvas/CanvasModel.h"
@@ -66,6 +67,71 @@ TEST(CanvasPainting, HiddenLayerAndContrast) {
     EXPECT_TRUE(IsColor(Render(r, m), 200, 150, qRgb(255, 255, 255)));
 }
 
+// A layer whose colour the user chose (a fix class's track) is drawn in it on any
+// background; other layers still give way to a colour that stands out.
+TEST(CanvasPainting, ALayerThatKeepsItsColourIsDrawnInIt) {
+    const struct {
+        const char* name;
+        TColor colour, background;
+        bool keeps;
+        QRgb drawn;
+    } rows[] = {
+        {"yellow track on white", 0x00FFFF, 0xFFFFFF, true, qRgb(255, 255, 0)},
+        {"yellow imported line on white", 0x00FFFF, 0xFFFFFF, false, qRgb(0, 0, 0)},
+        {"dark track on black", 0x101010, 0x000000, true, qRgb(16, 16, 16)},
+        {"dark imported line on black", 0x101010, 0x000000, false, qRgb(255, 255, 255)},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.name);
+        CanvasModel m;
+        ShowThousand(m);
+        m.SetBackgroundColor(r.background);
+        const int l = m.AddLayer("track_float");
+        m.SetLayerKeepsColour(l, r.keeps);
+        m.SetLayerColor(l, r.colour);
+        m.SetLayerPenWidth(l, 3);
+        m.AddLine(100, 375, 900, 375, l);
+        CanvasRenderer renderer;
+        // Drawn whole, then a segment appended onto the picture as a growing track is.
+        EXPECT_TRUE(IsColor(Render(renderer, m), 200, 150, r.drawn));
+        m.AddLine(100, 500, 900, 500, l);
+        const QImage appended = Render(renderer, m);
+        EXPECT_EQ(renderer.RebuildCount(), 1);
+        EXPECT_TRUE(IsColor(appended, 200, 100, r.drawn));
+    }
+}
+
+// A view set without the control's shape (a project's first view, 1000 by 1000, on a wide
+// map) stretches one axis: every shape is still drawn where the view puts it, when the
+// picture is drawn whole and when a segment is appended to a growing track.
+TEST(CanvasPainting, AViewOfAnotherShapeThanTheControlDrawsEveryShape) {
+    const struct {
+        int width, height;
+        double viewHeight;
+    } rows[] = {{903, 455, 1000}, {903, 300, 1000}, {400, 455, 1000 * 455.0 / 903}, {400, 300, 2000}};
+    for (const auto& r : rows) {
+        SCOPED_TRACE(std::to_string(r.width) + "x" + std::to_string(r.height) + " showing " + std::to_string(r.viewHeight));
+        CanvasModel m;
+        m.SetControlSize(r.width, r.height);
+        m.SetWorldWindow(500, 1000 + r.viewHeight / 2, 1500, 1000 - r.viewHeight / 2);
+        const int l = m.AddLayer("track_fix");
+        m.SetLayerColor(l, 0x0000FF);
+        m.SetLayerPenWidth(l, 3);
+        m.AddLine(1000, 1000, 1000, 1025, l);
+        CanvasRenderer renderer;
+        const auto redAt = [&](const QImage& img, double y) {
+            int px, py;
+            m.WorldToScreen(1000, y, px, py);
+            return IsColor(img, px, py, qRgb(255, 0, 0));
+        };
+        EXPECT_TRUE(redAt(Render(renderer, m), 1012.5)) << "drawn whole";
+        m.AddLine(1000, 1025, 1000, 1050, l);
+        const QImage appended = Render(renderer, m);
+        EXPECT_EQ(renderer.RebuildCount(), 1);
+        EXPECT_TRUE(redAt(appended, 1037.5)) << "appended";
+    }
+}
+
 TEST(CanvasPainting, GridLinesAtAutomaticStep) {
     CanvasModel m;
     ShowThousand(m);
@@ -88,6 +154,59 @@ TEST(CanvasPainting, GridLinesAtAutomaticStep) {
     EXPECT_EQ(CanvasRenderer::GridLabel(400, 200), "400");
     EXPECT_EQ(CanvasRenderer::GridLabel(0.5, 0.5), "0.5");
     EXPECT_EQ(CanvasRenderer::GridLabel(1.25, 0.25), "1.25");
+}
+
+// The black pixels of a picture within a box, relative to their own bounding box.
+std::vector<QPoint> InkIn(const QImage& img, const QRect& box, QSize* size) {
+    QRect bounds;
+    for (int y = box.top(); y <= box.bottom(); ++y)
+        for (int x = box.left(); x <= box.right(); ++x)
+            if (IsColor(img, x, y, qRgb(0, 0, 0))) bounds |= QRect(x, y, 1, 1);
+    std::vector<QPoint> ink;
+    for (int y = bounds.top(); y <= bounds.bottom(); ++y)
+        for (int x = bounds.left(); x <= bounds.right(); ++x)
+            if (IsColor(img, x, y, qRgb(0, 0, 0))) ink.push_back(QPoint(x, y) - bounds.topLeft());
+    *size = bounds.size();
+    return ink;
+}
+
+// Whether the ink is somewhere in the picture, black on white all round it.
+bool ShowsInk(const QImage& img, const std::vector<QPoint>& ink, const QSize& size) {
+    for (int y = 1; y + size.height() < img.height(); ++y)
+        for (int x = 1; x + size.width() < img.width(); ++x) {
+            int black = 0;
+            for (int yy = -1; yy <= size.height(); ++yy)
+                for (int xx = -1; xx <= size.width(); ++xx)
+                    if (IsColor(img, x + xx, y + yy, qRgb(0, 0, 0))) ++black;
+            if (black != static_cast<int>(ink.size())) continue;
+            bool all = true;
+            for (const QPoint& p : ink)
+                if (!IsColor(img, x + p.x(), y + p.y(), qRgb(0, 0, 0))) {
+                    all = false;
+                    break;
+                }
+            if (all) return true;
+        }
+    return false;
+}
+
+TEST(CanvasPainting, GridLabelsStayUprightOnATurnedMap) {
+    CanvasModel m;
+    ShowThousand(m);
+    m.ShowGrid = true;
+    // The label of the line at 400 (column 160) as the unturned map draws it.
+    QSize size;
+    const std::vector<QPoint> upright = InkIn(FreshRender(m), QRect(135, 270, 50, 30), &size);
+    ASSERT_GT(upright.size(), 10u);
+    std::vector<QPoint> upsideDown;
+    for (const QPoint& p : upright) upsideDown.push_back(QPoint(size.width() - 1 - p.x(), size.height() - 1 - p.y()));
+    for (double degrees : {30.0, 90.0, 180.0}) {
+        SCOPED_TRACE(degrees);
+        m.SetRotation(degrees);
+        const QImage turned = FreshRender(m);
+        EXPECT_TRUE(ShowsInk(turned, upright, size));
+        if (degrees == 180.0) EXPECT_FALSE(ShowsInk(turned, upsideDown, size));
+    }
 }
 
 TEST(CanvasPainting, TinyGridSpacingIsBounded) {

@@ -5,7 +5,8 @@
 // lines came to be filled by the map's own filler (test_WideLineRaster holds it to the
 // painter's stroker) and when the picture came to be drawn in bands of rows, where the
 // painter clips its one-pixel lines a little differently (test_CanvasBands holds every way
-// of drawing to the same bands).
+// of drawing to the same bands). The turned scene's hash was taken again when the grid's
+// labels came to stay upright on a turned map.
 //
 // A failure here after a deliberate change of what is drawn means the hashes must be taken
 // again; after a speed change it means the change altered the picture.
@@ -78,7 +79,7 @@ INSTANTIATE_TEST_SUITE_P(
     Scenes, CanvasPictureGolden,
     ::testing::Values(GoldenCase{"shapes", false, 0, 1, "c7e73a5cb980630e"},
                       GoldenCase{"shapes_and_texts", true, 0, 1, "ed988c0e855c30d1"},
-                      GoldenCase{"rotated", false, 30, 1, "0f27f278c2cdf331"},
+                      GoldenCase{"rotated", false, 30, 1, "6429d12737e8f337"},
                       GoldenCase{"zoomed_out", false, 0, 12, "451cf2aa8dec65b1"},
                       GoldenCase{"zoomed_in", false, 0, 0.08, "727fb69932889452"}),
     [](const ::testing::TestParamInfo<GoldenCase>& i) { return std::string(i.param.name); });

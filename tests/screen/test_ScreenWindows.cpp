@@ -28,6 +28,14 @@
 #include "support/TestSupport.h"
 #include "tools/TNavset.h"
 #include "tools/TOffsets.h"
+#include "tools/TfRealtime.h"
+#include "tools/TfRunline1.h"
+#include "tools/TfSVP.h"
+#include "tools/TfWaterfal.h"
+
+#include <QElapsedTimer>
+#include <functional>
+#include <string>
 
 namespace {
 
@@ -94,6 +102,132 @@ TEST_F(OnScreen, WindowsComeBackExactlyWhereTheyWereLeftRestartAfterRestart) {
         EXPECT_TRUE(WaitFor([&] { return Frame(Navset).topLeft() == navset.topLeft(); }, 5000))
             << Frame(Navset).x() << "," << Frame(Navset).y();
         Stop();
+    }
+}
+
+// Moves a window's frame to a place (and its client area to a size) as a user's drag does,
+// again while a window manager still busy mapping it drops the move, until it stays there.
+bool LeaveAt(QWidget* w, const QPoint& corner, const QSize& client) {
+    QElapsedTimer lastDrag;
+    int settled = 0;
+    return WaitFor([&] {
+        if (Frame(w).topLeft() == corner && (client.isEmpty() || w->size() == client)) return ++settled >= 20;
+        settled = 0;
+        if (!lastDrag.isValid() || lastDrag.elapsed() > 200) {
+            if (!client.isEmpty()) w->resize(client);
+            MoveFrameTo(w, corner);
+            lastDrag.start();
+        }
+        return false;
+    }, 20000);
+}
+
+// Every window that keeps its place, left somewhere by the user, comes back there exactly:
+// closed and opened again in the run, opened again from its menu while open, and after
+// restarts of the program.
+TEST_F(OnScreen, EveryWindowComesBackWhereItWasLeftAfterClosingAndRestarting) {
+    const struct Row {
+        const char* name;
+        std::function<QWidget*()> window;
+        std::function<void()> open;
+        QPoint corner;
+        QSize client;  // empty: the size stays the window's own
+    } rows[] = {
+        {"Offsets", [] { return static_cast<QWidget*>(Offsets); }, [] { FNav->OffsetsandValues1->trigger(); }, {40, 560}, {}},
+        {"Navset", [] { return static_cast<QWidget*>(Navset); }, [] { FNav->NavigationSettings1->trigger(); }, {900, 80}, {}},
+        {"fRealtime", [] { return static_cast<QWidget*>(fRealtime); }, [] { FNav->mRealtimeWindow1->trigger(); }, {520, 300}, {}},
+        {"fSVP", [] { return static_cast<QWidget*>(fSVP); }, [] { FNav->SoundVelocityProfile1->trigger(); }, {300, 140}, {}},
+        {"fRunline1", [] { return static_cast<QWidget*>(fRunline1); }, [] { FNav->GenerateRunline1->trigger(); }, {620, 520}, {}},
+        // Frameless: it draws its own edges.
+        {"fWaterfal", [] { return static_cast<QWidget*>(fWaterfal); }, [] { fWaterfal->show(); }, {416, 347}, {388, 147}},
+    };
+    Start();
+    std::vector<QRect> left;
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        r.open();
+        QWidget* w = r.window();
+        ASSERT_TRUE(WaitFor([w] { return w->isVisible() && (w->windowFlags().testFlag(Qt::FramelessWindowHint) || Framed(w)); }, 30000));
+        ASSERT_TRUE(LeaveAt(w, r.corner, r.client)) << Describe(Frame(w)).toStdString();
+        left.push_back(Frame(w));
+    }
+    // Chosen again from its menu while open, a window is raised where it is.
+    for (size_t i = 0; i < std::size(rows); ++i) {
+        SCOPED_TRACE(rows[i].name);
+        rows[i].open();
+        QApplication::processEvents();
+        // A window being moved is given its new geometry at once.
+        EXPECT_EQ(Frame(rows[i].window()), left[i]) << Describe(Frame(rows[i].window())).toStdString();
+    }
+    // Closed and opened again in this run.
+    for (size_t i = 0; i < std::size(rows); ++i) {
+        QWidget* w = rows[i].window();
+        w->close();
+        ASSERT_TRUE(WaitFor([w] { return !w->isVisible(); }, 10000));
+    }
+    for (size_t i = 0; i < std::size(rows); ++i) {
+        SCOPED_TRACE(rows[i].name);
+        rows[i].open();
+        QWidget* w = rows[i].window();
+        EXPECT_TRUE(WaitFor([&] { return w->isVisible() && Frame(w) == left[i]; }, 10000))
+            << Describe(Frame(w)).toStdString() << " left at " << Describe(left[i]).toStdString();
+    }
+    // Restarted: the echogram, which has no frame of its own, comes back where it was when
+    // the program was closed, neither lower nor smaller (the framed windows' restarts are
+    // checked by WindowsComeBackExactlyWhereTheyWereLeftRestartAfterRestart).
+    for (int run = 1; run <= 3; ++run) {
+        SCOPED_TRACE(run);
+        Stop();
+        Start();
+        for (size_t i = 0; i < std::size(rows); ++i) {
+            if (std::string(rows[i].name) != "fWaterfal") continue;
+            SCOPED_TRACE(rows[i].name);
+            rows[i].open();
+            QWidget* w = rows[i].window();
+            EXPECT_TRUE(WaitFor([&] { return w->isVisible() && Frame(w) == left[i]; }, 10000))
+                << Describe(Frame(w)).toStdString() << " left at " << Describe(left[i]).toStdString();
+        }
+    }
+}
+
+// Opened for the first time, closed without being moved and opened again, a window is where
+// it first opened: its first place is where it stays.
+TEST_F(OnScreen, AWindowOpenedAgainIsWhereItFirstOpened) {
+    const struct Row {
+        const char* name;
+        std::function<QWidget*()> window;
+        std::function<void()> open;
+    } rows[] = {
+        {"Offsets", [] { return static_cast<QWidget*>(Offsets); }, [] { FNav->OffsetsandValues1->trigger(); }},
+        {"Navset", [] { return static_cast<QWidget*>(Navset); }, [] { FNav->NavigationSettings1->trigger(); }},
+        {"fRealtime", [] { return static_cast<QWidget*>(fRealtime); }, [] { FNav->mRealtimeWindow1->trigger(); }},
+        {"fSVP", [] { return static_cast<QWidget*>(fSVP); }, [] { FNav->SoundVelocityProfile1->trigger(); }},
+        {"fRunline1", [] { return static_cast<QWidget*>(fRunline1); }, [] { FNav->GenerateRunline1->trigger(); }},
+        {"FGPS", [] { return static_cast<QWidget*>(FGPS); }, [] { FNav->Parameters1->trigger(); }},
+        {"frmNTRIPSettings", [] { return static_cast<QWidget*>(frmNTRIPSettings); }, [] { FNav->NorvikNTRIPClient1->trigger(); }},
+    };
+    Start();
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        r.open();
+        QWidget* w = r.window();
+        ASSERT_TRUE(WaitFor([w] { return Framed(w); }, 30000));
+        // Settled where the program put it.
+        QRect first;
+        int same = 0;
+        ASSERT_TRUE(WaitFor([&] {
+            const QRect now = Frame(w);
+            same = now == first ? same + 1 : 0;
+            first = now;
+            return same >= 20;
+        }, 20000));
+        w->close();
+        ASSERT_TRUE(WaitFor([w] { return !w->isVisible(); }, 10000));
+        r.open();
+        ASSERT_TRUE(WaitFor([w] { return Framed(w); }, 30000));
+        EXPECT_TRUE(WaitFor([&] { return Frame(w) == first; }, 10000))
+            << Describe(Frame(w)).toStdString() << " first " << Describe(first).toStdString();
+        w->close();
     }
 }
 

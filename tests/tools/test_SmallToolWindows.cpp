@@ -183,3 +183,29 @@ TEST_F(ToolWindowTest, AboutBoxEndsWithOk) {
 }
 
 }  // namespace
+
+namespace {
+
+// Escape, pressed in the window that has the focus, closes the latency window and the about
+// box as it closes the other tool windows.
+TEST_F(ToolWindowTest, EscapeClosesTheLatencyWindowAndTheAboutBox) {
+    TfLatency latency;
+    TformAbout about;
+    const struct {
+        const char* name;
+        QWidget* window;
+        QWidget* focus;
+    } rows[] = {{"latency", &latency, latency.eLatencyTol}, {"about", &about, about.BitBtn1}};
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.name);
+        r.window->show();
+        r.window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(r.window));
+        r.focus->setFocus();
+        QTest::keyClick(r.focus, Qt::Key_Escape);
+        EXPECT_FALSE(r.window->isVisible());
+    }
+    EXPECT_EQ(about.ModalResult, TformAbout::mrCancel);
+}
+
+}  // namespace
