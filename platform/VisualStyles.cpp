@@ -21,6 +21,9 @@ struct StyleEntry {
 };
 
 // Colours chosen after each style's look: the dark styles get dark faces and light text.
+// The tablet looks make push buttons finger-sized. Only push buttons: a minimum height on
+// every button would also stretch the small arrow steppers and check boxes, which the small
+// fixed-size tool windows cannot hold, so their drop-downs and fields were crushed.
 constexpr StyleEntry kStyles[] = {
     {"Amakrits", "Fusion", 0x2B2B2B, 0x1E1E1E, 0xE0E0E0, 0xC0392B, ""},
     {"Amethyst Kamri", "Fusion", 0xE6E0EC, 0xFFFFFF, 0x202020, 0x8E6BB0, ""},
@@ -49,9 +52,9 @@ constexpr StyleEntry kStyles[] = {
     {"Slate Classico", "Fusion", 0xD9DEE3, 0xF7F9FA, 0x1A1A1A, 0x5A6E82, ""},
     {"Smokey Quartz Kamri", "Fusion", 0xE3DEDA, 0xFFFFFF, 0x1A1A1A, 0x8A7262, ""},
     {"Tablet Dark", "Fusion", 0x2D2D30, 0x1E1E1E, 0xF1F1F1, 0x007ACC,
-     "QAbstractButton { min-height: 28px; }"},
+     "QPushButton { min-height: 28px; }"},
     {"Tablet Light", "Fusion", 0xF5F5F5, 0xFFFFFF, 0x000000, 0x007ACC,
-     "QAbstractButton { min-height: 28px; }"},
+     "QPushButton { min-height: 28px; }"},
     {"Turquoise Gray", "Fusion", 0x3C4245, 0x2F3437, 0xE8EEEF, 0x1ABC9C, ""},
     {"Windows10", "Fusion", 0xF0F0F0, 0xFFFFFF, 0x000000, 0x0078D7, ""},
     {"Windows10 Blue", "Fusion", 0xDCE9F7, 0xFFFFFF, 0x000000, 0x0063B1, ""},

@@ -109,7 +109,9 @@ TfSVPGraph::TfSVPGraph(QWidget* parent) : nvs::FormBase<QDialog>(parent, Qt::Win
 
     Panel1 = new QWidget(this);
     Panel1->setObjectName(QStringLiteral("Panel1"));
-    Panel1->setFixedHeight(50);
+    // 50 px high as designed, taller when a look makes its buttons taller.
+    Panel1->setMinimumHeight(50);
+    Panel1->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     auto* bottom = new QHBoxLayout(Panel1);
     Label1 = new QLabel(QStringLiteral("Drag points to edit SV, or draw lasso to select spikes"), Panel1);
     Label1->setObjectName(QStringLiteral("Label1"));

@@ -3,6 +3,8 @@
 // minimum size hint), and the window is wide enough for its title.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <QAbstractButton>
 #include <QAbstractSpinBox>
 #include <QApplication>
@@ -15,12 +17,16 @@
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMenu>
+#include <QStyle>
+#include <QStyleOptionSpinBox>
+#include <QToolButton>
 
 #include "app/WindowTable.h"
 #include "foundation/SettingsFile.h"
 #include "foundation/SharedGlobals.h"
 #include "foundation/Startup.h"
 #include "platform/MessageSink.h"
+#include "platform/VisualStyles.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -54,6 +60,53 @@ QStringList Squeezed(QWidget* window) {
                        .arg(w->height())
                        .arg(need.width())
                        .arg(need.height());
+        }
+    }
+    return out;
+}
+
+// Controls a user could not read or press, by name: a drop-down lower than a line of its
+// text or too narrow for its current entry, a spin box whose field is lower than its text or
+// whose arrows have shrunk away, an arrow button too small to hit or cut off by its holder.
+QStringList Unusable(QWidget* window) {
+    QStringList out;
+    auto describe = [](const QWidget* w) {
+        return QStringLiteral("%1 (%2) %3x%4")
+            .arg(w->objectName(), QString::fromLatin1(w->metaObject()->className()))
+            .arg(w->width())
+            .arg(w->height());
+    };
+    for (QWidget* w : window->findChildren<QWidget*>()) {
+        if (!w->isVisibleTo(window)) continue;
+        const int line = w->fontMetrics().height();
+        if (auto* combo = qobject_cast<QComboBox*>(w)) {
+            if (combo->height() < line + 4) out << describe(w) + " too low";
+            QStyleOptionComboBox opt;
+            opt.initFrom(combo);
+            opt.editable = combo->isEditable();
+            const QRect field = combo->style()->subControlRect(QStyle::CC_ComboBox, &opt,
+                                                               QStyle::SC_ComboBoxEditField, combo);
+            const int textWidth = combo->fontMetrics().horizontalAdvance(combo->currentText());
+            if (field.width() < textWidth) out << describe(w) + " too narrow for \"" + combo->currentText() + "\"";
+        } else if (auto* spin = qobject_cast<QAbstractSpinBox*>(w)) {
+            if (spin->height() < line + 4) out << describe(w) + " too low";
+            QStyleOptionSpinBox opt;
+            opt.initFrom(spin);
+            opt.buttonSymbols = spin->buttonSymbols();
+            opt.subControls = QStyle::SC_SpinBoxFrame | QStyle::SC_SpinBoxEditField;
+            if (spin->buttonSymbols() != QAbstractSpinBox::NoButtons)
+                opt.subControls |= QStyle::SC_SpinBoxUp | QStyle::SC_SpinBoxDown;
+            opt.frame = spin->hasFrame();
+            if (spin->buttonSymbols() == QAbstractSpinBox::NoButtons) continue;
+            for (auto sub : {QStyle::SC_SpinBoxUp, QStyle::SC_SpinBoxDown}) {
+                const QRect r = spin->style()->subControlRect(QStyle::CC_SpinBox, &opt, sub, spin);
+                if (r.isEmpty() || r.height() < 8) out << describe(w) + " arrow collapsed";
+            }
+        } else if (auto* arrow = qobject_cast<QToolButton*>(w); arrow && arrow->arrowType() != Qt::NoArrow) {
+            if (arrow->height() < 8 || arrow->width() < 8) out << describe(w) + " arrow too small";
+            const QWidget* holder = arrow->parentWidget();
+            if (holder && !holder->rect().contains(arrow->geometry()))
+                out << describe(w) + " arrow cut off by " + describe(holder);
         }
     }
     return out;
@@ -104,6 +157,37 @@ TEST_F(WindowLayouts, EveryControlOfEveryToolWindowIsReadableAtItsOpeningAndSmal
         ++checked;
     }
     EXPECT_GT(checked, 0);
+    nvs::DestroyWindows(table);
+}
+
+// The touch looks make buttons taller; the small fixed tool windows (Navigation Settings with
+// its colour drop-downs and arrow steppers first) must stay usable in them, as in every look.
+TEST_F(WindowLayouts, EveryControlKeepsAUsableSizeInEveryVisualStyle) {
+    const auto table = nvs::ProgramWindows();
+    ASSERT_EQ(nvs::RunStartup(*qApp, table, nvs::StartupMode::CreateOnly), 0);
+    QStringList looks = nvs::VisualStyleNames();
+    looks << QString::fromLatin1(nvs::kSystemStyleName);
+    QWidgetList windows;
+    for (QWidget* window : QApplication::topLevelWidgets())
+        if (!qobject_cast<QMainWindow*>(window) && !qobject_cast<QMenu*>(window) && !window->objectName().isEmpty() &&
+            window->layout() != nullptr && !qobject_cast<QFileDialog*>(window) && !qobject_cast<QColorDialog*>(window))
+            windows << window;
+    ASSERT_TRUE(std::any_of(windows.begin(), windows.end(),
+                            [](QWidget* w) { return w->objectName() == QLatin1String("Navset"); }));
+    for (const QString& look : looks) {
+        SCOPED_TRACE(look.toStdString());
+        ASSERT_TRUE(nvs::ApplyVisualStyle(look));
+        for (QWidget* window : windows) {
+            SCOPED_TRACE(window->objectName().toStdString());
+            const bool wasVisible = window->isVisible();
+            window->show();
+            QApplication::processEvents();
+            EXPECT_EQ(Unusable(window).join("; ").toStdString(), "") << "as opened";
+            EXPECT_EQ(Squeezed(window).join("; ").toStdString(), "") << "as opened";
+            if (!wasVisible) window->hide();
+        }
+    }
+    nvs::ApplyDefaultLook();
     nvs::DestroyWindows(table);
 }
 
