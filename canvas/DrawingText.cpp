@@ -134,6 +134,11 @@ std::string DecodeFontName(std::string_view w) {
 // The name is one word of its line: blanks, '%' and every control character (NUL included, a
 // raw one would cut the text for readers that stop at it) are written as %XX, which
 // DecodeFontName reads back.
+bool FontNameByteEscaped(char c) {
+    const auto byte = static_cast<unsigned char>(c);
+    return byte < 0x20 || byte == 0x7F || c == ' ' || c == '%';
+}
+
 void AppendFontName(std::string& out, const std::string& name) {
     if (name.empty()) {
         out += '0';
@@ -141,8 +146,8 @@ void AppendFontName(std::string& out, const std::string& name) {
     }
     static constexpr char kHex[] = "0123456789ABCDEF";
     for (const char c : name) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte < 0x20 || byte == 0x7F || c == ' ' || c == '%') {
+        if (FontNameByteEscaped(c)) {
+            const auto byte = static_cast<unsigned char>(c);
             out += '%';
             out += kHex[byte >> 4];
             out += kHex[byte & 0x0F];
@@ -152,7 +157,6 @@ void AppendFontName(std::string& out, const std::string& name) {
     }
 }
 
-// Names and texts run to the end of their line: a line break inside would end them early.
 void AppendLineText(std::string& out, const std::string& text) {
     for (char c : text) out += (c == '\n' || c == '\r') ? ' ' : c;
 }
@@ -193,7 +197,7 @@ std::size_t FontNameLength(const std::string& name) {
     if (name.empty()) return 1;
     std::size_t n = name.size();
     for (char c : name)
-        if (c == '%' || c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f') n += 2;
+        if (FontNameByteEscaped(c)) n += 2;
     return n;
 }
 
@@ -391,153 +395,122 @@ std::string DrawingText::Format(const DrawingDocument& doc, const std::string& c
     return out;
 }
 
-std::size_t DrawingText::RecordLengthBound(const DrawingRecord& r) {
-    std::size_t n = std::strlen(NameOf(r.keyword)) + 1;  // and the line's end
-    auto real = [&](double v) { n += 1 + RealLengthBound(v); };
-    auto integer = [&](long long v) { n += 1 + IntLength(v); };
+namespace {
+
+// Walks a record's fields in the order a drawing file holds them, so that writing a record and
+// counting what it will take can never disagree on a field.
+template <class Sink>
+void EachField(const DrawingRecord& r, Sink& sink) {
     switch (r.keyword) {
         case DrawingKeyword::World:
-            for (int i = 0; i < 4; ++i) real(r.g[i]);
+            for (int i = 0; i < 4; ++i) sink.Real(r.g[i]);
             break;
         case DrawingKeyword::Layer:
-            integer(r.id);
-            n += 1 + r.text.size();
+            sink.Integer(r.id);
+            sink.LineText(r.text);
             break;
         case DrawingKeyword::Line:
         case DrawingKeyword::Ellipse:
         case DrawingKeyword::Circle:
         case DrawingKeyword::Arc: {
-            const int count = r.keyword == DrawingKeyword::Circle ? 3 : r.keyword == DrawingKeyword::Arc ? 6 : 4;
-            for (int i = 0; i < count; ++i) real(r.g[i]);
-            integer(r.id);
-            integer(r.colour);
-            integer(r.width);
+            const int n = r.keyword == DrawingKeyword::Circle ? 3 : r.keyword == DrawingKeyword::Arc ? 6 : 4;
+            for (int i = 0; i < n; ++i) sink.Real(r.g[i]);
+            sink.Integer(r.id);
+            sink.Integer(r.colour);
+            sink.Integer(r.width);
             break;
         }
         case DrawingKeyword::Rectangle:
-            for (int i = 0; i < 4; ++i) real(r.g[i]);
-            integer(r.id);
-            integer(r.colour);
-            integer(r.width);
-            integer(r.brushColour);
-            integer(r.brushStyle);
-            real(r.value);
+            for (int i = 0; i < 4; ++i) sink.Real(r.g[i]);
+            sink.Integer(r.id);
+            sink.Integer(r.colour);
+            sink.Integer(r.width);
+            sink.Integer(r.brushColour);
+            sink.Integer(r.brushStyle);
+            sink.Real(r.value);
             break;
         case DrawingKeyword::Point:
-            real(r.g[0]);
-            real(r.g[1]);
-            integer(r.id);
-            integer(r.colour);
-            integer(r.width);
-            real(r.value);
+            sink.Real(r.g[0]);
+            sink.Real(r.g[1]);
+            sink.Integer(r.id);
+            sink.Integer(r.colour);
+            sink.Integer(r.width);
+            sink.Real(r.value);
             break;
         case DrawingKeyword::Text:
-            real(r.g[0]);
-            real(r.g[1]);
-            integer(r.id);
-            integer(r.styleIndex);
-            integer(r.colour);
-            real(r.fontSize);
-            real(r.angle);
-            n += 4;  // bold and italic
-            n += 1 + FontNameLength(r.fontName);
-            n += 1 + r.text.size();
+            sink.Real(r.g[0]);
+            sink.Real(r.g[1]);
+            sink.Integer(r.id);
+            sink.Integer(r.styleIndex);
+            sink.Integer(r.colour);
+            sink.Real(r.fontSize);
+            sink.Real(r.angle);
+            sink.Integer(r.bold ? 1 : 0);
+            sink.Integer(r.italic ? 1 : 0);
+            sink.FontName(r.fontName);
+            sink.LineText(r.text);
             break;
         case DrawingKeyword::Polyline:
         case DrawingKeyword::Polygon:
         case DrawingKeyword::Spline:
         case DrawingKeyword::Arc3P:
-            integer(r.id);
-            integer(static_cast<long long>(r.vertices.size()));
-            integer(r.colour);
-            integer(r.width);
-            for (const DrawingVertex& v : r.vertices) n += 2 + RealLengthBound(v.x) + RealLengthBound(v.y);
+            sink.Integer(r.id);
+            sink.Integer(static_cast<long long>(r.vertices.size()));
+            sink.Integer(r.colour);
+            sink.Integer(r.width);
+            for (const DrawingVertex& v : r.vertices) sink.Vertex(v);
             break;
     }
-    return n;
+}
+
+struct FieldWriter {
+    std::string& out;
+    void Real(double v) {
+        out += ' ';
+        DrawingText::AppendReal(out, v);
+    }
+    void Integer(long long v) {
+        out += ' ';
+        AppendInt(out, v);
+    }
+    void LineText(const std::string& text) {
+        out += ' ';
+        AppendLineText(out, text);
+    }
+    void FontName(const std::string& name) {
+        out += ' ';
+        AppendFontName(out, name);
+    }
+    void Vertex(const DrawingVertex& v) {
+        out += '\n';
+        DrawingText::AppendReal(out, v.x);
+        out += ' ';
+        DrawingText::AppendReal(out, v.y);
+    }
+};
+
+struct FieldCounter {
+    std::size_t n = 0;
+    void Real(double v) { n += 1 + RealLengthBound(v); }
+    void Integer(long long v) { n += 1 + IntLength(v); }
+    void LineText(const std::string& text) { n += 1 + text.size(); }
+    void FontName(const std::string& name) { n += 1 + FontNameLength(name); }
+    void Vertex(const DrawingVertex& v) { n += 2 + RealLengthBound(v.x) + RealLengthBound(v.y); }
+};
+
+}  // namespace
+
+std::size_t DrawingText::RecordLengthBound(const DrawingRecord& r) {
+    FieldCounter counter;
+    EachField(r, counter);
+    return std::strlen(NameOf(r.keyword)) + counter.n + 1;  // and the line's end
 }
 
 void DrawingText::AppendRecord(std::string& out, const DrawingRecord& r) {
-    {
-        out += NameOf(r.keyword);
-        auto real = [&](double v) {
-            out += ' ';
-            AppendReal(out, v);
-        };
-        auto integer = [&](long long v) {
-            out += ' ';
-            AppendInt(out, v);
-        };
-        switch (r.keyword) {
-            case DrawingKeyword::World:
-                for (int i = 0; i < 4; ++i) real(r.g[i]);
-                break;
-            case DrawingKeyword::Layer:
-                integer(r.id);
-                out += ' ';
-                AppendLineText(out, r.text);
-                break;
-            case DrawingKeyword::Line:
-            case DrawingKeyword::Ellipse:
-            case DrawingKeyword::Circle:
-            case DrawingKeyword::Arc: {
-                const int n = r.keyword == DrawingKeyword::Circle ? 3 : r.keyword == DrawingKeyword::Arc ? 6 : 4;
-                for (int i = 0; i < n; ++i) real(r.g[i]);
-                integer(r.id);
-                integer(r.colour);
-                integer(r.width);
-                break;
-            }
-            case DrawingKeyword::Rectangle:
-                for (int i = 0; i < 4; ++i) real(r.g[i]);
-                integer(r.id);
-                integer(r.colour);
-                integer(r.width);
-                integer(r.brushColour);
-                integer(r.brushStyle);
-                real(r.value);
-                break;
-            case DrawingKeyword::Point:
-                real(r.g[0]);
-                real(r.g[1]);
-                integer(r.id);
-                integer(r.colour);
-                integer(r.width);
-                real(r.value);
-                break;
-            case DrawingKeyword::Text:
-                real(r.g[0]);
-                real(r.g[1]);
-                integer(r.id);
-                integer(r.styleIndex);
-                integer(r.colour);
-                real(r.fontSize);
-                real(r.angle);
-                integer(r.bold ? 1 : 0);
-                integer(r.italic ? 1 : 0);
-                out += ' ';
-                AppendFontName(out, r.fontName);
-                out += ' ';
-                AppendLineText(out, r.text);
-                break;
-            case DrawingKeyword::Polyline:
-            case DrawingKeyword::Polygon:
-            case DrawingKeyword::Spline:
-            case DrawingKeyword::Arc3P:
-                integer(r.id);
-                integer(static_cast<long long>(r.vertices.size()));
-                integer(r.colour);
-                integer(r.width);
-                for (const DrawingVertex& v : r.vertices) {
-                    out += '\n';
-                    AppendReal(out, v.x);
-                    out += ' ';
-                    AppendReal(out, v.y);
-                }
-                break;
-        }
-        out += '\n';
-    }
+    out += NameOf(r.keyword);
+    FieldWriter writer{out};
+    EachField(r, writer);
+    out += '\n';
 }
 
 std::string DrawingText::Timestamp() {

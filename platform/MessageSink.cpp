@@ -51,16 +51,22 @@ bool Record(const QString& text, MessageKind kind, const QString& caption) {
     }
     return false;
 }
-}  // namespace
 
-void MessageSink::Notify(const QString& text, MessageKind kind, const QString& caption) {
-    if (kind == MessageKind::Confirmation) kind = MessageKind::Information;
-    if (Record(text, kind, caption)) return;
+// A notice stays on screen beside the work: it does not block, and it goes when closed.
+QMessageBox* NewNoticeBox(const QString& text, MessageKind kind, const QString& caption) {
     const QString title = caption.isEmpty() ? QStringLiteral("Norvik VS") : caption;
     auto* box = new QMessageBox(IconOf(kind), title, text, QMessageBox::Ok, RaisingWindow());
     box->setObjectName(QStringLiteral("NotifyBox"));
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setWindowModality(Qt::NonModal);
+    return box;
+}
+}  // namespace
+
+void MessageSink::Notify(const QString& text, MessageKind kind, const QString& caption) {
+    if (kind == MessageKind::Confirmation) kind = MessageKind::Information;
+    if (Record(text, kind, caption)) return;
+    QMessageBox* box = NewNoticeBox(text, kind, caption);
     PlaceAbove(*box);
     box->show();
 }
@@ -78,11 +84,7 @@ void MessageSink::NotifyOnce(const QString& key, const QString& text, MessageKin
         return;
     }
     if (Record(text, kind, caption)) return;
-    const QString title = caption.isEmpty() ? QStringLiteral("Norvik VS") : caption;
-    auto* box = new QMessageBox(IconOf(kind), title, text, QMessageBox::Ok, RaisingWindow());
-    box->setObjectName(QStringLiteral("NotifyBox"));
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    box->setWindowModality(Qt::NonModal);
+    QMessageBox* box = NewNoticeBox(text, kind, caption);
     // Closed by the user: the condition may be reported again.
     QObject::connect(box, &QObject::destroyed, [key] {
         // A newer box for the same key keeps the notice open.

@@ -11,6 +11,7 @@
 #include "canvas/CanvasModel.h"
 #include "canvas/CodePage.h"
 #include "canvas/DrawingFile.h"
+#include "canvas/DrawingText.h"
 
 using namespace nvs;
 using namespace nvs::test;
@@ -85,3 +86,46 @@ TEST(DrawingFileText, LimitsAreCountedExactlyWhenTheLinesCouldPassThem) {
 }
 
 }  // namespace
+
+// What a record is counted to take before it is added must cover what saving writes, or the
+// map could take a record that no save holds: a font name with control bytes among them.
+TEST(DrawingFileText, ARecordIsCountedAtLeastAsLongAsItIsWritten) {
+    auto text = [](std::string font, std::string words) {
+        DrawingRecord r;
+        r.keyword = DrawingKeyword::Text;
+        r.g[0] = -512345.25;
+        r.g[1] = 4512345.125;
+        r.fontName = std::move(font);
+        r.text = std::move(words);
+        return r;
+    };
+    DrawingRecord layer;
+    layer.keyword = DrawingKeyword::Layer;
+    layer.id = -7;
+    layer.text = "Soundings 2026\r";
+    DrawingRecord world;
+    world.keyword = DrawingKeyword::World;
+    world.g[0] = -1e15;
+    world.g[3] = 1e-9;
+    DrawingRecord line;
+    line.keyword = DrawingKeyword::Polyline;
+    line.colour = -1;
+    line.vertices = {{668067.54, 4540980.52}, {-0.0000004, 1e12}};
+    const DrawingRecord records[] = {
+        text("Arial", "Mavi"),
+        text(std::string("Ari\0al", 6), "x"),
+        text("\x01\x1f\x7f%", "y"),
+        text("Times New Roman", ""),
+        text("", "only text"),
+        layer,
+        world,
+        line,
+    };
+    for (const DrawingRecord& r : records) {
+        std::string written;
+        DrawingText::AppendRecord(written, r);
+        const std::size_t counted = DrawingText::RecordLengthBound(r);
+        EXPECT_GE(counted, written.size()) << written;
+        EXPECT_LE(counted, written.size() + 4) << written;
+    }
+}
