@@ -137,6 +137,8 @@ void BM_SocketToPortHandOff(benchmark::State& state) {
     client.MountPoint = "MNT";
     client.AutoReconnect = false;
     client.GGAInterval = 0;  // only the report at acceptance
+    // A current fix, so that report goes out: the caster hears no position until there is one.
+    client.SetPosition(41.0, 29.0, 10.0);
     client.SetSerialHandle(std::make_shared<nvs::SharedPort>(slave));
     client.Connect();
     // The worker hands its "connecting" state over first: serve it while waiting.
@@ -147,7 +149,20 @@ void BM_SocketToPortHandOff(benchmark::State& state) {
     ::recv(peer, request, sizeof request, 0);
     std::string accept = "ICY 200 OK\r\n";
     ::send(peer, accept.data(), accept.size(), MSG_NOSIGNAL);
-    while (client.State() != 2 || client.BytesSent() == 0) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    // The report at acceptance shows the worker streaming; a stream that never gets there ends
+    // the benchmark with an error rather than spinning for ever.
+    const auto ready_by = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (client.State() != 2 || client.BytesSent() == 0) {
+        if (std::chrono::steady_clock::now() > ready_by) {
+            state.SkipWithError("the client never reached a streaming state with its position report sent");
+            client.Disconnect();
+            ::close(peer);
+            ::close(listener);
+            ::close(master);
+            return;
+        }
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
 
     std::mt19937 rng(2);
     const std::string block = MakeFrame(1077, 500, rng);
