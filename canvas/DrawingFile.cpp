@@ -22,6 +22,17 @@ namespace nvs {
 
 namespace {
 
+// The record that holds the map's world window, as a save writes it.
+DrawingRecord WorldRecordOf(const CanvasModel& canvas) {
+    DrawingRecord world;
+    world.keyword = DrawingKeyword::World;
+    world.g[0] = canvas.ViewLeft;
+    world.g[1] = canvas.ViewRight;
+    world.g[2] = canvas.ViewBottom;
+    world.g[3] = canvas.ViewTop;
+    return world;
+}
+
 DrawingKeyword PolylineKeyword(const TNPolyline& p) {
     if (p.Closed == 1) return DrawingKeyword::Polygon;
     if (p.ShapeType == ShapeSpline) return DrawingKeyword::Spline;
@@ -220,12 +231,7 @@ public:
     // The world window: the file's last, in place of the map's (counted already with merge).
     void Finish() {
         if (merge_ && !haveWorld_) return;
-        DrawingRecord current;
-        current.keyword = DrawingKeyword::World;
-        current.g[0] = canvas_.ViewLeft;
-        current.g[1] = canvas_.ViewRight;
-        current.g[2] = canvas_.ViewBottom;
-        current.g[3] = canvas_.ViewTop;
+        const DrawingRecord current = WorldRecordOf(canvas_);
         DrawingFile::AddRecordSize(size_, haveWorld_ ? world_ : current);
         if (merge_) size_.textBytes -= static_cast<long long>(DrawingText::RecordLengthBound(current));
     }
@@ -349,13 +355,7 @@ bool ReadAllBytes(const std::string& fileName, std::string& out, std::size_t max
 // Calls sink with the records that open a drawing: the world window, then every layer.
 template <typename Emit>
 void ForEachHeadRecord(const CanvasModel& canvas, Emit&& sink) {
-    DrawingRecord world;
-    world.keyword = DrawingKeyword::World;
-    world.g[0] = canvas.ViewLeft;
-    world.g[1] = canvas.ViewRight;
-    world.g[2] = canvas.ViewBottom;
-    world.g[3] = canvas.ViewTop;
-    sink(world);
+    sink(WorldRecordOf(canvas));
     DrawingRecord r;
     for (const TNLayer& l : canvas.Layers()) {
         r.keyword = DrawingKeyword::Layer;
