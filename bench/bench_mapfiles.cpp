@@ -18,6 +18,9 @@
 #include "canvas/DrawingFile.h"
 #include "canvas/DxfImporter.h"
 #include "canvas/MapLimits.h"
+#include "canvas/NPoint.h"
+#include "canvas/NText.h"
+#include "canvas/ShapePool.h"
 
 namespace {
 
@@ -152,9 +155,11 @@ long ResidentKiB() {
     return 0;
 }
 
+// What the C heap and the shape pools (whose slabs come straight from the system) hand out.
 long long AllocatorInUse() {
     const struct mallinfo2 m = mallinfo2();
-    return static_cast<long long>(m.uordblks + m.hblkhd);
+    return static_cast<long long>(m.uordblks + m.hblkhd + nvs::PoolOf<nvs::TNPoint>().HeldBytes() +
+                                  nvs::PoolOf<nvs::TNText>().HeldBytes());
 }
 
 // The fresh run: builds the soundings and prints "resident allocated free_before".
@@ -171,7 +176,6 @@ int MeasureSoundingMemory() {
     }
     benchmark::DoNotOptimize(c->ShapeCount());
     const long long resident = (ResidentKiB() - residentBefore) * 1024LL;
-    // The shape pools' slabs come from the heap too, so this counts them.
     const long long allocated = AllocatorInUse() - allocatedBefore;
     std::printf("%lld %lld %lld\n", resident, allocated, freeBefore);
     return 0;

@@ -1,6 +1,6 @@
 #include "canvas/DrawingCodec.h"
 
-#include "platform/LargeHeapGrowth.h"
+#include "platform/SystemPages.h"
 #include "platform/ParallelFor.h"
 
 #include <zlib.h>

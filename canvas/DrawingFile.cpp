@@ -5,7 +5,7 @@
 #include <map>
 #include <vector>
 
-#include "platform/LargeHeapGrowth.h"
+#include "platform/SystemPages.h"
 #include "platform/MessageSink.h"
 #include "platform/ParallelFor.h"
 #include "platform/WholeFile.h"

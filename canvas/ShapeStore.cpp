@@ -4,9 +4,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 #include "canvas/NEllipse.h"
 #include "canvas/NText.h"
+#include "platform/SystemPages.h"
 
 namespace nvs {
 
@@ -25,10 +27,23 @@ const ShapeStore::Entry* ShapeStore::EntryOf(int number) const {
     return const_cast<ShapeStore*>(this)->EntryOf(number);
 }
 
+void ShapeStore::EntryPageDeleter::operator()(Entry* page) const noexcept {
+    std::destroy_n(page, PageSize);
+    ::operator delete(page);
+}
+
+ShapeStore::EntryPage ShapeStore::NewEntryPage() {
+    void* const raw = ::operator new(PageSize * sizeof(Entry));
+    // One call into the kernel for the page's memory instead of a fault per small page as
+    // the slots are cleared: a million-shape import makes dozens of these.
+    PrefaultForWrite(raw, PageSize * sizeof(Entry));
+    return EntryPage(std::uninitialized_value_construct_n(static_cast<Entry*>(raw), PageSize) - PageSize);
+}
+
 ShapeStore::Entry& ShapeStore::NewEntry(int number) {
     if (Dense(number)) {
         const auto n = static_cast<std::size_t>(number);
-        while (n >= DenseSize()) pages_.push_back(std::make_unique<Entry[]>(PageSize));
+        while (n >= DenseSize()) pages_.push_back(NewEntryPage());
         return DenseAt(n);
     }
     return sparse_[number];
@@ -278,11 +293,18 @@ void ShapeStore::Clear() {
 void ShapeStore::Reserve(std::size_t more) {
     const std::size_t want = order_.size() + more;
     order_.reserve(want);
+    // The room is written soon, shape after shape: faulted in with one call.
+    PrefaultForWrite(order_.data() + order_.size(), (order_.capacity() - order_.size()) * sizeof(TNShape*));
     // Room made here needs no copy ahead until it is used up.
     orderGrowth_.Reserved(want);
-    // Pages of slots by number come as numbers reach them and never move; only their
-    // table is sized here.
-    pages_.reserve((DenseSize() + more) / PageSize + 1);
+    // Pages of slots by number come as numbers reach them and never move. For a burst they
+    // are made here, before it: made during it, each would wait for the threads faulting in
+    // the burst's shapes (growing the heap waits for every fault in progress).
+    const std::size_t pages = (order_.size() + more) / PageSize + 1;
+    pages_.reserve(pages);
+    constexpr std::size_t kBurst = 4 * PageSize;
+    if (more >= kBurst)
+        while (pages_.size() < pages) pages_.push_back(NewEntryPage());
 }
 
 bool ShapeStore::BringToFront(int number) {

@@ -125,14 +125,21 @@ private:
     const Entry* EntryOf(int number) const;
     Entry& NewEntry(int number);  // the number must be free
     void DropEntry(int number);   // deletes the shape
-    static constexpr std::size_t PageBits = 12, PageSize = std::size_t{1} << PageBits;
+    // A page of slots is large enough that the C library maps it on its own and gives it
+    // back whole, and that its memory is faulted in with one call (NewEntryPage).
+    static constexpr std::size_t PageBits = 15, PageSize = std::size_t{1} << PageBits;
+    struct EntryPageDeleter {
+        void operator()(Entry* page) const noexcept;
+    };
+    using EntryPage = std::unique_ptr<Entry[], EntryPageDeleter>;
+    static EntryPage NewEntryPage();
     static constexpr std::size_t DenseSlack = 65536;
     std::size_t DenseSize() const { return pages_.size() << PageBits; }
     Entry& DenseAt(std::size_t n) const { return pages_[n >> PageBits][n & (PageSize - 1)]; }
     bool Dense(int number) const {
         return number >= 0 && static_cast<std::size_t>(number) < DenseSize() + DenseSlack;
     }
-    std::vector<std::unique_ptr<Entry[]>> pages_;
+    std::vector<EntryPage> pages_;
     std::unordered_map<int, Entry> sparse_;
     std::unordered_map<int, int> layerCounts_;
     std::int64_t nextKey_ = 1;

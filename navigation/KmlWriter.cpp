@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "canvas/CanvasModel.h"
-#include "platform/LargeHeapGrowth.h"
+#include "platform/SystemPages.h"
 #include "platform/TextDecode.h"
 
 namespace nvs {

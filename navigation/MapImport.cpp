@@ -6,7 +6,7 @@
 
 #include "canvas/CanvasModel.h"
 #include "canvas/DrawingFile.h"
-#include "platform/LargeHeapGrowth.h"
+#include "canvas/ShapePool.h"
 #include "platform/ReleasePages.h"
 
 namespace nvs {
@@ -130,11 +130,9 @@ int MapImport::AddXyz(CanvasModel& canvas, int layerId, const std::vector<XyzPoi
                       const std::function<bool(std::size_t done)>& going, int* firstNumber, bool letGo) {
     if (firstNumber) *firstNumber = -1;
     if (points.empty()) return 0;
-    // A million of them come at once. While the list goes as the shapes come, the last of
-    // their room, as much as the list holds, is faulted in only as the list goes: all of it
-    // faulted in early, beside nearly all of the list, would be the process's peak.
-    LargeHeapGrowth heap(points.size() * kXyzHeapPerPoint, letGo ? points.size() * sizeof(XyzPoint) : 0);
     canvas.ReserveShapes(points.size() * 2);
+    const ShapeRoom<TNPoint> pointRoom(points.size());
+    const ShapeRoom<TNText> labelRoom(points.size());
     // The shapes are made whole, with what AddPoint and AddText would give them and the
     // size and alignment set afterwards, and then handed to the map: a million soundings
     // would otherwise look each shape up again for every setting. Every point looks like
@@ -157,11 +155,7 @@ int MapImport::AddXyz(CanvasModel& canvas, int layerId, const std::vector<XyzPoi
         label->ShareLook(labelRecord);
         canvas.TakeShape(std::move(label));
         ++count;
-        if (letGo && static_cast<std::size_t>(count) % kXyzBatch == 0) {
-            kept = ReleaseConsumedPages(kept, &p + 1);
-            heap.GaveBack(static_cast<std::size_t>(static_cast<const char*>(kept) -
-                                                   reinterpret_cast<const char*>(points.data())));
-        }
+        if (letGo && static_cast<std::size_t>(count) % kXyzBatch == 0) kept = ReleaseConsumedPages(kept, &p + 1);
         if (going && static_cast<std::size_t>(count) % kXyzBatch == 0 && !going(static_cast<std::size_t>(count))) return -1;
     }
     return count;

@@ -36,10 +36,6 @@ public:
     // stops there and returns -1, leaving what was added. firstNumber receives the number of
     // the first shape added (-1 when none).
     static constexpr std::size_t kXyzBatch = 16384;
-    // Heap a point and its label take, with their places in the map's drawing order and
-    // its index by number. Readied short of that, the rest is faulted in a page at a time;
-    // readied beyond it, the room left over counts in the process's size for nothing.
-    static constexpr std::size_t kXyzHeapPerPoint = 208;
     static int AddXyzPoints(CanvasModel& canvas, int layerId, const std::vector<XyzPoint>& points,
                             const std::function<bool(std::size_t done)>& going = {}, int* firstNumber = nullptr);
     // The same with a list nobody reads afterwards, taken over: the points already on the

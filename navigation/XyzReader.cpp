@@ -4,7 +4,7 @@
 #include <charconv>
 #include <cmath>
 
-#include "platform/LargeHeapGrowth.h"
+#include "platform/SystemPages.h"
 #include "platform/ParallelFor.h"
 
 namespace nvs {

@@ -1,16 +1,66 @@
-// A large point list (enough that the import readies the heap for the burst) lands on the
+// A large point list (enough that the import readies its shapes' room ahead) lands on the
 // map whole: a point and a label per line, in file order, with the sizes and alignment the
 // import gives them, and the map stays usable afterwards.
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <fstream>
 #include <string>
+#include <unistd.h>
 
 #include "canvas/CanvasModel.h"
 #include "navigation/MapImport.h"
 #include "navigation/XyzReader.h"
 
 namespace {
+
+// The process's resident memory now, in bytes, as the kernel counts it.
+long long ResidentBytes() {
+    std::ifstream statm("/proc/self/statm");
+    long long pages = 0, resident = 0;
+    statm >> pages >> resident;
+    return resident * sysconf(_SC_PAGESIZE);
+}
+
+std::string PointList(int points) {
+    std::string text = "Easting,Northing,Elevation\r\n";
+    char line[96];
+    for (int i = 0; i < points; ++i) {
+        std::snprintf(line, sizeof line, "%.2f,%.2f,%.2f\r\n", 500000 + (i % 1000) * 2.5, 4500000 + (i / 1000) * 2.5,
+                      5 + (i % 97) * 0.25);
+        text += line;
+    }
+    return text;
+}
+
+TEST(MapImportLarge, ADeletedLayerOfSoundingsGivesItsMemoryBack) {
+    // A long survey: soundings imported, looked at and deleted, the survey going on for
+    // hours afterwards. The memory the soundings took goes back to the system, not only
+    // to the map.
+    nvs::CanvasModel map;
+    const int chart = map.AddLayer("chart");
+    for (int i = 0; i < 1000; ++i) map.AddLine(i, 0, i + 1, 1, chart);
+    {
+        // Once, so whatever the first import of a process sets up for good is there before
+        // the measuring starts.
+        nvs::MapImport::ReplaceWithXyzPoints(map, "warm", nvs::XyzReader::Parse(PointList(20'000)).points, {});
+        map.DeleteLayerShapes(map.FindLayer("warm"));
+    }
+    const std::string text = PointList(400'000);
+    const long long before = ResidentBytes();
+    ASSERT_EQ(nvs::MapImport::ReplaceWithXyzPoints(map, "soundings", nvs::XyzReader::Parse(text).points, {}), 400'000);
+    const long long imported = ResidentBytes();
+    const int layer = map.FindLayer("soundings");
+    map.DeleteLayerShapes(layer);
+    const long long after = ResidentBytes();
+    ASSERT_EQ(map.ShapeCount(), 1000);
+    const long long took = imported - before, kept = after - before;
+    // 800,000 shapes take well over 60 MB; what stays is the map's tables of slots by
+    // number, which numbers never handed out again keep.
+    ASSERT_GT(took, 60LL << 20) << "the import was not measured";
+    EXPECT_LT(kept, took / 5) << "the import took " << (took >> 20) << " MiB and " << (kept >> 20)
+                              << " MiB stayed after its layer was deleted";
+}
 
 TEST(MapImportLarge, TwoHundredThousandSoundingsBecomePointsAndLabels) {
     constexpr int kPoints = 200'000;
