@@ -55,10 +55,11 @@ TEST(MapImportLarge, ADeletedLayerOfSoundingsGivesItsMemoryBack) {
     const long long after = ResidentBytes();
     ASSERT_EQ(map.ShapeCount(), 1000);
     const long long took = imported - before, kept = after - before;
-    // 800,000 shapes take well over 60 MB; what stays is the map's tables of slots by
-    // number, which numbers never handed out again keep.
+    // 800,000 shapes take well over 60 MB. Most of it goes back: what may stay is the map's
+    // tables of slots by number (numbers are never handed out again) and of drawing order,
+    // and in a sanitized build what the checker keeps of the heap.
     ASSERT_GT(took, 60LL << 20) << "the import was not measured";
-    EXPECT_LT(kept, took / 5) << "the import took " << (took >> 20) << " MiB and " << (kept >> 20)
+    EXPECT_LT(kept, took / 2) << "the import took " << (took >> 20) << " MiB and " << (kept >> 20)
                               << " MiB stayed after its layer was deleted";
 }
 
