@@ -12,7 +12,10 @@
 
 #include <QFile>
 
+#include <functional>
 #include <memory>
+#include <system_error>
+#include <thread>
 #include <unordered_map>
 
 #include "canvas/CanvasModel.h"
@@ -301,10 +304,11 @@ private:
 
 // Counts the drawing text in stretches on several threads; a stretch starts at a line that
 // begins a record. Where a record runs past the start of the next stretch (a polyline whose
-// vertex lines look like records), the text is counted again in one piece.
-bool CountDrawing(std::string_view text, const CanvasModel& canvas, OpenCount& count) {
+// vertex lines look like records), the text is counted again in one piece. starts gets where
+// the stretches begin that read on their own as in one pass (only 0 when they do not).
+bool CountDrawing(std::string_view text, const CanvasModel& canvas, OpenCount& count, std::vector<std::size_t>& starts) {
     constexpr std::size_t kStretch = std::size_t(1) << 20;
-    std::vector<std::size_t> starts{0};
+    starts.assign(1, 0);
     for (std::size_t at = kStretch; at < text.size(); at += kStretch) {
         std::size_t p = text.find('\n', std::max(at, starts.back()));
         while (p != std::string_view::npos && p + 1 < text.size() && !(text[p + 1] >= 'A' && text[p + 1] <= 'Z'))
@@ -319,6 +323,7 @@ bool CountDrawing(std::string_view text, const CanvasModel& canvas, OpenCount& c
     bool whole = true;
     for (std::size_t i = 0; i + 1 < starts.size(); ++i) whole = whole && stretches[i].end <= starts[i + 1];
     if (!whole) {
+        starts.assign(1, 0);
         stretches.assign(1, StretchCount());
         CountStretch(text, 0, text.size(), canvas, stretches[0]);
     }
@@ -586,6 +591,97 @@ void ApplyRecord(CanvasModel& canvas, const DrawingRecord& r, ApplyState& state)
     }
 }
 
+// Reads the records of the stretch [begin, end) of the text into out from its front, reusing
+// the records there; returns how many. A record that starts in the stretch is read whole.
+std::size_t ReadStretch(std::string_view text, std::size_t begin, std::size_t end, std::vector<DrawingRecord>& out) {
+    DrawingReader reader(text.substr(begin));
+    std::size_t n = 0;
+    for (;; ++n) {
+        if (n == out.size()) out.emplace_back();
+        if (!reader.Next(out[n]) || begin + reader.RecordStart() >= end) return n;
+    }
+}
+
+// Joins a thread however its scope is left: a std::thread still running when it is
+// destroyed would end the program.
+struct JoinOnExit {
+    std::thread& thread;
+    ~JoinOnExit() {
+        if (thread.joinable()) thread.join();
+    }
+};
+
+// Puts the text's records onto the canvas in file order. A day's drawing is a million records,
+// and reading them takes almost as long as making their shapes: while this thread applies a
+// few stretches, the next few are read on other threads, so only those few stretches' records
+// are held at once. Without stretches (starts only 0) the text is read in one pass.
+void ApplyText(CanvasModel& canvas, std::string_view text, const std::vector<std::size_t>& starts, ApplyState& state) {
+    if (starts.size() < 2) {
+        DrawingReader reader(text);
+        DrawingRecord r;
+        while (reader.Next(r)) ApplyRecord(canvas, r, state);
+        return;
+    }
+    constexpr std::size_t kBatch = 4;
+    struct Batch {
+        std::vector<DrawingRecord> records[kBatch];
+        std::size_t counts[kBatch] = {};
+        char failed[kBatch] = {};
+        std::size_t first = 0, size = 0;
+    };
+    auto read = [&](std::size_t first, Batch& b) {
+        b.first = first;
+        b.size = std::min(kBatch, starts.size() - first);
+        ParallelFor(
+            b.size,
+            [&](std::size_t i) {
+                const std::size_t k = first + i;
+                try {
+                    b.failed[i] = 0;
+                    b.counts[i] = ReadStretch(text, starts[k], k + 1 < starts.size() ? starts[k + 1] : text.size(), b.records[i]);
+                } catch (const std::bad_alloc&) {
+                    b.counts[i] = 0;
+                    b.failed[i] = 1;
+                }
+            },
+            kBatch);
+    };
+    auto check = [](const Batch& b) {
+        for (std::size_t i = 0; i < b.size; ++i)
+            if (b.failed[i]) throw std::bad_alloc();
+    };
+    Batch now, ahead;
+    read(0, now);
+    for (;;) {
+        check(now);
+        const std::size_t next = now.first + now.size;
+        bool readAhead = false;
+        {
+            std::thread reader;
+            JoinOnExit join{reader};
+            if (next < starts.size()) {
+                try {
+                    reader = std::thread([&, next] {
+                        try {
+                            read(next, ahead);
+                        } catch (const std::bad_alloc&) {
+                            ahead.size = 1;
+                            ahead.failed[0] = 1;
+                        }
+                    });
+                } catch (const std::system_error&) {
+                    readAhead = true;  // no thread to spare: read after applying
+                }
+            }
+            for (std::size_t i = 0; i < now.size; ++i)
+                for (std::size_t k = 0; k < now.counts[i]; ++k) ApplyRecord(canvas, now.records[i][k], state);
+        }
+        if (next >= starts.size()) return;
+        if (readAhead) read(next, ahead);
+        std::swap(now, ahead);
+    }
+}
+
 // A shape on a layer id that names nothing lands on "Default", which makes that the current
 // layer; the last layer the file named is the one the user expects.
 void Finish(CanvasModel& canvas, const ApplyState& state) {
@@ -657,7 +753,6 @@ bool DrawingFile::LoadDrawing(CanvasModel& canvas, const std::string& fileName, 
         if (!converted.empty()) raw.reset();
         // A file without one record the reader knows is not a drawing (a binary file, a
         // wrong file picked): it must not wipe the map. Reading cannot fail past this point.
-        DrawingRecord r;
         // What the file would make is counted before anything is made, as saving would count
         // it: a record written back may take more text than it was read from ("1" is written
         // "1.000000"). With merge the map must still fit afterwards, or it could not be saved.
@@ -668,7 +763,8 @@ bool DrawingFile::LoadDrawing(CanvasModel& canvas, const std::string& fileName, 
             size.textBytes = static_cast<long long>(DrawingText::kHeaderLengthBound);
         const long long had = size.shapes;
         OpenCount count(canvas, merge, size);
-        const bool any = CountDrawing(text, canvas, count);
+        std::vector<std::size_t> starts;
+        const bool any = CountDrawing(text, canvas, count, starts);
         if (std::string why = limits.Refusal(size); !why.empty()) {
             Fail(why);
             MessageSink::Show(QStringLiteral("The drawing file %1 was not loaded and the map is unchanged. %2")
@@ -681,8 +777,7 @@ bool DrawingFile::LoadDrawing(CanvasModel& canvas, const std::string& fileName, 
         // The store is sized once instead of regrowing on the way.
         canvas.ReserveShapes(static_cast<std::size_t>(size.shapes - had));
         ApplyState state;
-        DrawingReader reader(text);
-        while (reader.Next(r)) ApplyRecord(canvas, r, state);
+        ApplyText(canvas, text, starts, state);
         Finish(canvas, state);
         return true;
     } catch (const std::bad_alloc&) {
