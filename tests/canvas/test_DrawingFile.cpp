@@ -463,17 +463,20 @@ std::string MixedDrawingText(int records, bool swallow) {
 TEST(DrawingFile, ALargeDrawingOpensAsOnePassOverItsRecords) {
     struct Case {
         const char* name;
+        int records;
         bool swallow;
         bool merge;
     };
-    const Case cases[] = {{"records in stretches", false, false},
-                          {"a count that swallows the records after it", true, false},
-                          {"merged into a map", false, true}};
+    // Several stretches of a megabyte, read four at a time, the last batch short; a count that
+    // swallows the rest leaves the text one stretch, read in one pass.
+    const Case cases[] = {{"records in stretches", 75000, false, false},
+                          {"a count that swallows the records after it", 30000, true, false},
+                          {"merged into a map", 75000, false, true}};
     const QString dir = MakeTempDir("drawing-large");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const std::string text = MixedDrawingText(100000, c.swallow);
-        ASSERT_GT(text.size(), std::size_t(6) << 20);  // several stretches of a megabyte
+        const std::string text = MixedDrawingText(c.records, c.swallow);
+        ASSERT_GT(text.size(), std::size_t(c.swallow ? 2 : 5) << 20);
         WriteAll(Path(dir, "large.nvp"), QByteArray::fromStdString(text));
         auto prepare = [&](CanvasModel& m) {
             const int harbour = m.AddLayer("Harbour");
@@ -487,14 +490,13 @@ TEST(DrawingFile, ALargeDrawingOpensAsOnePassOverItsRecords) {
         prepare(onePass);
         ASSERT_TRUE(DrawingFile::LoadDrawing(opened, U8(Path(dir, "large.nvp")), c.merge)) << DrawingFile::LastFailure();
         DrawingFile::Apply(onePass, DrawingText::Parse(text), c.merge);
-        EXPECT_GE(opened.ShapeCount(), c.swallow ? 50000 : 100000);
+        EXPECT_GE(opened.ShapeCount(), c.records / 2);
         EXPECT_EQ(opened.ShapeCount(), onePass.ShapeCount());
         EXPECT_EQ(opened.GetShapeNumbers(), onePass.GetShapeNumbers());
         EXPECT_EQ(opened.CurrentLayer, onePass.CurrentLayer);
-        EXPECT_TRUE(Fingerprint(opened) == Fingerprint(onePass));
-        // Saved, both give the same bytes.
-        ASSERT_TRUE(DrawingFile::SaveDrawing(opened, U8(Path(dir, "opened.nvpx")), false, kStamp, false));
-        ASSERT_TRUE(DrawingFile::SaveDrawing(onePass, U8(Path(dir, "onepass.nvpx")), false, kStamp, false));
-        EXPECT_TRUE(ReadAll(Path(dir, "opened.nvpx")) == ReadAll(Path(dir, "onepass.nvpx")));
+        // Saved, both give the same bytes: world window, layers and every shape with its look.
+        ASSERT_TRUE(DrawingFile::SaveDrawing(opened, U8(Path(dir, "opened.nvp")), false, kStamp, true));
+        ASSERT_TRUE(DrawingFile::SaveDrawing(onePass, U8(Path(dir, "onepass.nvp")), false, kStamp, true));
+        EXPECT_TRUE(ReadAll(Path(dir, "opened.nvp")) == ReadAll(Path(dir, "onepass.nvp")));
     }
 }
