@@ -12,10 +12,9 @@
 
 #include <QFile>
 
-#include <functional>
+#include <future>
 #include <memory>
 #include <system_error>
-#include <thread>
 #include <unordered_map>
 
 #include "canvas/CanvasModel.h"
@@ -602,19 +601,10 @@ std::size_t ReadStretch(std::string_view text, std::size_t begin, std::size_t en
     }
 }
 
-// Joins a thread however its scope is left: a std::thread still running when it is
-// destroyed would end the program.
-struct JoinOnExit {
-    std::thread& thread;
-    ~JoinOnExit() {
-        if (thread.joinable()) thread.join();
-    }
-};
-
 // Puts the text's records onto the canvas in file order. A day's drawing is a million records,
-// and reading them takes almost as long as making their shapes: while this thread applies a
-// few stretches, the next few are read on other threads, so only those few stretches' records
-// are held at once. Without stretches (starts only 0) the text is read in one pass.
+// and reading them takes almost as long as making their shapes: while this thread applies one
+// stretch, the next few are read on other threads, so only those few stretches' records are
+// held at once. Without stretches (starts only 0) the text is read in one pass.
 void ApplyText(CanvasModel& canvas, std::string_view text, const std::vector<std::size_t>& starts, ApplyState& state) {
     if (starts.size() < 2) {
         DrawingReader reader(text);
@@ -622,63 +612,36 @@ void ApplyText(CanvasModel& canvas, std::string_view text, const std::vector<std
         while (reader.Next(r)) ApplyRecord(canvas, r, state);
         return;
     }
-    constexpr std::size_t kBatch = 4;
-    struct Batch {
-        std::vector<DrawingRecord> records[kBatch];
-        std::size_t counts[kBatch] = {};
-        char failed[kBatch] = {};
-        std::size_t first = 0, size = 0;
+    // Enough stretches ahead that a reader held up on a busy machine does not hold up the
+    // map, few enough that their records stay small beside the shapes they make.
+    constexpr std::size_t kAhead = 8;
+    struct Stretch {
+        std::vector<DrawingRecord> records;
+        std::size_t count = 0;
     };
-    auto read = [&](std::size_t first, Batch& b) {
-        b.first = first;
-        b.size = std::min(kBatch, starts.size() - first);
-        ParallelFor(
-            b.size,
-            [&](std::size_t i) {
-                const std::size_t k = first + i;
-                try {
-                    b.failed[i] = 0;
-                    b.counts[i] = ReadStretch(text, starts[k], k + 1 < starts.size() ? starts[k + 1] : text.size(), b.records[i]);
-                } catch (const std::bad_alloc&) {
-                    b.counts[i] = 0;
-                    b.failed[i] = 1;
-                }
-            },
-            kBatch);
+    auto read = [text, &starts](std::size_t k) {
+        Stretch s;
+        s.count = ReadStretch(text, starts[k], k + 1 < starts.size() ? starts[k + 1] : text.size(), s.records);
+        return s;
     };
-    auto check = [](const Batch& b) {
-        for (std::size_t i = 0; i < b.size; ++i)
-            if (b.failed[i]) throw std::bad_alloc();
-    };
-    Batch now, ahead;
-    read(0, now);
-    for (;;) {
-        check(now);
-        const std::size_t next = now.first + now.size;
-        bool readAhead = false;
-        {
-            std::thread reader;
-            JoinOnExit join{reader};
-            if (next < starts.size()) {
-                try {
-                    reader = std::thread([&, next] {
-                        try {
-                            read(next, ahead);
-                        } catch (const std::bad_alloc&) {
-                            ahead.size = 1;
-                            ahead.failed[0] = 1;
-                        }
-                    });
-                } catch (const std::system_error&) {
-                    readAhead = true;  // no thread to spare: read after applying
-                }
-            }
-            for (std::size_t i = 0; i < now.size; ++i)
-                for (std::size_t k = 0; k < now.counts[i]; ++k) ApplyRecord(canvas, now.records[i][k], state);
+    // A future of std::async waits for its reader when it is destroyed, so an exception here
+    // leaves no reader running on the text.
+    std::deque<std::future<Stretch>> reading;
+    std::size_t next = 0;
+    auto readNext = [&] {
+        try {
+            reading.push_back(std::async(std::launch::async, read, next));
+        } catch (const std::system_error&) {
+            reading.push_back(std::async(std::launch::deferred, read, next));  // no thread to spare
         }
-        if (next >= starts.size()) return;
-        if (readAhead) read(next, ahead);
-        std::swap(now, ahead);
+        ++next;
+    };
+    while (next < starts.size() && reading.size() < kAhead) readNext();
+    while (!reading.empty()) {
+        const Stretch s = reading.front().get();
+        reading.pop_front();
+        if (next < starts.size()) readNext();
+        for (std::size_t k = 0; k < s.count; ++k) ApplyRecord(canvas, s.records[k], state);
     }
 }
 
