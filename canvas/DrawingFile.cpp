@@ -590,15 +590,13 @@ void ApplyRecord(CanvasModel& canvas, const DrawingRecord& r, ApplyState& state)
     }
 }
 
-// Reads the records of the stretch [begin, end) of the text into out from its front, reusing
-// the records there; returns how many. A record that starts in the stretch is read whole.
-std::size_t ReadStretch(std::string_view text, std::size_t begin, std::size_t end, std::vector<DrawingRecord>& out) {
+// The records that start in the stretch [begin, end) of the text, each read whole.
+std::vector<DrawingRecord> ReadStretch(std::string_view text, std::size_t begin, std::size_t end) {
     DrawingReader reader(text.substr(begin));
-    std::size_t n = 0;
-    for (;; ++n) {
-        if (n == out.size()) out.emplace_back();
-        if (!reader.Next(out[n]) || begin + reader.RecordStart() >= end) return n;
-    }
+    std::vector<DrawingRecord> records(1);
+    while (reader.Next(records.back()) && begin + reader.RecordStart() < end) records.emplace_back();
+    records.pop_back();  // none, or the first record past the stretch
+    return records;
 }
 
 // Puts the text's records onto the canvas in file order. A day's drawing is a million records,
@@ -615,18 +613,12 @@ void ApplyText(CanvasModel& canvas, std::string_view text, const std::vector<std
     // Enough stretches ahead that a reader held up on a busy machine does not hold up the
     // map, few enough that their records stay small beside the shapes they make.
     constexpr std::size_t kAhead = 8;
-    struct Stretch {
-        std::vector<DrawingRecord> records;
-        std::size_t count = 0;
-    };
     auto read = [text, &starts](std::size_t k) {
-        Stretch s;
-        s.count = ReadStretch(text, starts[k], k + 1 < starts.size() ? starts[k + 1] : text.size(), s.records);
-        return s;
+        return ReadStretch(text, starts[k], k + 1 < starts.size() ? starts[k + 1] : text.size());
     };
     // A future of std::async waits for its reader when it is destroyed, so an exception here
     // leaves no reader running on the text.
-    std::deque<std::future<Stretch>> reading;
+    std::deque<std::future<std::vector<DrawingRecord>>> reading;
     std::size_t next = 0;
     auto readNext = [&] {
         try {
@@ -638,10 +630,10 @@ void ApplyText(CanvasModel& canvas, std::string_view text, const std::vector<std
     };
     while (next < starts.size() && reading.size() < kAhead) readNext();
     while (!reading.empty()) {
-        const Stretch s = reading.front().get();
+        const std::vector<DrawingRecord> records = reading.front().get();
         reading.pop_front();
         if (next < starts.size()) readNext();
-        for (std::size_t k = 0; k < s.count; ++k) ApplyRecord(canvas, s.records[k], state);
+        for (const DrawingRecord& r : records) ApplyRecord(canvas, r, state);
     }
 }
 
