@@ -12,7 +12,9 @@
 
 #include <QFile>
 
+#include <future>
 #include <memory>
+#include <system_error>
 #include <unordered_map>
 
 #include "canvas/CanvasModel.h"
@@ -301,10 +303,11 @@ private:
 
 // Counts the drawing text in stretches on several threads; a stretch starts at a line that
 // begins a record. Where a record runs past the start of the next stretch (a polyline whose
-// vertex lines look like records), the text is counted again in one piece.
-bool CountDrawing(std::string_view text, const CanvasModel& canvas, OpenCount& count) {
+// vertex lines look like records), the text is counted again in one piece. starts gets where
+// the stretches begin that read on their own as in one pass (only 0 when they do not).
+bool CountDrawing(std::string_view text, const CanvasModel& canvas, OpenCount& count, std::vector<std::size_t>& starts) {
     constexpr std::size_t kStretch = std::size_t(1) << 20;
-    std::vector<std::size_t> starts{0};
+    starts.assign(1, 0);
     for (std::size_t at = kStretch; at < text.size(); at += kStretch) {
         std::size_t p = text.find('\n', std::max(at, starts.back()));
         while (p != std::string_view::npos && p + 1 < text.size() && !(text[p + 1] >= 'A' && text[p + 1] <= 'Z'))
@@ -319,6 +322,7 @@ bool CountDrawing(std::string_view text, const CanvasModel& canvas, OpenCount& c
     bool whole = true;
     for (std::size_t i = 0; i + 1 < starts.size(); ++i) whole = whole && stretches[i].end <= starts[i + 1];
     if (!whole) {
+        starts.assign(1, 0);
         stretches.assign(1, StretchCount());
         CountStretch(text, 0, text.size(), canvas, stretches[0]);
     }
@@ -586,6 +590,53 @@ void ApplyRecord(CanvasModel& canvas, const DrawingRecord& r, ApplyState& state)
     }
 }
 
+// The records that start in the stretch [begin, end) of the text, each read whole.
+std::vector<DrawingRecord> ReadStretch(std::string_view text, std::size_t begin, std::size_t end) {
+    DrawingReader reader(text.substr(begin));
+    std::vector<DrawingRecord> records(1);
+    while (reader.Next(records.back()) && begin + reader.RecordStart() < end) records.emplace_back();
+    records.pop_back();  // none, or the first record past the stretch
+    return records;
+}
+
+// Puts the text's records onto the canvas in file order. A day's drawing is a million records,
+// and reading them takes almost as long as making their shapes: while this thread applies one
+// stretch, the next few are read on other threads, so only those few stretches' records are
+// held at once. Without stretches (starts only 0) the text is read in one pass.
+void ApplyText(CanvasModel& canvas, std::string_view text, const std::vector<std::size_t>& starts, ApplyState& state) {
+    if (starts.size() < 2) {
+        DrawingReader reader(text);
+        DrawingRecord r;
+        while (reader.Next(r)) ApplyRecord(canvas, r, state);
+        return;
+    }
+    // Enough stretches ahead that a reader held up on a busy machine does not hold up the
+    // map, few enough that their records stay small beside the shapes they make.
+    constexpr std::size_t kAhead = 8;
+    auto read = [text, &starts](std::size_t k) {
+        return ReadStretch(text, starts[k], k + 1 < starts.size() ? starts[k + 1] : text.size());
+    };
+    // A future of std::async waits for its reader when it is destroyed, so an exception here
+    // leaves no reader running on the text.
+    std::deque<std::future<std::vector<DrawingRecord>>> reading;
+    std::size_t next = 0;
+    auto readNext = [&] {
+        try {
+            reading.push_back(std::async(std::launch::async, read, next));
+        } catch (const std::system_error&) {
+            reading.push_back(std::async(std::launch::deferred, read, next));  // no thread to spare
+        }
+        ++next;
+    };
+    while (next < starts.size() && reading.size() < kAhead) readNext();
+    while (!reading.empty()) {
+        const std::vector<DrawingRecord> records = reading.front().get();
+        reading.pop_front();
+        if (next < starts.size()) readNext();
+        for (const DrawingRecord& r : records) ApplyRecord(canvas, r, state);
+    }
+}
+
 // A shape on a layer id that names nothing lands on "Default", which makes that the current
 // layer; the last layer the file named is the one the user expects.
 void Finish(CanvasModel& canvas, const ApplyState& state) {
@@ -657,7 +708,6 @@ bool DrawingFile::LoadDrawing(CanvasModel& canvas, const std::string& fileName, 
         if (!converted.empty()) raw.reset();
         // A file without one record the reader knows is not a drawing (a binary file, a
         // wrong file picked): it must not wipe the map. Reading cannot fail past this point.
-        DrawingRecord r;
         // What the file would make is counted before anything is made, as saving would count
         // it: a record written back may take more text than it was read from ("1" is written
         // "1.000000"). With merge the map must still fit afterwards, or it could not be saved.
@@ -668,7 +718,8 @@ bool DrawingFile::LoadDrawing(CanvasModel& canvas, const std::string& fileName, 
             size.textBytes = static_cast<long long>(DrawingText::kHeaderLengthBound);
         const long long had = size.shapes;
         OpenCount count(canvas, merge, size);
-        const bool any = CountDrawing(text, canvas, count);
+        std::vector<std::size_t> starts;
+        const bool any = CountDrawing(text, canvas, count, starts);
         if (std::string why = limits.Refusal(size); !why.empty()) {
             Fail(why);
             MessageSink::Show(QStringLiteral("The drawing file %1 was not loaded and the map is unchanged. %2")
@@ -681,8 +732,7 @@ bool DrawingFile::LoadDrawing(CanvasModel& canvas, const std::string& fileName, 
         // The store is sized once instead of regrowing on the way.
         canvas.ReserveShapes(static_cast<std::size_t>(size.shapes - had));
         ApplyState state;
-        DrawingReader reader(text);
-        while (reader.Next(r)) ApplyRecord(canvas, r, state);
+        ApplyText(canvas, text, starts, state);
         Finish(canvas, state);
         return true;
     } catch (const std::bad_alloc&) {

@@ -8,6 +8,7 @@
 #include <QFile>
 
 #include <fstream>
+#include <random>
 
 #include "MapFileTestHelpers.h"
 #include "canvas/CanvasModel.h"
@@ -396,3 +397,106 @@ TEST(DrawingFile, FontNameControlCharactersAreWrittenEscaped) {
 }
 
 }  // namespace
+
+namespace {
+
+// Several megabytes of drawing text as files in the field hold it: every kind of record,
+// layers named part way through (a name twice, ids reused), shapes on layers named later or
+// nowhere, world windows, comments, lines the reader skips and records missing fields.
+std::string MixedDrawingText(int records, bool swallow) {
+    std::mt19937 rng(20260314);
+    auto pick = [&](std::uint32_t n) { return static_cast<int>(rng() % n); };
+    auto coordinate = [&] { return 500000.0 + pick(5000000) / 1000.0; };
+    static const int kLayerIds[] = {0, 1, 2, 3, 7, 99};
+    static const char* kLayerNames[] = {"Runlines", "Soundings", "Kıyı", "Runlines", "Default"};
+    std::string text;
+    DrawingText::AppendHeader(text, kStamp);
+    text += "LAYER 1 Soundings\nLAYER 2 Chart\n";
+    DrawingRecord r;
+    for (int i = 0; i < records; ++i) {
+        if (i % 7919 == 0) {
+            text += "LAYER " + std::to_string(kLayerIds[pick(6)]) + " " + kLayerNames[pick(5)] + "\n";
+            text += "WORLD " + std::to_string(i) + " 10 -5 " + std::to_string(2 * i) + "\n";
+            text += "# stretch " + std::to_string(i) + "\n\nFOO 1 2 3\nLINE 1 2 7\nPOINT 5\n";
+        }
+        if (swallow && i == records / 2) text += "POLYLINE 1 100000000 0 1\n";  // the rest are its lines
+        r = DrawingRecord();
+        r.id = kLayerIds[pick(6)];
+        r.colour = pick(3) == 0 ? 0 : static_cast<std::int32_t>(rng() & 0xFFFFFF) | 1;
+        r.width = 1 + pick(4);
+        for (double& g : r.g) g = coordinate();
+        switch (pick(10)) {
+            case 0: r.keyword = DrawingKeyword::Rectangle; r.brushColour = pick(1 << 24); r.brushStyle = pick(2); r.value = pick(1000) / 8.0; break;
+            case 1: r.keyword = DrawingKeyword::Ellipse; break;
+            case 2: r.keyword = DrawingKeyword::Circle; r.g[2] = pick(100) / 4.0; break;
+            case 3: r.keyword = DrawingKeyword::Arc; break;
+            case 4: r.keyword = DrawingKeyword::Point; r.value = pick(4000) / 100.0; break;
+            case 5:
+                r.keyword = DrawingKeyword::Text;
+                r.styleIndex = pick(3) == 0 ? 7 : 0;  // 7 names no style
+                r.fontSize = 6 + pick(10);
+                r.angle = pick(360);
+                r.bold = pick(2) == 1;
+                r.italic = pick(2) == 1;
+                if (pick(2) == 0) r.fontName = "Courier New";
+                r.text = std::to_string(pick(4000) / 100.0) + " m";
+                break;
+            case 6: {
+                static const DrawingKeyword kinds[] = {DrawingKeyword::Polyline, DrawingKeyword::Polygon,
+                                                       DrawingKeyword::Spline, DrawingKeyword::Arc3P};
+                r.keyword = kinds[pick(4)];
+                for (int k = 2 + pick(30); k > 0; --k) r.vertices.push_back({coordinate(), coordinate()});
+                break;
+            }
+            default: r.keyword = DrawingKeyword::Line; break;
+        }
+        DrawingText::AppendRecord(text, r);
+    }
+    return text;
+}
+
+}  // namespace
+
+// A day's drawing is read in stretches, the next ones on other threads while the map takes
+// the records before them: what opens is what one pass over the same records makes, also
+// where a polyline's count swallows the records after it, and when merged into a map.
+TEST(DrawingFile, ALargeDrawingOpensAsOnePassOverItsRecords) {
+    struct Case {
+        const char* name;
+        int records;
+        bool swallow;
+        bool merge;
+    };
+    // Several stretches of a megabyte, read four at a time, the last batch short; a count that
+    // swallows the rest leaves the text one stretch, read in one pass.
+    const Case cases[] = {{"records in stretches", 75000, false, false},
+                          {"a count that swallows the records after it", 30000, true, false},
+                          {"merged into a map", 75000, false, true}};
+    const QString dir = MakeTempDir("drawing-large");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string text = MixedDrawingText(c.records, c.swallow);
+        ASSERT_GT(text.size(), std::size_t(c.swallow ? 2 : 5) << 20);
+        WriteAll(Path(dir, "large.nvp"), QByteArray::fromStdString(text));
+        auto prepare = [&](CanvasModel& m) {
+            const int harbour = m.AddLayer("Harbour");
+            m.AddLayer("Soundings");
+            m.SetLayerColor(harbour, 0x00FF00);
+            m.AddLine(1, 2, 3, 4, harbour);
+            m.AddTextStyle("Liberation Mono,9");
+        };
+        CanvasModel opened, onePass;
+        prepare(opened);
+        prepare(onePass);
+        ASSERT_TRUE(DrawingFile::LoadDrawing(opened, U8(Path(dir, "large.nvp")), c.merge)) << DrawingFile::LastFailure();
+        DrawingFile::Apply(onePass, DrawingText::Parse(text), c.merge);
+        EXPECT_GE(opened.ShapeCount(), c.records / 2);
+        EXPECT_EQ(opened.ShapeCount(), onePass.ShapeCount());
+        EXPECT_EQ(opened.GetShapeNumbers(), onePass.GetShapeNumbers());
+        EXPECT_EQ(opened.CurrentLayer, onePass.CurrentLayer);
+        // Saved, both give the same bytes: world window, layers and every shape with its look.
+        ASSERT_TRUE(DrawingFile::SaveDrawing(opened, U8(Path(dir, "opened.nvp")), false, kStamp, true));
+        ASSERT_TRUE(DrawingFile::SaveDrawing(onePass, U8(Path(dir, "onepass.nvp")), false, kStamp, true));
+        EXPECT_TRUE(ReadAll(Path(dir, "opened.nvp")) == ReadAll(Path(dir, "onepass.nvp")));
+    }
+}
