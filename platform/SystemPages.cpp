@@ -5,7 +5,8 @@
 
 #include <cstdint>
 
-#if defined(__linux__) && !defined(MADV_POPULATE_WRITE)
+// Linux 5.14 on; older headers lack the name.
+#ifndef MADV_POPULATE_WRITE
 #define MADV_POPULATE_WRITE 23
 #endif
 
@@ -19,24 +20,10 @@ constexpr std::size_t kWorthHugePages = std::size_t{64} << 20;
 
 std::uintptr_t PageSize() { return static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE)); }
 
-void AdviseHuge(void* from, std::size_t bytes) {
-#if defined(__linux__)
-    madvise(from, bytes, MADV_HUGEPAGE);
-#else
-    (void)from;
-    (void)bytes;
-#endif
-}
+void AdviseHuge(void* from, std::size_t bytes) { madvise(from, bytes, MADV_HUGEPAGE); }
 
-void FaultIn(void* from, std::size_t bytes) {
-#if defined(__linux__)
-    // A kernel without it (EINVAL) faults page by page as the memory is touched.
-    madvise(from, bytes, MADV_POPULATE_WRITE);
-#else
-    (void)from;
-    (void)bytes;
-#endif
-}
+// A kernel without it (EINVAL) faults page by page as the memory is touched.
+void FaultIn(void* from, std::size_t bytes) { madvise(from, bytes, MADV_POPULATE_WRITE); }
 
 }  // namespace
 

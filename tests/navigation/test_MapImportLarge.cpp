@@ -65,13 +65,8 @@ TEST(MapImportLarge, ADeletedLayerOfSoundingsGivesItsMemoryBack) {
 
 TEST(MapImportLarge, TwoHundredThousandSoundingsBecomePointsAndLabels) {
     constexpr int kPoints = 200'000;
-    std::string text = "Easting,Northing,Elevation\r\n";
+    const std::string text = PointList(kPoints);
     char line[96];
-    for (int i = 0; i < kPoints; ++i) {
-        std::snprintf(line, sizeof line, "%.2f,%.2f,%.2f\r\n", 500000 + (i % 1000) * 2.5, 4500000 + (i / 1000) * 2.5,
-                      5 + (i % 97) * 0.25);
-        text += line;
-    }
     for (int round = 0; round < 2; ++round) {
         nvs::CanvasModel map;
         const nvs::XyzResult read = nvs::XyzReader::Parse(text);
