@@ -23,8 +23,8 @@ void PreferHugePages(void* data, std::size_t bytes);
 // with one call into the kernel instead of one page fault per 4 KB page, and asks for huge
 // pages over the whole 2 MB pages inside it. The contents do not change (the pages that the
 // buffer shares with its neighbours are faulted in too, and are left as they are), so it is
-// safe while other threads use those neighbours. Does nothing for small buffers, off Linux,
-// or when the kernel cannot do it.
+// safe while other threads use those neighbours. Does nothing for small buffers, or when
+// the kernel cannot do it.
 void PrefaultForWrite(void* data, std::size_t bytes);
 
 }  // namespace nvs
