@@ -46,16 +46,25 @@ QMargins KnownFrameMargins(QWidget* form) {
 }
 
 // The best guess of the margins of a window not framed yet: those of another window of the
-// program framed now (one window manager frames them alike). None while no window is on
+// program framed now (one window manager frames them alike), of the same kind where there is
+// one. None while no window is on
 // screen framed, as at start-up: a guess kept from windows gone since could be another
 // window manager's or theme's.
+// A window of a fixed size gets a thinner frame (no edge to size it by) than one the user
+// can size: one of the same kind is the better guess.
+bool FixedSize(const QWidget* w) { return w->minimumSize() == w->maximumSize(); }
+
 QMargins GuessedFrameMargins(const QWidget* form) {
+    QMargins other;
     for (QWidget* w : QApplication::topLevelWidgets()) {
         if (w == form || !w->isVisible() || Frameless(w)) continue;
-        const QVariant m = w->property(kLastMargins);
-        if (m.isValid() && !m.value<QMargins>().isNull()) return m.value<QMargins>();
+        const QVariant v = w->property(kLastMargins);
+        const QMargins m = v.isValid() ? v.value<QMargins>() : QMargins();
+        if (m.isNull()) continue;
+        if (FixedSize(w) == FixedSize(form)) return m;
+        if (other.isNull()) other = m;
     }
-    return QMargins();
+    return other;
 }
 
 // Only a window in its normal state (not minimised, maximised or full screen) has a frame
@@ -79,6 +88,8 @@ void PlaceFrame(QWidget* form, const QRect& frame, const QMargins& m, bool withS
 using FrameFor = std::function<QRect(const QMargins&)>;
 
 constexpr char kPlacing[] = "nvsPlacing";
+// Set while a window's frame was last worked out from areas not settled yet.
+constexpr char kProvisional[] = "nvsProvisional";
 
 // Once the window manager has framed the window, gives it its frame rectangle exactly:
 // before that the frame's size is unknown, so neither the client size nor a placement that
@@ -168,10 +179,17 @@ private:
         if (m.isNull()) return;
         // Framed: the window system knows the margins and shows the window.
         if (window_.isNull() || window_->isExposed()) framed_ = true;
+        // Seen where it is being put: it is there (a move from now on is the user's).
+        if (framed_ && placed_ && m == used_ && !target_.isNull() && FrameOf(form_, m).topLeft() == target_.topLeft())
+            form_->setProperty(kPlacing, QVariant());
         if (placed_ && m == used_) return;
-        placed_ = true;
+        form_->setProperty(kProvisional, QVariant());
+        const QRect target = frame_(m);
+        // Worked out from areas still on their way: worked out again at the next look.
+        placed_ = !form_->property(kProvisional).toBool();
+        if (target == target_ && m == used_) return;
         used_ = m;
-        target_ = frame_(m);
+        target_ = target;
         form_->setProperty(kPlacing, target_);
         PlaceFrame(form_, target_, m, withSize_);
     }
@@ -225,7 +243,7 @@ QScreen* ScreenHoldingMost(const QRect& r) {
 constexpr char kFirstPlacement[] = "nvsFirstPlacement";
 constexpr char kPlacedInRun[] = "nvsPlacedInRun";
 constexpr char kFirstFrame[] = "nvsFirstFrame";
-constexpr char kFirstTitles[] = "nvsFirstTitles";
+constexpr char kFirstOthers[] = "nvsFirstOthers";
 // The height of a title bar, generously: what is left in sight of a window under another.
 constexpr int kTitleBar = 30;
 constexpr char kCascadeSlot[] = "nvsCascadeSlot";
@@ -235,6 +253,11 @@ constexpr char kLeftStored[] = "nvsLeftStored";
 std::function<std::vector<QRect>()>& KeepClearAreas() {
     static std::function<std::vector<QRect>()> areas;
     return areas;
+}
+
+std::function<bool()>& KeepClearSettled() {
+    static std::function<bool()> settled;
+    return settled;
 }
 
 std::vector<QRect> KeepClear() { return KeepClearAreas() ? KeepClearAreas()() : std::vector<QRect>{}; }
@@ -298,24 +321,34 @@ QRect FirstFrame(QWidget* form, const QSize& frameSize) {
     }
     if (how == static_cast<int>(FirstPlacement::Corner)) return FitOnScreen(QRect(available.topLeft(), frameSize), available);
     // Clear of the main window's controls and of the title bars of the windows on screen at
-    // their first places, taken once: placed again (its margins known) it keeps to the same.
+    // their first places when it first came, taken once: placed again (its margins known) it
+    // keeps clear of the same.
     static std::vector<QPointer<QWidget>> cascaded;
     if (!form->property(kCascadeSlot).isValid()) {
         cascaded.erase(std::remove_if(cascaded.begin(), cascaded.end(), [](const QPointer<QWidget>& w) { return w.isNull(); }),
                        cascaded.end());
-        QVariantList titles;
-        for (const QPointer<QWidget>& w : cascaded) {
-            const QRect first = w->property(kFirstFrame).toRect();
-            if (w != form && w->isVisible() && !first.isNull()) titles << QRect(first.topLeft(), QSize(first.width(), kTitleBar));
-        }
-        form->setProperty(kFirstTitles, titles);
+        QVariantList others;
+        for (const QPointer<QWidget>& w : cascaded)
+            if (w != form && w->isVisible()) others << QVariant::fromValue(static_cast<QObject*>(w.data()));
+        form->setProperty(kFirstOthers, others);
         form->setProperty(kCascadeSlot, 0);
         cascaded.emplace_back(form);
     }
     std::vector<QRect> areas = keepClear;
-    for (const QVariant& title : form->property(kFirstTitles).toList()) areas.push_back(title.toRect());
+    // Worked out from where the main window or another window is on its way to: again once
+    // they are there.
+    bool provisional = KeepClearSettled() && !KeepClearSettled()();
+    const QVariantList others = form->property(kFirstOthers).toList();
+    for (const QPointer<QWidget>& w : cascaded) {
+        const QRect first = w.isNull() ? QRect() : w->property(kFirstFrame).toRect();
+        if (!first.isNull() && others.contains(QVariant::fromValue(static_cast<QObject*>(w.data())))) {
+            areas.emplace_back(first.topLeft(), QSize(first.width(), kTitleBar));
+            if (w->isVisible() && w->property(kProvisional).toBool()) provisional = true;
+        }
+    }
     const QRect frame = CascadeFrame(frameSize, available, areas, 0);
     form->setProperty(kFirstFrame, frame);
+    if (provisional) form->setProperty(kProvisional, true);
     return frame;
 }
 
@@ -326,7 +359,9 @@ void Place(QWidget* form, const FrameFor& frameFor, bool withSize) {
     form->setProperty(kPlacedInRun, true);
     const QMargins known = KnownFrameMargins(form);
     const QMargins sizing = known.isNull() && !Frameless(form) ? GuessedFrameMargins(form) : known;
+    form->setProperty(kProvisional, QVariant());
     const QRect target = frameFor(sizing);
+    const bool provisional = form->property(kProvisional).toBool();
     // This placement replaces any still watching the window's frame.
     for (QObject* child : form->children())
         if (auto* old = dynamic_cast<FrameRestore*>(child)) old->Finish();
@@ -336,7 +371,9 @@ void Place(QWidget* form, const FrameFor& frameFor, bool withSize) {
     // the frame is watched for a while even when they were known.
     if (QGuiApplication::platformName() != QLatin1String("offscreen") && !Frameless(form)) {
         auto* watch = new FrameRestore(form, frameFor, withSize,
-                                       form->windowHandle() != nullptr && form->isVisible() ? sizing : QMargins());
+                                       form->windowHandle() != nullptr && form->isVisible() && !provisional
+                                           ? sizing
+                                           : QMargins());
         watch->SetTarget(target);
     } else {
         form->setProperty(kPlacing, QVariant());
@@ -443,7 +480,10 @@ void SetFirstPlacement(QWidget* form, FirstPlacement how) {
     if (form != nullptr) form->setProperty(kFirstPlacement, static_cast<int>(how));
 }
 
-void SetKeepClearAreas(std::function<std::vector<QRect>()> areas) { KeepClearAreas() = std::move(areas); }
+void SetKeepClearAreas(std::function<std::vector<QRect>()> areas, std::function<bool()> settled) {
+    KeepClearAreas() = std::move(areas);
+    KeepClearSettled() = std::move(settled);
+}
 
 namespace {
 

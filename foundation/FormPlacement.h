@@ -19,7 +19,10 @@ enum class FirstPlacement { Cascade, Centred, Corner };
 void SetFirstPlacement(QWidget* form, FirstPlacement how);
 // The screen rectangles that a window placed for the first time leaves uncovered (the main
 // window's title bar, menu and tool bars, status banner and status bar; global coordinates).
-void SetKeepClearAreas(std::function<std::vector<QRect>()> areas);
+// settled: whether the rectangles are where they stay (the window holding them is framed at
+// its place); a first place worked out while they are not is worked out again when the
+// window's frame comes.
+void SetKeepClearAreas(std::function<std::vector<QRect>()> areas, std::function<bool()> settled = {});
 // The frame rectangle of the slot-th cascaded window of frameSize: whole on the work area,
 // covering none of the keepClear rectangles where there is room for that (else as little of
 // them as can be), nearest the work area's top-left corner; stepped right and down by one

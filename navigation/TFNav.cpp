@@ -89,10 +89,16 @@ TFNav::TFNav(QWidget* parent) : nvs::FormBase<QMainWindow>(parent) {
     tEchogram.start();  // runs from creation until the first Stop, as built
 
     // Without a stored placement this window takes the work area's corner, and the tool
-    // windows placed for the first time leave its menu and tool bars uncovered.
+    // windows placed for the first time leave its title, menu and tool bars, status banner and
+    // status bar uncovered.
     nvs::SetFirstPlacement(this, nvs::FirstPlacement::Corner);
     QPointer<TFNav> self(this);
-    nvs::SetKeepClearAreas([self] { return self.isNull() ? std::vector<QRect>{} : self->UncoveredAreas(); });
+    // They are known once this window is framed (before, its frame's margins are guessed).
+    nvs::SetKeepClearAreas([self] { return self.isNull() ? std::vector<QRect>{} : self->UncoveredAreas(); },
+                           [self] {
+                               return self.isNull() || (self->isVisible() && self->windowHandle() != nullptr &&
+                                                        !self->windowHandle()->frameMargins().isNull());
+                           });
 }
 
 namespace {

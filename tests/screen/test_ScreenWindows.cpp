@@ -257,6 +257,73 @@ TEST_F(OnScreen, EveryFramedWindowComesBackWhereItWasLeftWhenItsFrameComesLate) 
     }
 }
 
+// Whether the window's frame has stayed the same for a second of polls, and is that frame.
+bool Settled(QWidget* w, QRect* frame) {
+    int same = 0;
+    QRect last;
+    const bool ok = WaitFor([&] {
+        const QRect now = Frame(w);
+        same = Framed(w) && now == last ? same + 1 : 0;
+        last = now;
+        return same >= 20;
+    }, 20000);
+    *frame = last;
+    return ok;
+}
+
+// At the first start the windows get their first places although the window manager frames
+// them only a second later (a busy machine): where they go when it frames them at once, the
+// main window in the work area's corner, the others whole on the work area and clear of the
+// main window's title, menu and tool bars, status banner and status bar.
+TEST_F(OnScreen, WindowsFramedLateGetTheirFirstPlacesAtTheFirstStart) {
+    const struct Row {
+        const char* name;
+        std::function<QWidget*()> window;
+        std::function<void()> open;
+        // Whether its first place is the same as when framed at once: the offsets window keeps
+        // clear of the battery window's title bar while that is shown, which it is for a
+        // moment at start-up, and its moment differs with the window manager's.
+        bool same;
+    } rows[] = {
+        {"FNav", [] { return static_cast<QWidget*>(FNav); }, [] {}, true},
+        {"Offsets", [] { return static_cast<QWidget*>(Offsets); }, [] {}, false},
+        {"Navset", [] { return static_cast<QWidget*>(Navset); }, [] {}, true},
+        {"fRealtime", [] { return static_cast<QWidget*>(fRealtime); }, [] { FNav->mRealtimeWindow1->trigger(); }, true},
+    };
+    const auto openAll = [&] {
+        for (const Row& r : rows) r.open();
+    };
+    Start();
+    openAll();
+    std::vector<QRect> first;
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        QRect frame;
+        ASSERT_TRUE(Settled(r.window(), &frame)) << Describe(frame).toStdString();
+        first.push_back(frame);
+    }
+    Stop();
+    nvs::test::WriteAll(SettingsPath(), "");
+    nvs::SettingsFile::Main().Reload();
+
+    StartWithTheWindowManagerLate(1000, openAll);
+    for (size_t i = 0; i < std::size(rows); ++i) {
+        SCOPED_TRACE(rows[i].name);
+        QWidget* w = rows[i].window();
+        QRect frame;
+        ASSERT_TRUE(Settled(w, &frame)) << Describe(frame).toStdString();
+        if (rows[i].same)
+            EXPECT_EQ(frame, first[i]) << Describe(frame).toStdString() << " framed at once " << Describe(first[i]).toStdString();
+        EXPECT_TRUE(Available().contains(frame)) << Describe(frame).toStdString();
+        if (w == FNav) {
+            EXPECT_EQ(frame.topLeft(), Available().topLeft()) << Describe(frame).toStdString();
+            continue;
+        }
+        for (const QRect& area : FNav->UncoveredAreas())
+            EXPECT_FALSE(frame.intersects(area)) << Describe(frame).toStdString() << " covers " << Describe(area).toStdString();
+    }
+}
+
 // Opened for the first time, closed without being moved and opened again, a window is where
 // it first opened: its first place is where it stays.
 TEST_F(OnScreen, AWindowOpenedAgainIsWhereItFirstOpened) {
