@@ -1374,6 +1374,13 @@ QRect CanvasRenderer::StatusBoxRect(const CanvasModel& m) {
     return QRect(QPoint(x - 6, y - 6), QPoint(x + tw + 6, y + th + 6));
 }
 
+QRect CanvasRenderer::StatusBoxRow(const CanvasModel& m) {
+    const QFontMetrics fm(MakeCanvasFont("Consolas", 12, true));
+    int x, y, tw, th;
+    StatusBoxPlace(m, fm, QString(), x, y, tw, th);
+    return QRect(QPoint(0, y - 6), QPoint(std::max(0, m.Width() - 1), y + th + 6));
+}
+
 void CanvasRenderer::DrawStatusBox(QPainter& p, const CanvasModel& m) {
     const std::string text = m.StatusBoxText();
     if (text.empty()) return;

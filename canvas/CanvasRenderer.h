@@ -71,6 +71,10 @@ public:
     // The status box as drawn, from its top-left to its bottom-right pixel, both inside;
     // a null rectangle when there is no status text.
     static QRect StatusBoxRect(const CanvasModel& model);
+    // The band across the whole control in which the status box is drawn at its corner,
+    // whatever its text (empty before the first fix, longer with depths): from its top to its
+    // bottom pixel, both inside.
+    static QRect StatusBoxRow(const CanvasModel& model);
 
     // The scale bar's length in world units and in pixels for a view.
     static void ScaleBarLength(double worldPerPixel, double& lengthWorld, int& lengthPixels);

@@ -112,6 +112,8 @@ bool TNorvikCanvas::StatusBoxContains(int x, int y) const {
     return x >= box.left() && x <= box.right() && y >= box.top() && y <= box.bottom();
 }
 
+QRect TNorvikCanvas::StatusBoxRow() const { return nvs::CanvasRenderer::StatusBoxRow(*this); }
+
 void TNorvikCanvas::ShowAbout() {
     nvs::MessageSink::Show(QStringLiteral("Norvik Canvas - Native VCL CAD Component\n"
                                           "The survey map: shapes, layers, tracks and overlays."),

@@ -53,6 +53,9 @@ public:
     // Whether the client point lies in the GNSS status box as it is drawn now, edges
     // included; false while there is no box.
     bool StatusBoxContains(int x, int y) const;
+    // The band across the map in which the status box is drawn, whatever its text, in client
+    // coordinates.
+    QRect StatusBoxRow() const;
     // The component's about box.
     void ShowAbout();
 

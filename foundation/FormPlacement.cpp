@@ -3,6 +3,7 @@
 #include <QTimer>
 
 #include <QEvent>
+#include <QApplication>
 #include <QGuiApplication>
 #include <QPointer>
 #include <QVariant>
@@ -17,12 +18,6 @@
 namespace nvs {
 namespace {
 
-// Margins of the last window seen framed: the best guess for a window not framed yet.
-QMargins& LastSeenMargins() {
-    static QMargins margins;
-    return margins;
-}
-
 // Frame margins of a window that is on screen, as the window system reports them now; null
 // while the window manager has not framed it yet (and always on platforms without frames).
 // The widget's own frame geometry is not used: it is updated only when the client area
@@ -33,8 +28,9 @@ QMargins& LastSeenMargins() {
 // client area, whatever margins other windows have.
 bool Frameless(const QWidget* form) { return form->windowFlags().testFlag(Qt::FramelessWindowHint); }
 
+constexpr char kLastMargins[] = "nvsFrameMargins";
+
 QMargins KnownFrameMargins(QWidget* form) {
-    static const char* const kLastMargins = "nvsFrameMargins";
     if (Frameless(form)) return QMargins();
     if (form->isVisible() && form->windowHandle() != nullptr) {
         const QMargins m = form->windowHandle()->frameMargins();
@@ -42,12 +38,33 @@ QMargins KnownFrameMargins(QWidget* form) {
         // margins worked out from a frame not there yet; no frame has a negative border.
         if (!m.isNull() && m.left() >= 0 && m.top() >= 0 && m.right() >= 0 && m.bottom() >= 0) {
             form->setProperty(kLastMargins, QVariant::fromValue(m));
-            LastSeenMargins() = m;
             return m;
         }
     }
     const QVariant last = form->property(kLastMargins);
     return last.isValid() ? last.value<QMargins>() : QMargins();
+}
+
+// The best guess of the margins of a window not framed yet: those of another window of the
+// program framed now (one window manager frames them alike), of the same kind where there is
+// one. None while no window is on
+// screen framed, as at start-up: a guess kept from windows gone since could be another
+// window manager's or theme's.
+// A window of a fixed size gets a thinner frame (no edge to size it by) than one the user
+// can size: one of the same kind is the better guess.
+bool FixedSize(const QWidget* w) { return w->minimumSize() == w->maximumSize(); }
+
+QMargins GuessedFrameMargins(const QWidget* form) {
+    QMargins other;
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (w == form || !w->isVisible() || Frameless(w)) continue;
+        const QVariant v = w->property(kLastMargins);
+        const QMargins m = v.isValid() ? v.value<QMargins>() : QMargins();
+        if (m.isNull()) continue;
+        if (FixedSize(w) == FixedSize(form)) return m;
+        if (other.isNull()) other = m;
+    }
+    return other;
 }
 
 // Only a window in its normal state (not minimised, maximised or full screen) has a frame
@@ -70,14 +87,23 @@ void PlaceFrame(QWidget* form, const QRect& frame, const QMargins& m, bool withS
 // Works out a window's frame rectangle from its frame margins.
 using FrameFor = std::function<QRect(const QMargins&)>;
 
+constexpr char kPlacing[] = "nvsPlacing";
+// Set while a window's frame was last worked out from areas not settled yet.
+constexpr char kProvisional[] = "nvsProvisional";
+
 // Once the window manager has framed the window, gives it its frame rectangle exactly:
 // before that the frame's size is unknown, so neither the client size nor a placement that
 // keeps the whole frame on the screen can be worked out. The first margins seen may still
 // be those of a frame being built: for a while after, margins that turn out otherwise
 // place the window again.
+// The watch lasts until the frame has come, however late (a busy machine may run the window
+// manager many seconds late), and a while after; it ends when the window is hidden (showing
+// it again places it anew).
 class FrameRestore : public QObject {
 public:
-    // placedWith: the margins the window has just been placed with, when they were its own.
+    // placedWith: the margins the window has just been placed with, its own or guessed: the
+    // same margins seen on its frame need no second placing (which would undo a move made
+    // since).
     FrameRestore(QWidget* form, FrameFor frame, bool withSize, const QMargins& placedWith)
         : QObject(form), form_(form), placed_(!placedWith.isNull()), used_(placedWith), frame_(std::move(frame)),
           withSize_(withSize) {
@@ -87,11 +113,22 @@ public:
         window_ = form->windowHandle();
         if (window_ != nullptr) window_->installEventFilter(this);
         // A window manager that frames the window after its last event here would leave it
-        // placed with guessed margins: a short watch catches the frame whenever it comes.
+        // placed with guessed margins: a watch catches the frame whenever it comes.
         watch_ = new QTimer(this);
         QObject::connect(watch_, &QTimer::timeout, this, [this] {
+            if (form_.isNull() || !form_->isVisible()) {
+                Finish();
+                return;
+            }
             TryPlace();
-            if (++watchTicks_ >= kWatchTicks) Finish();
+            if (finished_) return;
+            if (framed_) {
+                if (++watchTicks_ >= kWatchTicks) Finish();
+            } else if (++unframedTicks_ == kWatchTicks) {
+                // No frame for long (a display without a window manager, or one far behind):
+                // the watch goes on, more slowly.
+                watch_->setInterval(kSlowWatchMs);
+            }
         });
         watch_->start(kWatchMs);
     }
@@ -99,14 +136,26 @@ public:
         if (!window_.isNull()) window_->removeEventFilter(this);
     }
 
-    // Stops watching; the object goes once control returns to the event loop.
+    // Stops watching; the object goes once control returns to the event loop. The window is
+    // no longer being placed: where it is now is where it is.
     void Finish() {
+        if (finished_) return;
         finished_ = true;
         watch_->stop();
-        if (!form_.isNull()) form_->removeEventFilter(this);
+        if (!form_.isNull()) {
+            form_->removeEventFilter(this);
+            form_->setProperty(kPlacing, QVariant());
+        }
         if (!window_.isNull()) window_->removeEventFilter(this);
         deleteLater();
     }
+
+    // The frame rectangle the window is being given, while the window manager has not framed
+    // it yet (it is not on screen, so no one has moved it since).
+    QRect Pending() const { return finished_ || framed_ ? QRect() : target_; }
+
+    // The frame the window has just been given.
+    void SetTarget(const QRect& target) { target_ = target; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
@@ -119,31 +168,62 @@ protected:
     }
 
 private:
-    // How long a window is watched for its frame: 50 ms polls for 10 s.
+    // The watch polls every 50 ms; it ends 200 polls (10 s) after the frame came.
     static constexpr int kWatchMs = 50;
     static constexpr int kWatchTicks = 200;
+    static constexpr int kSlowWatchMs = 1000;
 
     void TryPlace() {
         if (finished_ || form_.isNull() || !form_->isVisible() || !InNormalState(form_)) return;
         const QMargins m = KnownFrameMargins(form_);
-        if (m.isNull() || (placed_ && m == used_)) return;
-        placed_ = true;
-        used_ = m;
+        if (m.isNull()) return;
+        // Framed: the window system knows the margins and shows the window.
+        if (window_.isNull() || window_->isExposed()) framed_ = true;
+        // Seen where it is being put: it is there (a move from now on is the user's).
+        if (framed_ && placed_ && m == used_ && !target_.isNull() && FrameOf(form_, m).topLeft() == target_.topLeft())
+            form_->setProperty(kPlacing, QVariant());
+        if (placed_ && m == used_) return;
+        form_->setProperty(kProvisional, QVariant());
         const QRect target = frame_(m);
-        form_->setProperty("nvsPlacing", target);
-        PlaceFrame(form_, target, m, withSize_);
+        // Worked out from areas still on their way: worked out again at the next look.
+        placed_ = !form_->property(kProvisional).toBool();
+        if (target == target_ && m == used_) return;
+        used_ = m;
+        target_ = target;
+        form_->setProperty(kPlacing, target_);
+        PlaceFrame(form_, target_, m, withSize_);
     }
 
     QTimer* watch_ = nullptr;
     int watchTicks_ = 0;
+    int unframedTicks_ = 0;
     QPointer<QWidget> form_;
     QPointer<QWindow> window_;
     bool placed_;
+    bool framed_ = false;
     bool finished_ = false;
     QMargins used_;
+    QRect target_;
     FrameFor frame_;
     bool withSize_;
 };
+
+// The frame rectangle a window is being given while it is not framed yet; null when none.
+QRect PendingFrame(const QWidget* form) {
+    for (QObject* child : form->children())
+        if (auto* watch = dynamic_cast<FrameRestore*>(child)) {
+            const QRect pending = watch->Pending();
+            if (!pending.isNull()) return pending;
+        }
+    return QRect();
+}
+
+// The frame rectangle of the window as the user left it: the one it is being given while the
+// window manager has not framed it yet (one far behind has it elsewhere for a while).
+QRect WhereLeft(QWidget* form) {
+    const QRect pending = PendingFrame(form);
+    return pending.isNull() ? FrameOf(form, KnownFrameMargins(form)) : pending;
+}
 
 // The screen holding most of the rectangle; the primary one when none holds any of it.
 QScreen* ScreenHoldingMost(const QRect& r) {
@@ -161,7 +241,11 @@ QScreen* ScreenHoldingMost(const QRect& r) {
 }
 
 constexpr char kFirstPlacement[] = "nvsFirstPlacement";
-constexpr char kPlacing[] = "nvsPlacing";
+constexpr char kPlacedInRun[] = "nvsPlacedInRun";
+constexpr char kFirstFrame[] = "nvsFirstFrame";
+constexpr char kFirstOthers[] = "nvsFirstOthers";
+// The height of a title bar, generously: what is left in sight of a window under another.
+constexpr int kTitleBar = 30;
 constexpr char kCascadeSlot[] = "nvsCascadeSlot";
 constexpr char kLeftFrame[] = "nvsLeftFrame";
 constexpr char kLeftStored[] = "nvsLeftStored";
@@ -169,6 +253,11 @@ constexpr char kLeftStored[] = "nvsLeftStored";
 std::function<std::vector<QRect>()>& KeepClearAreas() {
     static std::function<std::vector<QRect>()> areas;
     return areas;
+}
+
+std::function<bool()>& KeepClearSettled() {
+    static std::function<bool()> settled;
+    return settled;
 }
 
 std::vector<QRect> KeepClear() { return KeepClearAreas() ? KeepClearAreas()() : std::vector<QRect>{}; }
@@ -202,7 +291,7 @@ protected:
         const bool leaving = (event->type() == QEvent::Close && form_->isVisible()) ||
                              (event->type() == QEvent::Hide && !event->spontaneous());
         if (leaving && InNormalState(form_)) {
-            form_->setProperty(kLeftFrame, FrameOf(form_, KnownFrameMargins(form_)));
+            form_->setProperty(kLeftFrame, WhereLeft(form_));
             form_->setProperty(kLeftStored, StoredCorner(form_));
         }
         return false;
@@ -231,42 +320,64 @@ QRect FirstFrame(QWidget* form, const QSize& frameSize) {
         return FitOnScreen(r, available);
     }
     if (how == static_cast<int>(FirstPlacement::Corner)) return FitOnScreen(QRect(available.topLeft(), frameSize), available);
-    // The first step of the cascade that no window on screen holds now.
+    // Clear of the main window's controls and of the title bars of the windows on screen at
+    // their first places when it first came, taken once: placed again (its margins known) it
+    // keeps clear of the same.
     static std::vector<QPointer<QWidget>> cascaded;
-    QVariant slot = form->property(kCascadeSlot);
-    if (!slot.isValid()) {
+    if (!form->property(kCascadeSlot).isValid()) {
         cascaded.erase(std::remove_if(cascaded.begin(), cascaded.end(), [](const QPointer<QWidget>& w) { return w.isNull(); }),
                        cascaded.end());
-        int free = 0;
-        for (bool taken = true; taken; ++free) {
-            taken = false;
-            for (const QPointer<QWidget>& w : cascaded)
-                if (w->isVisible() && w->property(kCascadeSlot).toInt() == free) taken = true;
-            if (!taken) break;
-        }
-        slot = free;
-        form->setProperty(kCascadeSlot, slot);
+        QVariantList others;
+        for (const QPointer<QWidget>& w : cascaded)
+            if (w != form && w->isVisible()) others << QVariant::fromValue(static_cast<QObject*>(w.data()));
+        form->setProperty(kFirstOthers, others);
+        form->setProperty(kCascadeSlot, 0);
         cascaded.emplace_back(form);
     }
-    return CascadeFrame(frameSize, available, keepClear, slot.toInt());
+    std::vector<QRect> areas = keepClear;
+    // Worked out from where the main window or another window is on its way to: again once
+    // they are there.
+    bool provisional = KeepClearSettled() && !KeepClearSettled()();
+    const QVariantList others = form->property(kFirstOthers).toList();
+    for (const QPointer<QWidget>& w : cascaded) {
+        const QRect first = w.isNull() ? QRect() : w->property(kFirstFrame).toRect();
+        if (!first.isNull() && others.contains(QVariant::fromValue(static_cast<QObject*>(w.data())))) {
+            areas.emplace_back(first.topLeft(), QSize(first.width(), kTitleBar));
+            if (w->isVisible() && w->property(kProvisional).toBool()) provisional = true;
+        }
+    }
+    const QRect frame = CascadeFrame(frameSize, available, areas, 0);
+    form->setProperty(kFirstFrame, frame);
+    if (provisional) form->setProperty(kProvisional, true);
+    return frame;
 }
 
-// Places the frame now (sized with the margins of the last window framed while its own are
+// Places the frame now (sized with the margins of another window framed now while its own are
 // unknown: one window manager frames them alike) and, where the window is not framed yet,
 // once more when it is.
 void Place(QWidget* form, const FrameFor& frameFor, bool withSize) {
+    form->setProperty(kPlacedInRun, true);
     const QMargins known = KnownFrameMargins(form);
-    const QMargins sizing = known.isNull() && !Frameless(form) ? LastSeenMargins() : known;
+    const QMargins sizing = known.isNull() && !Frameless(form) ? GuessedFrameMargins(form) : known;
+    form->setProperty(kProvisional, QVariant());
     const QRect target = frameFor(sizing);
-    form->setProperty(kPlacing, target);
-    PlaceFrame(form, target, sizing, withSize);
+    const bool provisional = form->property(kProvisional).toBool();
     // This placement replaces any still watching the window's frame.
     for (QObject* child : form->children())
         if (auto* old = dynamic_cast<FrameRestore*>(child)) old->Finish();
+    form->setProperty(kPlacing, target);
+    PlaceFrame(form, target, sizing, withSize);
     // Margins read from a window just shown may still be those of a frame being built, so
     // the frame is watched for a while even when they were known.
-    if (QGuiApplication::platformName() != QLatin1String("offscreen") && !Frameless(form))
-        new FrameRestore(form, frameFor, withSize, form->windowHandle() != nullptr && form->isVisible() ? known : QMargins());
+    if (QGuiApplication::platformName() != QLatin1String("offscreen") && !Frameless(form)) {
+        auto* watch = new FrameRestore(form, frameFor, withSize,
+                                       form->windowHandle() != nullptr && form->isVisible() && !provisional
+                                           ? sizing
+                                           : QMargins());
+        watch->SetTarget(target);
+    } else {
+        form->setProperty(kPlacing, QVariant());
+    }
 }
 
 }  // namespace
@@ -288,10 +399,18 @@ void SaveFormPlacement(QWidget* form) {
     const std::string section = form->objectName().toStdString();
     const Qt::WindowStates states = form->windowState();
     const int state = states.testFlag(Qt::WindowMaximized) ? 2 : states.testFlag(Qt::WindowMinimized) ? 1 : 0;
-    const QRect frame = FrameOf(form, KnownFrameMargins(form));
+    // A window not shown in this run has not left a place of its own: the place stored for it
+    // stays, and one without a stored place keeps getting its first placement.
+    const bool placed = form->property(kPlacedInRun).toBool() || form->isVisible() || form->testAttribute(Qt::WA_Moved);
+    if (!placed && HasStoredCorner(form)) return;
+    const QRect frame = WhereLeft(form);
     SettingsBatch batch;
     IniFile& ini = batch.Ini();
     ini.WriteInteger(section, "WindowState", state);
+    if (!placed) {
+        batch.Commit();
+        return;
+    }
     ini.WriteInteger(section, "Left", frame.left());
     ini.WriteInteger(section, "Top", frame.top());
     ini.WriteInteger(section, "Width", frame.width());
@@ -361,27 +480,67 @@ void SetFirstPlacement(QWidget* form, FirstPlacement how) {
     if (form != nullptr) form->setProperty(kFirstPlacement, static_cast<int>(how));
 }
 
-void SetKeepClearAreas(std::function<std::vector<QRect>()> areas) { KeepClearAreas() = std::move(areas); }
+void SetKeepClearAreas(std::function<std::vector<QRect>()> areas, std::function<bool()> settled) {
+    KeepClearAreas() = std::move(areas);
+    KeepClearSettled() = std::move(settled);
+}
+
+namespace {
+
+// How much of the areas a frame would cover (overlapping areas counted each).
+long long CoveredArea(const QRect& frame, const std::vector<QRect>& areas) {
+    long long covered = 0;
+    for (const QRect& r : areas) {
+        const QRect common = frame.intersected(r);
+        if (!common.isEmpty()) covered += static_cast<long long>(common.width()) * common.height();
+    }
+    return covered;
+}
+
+}  // namespace
 
 QRect CascadeFrame(const QSize& frameSize, const QRect& available, const std::vector<QRect>& keepClear, int slot) {
     // One title bar's height per step, so that every cascaded title stays in sight.
     constexpr int kStep = 30;
-    int top = available.top(), left = available.left();
-    for (const QRect& bar : keepClear) {
-        if (!bar.isValid() || !bar.intersects(available)) continue;
-        if (bar.width() >= bar.height())
-            top = std::max(top, bar.bottom() + 1);
-        else if (bar.center().x() < available.center().x())
-            left = std::max(left, bar.right() + 1);
+    if (available.isEmpty()) return QRect(QPoint(0, 0), frameSize);
+    std::vector<QRect> areas;
+    for (const QRect& r : keepClear)
+        if (r.isValid() && r.intersects(available)) areas.push_back(r);
+    // The places worth trying: the frame against an edge of the work area or of an area to
+    // leave clear, on either side of it.
+    std::vector<int> xs = {available.left(), available.right() + 1 - frameSize.width()};
+    std::vector<int> ys = {available.top(), available.bottom() + 1 - frameSize.height()};
+    for (const QRect& r : areas) {
+        xs.insert(xs.end(), {r.right() + 1, r.left() - frameSize.width()});
+        ys.insert(ys.end(), {r.bottom() + 1, r.top() - frameSize.height()});
     }
-    // No room left below or beside the bars: the work area's corner, whole on screen.
-    if (top + frameSize.height() - 1 > available.bottom()) top = available.top();
-    if (left + frameSize.width() - 1 > available.right()) left = available.left();
-    const int across = (available.right() - left + 1 - frameSize.width()) / kStep + 1;
-    const int down = (available.bottom() - top + 1 - frameSize.height()) / kStep + 1;
-    const int places = std::max(1, std::min(across, down));
+    // The place whole on the work area that covers least of the areas (none where there is
+    // room), nearest the work area's top-left corner, higher first.
+    QRect base;
+    long long baseCovered = 0;
+    int baseDistance = 0;
+    for (const int x : xs)
+        for (const int y : ys) {
+            const QRect r = FitOnScreen(QRect(QPoint(x, y), frameSize), available);
+            const long long covered = CoveredArea(r, areas);
+            const int distance = (r.left() - available.left()) + (r.top() - available.top());
+            if (base.isNull() || covered < baseCovered ||
+                (covered == baseCovered && (distance < baseDistance || (distance == baseDistance && r.top() < base.top())))) {
+                base = r;
+                baseCovered = covered;
+                baseDistance = distance;
+            }
+        }
+    // Later slots step right and down from there while the frame stays whole on the work area
+    // and covers no more; then they start over.
+    int places = 1;
+    while (places < 1000) {
+        const QRect next = base.translated(places * kStep, places * kStep);
+        if (!available.contains(next) || CoveredArea(next, areas) > baseCovered) break;
+        ++places;
+    }
     const int k = std::max(0, slot) % places;
-    return FitOnScreen(QRect(QPoint(left + k * kStep, top + k * kStep), frameSize), available);
+    return base.translated(k * kStep, k * kStep);
 }
 
 void PlaceWithoutStoredPlacement(QWidget* form) {

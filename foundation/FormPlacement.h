@@ -12,17 +12,21 @@ class QWidget;
 namespace nvs {
 
 // Where a window goes the first time it is shown in a run when no placement is stored for it:
-// cascaded clear of the main window's menu and tool bars (the default), centred on the
-// screen's work area, or in its top-left corner (the main window itself). Either way its
-// whole frame lies within the work area.
+// cascaded clear of the main window's controls and of the title bars of the windows shown
+// at their first places (the default), centred on the screen's work area, or in its top-left
+// corner (the main window itself). Either way its whole frame lies within the work area.
 enum class FirstPlacement { Cascade, Centred, Corner };
 void SetFirstPlacement(QWidget* form, FirstPlacement how);
-// The screen rectangles that a window placed for the first time must leave uncovered (the
-// main window's menu and tool bars, global coordinates).
-void SetKeepClearAreas(std::function<std::vector<QRect>()> areas);
-// The frame rectangle of the slot-th cascaded window of frameSize: below the bars that run
-// across (wider than tall) and right of those that run down the left side, stepped right and
-// down by one title bar per slot, starting over when a step would leave the work area.
+// The screen rectangles that a window placed for the first time leaves uncovered (the main
+// window's title bar, menu and tool bars, status banner and status bar; global coordinates).
+// settled: whether the rectangles are where they stay (the window holding them is framed at
+// its place); a first place worked out while they are not is worked out again when the
+// window's frame comes.
+void SetKeepClearAreas(std::function<std::vector<QRect>()> areas, std::function<bool()> settled = {});
+// The frame rectangle of the slot-th cascaded window of frameSize: whole on the work area,
+// covering none of the keepClear rectangles where there is room for that (else as little of
+// them as can be), nearest the work area's top-left corner; stepped right and down by one
+// title bar per slot, starting over when a step would leave the work area or cover more.
 QRect CascadeFrame(const QSize& frameSize, const QRect& available, const std::vector<QRect>& keepClear, int slot);
 // The frame rectangle a window is being given and has not reached on screen yet (the window
 // manager has not framed or moved it so far); null once it is there.
@@ -34,8 +38,10 @@ void PlaceWithoutStoredPlacement(QWidget* form);
 // the work area of the screen that holds most of it.
 void KeepOnScreen(QWidget* form);
 
-// Writes the five keys; one write of the settings file. Throws SettingsWriteError when the
-// file cannot be written.
+// Writes the five keys; one write of the settings file. A window that is being placed and not
+// framed yet is saved where it is being put. A window not shown in this run keeps the place
+// stored for it (only WindowState is written when none is stored, so that it still gets its
+// first placement). Throws SettingsWriteError when the file cannot be written.
 void SaveFormPlacement(QWidget* form);
 // Reads them back. A saved maximised window is maximised and nothing else is applied;
 // otherwise the state is left alone, Left and Top and, with withSize, Width and Height

@@ -89,30 +89,64 @@ TFNav::TFNav(QWidget* parent) : nvs::FormBase<QMainWindow>(parent) {
     tEchogram.start();  // runs from creation until the first Stop, as built
 
     // Without a stored placement this window takes the work area's corner, and the tool
-    // windows placed for the first time leave its menu and tool bars uncovered.
+    // windows placed for the first time leave its title, menu and tool bars, status banner and
+    // status bar uncovered.
     nvs::SetFirstPlacement(this, nvs::FirstPlacement::Corner);
     QPointer<TFNav> self(this);
-    nvs::SetKeepClearAreas([self] { return self.isNull() ? std::vector<QRect>{} : self->ControlBarAreas(); });
+    // They are known once this window is framed (before, its frame's margins are guessed).
+    nvs::SetKeepClearAreas([self] { return self.isNull() ? std::vector<QRect>{} : self->UncoveredAreas(); },
+                           [self] {
+                               return self.isNull() || (self->isVisible() && self->windowHandle() != nullptr &&
+                                                        !self->windowHandle()->frameMargins().isNull());
+                           });
 }
+
+namespace {
+
+// Where this window's client area is, or will be once the window manager has put it where it
+// is being placed (it has not framed or moved it yet): the frame's margins taken generously
+// while unknown.
+QPoint ClientShift(QWidget* form, QMargins* margins) {
+    QMargins m = form->windowHandle() != nullptr ? form->windowHandle()->frameMargins() : QMargins();
+    const QRect target = nvs::FrameBeingPlaced(form);
+    QPoint shift;
+    if (!target.isNull()) {
+        if (m.isNull()) m = QMargins(8, 32, 8, 8);
+        shift = target.topLeft() + QPoint(m.left(), m.top()) - form->geometry().topLeft();
+    }
+    if (margins != nullptr) *margins = m;
+    return shift;
+}
+
+}  // namespace
 
 std::vector<QRect> TFNav::ControlBarAreas() {
     // Laid out also before the window is first shown, so the bars have their places.
     if (layout() != nullptr) layout()->activate();
-    // While this window is still on its way to its place (the window manager has not framed or
-    // moved it yet), the bars are where they will be once it is there: its client area inside
-    // the frame it is given, the frame's margins taken generously while unknown.
-    QPoint shift;
-    const QRect target = nvs::FrameBeingPlaced(this);
-    if (!target.isNull()) {
-        QMargins m = windowHandle() != nullptr ? windowHandle()->frameMargins() : QMargins();
-        if (m.isNull()) m = QMargins(8, 32, 8, 8);
-        shift = target.topLeft() + QPoint(m.left(), m.top()) - geometry().topLeft();
-    }
+    const QPoint shift = ClientShift(this, nullptr);
     std::vector<QRect> areas;
     for (QWidget* bar : {static_cast<QWidget*>(menuBar()), static_cast<QWidget*>(tRealtime),
                          static_cast<QWidget*>(tDraw), static_cast<QWidget*>(tShape)})
         if (bar != nullptr && bar->isVisibleTo(this) && !bar->geometry().isEmpty())
             areas.emplace_back(bar->mapToGlobal(QPoint(0, 0)) + shift, bar->size());
+    return areas;
+}
+
+std::vector<QRect> TFNav::UncoveredAreas() {
+    std::vector<QRect> areas = ControlBarAreas();
+    QMargins m;
+    const QPoint shift = ClientShift(this, &m);
+    const QRect client(geometry().topLeft() + shift, size());
+    // The title bar: the frame above the client area (a generous one while it is not known).
+    const int title = m.top() > 0 ? m.top() : 32;
+    areas.emplace_back(QPoint(client.left() - m.left(), client.top() - title),
+                       QSize(client.width() + m.left() + m.right(), title));
+    if (fcad != nullptr && fcad->isVisibleTo(this) && !fcad->geometry().isEmpty()) {
+        const QRect row = fcad->StatusBoxRow();
+        areas.emplace_back(fcad->mapToGlobal(QPoint(0, row.top())) + shift, QSize(fcad->width(), row.height()));
+    }
+    if (sStatusBar != nullptr && sStatusBar->isVisibleTo(this) && !sStatusBar->geometry().isEmpty())
+        areas.emplace_back(sStatusBar->mapToGlobal(QPoint(0, 0)) + shift, sStatusBar->size());
     return areas;
 }
 

@@ -111,9 +111,12 @@ public:
     // elides its text within itself.
     void SetStatusPanelWidth(int index, int width);
     QLabel* StatusPanel(int index) const;
-    // The menu bar and the visible tool bars on screen (global rectangles): what a tool
-    // window placed for the first time leaves uncovered.
+    // The menu bar and the visible tool bars on screen (global rectangles).
     std::vector<QRect> ControlBarAreas();
+    // What a window placed for the first time leaves uncovered (global rectangles): the title
+    // bar, the menu and tool bars, the band of the map where the status banner is drawn
+    // (whatever its text) and the status bar.
+    std::vector<QRect> UncoveredAreas();
 
     // ---- Realtime start and stop ----
     void bRealtimeClick();

@@ -112,13 +112,20 @@ TEST_F(Placement, AWindowWithoutAStoredPlaceIsCascadedWholeOnTheWorkArea) {
 TEST_F(Placement, CascadeKeepsClearOfTheBarsAndWithinTheWorkArea) {
     const QRect available(0, 0, 1280, 1000);
     const std::vector<QRect> bars = {QRect(0, 20, 987, 22), QRect(0, 42, 987, 30), QRect(0, 72, 36, 500)};
+    // A main window of 989x576 in the corner: its title bar, menu and tool bars, the band of
+    // the map holding the status banner and the status bar.
+    const std::vector<QRect> mainWindow = {QRect(0, 0, 989, 20),  QRect(1, 20, 987, 77),  QRect(1, 97, 84, 474),
+                                           QRect(85, 99, 903, 32), QRect(85, 552, 903, 19)};
     struct Case { const char* name; QSize size; std::vector<QRect> bars; int slot; QRect expected; };
     const Case cases[] = {
         {"first: below the bars across, right of the bar down the left", {400, 300}, bars, 0, QRect(36, 72, 400, 300)},
         {"second: one title bar further", {400, 300}, bars, 1, QRect(66, 102, 400, 300)},
         {"no bars: the work area's corner", {400, 300}, {}, 0, QRect(0, 0, 400, 300)},
         {"steps that would leave the work area start over", {400, 900}, {}, 5, QRect(30, 30, 400, 900)},
-        {"too tall for below the bars: whole on screen from the top", {400, 990}, bars, 0, QRect(36, 0, 400, 990)},
+        {"too tall to miss the bars: whole on screen, covering the least of them", {400, 990}, bars, 0, QRect(880, 0, 400, 990)},
+        {"between the status banner and the status bar where it fits", {400, 300}, mainWindow, 0, QRect(85, 131, 400, 300)},
+        {"too tall for between them: below the main window", {317, 429}, mainWindow, 0, QRect(0, 571, 317, 429)},
+        {"nor below it: beside it", {280, 500}, mainWindow, 0, QRect(989, 0, 280, 500)},
         {"larger than the work area: its top-left corner shown", {1400, 1100}, {}, 3, QRect(0, 0, 1400, 1100)},
     };
     for (const Case& c : cases) {

@@ -360,7 +360,7 @@ TEST_F(SaveAndLock, AFailedSaveLeavesTheSettingsAsTheyWereOnDiskAndInMemory) {
     }
     EXPECT_EQ(Stored("LOCK SETTINGS", "Lock Settings"), "<missing>");
     EXPECT_EQ(Stored("GEODETIC_PARAMETERS", "Central_Meridian"), "30");
-    EXPECT_NE(Stored("Offsets", "Left"), "<missing>");
+    EXPECT_NE(Stored("Offsets", "WindowState"), "<missing>");
 }
 
 TEST_F(SaveAndLock, SectionsReadAtCreationAndOnEachShow) {

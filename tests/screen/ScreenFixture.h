@@ -10,6 +10,8 @@
 #include <QTest>
 #include <QWidget>
 #include <QWindow>
+#include <csignal>
+#include <sys/types.h>
 
 #include "app/WindowTable.h"
 #include "foundation/SettingsFile.h"
@@ -79,6 +81,28 @@ inline bool ShownUncovered(QWidget* control, int* differing = nullptr) {
     if (differing) *differing = diff;
     return ok;
 }
+
+// Holds the window manager up, as a machine too busy to run it does, until Resume or the end
+// of the scope: windows shown meanwhile are mapped and framed only afterwards, so their
+// frames' margins come late. Needs the window manager's process from run-on-display.sh.
+class WindowManagerHeld {
+public:
+    WindowManagerHeld() : pid_(qEnvironmentVariableIntValue("NVS_TEST_WM_PID")) {
+        if (pid_ > 0) ::kill(static_cast<pid_t>(pid_), SIGSTOP);
+    }
+    ~WindowManagerHeld() { Resume(); }
+    WindowManagerHeld(const WindowManagerHeld&) = delete;
+    WindowManagerHeld& operator=(const WindowManagerHeld&) = delete;
+    // Whether the window manager could be held (the test runs under run-on-display.sh).
+    bool Holding() const { return pid_ > 0; }
+    void Resume() {
+        if (pid_ > 0) ::kill(static_cast<pid_t>(pid_), SIGCONT);
+        pid_ = 0;
+    }
+
+private:
+    int pid_;
+};
 
 class ProgramOnScreen : public ::testing::Test {
 protected:

@@ -1,7 +1,9 @@
 #!/bin/sh
 # Runs a test program the way a user's desktop shows windows: a fresh virtual X display with
 # a small window manager that frames, places and stacks them. The window manager reports
-# that it is up by running its start-up command; the test starts only after that.
+# that it is up by running its start-up command; the test starts only after that. The test
+# is told the window manager's process (NVS_TEST_WM_PID), so it can hold it up for a while
+# as a busy machine does and see frames come late.
 set -eu
 [ "$#" -ge 1 ] || { echo "usage: $0 test-program [arguments]" >&2; exit 2; }
 exec xvfb-run -a -s "-screen 0 1280x1024x24" sh -c '
@@ -17,7 +19,8 @@ exec xvfb-run -a -s "-screen 0 1280x1024x24" sh -c '
   done
   rm -rf "$(dirname "$ready")"
   status=0
-  "$@" || status=$?
+  NVS_TEST_WM_PID=$wm "$@" || status=$?
+  kill -CONT "$wm" 2>/dev/null || true
   kill "$wm" 2>/dev/null || true
   wait "$wm" 2>/dev/null || true
   exit "$status"

@@ -26,10 +26,13 @@
 #include <functional>
 
 #include "ScreenFixture.h"
+#include "canvas/CanvasRenderer.h"
 #include "canvas/NorvikCanvas.h"
 #include "foundation/TranslationDictionary.h"
 #include "navigation/StatusPanelLabel.h"
 #include "support/ChildProcess.h"
+#include "support/PtyPort.h"
+#include "support/SettingsText.h"
 #include "gnss/TfrmNTRIPSettings.h"
 #include "tools/TfLatency.h"
 #include "tools/TfRunline1.h"
@@ -107,6 +110,62 @@ TEST_F(FirstHour, WindowsWithoutAStoredPlaceOpenWholeAndClearOfTheMainWindowsBar
     EXPECT_TRUE(ShownUncovered(FNav->menuBar(), &differing)) << differing;
     for (QWidget* w : {static_cast<QWidget*>(fLatency), static_cast<QWidget*>(FGPS), static_cast<QWidget*>(frmNTRIPSettings)})
         w->hide();
+}
+
+// Whether the screen shows that part of the main window as the window draws it there.
+bool MainWindowShownUncovered(const QRect& global, int* differing) {
+    return WaitFor([&] {
+        QApplication::processEvents();
+        const QImage own =
+            FNav->grab(QRect(FNav->mapFromGlobal(global.topLeft()), global.size())).toImage().convertToFormat(QImage::Format_RGB32);
+        *differing = Differing(ScreenAt(global), own);
+        return *differing <= global.width() * global.height() / 20;
+    }, 10000);
+}
+
+TEST_F(FirstHour, AtTheFirstStartTheWindowsLeaveTheStatusBannerAndTheStatusBarInSight) {
+    nvs::test::PtyPort gps(31);
+    ASSERT_TRUE(gps.ok());
+    nvs::test::WriteAll(SettingsPath(), "[GPS1 COMUNICATION SETTINGS]\nPort No        =COM31\nBaud Rate      =115200\n" NVS_SERIAL_PORT_LINES
+                                        "[SENSOR COMUNICATION SETTINGS]\nSensor Enabled     =0\n" NVS_TM29_GEODESY);
+    nvs::SettingsFile::Main().Reload();
+    Start();
+    ASSERT_EQ(FNav->size(), QSize(987, 551)) << "not the first-run window";
+    ASSERT_TRUE(Offsets->isVisible() && Navset->isVisible());
+    // Started from the main window, the windows that opened with it left open; a fixed RTK
+    // position comes in.
+    FNav->bRealtime->click();
+    ASSERT_TRUE(FNav->RealtimeRunning());
+    ASSERT_TRUE(gps.Write(nvs::test::WithChecksum("GNGGA,100001.00," + nvs::test::NmeaMinutes(41.0, false, 7) + ",N," +
+                                                  nvs::test::NmeaMinutes(29.0, true, 7) +
+                                                  ",E,4,14,0.7,31.250,M,36.800,M,1.0,0001") +
+                          "\r\n"));
+    TNorvikCanvas* map = FNav->fcad;
+    ASSERT_TRUE(WaitFor([&] { return QString::fromStdString(map->StatusLineText).startsWith("RTK Fix"); }, 20000))
+        << map->StatusLineText;
+    const QRect box = nvs::CanvasRenderer::StatusBoxRect(*map);
+    ASSERT_FALSE(box.isNull());
+    const QRect banner(map->mapToGlobal(box.topLeft()), box.size());
+    const QRect status(FNav->sStatusBar->mapToGlobal(QPoint(0, 0)), FNav->sStatusBar->size());
+    // No window covers them: by geometry, then on the screen.
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (w == FNav || !w->isVisible() || w->windowType() == Qt::Popup || w->windowType() == Qt::ToolTip) continue;
+        SCOPED_TRACE(w->objectName().toStdString());
+        EXPECT_TRUE(WaitFor([&] { return !Frame(w).intersects(banner) && !Frame(w).intersects(status); }, 10000))
+            << Describe(Frame(w)).toStdString() << " banner " << Describe(banner).toStdString() << " status bar "
+            << Describe(status).toStdString();
+    }
+    int differing = -1;
+    EXPECT_TRUE(MainWindowShownUncovered(banner, &differing)) << differing << " pixels of the banner differ";
+    EXPECT_TRUE(MainWindowShownUncovered(status, &differing)) << differing << " pixels of the status bar differ";
+    // The windows are where they can be used: whole on the work area, clear of the bars.
+    for (QWidget* w : {static_cast<QWidget*>(Offsets), static_cast<QWidget*>(Navset)}) {
+        SCOPED_TRACE(w->objectName().toStdString());
+        EXPECT_TRUE(Available().contains(Frame(w))) << Describe(Frame(w)).toStdString();
+        EXPECT_FALSE(CoversBars(Frame(w))) << Describe(Frame(w)).toStdString();
+    }
+    FNav->bRealtime->click();
+    EXPECT_FALSE(FNav->RealtimeRunning());
 }
 
 TEST_F(FirstHour, TheRunlineWindowFirstOpensCentredAndComesBackWhereItWasLeft) {

@@ -59,6 +59,22 @@ protected:
         // Settled: the window manager has placed and framed them.
         QTest::qWait(0);
     }
+    // Starts the program, and opens windows with open, while the window manager is held up
+    // for holdMs as a busy machine holds it: every window is framed only after that.
+    void StartWithTheWindowManagerLate(int holdMs, const std::function<void()>& open) {
+        {
+            WindowManagerHeld held;
+            ASSERT_TRUE(held.Holding()) << "run through tests/screen/run-on-display.sh";
+            table_ = nvs::ProgramWindows();
+            ASSERT_EQ(nvs::RunStartup(*qApp, table_, nvs::StartupMode::CreateOnly), 0);
+            FNav->show();
+            if (open) open();
+            // Nothing is framed while the window manager is held.
+            ASSERT_FALSE(Framed(FNav));
+            QTest::qWait(holdMs);
+        }
+        ASSERT_TRUE(WaitFor([] { return Framed(FNav) && Framed(Offsets) && Framed(Navset); }, 30000));
+    }
 };
 
 TEST_F(OnScreen, FirstStartOpensEveryWindowWhollyOnScreen) {
@@ -187,6 +203,124 @@ TEST_F(OnScreen, EveryWindowComesBackWhereItWasLeftAfterClosingAndRestarting) {
             EXPECT_TRUE(WaitFor([&] { return w->isVisible() && Frame(w) == left[i]; }, 10000))
                 << Describe(Frame(w)).toStdString() << " left at " << Describe(left[i]).toStdString();
         }
+    }
+}
+
+// Every framed window left somewhere comes back there exactly after restarts, however late the
+// window manager frames it: held up for longer than the program watched frames before (a
+// restart on a busy machine), or briefly; and a window not opened in a run keeps its place.
+TEST_F(OnScreen, EveryFramedWindowComesBackWhereItWasLeftWhenItsFrameComesLate) {
+    const struct Row {
+        const char* name;
+        std::function<QWidget*()> window;
+        std::function<void()> open;
+        QPoint corner;
+    } rows[] = {
+        {"FNav", [] { return static_cast<QWidget*>(FNav); }, [] {}, {60, 50}},
+        {"Offsets", [] { return static_cast<QWidget*>(Offsets); }, [] { FNav->OffsetsandValues1->trigger(); }, {40, 560}},
+        {"Navset", [] { return static_cast<QWidget*>(Navset); }, [] { FNav->NavigationSettings1->trigger(); }, {900, 80}},
+        {"fRealtime", [] { return static_cast<QWidget*>(fRealtime); }, [] { FNav->mRealtimeWindow1->trigger(); }, {520, 300}},
+        {"fSVP", [] { return static_cast<QWidget*>(fSVP); }, [] { FNav->SoundVelocityProfile1->trigger(); }, {300, 140}},
+        {"fRunline1", [] { return static_cast<QWidget*>(fRunline1); }, [] { FNav->GenerateRunline1->trigger(); }, {620, 520}},
+    };
+    const auto openAll = [&] {
+        for (const Row& r : rows) r.open();
+    };
+    Start();
+    std::vector<QRect> left;
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        r.open();
+        QWidget* w = r.window();
+        ASSERT_TRUE(WaitFor([w] { return Framed(w); }, 30000));
+        ASSERT_TRUE(LeaveAt(w, r.corner, {})) << Describe(Frame(w)).toStdString();
+        left.push_back(Frame(w));
+    }
+    Stop();
+    // A run in which only the windows shown at start-up are opened.
+    Start();
+    Stop();
+    const struct {
+        const char* name;
+        int holdMs;
+    } runs[] = {{"held up past the first ten seconds", 11000}, {"held up briefly", 300}, {"held up past it again", 11000}};
+    for (const auto& run : runs) {
+        SCOPED_TRACE(run.name);
+        StartWithTheWindowManagerLate(run.holdMs, openAll);
+        for (size_t i = 0; i < std::size(rows); ++i) {
+            SCOPED_TRACE(rows[i].name);
+            QWidget* w = rows[i].window();
+            EXPECT_TRUE(WaitFor([&] { return Framed(w) && Frame(w) == left[i]; }, 10000))
+                << Describe(Frame(w)).toStdString() << " left at " << Describe(left[i]).toStdString();
+        }
+        Stop();
+    }
+}
+
+// Whether the window's frame has stayed the same for a second of polls, and is that frame.
+bool Settled(QWidget* w, QRect* frame) {
+    int same = 0;
+    QRect last;
+    const bool ok = WaitFor([&] {
+        const QRect now = Frame(w);
+        same = Framed(w) && now == last ? same + 1 : 0;
+        last = now;
+        return same >= 20;
+    }, 20000);
+    *frame = last;
+    return ok;
+}
+
+// At the first start the windows get their first places although the window manager frames
+// them only a second later (a busy machine): where they go when it frames them at once, the
+// main window in the work area's corner, the others whole on the work area and clear of the
+// main window's title, menu and tool bars, status banner and status bar.
+TEST_F(OnScreen, WindowsFramedLateGetTheirFirstPlacesAtTheFirstStart) {
+    const struct Row {
+        const char* name;
+        std::function<QWidget*()> window;
+        std::function<void()> open;
+        // Whether its first place is the same as when framed at once: the offsets window keeps
+        // clear of the battery window's title bar while that is shown, which it is for a
+        // moment at start-up, and its moment differs with the window manager's.
+        bool same;
+    } rows[] = {
+        {"FNav", [] { return static_cast<QWidget*>(FNav); }, [] {}, true},
+        {"Offsets", [] { return static_cast<QWidget*>(Offsets); }, [] {}, false},
+        {"Navset", [] { return static_cast<QWidget*>(Navset); }, [] {}, true},
+        {"fRealtime", [] { return static_cast<QWidget*>(fRealtime); }, [] { FNav->mRealtimeWindow1->trigger(); }, true},
+    };
+    const auto openAll = [&] {
+        for (const Row& r : rows) r.open();
+    };
+    Start();
+    openAll();
+    std::vector<QRect> first;
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        QRect frame;
+        ASSERT_TRUE(Settled(r.window(), &frame)) << Describe(frame).toStdString();
+        first.push_back(frame);
+    }
+    Stop();
+    nvs::test::WriteAll(SettingsPath(), "");
+    nvs::SettingsFile::Main().Reload();
+
+    StartWithTheWindowManagerLate(1000, openAll);
+    for (size_t i = 0; i < std::size(rows); ++i) {
+        SCOPED_TRACE(rows[i].name);
+        QWidget* w = rows[i].window();
+        QRect frame;
+        ASSERT_TRUE(Settled(w, &frame)) << Describe(frame).toStdString();
+        if (rows[i].same)
+            EXPECT_EQ(frame, first[i]) << Describe(frame).toStdString() << " framed at once " << Describe(first[i]).toStdString();
+        EXPECT_TRUE(Available().contains(frame)) << Describe(frame).toStdString();
+        if (w == FNav) {
+            EXPECT_EQ(frame.topLeft(), Available().topLeft()) << Describe(frame).toStdString();
+            continue;
+        }
+        for (const QRect& area : FNav->UncoveredAreas())
+            EXPECT_FALSE(frame.intersects(area)) << Describe(frame).toStdString() << " covers " << Describe(area).toStdString();
     }
 }
 
