@@ -22,6 +22,7 @@
 #include "gnss/TFGPS.h"
 #include "navigation/TFNav.h"
 #include "platform/MessageSink.h"
+#include "tools/ColorBox.h"
 #include "tools/TNavset.h"
 #include "tools/TOffsets.h"
 #include "tools/TfLatency.h"
@@ -95,16 +96,17 @@ void PrintTo(const OnTopWindow& w, std::ostream* os) { *os << w.name; }
 
 struct Dialog {
     const char* name;
+    std::function<QWidget*()> from;  // the window the user opens it from
     std::function<void()> open;  // as the user opens it: returns when the dialog is answered
     std::function<QList<QAbstractButton*>(QWidget*)> buttons;
     std::function<void(QWidget*)> answer;  // as the user leaves it without doing anything
 };
 
-QList<QAbstractButton*> FileDialogButtons(QWidget* dialog) {
+QList<QAbstractButton*> ButtonBoxButtons(QWidget* dialog) {
     auto* box = dialog->findChild<QDialogButtonBox*>();
     return box != nullptr ? box->buttons() : QList<QAbstractButton*>{};
 }
-void CancelFileDialog(QWidget* dialog) {
+void CancelButtonBox(QWidget* dialog) {
     if (auto* box = dialog->findChild<QDialogButtonBox*>())
         if (QAbstractButton* cancel = box->button(QDialogButtonBox::Cancel)) return cancel->click();
     static_cast<QDialog*>(dialog)->reject();
@@ -112,14 +114,19 @@ void CancelFileDialog(QWidget* dialog) {
 
 class DialogsOnScreen : public ProgramOnScreen, public ::testing::WithParamInterface<OnTopWindow> {};
 
+QWidget* MainWindow() { return FNav; }
+
 const Dialog kDialogs[] = {
-    {"File > Import", [] { FNav->Import1->trigger(); }, FileDialogButtons, CancelFileDialog},
-    {"File > Export", [] { FNav->Export1->trigger(); }, FileDialogButtons, CancelFileDialog},
+    {"File > Import", MainWindow, [] { FNav->Import1->trigger(); }, ButtonBoxButtons, CancelButtonBox},
+    {"File > Export", MainWindow, [] { FNav->Export1->trigger(); }, ButtonBoxButtons, CancelButtonBox},
     // File > New asks before it clears the map.
-    {"File > New",
-     [] { FNav->New1->trigger(); },
+    {"File > New", MainWindow, [] { FNav->New1->trigger(); },
      [](QWidget* w) { return static_cast<QMessageBox*>(w)->buttons(); },
      [](QWidget* w) { static_cast<QMessageBox*>(w)->button(QMessageBox::No)->click(); }},
+    // The custom entry of the boat's colour in Navigation Settings (itself a window on top).
+    {"Navigation Settings > Custom colour", [] { return static_cast<QWidget*>(Navset); },
+     [] { emit Navset->VesselColor->activated(Navset->VesselColor->findText(QStringLiteral("Custom..."))); },
+     ButtonBoxButtons, CancelButtonBox},
 };
 
 // With a window that stays on top over the place where a dialog opens, the dialog's buttons
@@ -134,9 +141,10 @@ TEST_P(DialogsOnScreen, ADialogStandsAboveTheWindowThatStaysOnTop) {
     ASSERT_TRUE(above->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
     for (const Dialog& d : kDialogs) {
         SCOPED_TRACE(d.name);
-        // The user goes to the main window's menu.
-        FNav->activateWindow();
-        ASSERT_TRUE(WaitFor([] { return QApplication::activeWindow() == FNav; }, 10000));
+        // The user goes to the window the dialog is opened from.
+        QWidget* from = d.from();
+        from->activateWindow();
+        ASSERT_TRUE(WaitFor([&] { return QApplication::activeWindow() == from; }, 10000));
         nvs::MessageSink::SetRecording(false);
         bool seen = false;
         QStringList covered;
@@ -174,8 +182,8 @@ TEST_P(DialogsOnScreen, ADialogStandsAboveTheWindowThatStaysOnTop) {
         ASSERT_TRUE(seen) << "no dialog opened";
         EXPECT_TRUE(covered.isEmpty()) << "covered: " << covered.join(", ").toStdString()
                                        << "; stacking, bottom to top: " << stacking;
-        EXPECT_TRUE(WaitFor([] { return QApplication::activeModalWidget() == nullptr &&
-                                        QApplication::activeWindow() == FNav; }, 10000))
+        EXPECT_TRUE(WaitFor([&] { return QApplication::activeModalWidget() == nullptr &&
+                                         QApplication::activeWindow() == from; }, 10000))
             << "active: " << (QApplication::activeWindow() ? QApplication::activeWindow()->objectName().toStdString()
                                                           : std::string("none"));
         // The window that stays on top keeps doing so.
