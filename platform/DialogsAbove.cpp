@@ -36,9 +36,11 @@ bool OnTopShown(const QWidget* except) {
 //
 // A dialog that blocks the whole program is also made the program's own rather than its
 // opener's: a window manager raises a dialog that is modal for one window together with that
-// window, in that window's layer, so it could never be raised over a window that stays on top
-// (openbox does so); a dialog of the whole program is kept above all the program's windows.
-// A dialog that blocks only its opener keeps the opener: that is what it blocks.
+// window, at that window's place in the stacking (openbox does so), so it could never be
+// raised over a window that stays on top. Without an opener it is raised by itself: once it
+// is mapped, and when the user clicks a window it blocks (the focus goes on to the dialog,
+// which the window manager raises). A dialog that blocks only its opener keeps the opener:
+// that is what it blocks.
 void JoinLayer(QWidget* dialog, bool above) {
     QWindow* window = dialog->windowHandle();
     if (window == nullptr) return;

@@ -4,8 +4,9 @@
 // offsets...) included. A dialog belongs to the window that opened it, and a window manager
 // stacks it in that window's layer: under any window in the layer above (the windows that
 // stay on top), where its buttons are hidden and the program looks frozen. So a dialog shown
-// while a window that stays on top is open joins that layer itself, as the newest window of
-// it; a window that stays on top opened while a dialog is shown goes under the dialog.
+// while a window that stays on top is open joins that layer itself and is raised to its top
+// once mapped; a window that stays on top opened while a dialog is shown goes under it, and
+// the window the user came from has the focus again when the dialog is answered.
 // Installed once on the application object, so every dialog of the program follows it,
 // whoever opens it (file dialogs, message boxes, colour dialogs, progress dialogs).
 #include <QHash>

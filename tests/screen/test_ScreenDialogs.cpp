@@ -74,15 +74,20 @@ bool DragOver(QWidget* w, const QRect& place) {
     }, 20000);
 }
 
-// Whether the screen shows the button as its dialog draws it. A window over it changes every
-// pixel; its own icon may be drawn a pixel off on screen, so up to a quarter may differ.
+// Whether the screen shows the button as its dialog draws it, and goes on showing it while
+// the window manager and the program settle a click (a stacking that changes under a test
+// that looks once could pass a moment before the window over it comes up). A window over
+// it changes every pixel; its own icon may be drawn a pixel off on screen, so up to a
+// quarter may differ.
 bool ButtonOnScreen(QAbstractButton* button, int* differing) {
+    int steady = 0;
     return WaitFor([&] {
         QWidget* window = button->window();
         const QRect inWindow(button->mapTo(window, QPoint(0, 0)), button->size());
         const QImage own = window->grab(inWindow).toImage().convertToFormat(QImage::Format_RGB32);
         *differing = Differing(ScreenAt(QRect(button->mapToGlobal(QPoint(0, 0)), button->size())), own);
-        return *differing <= button->width() * button->height() / 4;
+        steady = *differing <= button->width() * button->height() / 4 ? steady + 1 : 0;
+        return steady >= 25;
     }, 10000);
 }
 
@@ -129,9 +134,9 @@ const Dialog kDialogs[] = {
      ButtonBoxButtons, CancelButtonBox},
 };
 
-// With a window that stays on top over the place where a dialog opens, the dialog's buttons
-// are on screen as the dialog draws them, and the window it came from has the focus back
-// after it is answered.
+// With a window that stays on top open, a dialog opened from the menu has its buttons on
+// screen as it draws them, even when the user clicks that window and drags it over them;
+// and the window it came from has the focus back after it is answered.
 TEST_P(DialogsOnScreen, ADialogStandsAboveTheWindowThatStaysOnTop) {
     const OnTopWindow& onTop = GetParam();
     Start();
@@ -163,7 +168,10 @@ TEST_P(DialogsOnScreen, ADialogStandsAboveTheWindowThatStaysOnTop) {
             const QList<QAbstractButton*> buttons = d.buttons(dialog);
             QRect place;
             for (QAbstractButton* b : buttons) place |= QRect(b->mapToGlobal(QPoint(0, 0)), b->size());
-            // The window that stays on top is dragged over the dialog's buttons.
+            // The user clicks the window that stays on top (the window manager raises it and
+            // gives it the focus) and drags it over the dialog's buttons.
+            above->raise();
+            above->activateWindow();
             if (buttons.isEmpty() || !DragOver(above, place)) {
                 covered << QStringLiteral("(the %1 could not be dragged over the buttons)").arg(onTop.name);
             } else {
