@@ -146,10 +146,18 @@ TEST_P(DialogsOnScreen, ADialogStandsAboveTheWindowThatStaysOnTop) {
     ASSERT_TRUE(above->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
     for (const Dialog& d : kDialogs) {
         SCOPED_TRACE(d.name);
-        // The user goes to the window the dialog is opened from.
+        // The user goes to the window the dialog is opened from, again if the window manager
+        // was still giving the focus to the window that just opened.
         QWidget* from = d.from();
-        from->activateWindow();
-        ASSERT_TRUE(WaitFor([&] { return QApplication::activeWindow() == from; }, 10000));
+        QElapsedTimer lastClick;
+        ASSERT_TRUE(WaitFor([&] {
+            if (QApplication::activeWindow() == from) return true;
+            if (!lastClick.isValid() || lastClick.elapsed() > 500) {
+                from->activateWindow();
+                lastClick.start();
+            }
+            return false;
+        }, 20000));
         nvs::MessageSink::SetRecording(false);
         bool seen = false;
         QStringList covered;
@@ -200,17 +208,22 @@ TEST_P(DialogsOnScreen, ADialogStandsAboveTheWindowThatStaysOnTop) {
     }
 }
 
+template <typename W>
+std::function<QWidget*()> Window(W* const& global) {
+    return [&global] { return static_cast<QWidget*>(global); };
+}
+
+// Each window that stays on top, opened from its menu.
 INSTANTIATE_TEST_SUITE_P(
     EveryWindowThatStaysOnTop, DialogsOnScreen,
-    ::testing::Values(
-        OnTopWindow{"Helmsman", [] { return FNav->HelmForm; }, [] { FNav->HelsmanWindow1->trigger(); }},
-        OnTopWindow{"fRunline1", [] { return static_cast<QWidget*>(fRunline1); }, [] { FNav->GenerateRunline1->trigger(); }},
-        OnTopWindow{"Offsets", [] { return static_cast<QWidget*>(Offsets); }, [] { FNav->OffsetsandValues1->trigger(); }},
-        OnTopWindow{"Navset", [] { return static_cast<QWidget*>(Navset); }, [] { FNav->NavigationSettings1->trigger(); }},
-        OnTopWindow{"fRealtime", [] { return static_cast<QWidget*>(fRealtime); }, [] { FNav->mRealtimeWindow1->trigger(); }},
-        OnTopWindow{"fSVP", [] { return static_cast<QWidget*>(fSVP); }, [] { FNav->SoundVelocityProfile1->trigger(); }},
-        OnTopWindow{"FGPS", [] { return static_cast<QWidget*>(FGPS); }, [] { FNav->Parameters1->trigger(); }},
-        OnTopWindow{"fLatency", [] { return static_cast<QWidget*>(fLatency); }, [] { FNav->LatencyWatchSet1->trigger(); }}),
+    ::testing::Values(OnTopWindow{"Helmsman", [] { return FNav->HelmForm; }, [] { FNav->HelsmanWindow1->trigger(); }},
+                      OnTopWindow{"fRunline1", Window(fRunline1), [] { FNav->GenerateRunline1->trigger(); }},
+                      OnTopWindow{"Offsets", Window(Offsets), [] { FNav->OffsetsandValues1->trigger(); }},
+                      OnTopWindow{"Navset", Window(Navset), [] { FNav->NavigationSettings1->trigger(); }},
+                      OnTopWindow{"fRealtime", Window(fRealtime), [] { FNav->mRealtimeWindow1->trigger(); }},
+                      OnTopWindow{"fSVP", Window(fSVP), [] { FNav->SoundVelocityProfile1->trigger(); }},
+                      OnTopWindow{"FGPS", Window(FGPS), [] { FNav->Parameters1->trigger(); }},
+                      OnTopWindow{"fLatency", Window(fLatency), [] { FNav->LatencyWatchSet1->trigger(); }}),
     [](const ::testing::TestParamInfo<OnTopWindow>& info) { return std::string(info.param.name); });
 
 }  // namespace
