@@ -72,7 +72,9 @@ bool DialogsAbove::eventFilter(QObject* watched, QEvent* event) {
         } else if (StaysOnTop(shown)) {
             mapping_.insert(shown->windowHandle());
         }
-    } else if (event->type() == QEvent::Hide && cameFrom_.contains(watched)) {
+    } else if (event->type() == QEvent::Hide && watched->isWidgetType()) {
+        if (const QWindow* window = static_cast<QWidget*>(watched)->windowHandle()) mapping_.remove(window);
+        if (!cameFrom_.contains(watched)) return false;
         // Answered: the window the user came from has the focus again, as it has after a dialog
         // of its own (the window manager would give it to the newest window instead).
         QPointer<QWidget> back = cameFrom_.take(watched);
