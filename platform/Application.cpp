@@ -5,13 +5,14 @@
 #include <cstdlib>
 #include <exception>
 
+#include "platform/DialogsAbove.h"
 #include "platform/Fonts.h"
 #include "platform/MessageSink.h"
 #include "platform/SilentAbort.h"
 
 namespace nvs {
 
-NvsApplication::NvsApplication(int& argc, char** argv) : QApplication(argc, argv) {}
+NvsApplication::NvsApplication(int& argc, char** argv) : QApplication(argc, argv) { DialogsAbove::Install(*this); }
 
 bool NvsApplication::notify(QObject* receiver, QEvent* event) {
     return DeliverReportingErrors([&] { return QApplication::notify(receiver, event); });

@@ -3,6 +3,7 @@
 //
 // Exceptions that escape an event handler or a timer are caught once, in notify(), and shown
 // through the message sink; SilentAbort is dropped quietly. Nothing escapes the event loop.
+// Dialogs and message boxes stand above every window of the program (DialogsAbove).
 #include <QApplication>
 #include <QString>
 #include <functional>

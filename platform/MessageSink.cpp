@@ -17,15 +17,8 @@ QQueue<MessageAnswer> g_answers;
 QMap<QString, QString> g_openNotices;
 QMap<QString, QPointer<QMessageBox>> g_noticeBoxes;
 
-// A box belongs to the window that raised it and stands above it and above every window
-// that stays on top (tool windows), so its buttons can never be covered.
-void PlaceAbove(QMessageBox& box) {
-    bool onTopShown = false;
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (w != &box && w->isVisible() && w->windowFlags().testFlag(Qt::WindowStaysOnTopHint)) onTopShown = true;
-    if (onTopShown) box.setWindowFlag(Qt::WindowStaysOnTopHint, true);
-}
-
+// A box belongs to the window that raised it; it stands above every window of the program,
+// the windows that stay on top included, by the application's rule (DialogsAbove).
 QWidget* RaisingWindow() {
     QWidget* w = QApplication::activeModalWidget();
     if (w == nullptr) w = QApplication::activeWindow();
@@ -67,7 +60,6 @@ void MessageSink::Notify(const QString& text, MessageKind kind, const QString& c
     if (kind == MessageKind::Confirmation) kind = MessageKind::Information;
     if (Record(text, kind, caption)) return;
     QMessageBox* box = NewNoticeBox(text, kind, caption);
-    PlaceAbove(*box);
     box->show();
 }
 
@@ -94,7 +86,6 @@ void MessageSink::NotifyOnce(const QString& key, const QString& text, MessageKin
         g_openNotices.remove(key);
     });
     g_noticeBoxes.insert(key, box);
-    PlaceAbove(*box);
     box->show();
 }
 
@@ -131,7 +122,6 @@ MessageAnswer MessageSink::Show(const QString& text, MessageKind kind, const QSt
     QMessageBox box(IconOf(kind), title, text, buttons, RaisingWindow());
     box.setObjectName(QStringLiteral("MessageBox"));
     box.setWindowModality(Qt::ApplicationModal);
-    PlaceAbove(box);
     const int answer = box.exec();
     if (!ask) return MessageAnswer::Ok;
     if (answer == QMessageBox::Yes) return MessageAnswer::Yes;

@@ -66,7 +66,8 @@ void ColorBox::Choose(unsigned color) {
 
 void ColorBox::OnActivated(int index) {
     if (index == customIndex_) {
-        const QColor picked = QColorDialog::getColor(ToQColor(Selected()), this);
+        const QColor picked = QColorDialog::getColor(ToQColor(Selected()), this, QString(),
+                                                     QColorDialog::DontUseNativeDialog);
         if (!picked.isValid()) return;
         SetSelected(FromQColor(picked));
     }
