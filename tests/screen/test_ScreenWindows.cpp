@@ -42,6 +42,40 @@ namespace {
 using namespace nvs::screen;
 using nvs::test::WaitFor;
 
+// A window of the program and how the surveyor opens it: from its menu, or not at all for
+// the main window, which is there from the start.
+struct ProgramWindow {
+    const char* name;
+    std::function<QWidget*()> window;
+    std::function<void()> open;
+};
+
+ProgramWindow Window(const std::string& name) {
+    static const ProgramWindow all[] = {
+        {"FNav", [] { return static_cast<QWidget*>(FNav); }, [] {}},
+        {"Offsets", [] { return static_cast<QWidget*>(Offsets); }, [] { FNav->OffsetsandValues1->trigger(); }},
+        {"Navset", [] { return static_cast<QWidget*>(Navset); }, [] { FNav->NavigationSettings1->trigger(); }},
+        {"fRealtime", [] { return static_cast<QWidget*>(fRealtime); }, [] { FNav->mRealtimeWindow1->trigger(); }},
+        {"fSVP", [] { return static_cast<QWidget*>(fSVP); }, [] { FNav->SoundVelocityProfile1->trigger(); }},
+        {"fRunline1", [] { return static_cast<QWidget*>(fRunline1); }, [] { FNav->GenerateRunline1->trigger(); }},
+        {"FGPS", [] { return static_cast<QWidget*>(FGPS); }, [] { FNav->Parameters1->trigger(); }},
+        {"frmNTRIPSettings", [] { return static_cast<QWidget*>(frmNTRIPSettings); }, [] { FNav->NorvikNTRIPClient1->trigger(); }},
+        // Frameless: it draws its own edges, and is shown by the survey, not from a menu.
+        {"fWaterfal", [] { return static_cast<QWidget*>(fWaterfal); }, [] { fWaterfal->show(); }},
+    };
+    for (const ProgramWindow& w : all)
+        if (name == w.name) return w;
+    ADD_FAILURE() << "no window " << name;
+    return all[0];
+}
+
+// The same window as it comes up with the main window at the start, opened by nobody.
+ProgramWindow AtStart(const std::string& name) {
+    ProgramWindow w = Window(name);
+    w.open = [] {};
+    return w;
+}
+
 // The shared on-screen program, brought up with these tests' own start-up wait: the main,
 // offsets and navigation-settings windows framed by the window manager.
 class OnScreen : public ProgramOnScreen {
@@ -143,48 +177,45 @@ bool LeaveAt(QWidget* w, const QPoint& corner, const QSize& client) {
 // restarts of the program.
 TEST_F(OnScreen, EveryWindowComesBackWhereItWasLeftAfterClosingAndRestarting) {
     const struct Row {
-        const char* name;
-        std::function<QWidget*()> window;
-        std::function<void()> open;
+        ProgramWindow w;
         QPoint corner;
         QSize client;  // empty: the size stays the window's own
     } rows[] = {
-        {"Offsets", [] { return static_cast<QWidget*>(Offsets); }, [] { FNav->OffsetsandValues1->trigger(); }, {40, 560}, {}},
-        {"Navset", [] { return static_cast<QWidget*>(Navset); }, [] { FNav->NavigationSettings1->trigger(); }, {900, 80}, {}},
-        {"fRealtime", [] { return static_cast<QWidget*>(fRealtime); }, [] { FNav->mRealtimeWindow1->trigger(); }, {520, 300}, {}},
-        {"fSVP", [] { return static_cast<QWidget*>(fSVP); }, [] { FNav->SoundVelocityProfile1->trigger(); }, {300, 140}, {}},
-        {"fRunline1", [] { return static_cast<QWidget*>(fRunline1); }, [] { FNav->GenerateRunline1->trigger(); }, {620, 520}, {}},
-        // Frameless: it draws its own edges.
-        {"fWaterfal", [] { return static_cast<QWidget*>(fWaterfal); }, [] { fWaterfal->show(); }, {416, 347}, {388, 147}},
+        {Window("Offsets"), {40, 560}, {}},
+        {Window("Navset"), {900, 80}, {}},
+        {Window("fRealtime"), {520, 300}, {}},
+        {Window("fSVP"), {300, 140}, {}},
+        {Window("fRunline1"), {620, 520}, {}},
+        {Window("fWaterfal"), {416, 347}, {388, 147}},
     };
     Start();
     std::vector<QRect> left;
     for (const Row& r : rows) {
-        SCOPED_TRACE(r.name);
-        r.open();
-        QWidget* w = r.window();
+        SCOPED_TRACE(r.w.name);
+        r.w.open();
+        QWidget* w = r.w.window();
         ASSERT_TRUE(WaitFor([w] { return w->isVisible() && (w->windowFlags().testFlag(Qt::FramelessWindowHint) || Framed(w)); }, 30000));
         ASSERT_TRUE(LeaveAt(w, r.corner, r.client)) << Describe(Frame(w)).toStdString();
         left.push_back(Frame(w));
     }
     // Chosen again from its menu while open, a window is raised where it is.
     for (size_t i = 0; i < std::size(rows); ++i) {
-        SCOPED_TRACE(rows[i].name);
-        rows[i].open();
+        SCOPED_TRACE(rows[i].w.name);
+        rows[i].w.open();
         QApplication::processEvents();
         // A window being moved is given its new geometry at once.
-        EXPECT_EQ(Frame(rows[i].window()), left[i]) << Describe(Frame(rows[i].window())).toStdString();
+        EXPECT_EQ(Frame(rows[i].w.window()), left[i]) << Describe(Frame(rows[i].w.window())).toStdString();
     }
     // Closed and opened again in this run.
     for (size_t i = 0; i < std::size(rows); ++i) {
-        QWidget* w = rows[i].window();
+        QWidget* w = rows[i].w.window();
         w->close();
         ASSERT_TRUE(WaitFor([w] { return !w->isVisible(); }, 10000));
     }
     for (size_t i = 0; i < std::size(rows); ++i) {
-        SCOPED_TRACE(rows[i].name);
-        rows[i].open();
-        QWidget* w = rows[i].window();
+        SCOPED_TRACE(rows[i].w.name);
+        rows[i].w.open();
+        QWidget* w = rows[i].w.window();
         EXPECT_TRUE(WaitFor([&] { return w->isVisible() && Frame(w) == left[i]; }, 10000))
             << Describe(Frame(w)).toStdString() << " left at " << Describe(left[i]).toStdString();
     }
@@ -196,10 +227,10 @@ TEST_F(OnScreen, EveryWindowComesBackWhereItWasLeftAfterClosingAndRestarting) {
         Stop();
         Start();
         for (size_t i = 0; i < std::size(rows); ++i) {
-            if (std::string(rows[i].name) != "fWaterfal") continue;
-            SCOPED_TRACE(rows[i].name);
-            rows[i].open();
-            QWidget* w = rows[i].window();
+            if (std::string(rows[i].w.name) != "fWaterfal") continue;
+            SCOPED_TRACE(rows[i].w.name);
+            rows[i].w.open();
+            QWidget* w = rows[i].w.window();
             EXPECT_TRUE(WaitFor([&] { return w->isVisible() && Frame(w) == left[i]; }, 10000))
                 << Describe(Frame(w)).toStdString() << " left at " << Describe(left[i]).toStdString();
         }
@@ -211,27 +242,21 @@ TEST_F(OnScreen, EveryWindowComesBackWhereItWasLeftAfterClosingAndRestarting) {
 // restart on a busy machine), or briefly; and a window not opened in a run keeps its place.
 TEST_F(OnScreen, EveryFramedWindowComesBackWhereItWasLeftWhenItsFrameComesLate) {
     const struct Row {
-        const char* name;
-        std::function<QWidget*()> window;
-        std::function<void()> open;
+        ProgramWindow w;
         QPoint corner;
     } rows[] = {
-        {"FNav", [] { return static_cast<QWidget*>(FNav); }, [] {}, {60, 50}},
-        {"Offsets", [] { return static_cast<QWidget*>(Offsets); }, [] { FNav->OffsetsandValues1->trigger(); }, {40, 560}},
-        {"Navset", [] { return static_cast<QWidget*>(Navset); }, [] { FNav->NavigationSettings1->trigger(); }, {900, 80}},
-        {"fRealtime", [] { return static_cast<QWidget*>(fRealtime); }, [] { FNav->mRealtimeWindow1->trigger(); }, {520, 300}},
-        {"fSVP", [] { return static_cast<QWidget*>(fSVP); }, [] { FNav->SoundVelocityProfile1->trigger(); }, {300, 140}},
-        {"fRunline1", [] { return static_cast<QWidget*>(fRunline1); }, [] { FNav->GenerateRunline1->trigger(); }, {620, 520}},
+        {Window("FNav"), {60, 50}},       {Window("Offsets"), {40, 560}}, {Window("Navset"), {900, 80}},
+        {Window("fRealtime"), {520, 300}}, {Window("fSVP"), {300, 140}},   {Window("fRunline1"), {620, 520}},
     };
     const auto openAll = [&] {
-        for (const Row& r : rows) r.open();
+        for (const Row& r : rows) r.w.open();
     };
     Start();
     std::vector<QRect> left;
     for (const Row& r : rows) {
-        SCOPED_TRACE(r.name);
-        r.open();
-        QWidget* w = r.window();
+        SCOPED_TRACE(r.w.name);
+        r.w.open();
+        QWidget* w = r.w.window();
         ASSERT_TRUE(WaitFor([w] { return Framed(w); }, 30000));
         ASSERT_TRUE(LeaveAt(w, r.corner, {})) << Describe(Frame(w)).toStdString();
         left.push_back(Frame(w));
@@ -248,8 +273,8 @@ TEST_F(OnScreen, EveryFramedWindowComesBackWhereItWasLeftWhenItsFrameComesLate) 
         SCOPED_TRACE(run.name);
         StartWithTheWindowManagerLate(run.holdMs, openAll);
         for (size_t i = 0; i < std::size(rows); ++i) {
-            SCOPED_TRACE(rows[i].name);
-            QWidget* w = rows[i].window();
+            SCOPED_TRACE(rows[i].w.name);
+            QWidget* w = rows[i].w.window();
             EXPECT_TRUE(WaitFor([&] { return Framed(w) && Frame(w) == left[i]; }, 10000))
                 << Describe(Frame(w)).toStdString() << " left at " << Describe(left[i]).toStdString();
         }
@@ -277,29 +302,27 @@ bool Settled(QWidget* w, QRect* frame) {
 // main window's title, menu and tool bars, status banner and status bar.
 TEST_F(OnScreen, WindowsFramedLateGetTheirFirstPlacesAtTheFirstStart) {
     const struct Row {
-        const char* name;
-        std::function<QWidget*()> window;
-        std::function<void()> open;
+        ProgramWindow w;
         // Whether its first place is the same as when framed at once: the offsets window keeps
         // clear of the battery window's title bar while that is shown, which it is for a
         // moment at start-up, and its moment differs with the window manager's.
         bool same;
     } rows[] = {
-        {"FNav", [] { return static_cast<QWidget*>(FNav); }, [] {}, true},
-        {"Offsets", [] { return static_cast<QWidget*>(Offsets); }, [] {}, false},
-        {"Navset", [] { return static_cast<QWidget*>(Navset); }, [] {}, true},
-        {"fRealtime", [] { return static_cast<QWidget*>(fRealtime); }, [] { FNav->mRealtimeWindow1->trigger(); }, true},
+        {AtStart("FNav"), true},
+        {AtStart("Offsets"), false},
+        {AtStart("Navset"), true},
+        {Window("fRealtime"), true},
     };
     const auto openAll = [&] {
-        for (const Row& r : rows) r.open();
+        for (const Row& r : rows) r.w.open();
     };
     Start();
     openAll();
     std::vector<QRect> first;
     for (const Row& r : rows) {
-        SCOPED_TRACE(r.name);
+        SCOPED_TRACE(r.w.name);
         QRect frame;
-        ASSERT_TRUE(Settled(r.window(), &frame)) << Describe(frame).toStdString();
+        ASSERT_TRUE(Settled(r.w.window(), &frame)) << Describe(frame).toStdString();
         first.push_back(frame);
     }
     Stop();
@@ -308,8 +331,8 @@ TEST_F(OnScreen, WindowsFramedLateGetTheirFirstPlacesAtTheFirstStart) {
 
     StartWithTheWindowManagerLate(1000, openAll);
     for (size_t i = 0; i < std::size(rows); ++i) {
-        SCOPED_TRACE(rows[i].name);
-        QWidget* w = rows[i].window();
+        SCOPED_TRACE(rows[i].w.name);
+        QWidget* w = rows[i].w.window();
         QRect frame;
         ASSERT_TRUE(Settled(w, &frame)) << Describe(frame).toStdString();
         if (rows[i].same)
@@ -327,21 +350,10 @@ TEST_F(OnScreen, WindowsFramedLateGetTheirFirstPlacesAtTheFirstStart) {
 // Opened for the first time, closed without being moved and opened again, a window is where
 // it first opened: its first place is where it stays.
 TEST_F(OnScreen, AWindowOpenedAgainIsWhereItFirstOpened) {
-    const struct Row {
-        const char* name;
-        std::function<QWidget*()> window;
-        std::function<void()> open;
-    } rows[] = {
-        {"Offsets", [] { return static_cast<QWidget*>(Offsets); }, [] { FNav->OffsetsandValues1->trigger(); }},
-        {"Navset", [] { return static_cast<QWidget*>(Navset); }, [] { FNav->NavigationSettings1->trigger(); }},
-        {"fRealtime", [] { return static_cast<QWidget*>(fRealtime); }, [] { FNav->mRealtimeWindow1->trigger(); }},
-        {"fSVP", [] { return static_cast<QWidget*>(fSVP); }, [] { FNav->SoundVelocityProfile1->trigger(); }},
-        {"fRunline1", [] { return static_cast<QWidget*>(fRunline1); }, [] { FNav->GenerateRunline1->trigger(); }},
-        {"FGPS", [] { return static_cast<QWidget*>(FGPS); }, [] { FNav->Parameters1->trigger(); }},
-        {"frmNTRIPSettings", [] { return static_cast<QWidget*>(frmNTRIPSettings); }, [] { FNav->NorvikNTRIPClient1->trigger(); }},
-    };
+    const ProgramWindow rows[] = {Window("Offsets"), Window("Navset"), Window("fRealtime"), Window("fSVP"),
+                                  Window("fRunline1"), Window("FGPS"), Window("frmNTRIPSettings")};
     Start();
-    for (const Row& r : rows) {
+    for (const ProgramWindow& r : rows) {
         SCOPED_TRACE(r.name);
         r.open();
         QWidget* w = r.window();
