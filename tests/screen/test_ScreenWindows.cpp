@@ -172,6 +172,17 @@ bool LeaveAt(QWidget* w, const QPoint& corner, const QSize& client) {
     }, 20000);
 }
 
+// Opens the window as the surveyor does and leaves it at corner (and at client size, when that
+// is not empty); its frame there, or an empty one when it did not get there.
+QRect OpenAndLeaveAt(const ProgramWindow& opened, QPoint corner, QSize client) {
+    opened.open();
+    QWidget* w = opened.window();
+    const bool shown = WaitFor(
+        [w] { return w->isVisible() && (w->windowFlags().testFlag(Qt::FramelessWindowHint) || Framed(w)); }, 30000);
+    if (!shown || !LeaveAt(w, corner, client)) return {};
+    return Frame(w);
+}
+
 // Every window that keeps its place, left somewhere by the user, comes back there exactly:
 // closed and opened again in the run, opened again from its menu while open, and after
 // restarts of the program.
@@ -192,11 +203,8 @@ TEST_F(OnScreen, EveryWindowComesBackWhereItWasLeftAfterClosingAndRestarting) {
     std::vector<QRect> left;
     for (const Row& r : rows) {
         SCOPED_TRACE(r.w.name);
-        r.w.open();
-        QWidget* w = r.w.window();
-        ASSERT_TRUE(WaitFor([w] { return w->isVisible() && (w->windowFlags().testFlag(Qt::FramelessWindowHint) || Framed(w)); }, 30000));
-        ASSERT_TRUE(LeaveAt(w, r.corner, r.client)) << Describe(Frame(w)).toStdString();
-        left.push_back(Frame(w));
+        left.push_back(OpenAndLeaveAt(r.w, r.corner, r.client));
+        ASSERT_FALSE(left.back().isEmpty()) << Describe(Frame(r.w.window())).toStdString();
     }
     // Chosen again from its menu while open, a window is raised where it is.
     for (size_t i = 0; i < std::size(rows); ++i) {
@@ -255,11 +263,8 @@ TEST_F(OnScreen, EveryFramedWindowComesBackWhereItWasLeftWhenItsFrameComesLate) 
     std::vector<QRect> left;
     for (const Row& r : rows) {
         SCOPED_TRACE(r.w.name);
-        r.w.open();
-        QWidget* w = r.w.window();
-        ASSERT_TRUE(WaitFor([w] { return Framed(w); }, 30000));
-        ASSERT_TRUE(LeaveAt(w, r.corner, {})) << Describe(Frame(w)).toStdString();
-        left.push_back(Frame(w));
+        left.push_back(OpenAndLeaveAt(r.w, r.corner, {}));
+        ASSERT_FALSE(left.back().isEmpty()) << Describe(Frame(r.w.window())).toStdString();
     }
     Stop();
     // A run in which only the windows shown at start-up are opened.
