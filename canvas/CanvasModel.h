@@ -179,7 +179,7 @@ public:
     int TakeShape(std::unique_ptr<TNShape> shape);
     // Makes room for that many more shapes, so a file reader adding a whole drawing does
     // not regrow the store's indexes on the way. Changes nothing visible.
-    void ReserveShapes(std::size_t more) { store_.Reserve(more); }
+    void ReserveShapes(std::size_t more) { store_.Reserve(more, nextShapeNumber_); }
 
     void DeleteLayerShapes(int layerId);
     void DeleteLayerShapesByName(const std::string& layerName);

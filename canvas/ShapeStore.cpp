@@ -290,7 +290,7 @@ void ShapeStore::Clear() {
     ++generation_;
 }
 
-void ShapeStore::Reserve(std::size_t more) {
+void ShapeStore::Reserve(std::size_t more, int nextNumber) {
     const std::size_t want = order_.size() + more;
     order_.reserve(want);
     // The room is written soon, shape after shape: faulted in with one call.
@@ -300,7 +300,8 @@ void ShapeStore::Reserve(std::size_t more) {
     // Pages of slots by number come as numbers reach them and never move. For a burst they
     // are made here, before it: made during it, each would wait for the threads faulting in
     // the burst's shapes (growing the heap waits for every fault in progress).
-    const std::size_t pages = (order_.size() + more) / PageSize + 1;
+    // Numbers are never handed out again, so after deletions they run ahead of the count.
+    const std::size_t pages = (static_cast<std::size_t>(std::max(nextNumber, 0)) + more) / PageSize + 1;
     pages_.reserve(pages);
     constexpr std::size_t kBurst = 4 * PageSize;
     if (more >= kBurst)

@@ -46,8 +46,9 @@ public:
     int RemoveIf(const std::function<bool(const TNShape&)>& pred,
                  const std::function<void(const TNShape&)>& onRemove = {});
     void Clear();
-    // Room for that many more shapes without regrowing the indexes.
-    void Reserve(std::size_t more);
+    // Room for that many more shapes, numbered from nextNumber on, without regrowing the
+    // indexes.
+    void Reserve(std::size_t more, int nextNumber);
 
     bool BringToFront(int number);
     bool SendToBack(int number);
