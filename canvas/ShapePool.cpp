@@ -88,7 +88,11 @@ ShapePool::ShapePool(std::size_t objectBytes, std::size_t alignment) {
     first_ = (sizeof(Slab) + header - 1) / header * header;
 }
 
-ShapePool::~ShapePool() = default;
+ShapePool::~ShapePool() {
+    // Only what no shape lives in can go: the readied room and the slab in hand.
+    GiveBackUnused();
+    if (spare_) GivePages(spare_, kSlabBytes);
+}
 
 void ShapePool::LinkWithRoom(Slab* s) noexcept {
     s->listed = true;
