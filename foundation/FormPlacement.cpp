@@ -157,6 +157,14 @@ public:
     // The frame the window has just been given.
     void SetTarget(const QRect& target) { target_ = target; }
 
+    // Whether the window stands framed where it was put, with the margins it was placed with:
+    // the watch places it no more unless its margins change, so a move from now on stays.
+    bool Settled() {
+        if (finished_ || form_.isNull()) return true;
+        const QMargins m = KnownFrameMargins(form_);
+        return framed_ && placed_ && m == used_ && !target_.isNull() && FrameOf(form_, m).topLeft() == target_.topLeft();
+    }
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         const bool fromForm = watched == form_ && (event->type() == QEvent::Move || event->type() == QEvent::Resize ||
@@ -468,6 +476,9 @@ QRect FrameBeingPlaced(QWidget* form) {
     if (form == nullptr) return {};
     const QRect target = form->property(kPlacing).toRect();
     if (target.isNull()) return {};
+    // Margins known before the watch has placed the window with them: it is still to be moved.
+    for (QObject* child : form->children())
+        if (auto* watch = dynamic_cast<FrameRestore*>(child); watch != nullptr && !watch->Settled()) return target;
     const QMargins m = form->windowHandle() != nullptr ? form->windowHandle()->frameMargins() : QMargins();
     if (!m.isNull() && form->isVisible() && FrameOf(form, m).topLeft() == target.topLeft()) {
         form->setProperty(kPlacing, QVariant());

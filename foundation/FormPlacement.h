@@ -29,7 +29,9 @@ void SetKeepClearAreas(std::function<std::vector<QRect>()> areas, std::function<
 // title bar per slot, starting over when a step would leave the work area or cover more.
 QRect CascadeFrame(const QSize& frameSize, const QRect& available, const std::vector<QRect>& keepClear, int slot);
 // The frame rectangle a window is being given and has not reached on screen yet (the window
-// manager has not framed or moved it so far); null once it is there.
+// manager has not framed or moved it so far, or its frame came with margins other than those
+// it was placed with and it is still to be placed again); null once it stands there, when a
+// move is the user's and stays.
 QRect FrameBeingPlaced(QWidget* form);
 // Puts a window that keeps no placement of its own where a first placement goes the first
 // time; later it stays where it was left (KeepOnScreen). Called when the window is shown.

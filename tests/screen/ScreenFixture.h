@@ -14,6 +14,7 @@
 #include <sys/types.h>
 
 #include "app/WindowTable.h"
+#include "foundation/FormPlacement.h"
 #include "foundation/SettingsFile.h"
 #include "foundation/SharedGlobals.h"
 #include "foundation/Startup.h"
@@ -34,8 +35,11 @@ using nvs::test::WaitFor;
 inline QRect Frame(const QWidget* w) {
     return w->windowHandle() ? w->geometry().marginsAdded(w->windowHandle()->frameMargins()) : w->geometry();
 }
-// Where a user would drag the window: its frame's top-left corner to that point.
+// Where a user would drag the window: its frame's top-left corner to that point. A user drags
+// a window where the program has put it: a move made while the program is still placing it
+// (its frame has just come, with margins other than those it was placed with) is overtaken.
 inline void MoveFrameTo(QWidget* w, const QPoint& to) {
+    WaitFor([w] { return nvs::FrameBeingPlaced(w).isNull(); }, 30000);
     const QMargins m = w->windowHandle() ? w->windowHandle()->frameMargins() : QMargins();
     w->setGeometry(QRect(to + QPoint(m.left(), m.top()), w->size()));
 }
