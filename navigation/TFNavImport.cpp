@@ -172,7 +172,9 @@ void TFNav::Import1Click() {
                                                          QStringLiteral("Cancel"), 0, total, this);
             progress->setObjectName(QStringLiteral("XyzImportProgress"));
             progress->setWindowTitle(QStringLiteral("Import"));
-            progress->setWindowModality(Qt::WindowModal);
+            // It blocks every window, as any dialog that waits does: a dialog modal for the
+            // main window alone is stacked with it, under the windows that stay on top.
+            progress->setWindowModality(Qt::ApplicationModal);
             progress->setMinimumDuration(0);
             progress->setAutoClose(false);
             progress->setAutoReset(false);

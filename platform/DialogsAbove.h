@@ -8,7 +8,7 @@
 // once mapped; a window that stays on top opened while a dialog is shown goes under it, and
 // the window the user came from has the focus again when the dialog is answered.
 // Installed once on the application object, so every dialog of the program follows it,
-// whoever opens it (file dialogs, message boxes, colour dialogs, progress dialogs).
+// whoever opens it (file dialogs, message boxes, colour dialogs, an import's progress).
 #include <QHash>
 #include <QObject>
 #include <QPointer>

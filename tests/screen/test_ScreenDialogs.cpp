@@ -105,6 +105,8 @@ struct Dialog {
     std::function<void()> open;  // as the user opens it: returns when the dialog is answered
     std::function<QList<QAbstractButton*>(QWidget*)> buttons;
     std::function<void(QWidget*)> answer;  // as the user leaves it without doing anything
+    // Which modal window is the dialog, where others come before it (none: the first).
+    std::function<bool(QWidget*)> is = {};
 };
 
 QList<QAbstractButton*> ButtonBoxButtons(QWidget* dialog) {
@@ -121,6 +123,29 @@ class DialogsOnScreen : public ProgramOnScreen, public ::testing::WithParamInter
 
 QWidget* MainWindow() { return FNav; }
 
+// A new file of soundings, enough of them for the import to show its progress.
+QString ManySoundings() {
+    static const QString dir = nvs::test::MakeTempDir(QStringLiteral("soundings"));
+    static int made = 0;
+    const QString path = QStringLiteral("%1/soundings-%2.xyz").arg(dir).arg(++made);
+    QByteArray text;
+    for (int i = 0; i < 120000; ++i)
+        text += QStringLiteral("%1 %2 %3\n").arg(500000 + i % 400).arg(6500000 + i / 400).arg(12.5 + (i % 7) * 0.1).toLatin1();
+    nvs::test::WriteAll(path, text);
+    return path;
+}
+
+// The user chooses the file in the file dialog that opens next and clicks Open.
+void ChooseInFileDialog(const QString& path) {
+    QTimer::singleShot(0, [path] {
+        QFileDialog* dialog = nullptr;
+        if (!WaitFor([&] { return (dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) != nullptr; }, 20000))
+            return;
+        dialog->selectFile(path);
+        static_cast<QDialog*>(dialog)->accept();  // as the Open button does
+    });
+}
+
 const Dialog kDialogs[] = {
     {"File > Import", MainWindow, [] { FNav->Import1->trigger(); }, ButtonBoxButtons, CancelButtonBox},
     {"File > Export", MainWindow, [] { FNav->Export1->trigger(); }, ButtonBoxButtons, CancelButtonBox},
@@ -132,6 +157,10 @@ const Dialog kDialogs[] = {
     {"Navigation Settings > Custom colour", [] { return static_cast<QWidget*>(Navset); },
      [] { emit Navset->VesselColor->activated(Navset->VesselColor->findText(QStringLiteral("Custom..."))); },
      ButtonBoxButtons, CancelButtonBox},
+    // A long import shows its progress, which waits for no answer: it goes when the import ends.
+    {"File > Import's progress", MainWindow, [] { ChooseInFileDialog(ManySoundings()); FNav->Import1->trigger(); },
+     [](QWidget* w) { return w->findChildren<QAbstractButton*>(); }, [](QWidget*) {},
+     [](QWidget* w) { return w->objectName() == QStringLiteral("XyzImportProgress"); }},
 };
 
 // With a window that stays on top open, a dialog opened from the menu has its buttons on
@@ -162,12 +191,15 @@ TEST_P(DialogsOnScreen, ADialogStandsAboveTheWindowThatStaysOnTop) {
         bool seen = false;
         QStringList covered;
         std::string stacking;
-        QTimer::singleShot(0, [&] {
-            QWidget* dialog = nullptr;
-            const bool shown = WaitFor([&] {
-                dialog = QApplication::activeModalWidget();
-                return dialog != nullptr && Framed(dialog) && dialog->windowHandle()->isExposed();
-            }, 20000);
+        // Looked at once the dialog is the modal window (others, such as a file dialog, may
+        // come before it).
+        QTimer opened;
+        opened.setInterval(20);
+        QObject::connect(&opened, &QTimer::timeout, [&] {
+            QWidget* dialog = QApplication::activeModalWidget();
+            if (dialog == nullptr || (d.is && !d.is(dialog))) return;
+            opened.stop();
+            const bool shown = WaitFor([&] { return Framed(dialog) && dialog->windowHandle()->isExposed(); }, 20000);
             if (!shown) {
                 if (dialog != nullptr) d.answer(dialog);
                 return;
@@ -193,7 +225,9 @@ TEST_P(DialogsOnScreen, ADialogStandsAboveTheWindowThatStaysOnTop) {
             stacking = DescribeStacking();
             d.answer(dialog);
         });
+        opened.start();
         d.open();
+        opened.stop();
         nvs::MessageSink::SetRecording(true);
         ASSERT_TRUE(seen) << "no dialog opened";
         EXPECT_TRUE(covered.isEmpty()) << "covered: " << covered.join(", ").toStdString()
