@@ -158,7 +158,6 @@ void TfSVPGraph::FormCreate() {
 
 void TfSVPGraph::AttachTo(TfSVP* window) {
     if (window == nullptr) return;
-    opener_ = window;
     QPointer<TfSVPGraph> self(this);
     window->SetGraphEditor([self](const Lines& lines) -> std::optional<Lines> {
         if (self.isNull()) return std::nullopt;
@@ -168,22 +167,12 @@ void TfSVPGraph::AttachTo(TfSVP* window) {
 
 std::optional<TfSVPGraph::Lines> TfSVPGraph::Edit(const Lines& lines) {
     LoadRows(lines);
-    StandAbove(opener_);
     // Centred on the screen each time; no placement is kept.
     if (const QScreen* where = screen()) move(where->availableGeometry().center() - rect().center());
     if (exec() != QDialog::Accepted || !Modified) return std::nullopt;
     Lines out;
     StoreRows(out);
     return out;
-}
-
-void TfSVPGraph::StandAbove(QWidget* opener) {
-    if (opener == nullptr || opener == this || isVisible()) return;
-    const bool onTop = opener->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
-    if (windowFlags().testFlag(Qt::WindowStaysOnTopHint) != onTop) setWindowFlag(Qt::WindowStaysOnTopHint, onTop);
-    // The window manager stacks a transient window above the one it belongs to.
-    winId();
-    if (opener->windowHandle() != nullptr) windowHandle()->setTransientParent(opener->windowHandle());
 }
 
 int TfSVPGraph::W() const { return PaintBox1->width(); }

@@ -104,10 +104,6 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    // Stands above the window it is opened from: a transient of it, and kept on top with it
-    // when that window is kept on top.
-    void StandAbove(QWidget* opener);
-    QPointer<QWidget> opener_;
     void Repaint();
     int W() const;
     int H() const;
