@@ -35,11 +35,15 @@ using nvs::test::WaitFor;
 inline QRect Frame(const QWidget* w) {
     return w->windowHandle() ? w->geometry().marginsAdded(w->windowHandle()->frameMargins()) : w->geometry();
 }
-// Where a user would drag the window: its frame's top-left corner to that point. A user drags
-// a window where the program has put it: a move made while the program is still placing it
-// (its frame has just come, with margins other than those it was placed with) is overtaken.
-inline void MoveFrameTo(QWidget* w, const QPoint& to) {
+// Until the program has finished placing the window: a user moves or sizes a window where the
+// program has put it, and a move made while it is still placing the window (its frame has
+// just come, with margins other than those it was placed with) is overtaken.
+inline void UntilPlaced(QWidget* w) {
     WaitFor([w] { return nvs::FrameBeingPlaced(w).isNull(); }, 30000);
+}
+// Where a user would drag the window: its frame's top-left corner to that point.
+inline void MoveFrameTo(QWidget* w, const QPoint& to) {
+    UntilPlaced(w);
     const QMargins m = w->windowHandle() ? w->windowHandle()->frameMargins() : QMargins();
     w->setGeometry(QRect(to + QPoint(m.left(), m.top()), w->size()));
 }

@@ -362,6 +362,7 @@ TEST_F(FirstHour, FollowVesselShowsItsCheckMark) {
 
 TEST_F(FirstHour, EachStatusPanelKeepsItsTextInsideItself) {
     Start();
+    UntilPlaced(FNav);
     FNav->resize(900, FNav->height());
     ASSERT_TRUE(WaitFor([] { return FNav->width() == 900; }, 10000));
     // What the position, click, project, sounder and map handlers put there on a busy survey.

@@ -130,6 +130,7 @@ TEST_F(OnScreen, FirstStartOpensEveryWindowWhollyOnScreen) {
 TEST_F(OnScreen, WindowsComeBackExactlyWhereTheyWereLeftRestartAfterRestart) {
     Start();
     // The user moves and sizes the windows.
+    UntilPlaced(FNav);
     FNav->resize(900, 600);
     MoveFrameTo(FNav, {60, 50});
     MoveFrameTo(Offsets, {700, 420});
