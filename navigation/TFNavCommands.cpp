@@ -318,7 +318,6 @@ void TFNav::ImportOldNVS1Click() {
     dialog.setNameFilters({QStringLiteral("INI Files (*.ini)"), QStringLiteral("All Files (*)")});
     dialog.setFileMode(QFileDialog::ExistingFile);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
-    dialog.setOption(QFileDialog::DontUseNativeDialog);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
     const QString source = dialog.selectedFiles().constFirst();
     if (!QFileInfo(source).isFile()) {

@@ -52,7 +52,6 @@ void TFNav::Open1Click() {
     if (OpenDialog1 == nullptr) {
         OpenDialog1 = new QFileDialog(this, QStringLiteral("Dialog Open"));
         OpenDialog1->setObjectName(QStringLiteral("OpenDialog1"));
-        OpenDialog1->setOption(QFileDialog::DontUseNativeDialog);
         OpenDialog1->setAcceptMode(QFileDialog::AcceptOpen);
         OpenDialog1->setFileMode(QFileDialog::ExistingFile);
     }
@@ -81,7 +80,6 @@ void TFNav::SaveAs1Click() {
     if (SaveDialog1 == nullptr) {
         SaveDialog1 = new QFileDialog(this, QStringLiteral("Dialog Save"));
         SaveDialog1->setObjectName(QStringLiteral("SaveDialog1"));
-        SaveDialog1->setOption(QFileDialog::DontUseNativeDialog);
         SaveDialog1->setAcceptMode(QFileDialog::AcceptSave);
         SaveDialog1->setFileMode(QFileDialog::AnyFile);
     }

@@ -52,7 +52,12 @@ void JoinLayer(QWidget* dialog, bool above) {
 
 }  // namespace
 
-void DialogsAbove::Install(QApplication& app) { app.installEventFilter(new DialogsAbove(&app)); }
+void DialogsAbove::Install(QApplication& app) {
+    // The file, colour and font dialogs are the program's own windows, not the desktop's, so
+    // the rule reaches them too.
+    QApplication::setAttribute(Qt::AA_DontUseNativeDialogs);
+    app.installEventFilter(new DialogsAbove(&app));
+}
 
 bool DialogsAbove::StandsAbove(const QWidget* w) {
     return w != nullptr && Stacked(w) && (w->isModal() || qobject_cast<const QMessageBox*>(w) != nullptr);

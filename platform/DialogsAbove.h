@@ -21,8 +21,9 @@ namespace nvs {
 
 class DialogsAbove : public QObject {
 public:
-    // Watches every window of the application from now on. Once per application object; the
-    // application owns the watcher.
+    // Watches every window of the application from now on, and makes the file, colour and
+    // font dialogs the program's own windows. Once per application object; the application
+    // owns the watcher.
     static void Install(QApplication& app);
 
     // A dialog that waits for an answer, or a message box: the windows that stand above all.

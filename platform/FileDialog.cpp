@@ -26,9 +26,6 @@ FileDialogAnswer Ask(QWidget* parent, const QString& title, const QStringList& f
         return g_answers.isEmpty() ? FileDialogAnswer{} : g_answers.dequeue();
     }
     QFileDialog dialog(parent, title);
-    // The program's own dialog, not the desktop's: it is a window of the program, so it
-    // stands above the windows that stay on top like every other dialog (DialogsAbove).
-    dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setNameFilters(filters);
     dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);

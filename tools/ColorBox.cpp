@@ -66,8 +66,7 @@ void ColorBox::Choose(unsigned color) {
 
 void ColorBox::OnActivated(int index) {
     if (index == customIndex_) {
-        const QColor picked = QColorDialog::getColor(ToQColor(Selected()), this, QString(),
-                                                     QColorDialog::DontUseNativeDialog);
+        const QColor picked = QColorDialog::getColor(ToQColor(Selected()), this);
         if (!picked.isValid()) return;
         SetSelected(FromQColor(picked));
     }

@@ -129,7 +129,6 @@ TfSVP::TfSVP(QWidget* parent) : nvs::FormBase<QWidget>(parent, Qt::Window | Qt::
     oSVP->setObjectName(QStringLiteral("oSVP"));
     oSVP->setNameFilter(QStringLiteral("Sound Velocity File [*.*] (*)"));
     oSVP->setFileMode(QFileDialog::ExistingFile);
-    oSVP->setOption(QFileDialog::DontUseNativeDialog);
     ChooseSourceFile = [this]() -> QString {
         if (oSVP->exec() != QDialog::Accepted || oSVP->selectedFiles().isEmpty()) return {};
         return oSVP->selectedFiles().first();
