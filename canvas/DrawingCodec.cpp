@@ -1,7 +1,7 @@
 #include "canvas/DrawingCodec.h"
 
-#include "platform/SystemPages.h"
 #include "platform/ParallelFor.h"
+#include "platform/SystemPages.h"
 
 #include <zlib.h>
 

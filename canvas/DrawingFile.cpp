@@ -5,9 +5,9 @@
 #include <map>
 #include <vector>
 
-#include "platform/SystemPages.h"
 #include "platform/MessageSink.h"
 #include "platform/ParallelFor.h"
+#include "platform/SystemPages.h"
 #include "platform/WholeFile.h"
 
 #include <QFile>

@@ -45,15 +45,14 @@ QMargins KnownFrameMargins(QWidget* form) {
     return last.isValid() ? last.value<QMargins>() : QMargins();
 }
 
-// The best guess of the margins of a window not framed yet: those of another window of the
-// program framed now (one window manager frames them alike), of the same kind where there is
-// one. None while no window is on
-// screen framed, as at start-up: a guess kept from windows gone since could be another
-// window manager's or theme's.
 // A window of a fixed size gets a thinner frame (no edge to size it by) than one the user
-// can size: one of the same kind is the better guess.
+// can size.
 bool FixedSize(const QWidget* w) { return w->minimumSize() == w->maximumSize(); }
 
+// The best guess of the margins of a window not framed yet: those of another window of the
+// program framed now (one window manager frames them alike), of the same kind where there is
+// one. None while no window is on screen framed, as at start-up: a guess kept from windows
+// gone since could be another window manager's or theme's.
 QMargins GuessedFrameMargins(const QWidget* form) {
     QMargins other;
     for (QWidget* w : QApplication::topLevelWidgets()) {
@@ -159,11 +158,7 @@ public:
 
     // Whether the window stands framed where it was put, with the margins it was placed with:
     // the watch places it no more unless its margins change, so a move from now on stays.
-    bool Settled() {
-        if (finished_ || form_.isNull()) return true;
-        const QMargins m = KnownFrameMargins(form_);
-        return framed_ && placed_ && m == used_ && !target_.isNull() && FrameOf(form_, m).topLeft() == target_.topLeft();
-    }
+    bool Settled() { return finished_ || form_.isNull() || SettledWith(KnownFrameMargins(form_)); }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
@@ -181,6 +176,11 @@ private:
     static constexpr int kWatchTicks = 200;
     static constexpr int kSlowWatchMs = 1000;
 
+    // Framed at a place worked out from settled areas, with the margins m it was placed with.
+    bool SettledWith(const QMargins& m) const {
+        return framed_ && placed_ && m == used_ && !target_.isNull() && FrameOf(form_, m).topLeft() == target_.topLeft();
+    }
+
     void TryPlace() {
         if (finished_ || form_.isNull() || !form_->isVisible() || !InNormalState(form_)) return;
         const QMargins m = KnownFrameMargins(form_);
@@ -188,8 +188,7 @@ private:
         // Framed: the window system knows the margins and shows the window.
         if (window_.isNull() || window_->isExposed()) framed_ = true;
         // Seen where it is being put: it is there (a move from now on is the user's).
-        if (framed_ && placed_ && m == used_ && !target_.isNull() && FrameOf(form_, m).topLeft() == target_.topLeft())
-            form_->setProperty(kPlacing, QVariant());
+        if (SettledWith(m)) form_->setProperty(kPlacing, QVariant());
         if (placed_ && m == used_) return;
         form_->setProperty(kProvisional, QVariant());
         const QRect target = frame_(m);
@@ -476,7 +475,8 @@ QRect FrameBeingPlaced(QWidget* form) {
     if (form == nullptr) return {};
     const QRect target = form->property(kPlacing).toRect();
     if (target.isNull()) return {};
-    // Margins known before the watch has placed the window with them: it is still to be moved.
+    // A watch still to place the window again (its margins have just come, or its first place
+    // was worked out from areas not settled yet): it is not where it stays.
     for (QObject* child : form->children())
         if (auto* watch = dynamic_cast<FrameRestore*>(child); watch != nullptr && !watch->Settled()) return target;
     const QMargins m = form->windowHandle() != nullptr ? form->windowHandle()->frameMargins() : QMargins();

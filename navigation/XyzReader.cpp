@@ -4,8 +4,8 @@
 #include <charconv>
 #include <cmath>
 
-#include "platform/SystemPages.h"
 #include "platform/ParallelFor.h"
+#include "platform/SystemPages.h"
 
 namespace nvs {
 
