@@ -4,23 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <fstream>
 #include <string>
-#include <unistd.h>
 
 #include "canvas/CanvasModel.h"
 #include "navigation/MapImport.h"
 #include "navigation/XyzReader.h"
+#include "support/TestSupport.h"
 
 namespace {
-
-// The process's resident memory now, in bytes, as the kernel counts it.
-long long ResidentBytes() {
-    std::ifstream statm("/proc/self/statm");
-    long long pages = 0, resident = 0;
-    statm >> pages >> resident;
-    return resident * sysconf(_SC_PAGESIZE);
-}
 
 std::string PointList(int points) {
     std::string text = "Easting,Northing,Elevation\r\n";
@@ -47,12 +38,12 @@ TEST(MapImportLarge, ADeletedLayerOfSoundingsGivesItsMemoryBack) {
         map.DeleteLayerShapes(map.FindLayer("warm"));
     }
     const std::string text = PointList(400'000);
-    const long long before = ResidentBytes();
+    const long long before = nvs::test::ResidentBytes();
     ASSERT_EQ(nvs::MapImport::ReplaceWithXyzPoints(map, "soundings", nvs::XyzReader::Parse(text).points, {}), 400'000);
-    const long long imported = ResidentBytes();
+    const long long imported = nvs::test::ResidentBytes();
     const int layer = map.FindLayer("soundings");
     map.DeleteLayerShapes(layer);
-    const long long after = ResidentBytes();
+    const long long after = nvs::test::ResidentBytes();
     ASSERT_EQ(map.ShapeCount(), 1000);
     const long long took = imported - before, kept = after - before;
     // 800,000 shapes take well over 60 MB. Most of it goes back: what may stay is the map's

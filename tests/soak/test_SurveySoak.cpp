@@ -59,15 +59,6 @@ double EnvNumber(const char* name, double fallback) {
     return ok && d > 0 ? d : fallback;
 }
 
-// Resident set size in bytes, from /proc/self/statm.
-long long ResidentBytes() {
-    QFile f("/proc/self/statm");
-    if (!f.open(QIODevice::ReadOnly)) return 0;
-    const QList<QByteArray> parts = f.readAll().simplified().split(' ');
-    if (parts.size() < 2) return 0;
-    return parts[1].toLongLong() * sysconf(_SC_PAGESIZE);
-}
-
 // Files under root that this process still holds open.
 QStringList OpenFilesUnder(const QString& root) {
     QStringList open;
@@ -376,8 +367,8 @@ TEST(SurveySoak, ADayOfDataLosesNothingAndNeverStalls) {
     });
     while (!done && run.elapsed() < static_cast<qint64>(wallSeconds * 1000) + 120000) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        if (baseline == 0 && run.elapsed() >= warmup) baseline = ResidentBytes();
-        if (baseline) peak = std::max(peak, ResidentBytes());
+        if (baseline == 0 && run.elapsed() >= warmup) baseline = nvs::test::ResidentBytes();
+        if (baseline) peak = std::max(peak, nvs::test::ResidentBytes());
     }
     pulse.stop();
     machine.Stop();

@@ -5,6 +5,7 @@
 #include <QTemporaryDir>
 #include <atomic>
 #include <csignal>
+#include <unistd.h>
 
 namespace nvs::test {
 namespace {
@@ -34,6 +35,12 @@ QString MakeTempDir(const QString& hint) {
     QDir(path).removeRecursively();
     QDir().mkpath(path);
     return path;
+}
+
+long long ResidentBytes() {
+    const QList<QByteArray> parts = ReadAll(QStringLiteral("/proc/self/statm")).simplified().split(' ');
+    if (parts.size() < 2) return 0;
+    return parts[1].toLongLong() * sysconf(_SC_PAGESIZE);
 }
 
 QByteArray ReadAll(const QString& path) {

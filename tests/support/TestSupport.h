@@ -18,6 +18,8 @@ QString MakeTempDir(const QString& hint = QStringLiteral("t"));
 // Reads a whole file as bytes (empty when missing).
 QByteArray ReadAll(const QString& path);
 void WriteAll(const QString& path, const QByteArray& bytes);
+// This process's resident memory now, in bytes, as the kernel counts it (0 when unknown).
+long long ResidentBytes();
 
 // A moment given in local time, as the program's clock would read it.
 inline std::chrono::system_clock::time_point LocalMoment(int y, int mo, int d, int h, int mi, int s, int ms) {
