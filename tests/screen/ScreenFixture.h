@@ -11,6 +11,9 @@
 #include <QWidget>
 #include <QWindow>
 #include <csignal>
+#include <functional>
+#include <ostream>
+#include <string>
 #include <sys/types.h>
 
 #include "app/WindowTable.h"
@@ -19,6 +22,7 @@
 #include "foundation/SharedGlobals.h"
 #include "foundation/Startup.h"
 #include "gnss/TFGPS.h"
+#include "gnss/TfrmNTRIPSettings.h"
 #include "navigation/TFNav.h"
 #include "platform/MessageSink.h"
 #include "support/PtyPort.h"
@@ -26,6 +30,11 @@
 #include "tools/TNavset.h"
 #include "tools/TfJoystick.h"
 #include "tools/TOffsets.h"
+#include "tools/TfLatency.h"
+#include "tools/TfRealtime.h"
+#include "tools/TfRunline1.h"
+#include "tools/TfSVP.h"
+#include "tools/TfWaterfal.h"
 
 namespace nvs::screen {
 
@@ -111,6 +120,36 @@ public:
 private:
     int pid_;
 };
+
+// A window of the program and how the surveyor opens it: from its menu, or not at all for
+// the main window, which is there from the start.
+struct ProgramWindow {
+    const char* name;
+    std::function<QWidget*()> window;
+    std::function<void()> open;
+};
+inline void PrintTo(const ProgramWindow& w, std::ostream* os) { *os << w.name; }
+
+inline ProgramWindow Window(const std::string& name) {
+    static const ProgramWindow all[] = {
+        {"FNav", [] { return static_cast<QWidget*>(FNav); }, [] {}},
+        {"Offsets", [] { return static_cast<QWidget*>(Offsets); }, [] { FNav->OffsetsandValues1->trigger(); }},
+        {"Navset", [] { return static_cast<QWidget*>(Navset); }, [] { FNav->NavigationSettings1->trigger(); }},
+        {"fRealtime", [] { return static_cast<QWidget*>(fRealtime); }, [] { FNav->mRealtimeWindow1->trigger(); }},
+        {"fSVP", [] { return static_cast<QWidget*>(fSVP); }, [] { FNav->SoundVelocityProfile1->trigger(); }},
+        {"fRunline1", [] { return static_cast<QWidget*>(fRunline1); }, [] { FNav->GenerateRunline1->trigger(); }},
+        {"FGPS", [] { return static_cast<QWidget*>(FGPS); }, [] { FNav->Parameters1->trigger(); }},
+        {"frmNTRIPSettings", [] { return static_cast<QWidget*>(frmNTRIPSettings); }, [] { FNav->NorvikNTRIPClient1->trigger(); }},
+        // Frameless: it draws its own edges, and is shown by the survey, not from a menu.
+        {"fWaterfal", [] { return static_cast<QWidget*>(fWaterfal); }, [] { fWaterfal->show(); }},
+        {"Helmsman", [] { return static_cast<QWidget*>(FNav->HelmForm); }, [] { FNav->HelsmanWindow1->trigger(); }},
+        {"fLatency", [] { return static_cast<QWidget*>(fLatency); }, [] { FNav->LatencyWatchSet1->trigger(); }},
+    };
+    for (const ProgramWindow& w : all)
+        if (name == w.name) return w;
+    ADD_FAILURE() << "no window " << name;
+    return all[0];
+}
 
 class ProgramOnScreen : public ::testing::Test {
 protected:

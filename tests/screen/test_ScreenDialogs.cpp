@@ -91,14 +91,6 @@ bool ButtonOnScreen(QAbstractButton* button, int* differing) {
     }, 10000);
 }
 
-struct OnTopWindow {
-    const char* name;
-    std::function<QWidget*()> window;
-    std::function<void()> open;  // as the user opens it
-};
-
-void PrintTo(const OnTopWindow& w, std::ostream* os) { *os << w.name; }
-
 struct Dialog {
     const char* name;
     std::function<QWidget*()> from;  // the window the user opens it from
@@ -119,7 +111,7 @@ void CancelButtonBox(QWidget* dialog) {
     static_cast<QDialog*>(dialog)->reject();
 }
 
-class DialogsOnScreen : public ProgramOnScreen, public ::testing::WithParamInterface<OnTopWindow> {};
+class DialogsOnScreen : public ProgramOnScreen, public ::testing::WithParamInterface<ProgramWindow> {};
 
 QWidget* MainWindow() { return FNav; }
 
@@ -167,7 +159,7 @@ const Dialog kDialogs[] = {
 // screen as it draws them, even when the user clicks that window and drags it over them;
 // and the window it came from has the focus back after it is answered.
 TEST_P(DialogsOnScreen, ADialogStandsAboveTheWindowThatStaysOnTop) {
-    const OnTopWindow& onTop = GetParam();
+    const ProgramWindow& onTop = GetParam();
     Start();
     onTop.open();
     QWidget* above = onTop.window();
@@ -242,22 +234,11 @@ TEST_P(DialogsOnScreen, ADialogStandsAboveTheWindowThatStaysOnTop) {
     }
 }
 
-template <typename W>
-std::function<QWidget*()> Window(W* const& global) {
-    return [&global] { return static_cast<QWidget*>(global); };
-}
-
 // Each window that stays on top, opened from its menu.
 INSTANTIATE_TEST_SUITE_P(
     EveryWindowThatStaysOnTop, DialogsOnScreen,
-    ::testing::Values(OnTopWindow{"Helmsman", [] { return FNav->HelmForm; }, [] { FNav->HelsmanWindow1->trigger(); }},
-                      OnTopWindow{"fRunline1", Window(fRunline1), [] { FNav->GenerateRunline1->trigger(); }},
-                      OnTopWindow{"Offsets", Window(Offsets), [] { FNav->OffsetsandValues1->trigger(); }},
-                      OnTopWindow{"Navset", Window(Navset), [] { FNav->NavigationSettings1->trigger(); }},
-                      OnTopWindow{"fRealtime", Window(fRealtime), [] { FNav->mRealtimeWindow1->trigger(); }},
-                      OnTopWindow{"fSVP", Window(fSVP), [] { FNav->SoundVelocityProfile1->trigger(); }},
-                      OnTopWindow{"FGPS", Window(FGPS), [] { FNav->Parameters1->trigger(); }},
-                      OnTopWindow{"fLatency", Window(fLatency), [] { FNav->LatencyWatchSet1->trigger(); }}),
-    [](const ::testing::TestParamInfo<OnTopWindow>& info) { return std::string(info.param.name); });
+    ::testing::Values(Window("Helmsman"), Window("fRunline1"), Window("Offsets"), Window("Navset"), Window("fRealtime"),
+                      Window("fSVP"), Window("FGPS"), Window("fLatency")),
+    [](const ::testing::TestParamInfo<ProgramWindow>& info) { return std::string(info.param.name); });
 
 }  // namespace

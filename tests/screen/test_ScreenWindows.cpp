@@ -42,33 +42,6 @@ namespace {
 using namespace nvs::screen;
 using nvs::test::WaitFor;
 
-// A window of the program and how the surveyor opens it: from its menu, or not at all for
-// the main window, which is there from the start.
-struct ProgramWindow {
-    const char* name;
-    std::function<QWidget*()> window;
-    std::function<void()> open;
-};
-
-ProgramWindow Window(const std::string& name) {
-    static const ProgramWindow all[] = {
-        {"FNav", [] { return static_cast<QWidget*>(FNav); }, [] {}},
-        {"Offsets", [] { return static_cast<QWidget*>(Offsets); }, [] { FNav->OffsetsandValues1->trigger(); }},
-        {"Navset", [] { return static_cast<QWidget*>(Navset); }, [] { FNav->NavigationSettings1->trigger(); }},
-        {"fRealtime", [] { return static_cast<QWidget*>(fRealtime); }, [] { FNav->mRealtimeWindow1->trigger(); }},
-        {"fSVP", [] { return static_cast<QWidget*>(fSVP); }, [] { FNav->SoundVelocityProfile1->trigger(); }},
-        {"fRunline1", [] { return static_cast<QWidget*>(fRunline1); }, [] { FNav->GenerateRunline1->trigger(); }},
-        {"FGPS", [] { return static_cast<QWidget*>(FGPS); }, [] { FNav->Parameters1->trigger(); }},
-        {"frmNTRIPSettings", [] { return static_cast<QWidget*>(frmNTRIPSettings); }, [] { FNav->NorvikNTRIPClient1->trigger(); }},
-        // Frameless: it draws its own edges, and is shown by the survey, not from a menu.
-        {"fWaterfal", [] { return static_cast<QWidget*>(fWaterfal); }, [] { fWaterfal->show(); }},
-    };
-    for (const ProgramWindow& w : all)
-        if (name == w.name) return w;
-    ADD_FAILURE() << "no window " << name;
-    return all[0];
-}
-
 // The same window as it comes up with the main window at the start, opened by nobody.
 ProgramWindow AtStart(const std::string& name) {
     ProgramWindow w = Window(name);
