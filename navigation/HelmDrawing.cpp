@@ -7,6 +7,7 @@
 
 #include "canvas/NCircle.h"
 #include "canvas/NLine.h"
+#include "canvas/NText.h"
 #include "foundation/ExtraVessel.h"
 
 namespace nvs {
@@ -74,7 +75,13 @@ void AppendVessel(const HelmVesselSymbol& v, unsigned color, int width, bool arr
 bool MovePiece(CanvasModel& map, int layer, int number, const HelmPiece& q) {
     TNShape* s = map.ShapeById(number);
     if (s == nullptr || s->LayerId != layer) return false;
-    if (q.circle) {
+    if (q.Kind() == 2) {
+        auto* t = dynamic_cast<TNText*>(s);
+        if (t == nullptr) return false;
+        if (t->X == q.a && t->Y == q.b && t->Text().view() == q.text) return true;
+        t->X = q.a, t->Y = q.b;
+        t->SetText(q.text);
+    } else if (q.circle) {
         auto* c = dynamic_cast<TNCircle*>(s);
         if (c == nullptr) return false;
         if (c->CX == q.a && c->CY == q.b && c->Radius == q.c) return true;
@@ -102,51 +109,51 @@ void HelmMap::Place(CanvasModel& map, int layer, const std::vector<HelmPiece>& p
                     bool ownStyle) {
     const bool sameLayer = placed.layer == layer && map.Shapes().LayerCount(layer) == static_cast<int>(placed.numbers.size());
     bool reuse = sameLayer && (!ownStyle || placed.numbers.size() == pieces.size());
+    const auto add = [&](const HelmPiece& q) {
+        switch (q.Kind()) {
+        case 2: return map.AddText(layer, q.text, q.a, q.b, 0);
+        case 1: return map.AddCircle(q.a, q.b, q.c, layer);
+        default: return map.AddLine(q.a, q.b, q.c, q.d, layer);
+        }
+    };
     std::vector<int> numbers(pieces.size(), -1);
     if (reuse) {
         // The placed shapes of each kind, in their order.
-        std::vector<int> lines, circles;
-        for (size_t i = 0; i < placed.numbers.size(); ++i)
-            (placed.circles[i] ? circles : lines).push_back(placed.numbers[i]);
-        size_t nextLine = 0, nextCircle = 0;
+        std::vector<int> ofKind[3];
+        for (size_t i = 0; i < placed.numbers.size(); ++i) ofKind[placed.kinds[i]].push_back(placed.numbers[i]);
+        size_t next[3] = {0, 0, 0};
         for (size_t i = 0; reuse && i < pieces.size(); ++i) {
+            const int kind = pieces[i].Kind();
             if (ownStyle) {
-                if (placed.circles[i] != pieces[i].circle) reuse = false;
+                if (placed.kinds[i] != kind) reuse = false;
                 else numbers[i] = placed.numbers[i];
-                (pieces[i].circle ? nextCircle : nextLine)++;
-            } else if (pieces[i].circle) {
-                if (nextCircle < circles.size()) numbers[i] = circles[nextCircle++];
-            } else if (nextLine < lines.size()) {
-                numbers[i] = lines[nextLine++];
+                next[kind]++;
+            } else if (next[kind] < ofKind[kind].size()) {
+                numbers[i] = ofKind[kind][next[kind]++];
             }
             if (reuse && numbers[i] >= 0) reuse = MovePiece(map, layer, numbers[i], pieces[i]);
         }
         if (reuse) {
             // The surplus goes, the last first: each removal then moves nothing after it.
-            std::vector<int> surplus(lines.begin() + static_cast<long>(nextLine), lines.end());
-            surplus.insert(surplus.end(), circles.begin() + static_cast<long>(nextCircle), circles.end());
+            std::vector<int> surplus;
+            for (int k = 0; k < 3; ++k)
+                surplus.insert(surplus.end(), ofKind[k].begin() + static_cast<long>(next[k]), ofKind[k].end());
             std::sort(surplus.begin(), surplus.end(), [&](int a, int b) {
                 return map.Shapes().OrderKey(map.ShapeById(a)) > map.Shapes().OrderKey(map.ShapeById(b));
             });
             for (int n : surplus) map.DeleteShape(n);
-            for (size_t i = 0; i < pieces.size(); ++i) {
-                if (numbers[i] >= 0) continue;
-                const HelmPiece& q = pieces[i];
-                numbers[i] = q.circle ? map.AddCircle(q.a, q.b, q.c, layer) : map.AddLine(q.a, q.b, q.c, q.d, layer);
-            }
+            for (size_t i = 0; i < pieces.size(); ++i)
+                if (numbers[i] < 0) numbers[i] = add(pieces[i]);
         }
     }
     if (!reuse) {
         map.DeleteLayerShapes(layer);
-        for (size_t i = 0; i < pieces.size(); ++i) {
-            const HelmPiece& q = pieces[i];
-            numbers[i] = q.circle ? map.AddCircle(q.a, q.b, q.c, layer) : map.AddLine(q.a, q.b, q.c, q.d, layer);
-        }
+        for (size_t i = 0; i < pieces.size(); ++i) numbers[i] = add(pieces[i]);
     }
     placed.layer = layer;
     placed.numbers = std::move(numbers);
-    placed.circles.assign(pieces.size(), false);
-    for (size_t i = 0; i < pieces.size(); ++i) placed.circles[i] = pieces[i].circle;
+    placed.kinds.assign(pieces.size(), 0);
+    for (size_t i = 0; i < pieces.size(); ++i) placed.kinds[i] = pieces[i].Kind();
     if (!ownStyle) return;
     for (size_t i = 0; i < pieces.size(); ++i) {
         const int n = placed.numbers[i];
@@ -329,7 +336,18 @@ void HelmMap::DrawVessels(CanvasModel& map, const HelmVesselsInput& in) {
     if (map.GetLayerPenWidth(vesselLayer) != in.width) map.SetLayerPenWidth(vesselLayer, in.width);
     // One pixel of the current view: arrows closer than that draw the same picture.
     const double pixel = map.Width() > 0 ? std::fabs(map.ViewRight - map.ViewLeft) / map.Width() : 0;
-    AppendVessel(in.main, in.color, in.width, in.mainArrows, in.runlines, pixel, pieces);
+    // A boat whose fix has aged points no way to go.
+    AppendVessel(in.main, in.color, in.width, in.mainArrows && in.current, in.runlines, pixel, pieces);
+    if (!in.current && !in.note.empty()) {
+        const HelmVesselSymbol& v = in.main;
+        const double h = v.headingDegrees * M_PI / 180.0;
+        HelmPiece note;
+        note.a = v.centre.x + v.bow * std::sin(h);
+        note.b = v.centre.y + v.bow * std::cos(h);
+        note.color = in.color;
+        note.text = in.note;
+        pieces.push_back(std::move(note));
+    }
     Place(map, vesselLayer, pieces, vessel_, false);
 
     const int extraLayer = FindOrAddLayer(map, "~~Norvik ExtraVessels");

@@ -87,10 +87,15 @@ struct HelmExtraVessel {
 };
 
 struct HelmVesselsInput {
-    bool hasFix = false;
+    bool hasFix = false;  // a last position of the own boat is known
     HelmVesselSymbol main;
     unsigned color = 0;
     int width = 2;
+    // False once the own fix has aged: `color` is then the grey of an old fix (the main map's
+    // look, navigation/MapDrawing's OwnVesselLook), the boat draws no guidance arrows, and
+    // `note` (its age) is written at its bow.
+    bool current = true;
+    std::string note;
     bool mainArrows = false;   // the main vessel is the follow target and the main map exists
     bool extraArrows = true;   // the main map exists (arrows of a followed extra vessel)
     std::vector<HelmExtraVessel> extras;
@@ -103,12 +108,14 @@ struct HelmVesselsInput {
     bool targetHasHeading = true;  // false: head-up keeps the map's turn until it has one
 };
 
-// One line or circle of a vessel's drawing, in its own style.
+// One line, circle or text of a vessel's drawing, in its own style.
 struct HelmPiece {
     bool circle = false;
-    double a = 0, b = 0, c = 0, d = 0;  // line ends; circle centre and radius
+    double a = 0, b = 0, c = 0, d = 0;  // line ends; circle centre and radius; text position
     unsigned color = 0;
     int width = 1;
+    std::string text;  // not empty: a text at (a, b)
+    int Kind() const { return !text.empty() ? 2 : circle ? 1 : 0; }
 };
 
 class HelmMap {
@@ -127,7 +134,7 @@ private:
     struct PlacedShapes {
         int layer = -1;
         std::vector<int> numbers;
-        std::vector<bool> circles;
+        std::vector<int> kinds;  // HelmPiece::Kind of each
     };
     void Place(CanvasModel& map, int layer, const std::vector<HelmPiece>& pieces, PlacedShapes& placed, bool ownStyle);
     PlacedShapes vessel_, extras_;

@@ -107,20 +107,44 @@ void DrawOwnVessel(CanvasModel& map, int layer, GridXY antenna, double g, const 
     }
 }
 
+VesselStyle OwnVesselLook(const VesselStyle& chosen, OwnFixState state, std::uint64_t seconds) {
+    VesselStyle look = chosen;
+    if (state == OwnFixState::Current) {
+        look.current = true;
+        look.note.clear();
+        return look;
+    }
+    look.color = kAgedFixColour;
+    look.current = false;
+    look.note = state == OwnFixState::Aged ? "No fix for " + std::to_string(seconds) + " s" : std::string();
+    return look;
+}
+
+unsigned TrackColour(TrackFixClass c, const TrackStyle& style) {
+    return c == TrackFixClass::Fix ? style.colorFix : c == TrackFixClass::Float ? style.colorFloat : 0x0000FFu;
+}
+
+bool DrawTrackPiece(CanvasModel& map, TrackFixClass c, const TrackStyle& style, GridXY to, GridXY from) {
+    const int layer = map.FindLayer(TrackLayerName(c));
+    if (layer < 0) return false;
+    // A layer copied from another map or read from a project may not say so yet.
+    if (!map.GetLayerKeepsColour(layer)) map.SetLayerKeepsColour(layer, true);
+    const unsigned color = TrackColour(c, style);
+    // Restyling gives every shape of the layer the style: only when it changes.
+    if (map.GetLayerColor(layer) != color) map.SetLayerColor(layer, color);
+    if (map.GetLayerPenWidth(layer) != style.width) map.SetLayerPenWidth(layer, style.width);
+    if (style.lines)
+        map.AddLine(to.Easting, to.Northing, from.Easting, from.Northing, layer);
+    else
+        map.AddPoint(to.Easting, to.Northing, layer);
+    return true;
+}
+
 TrackRecorder::Step ExtendTrack(CanvasModel& map, TrackRecorder& recorder, GridXY t, int active, int fixQuality,
                                 const TrackStyle& style) {
     const TrackRecorder::Step step = recorder.Next(t.Easting, t.Northing, active, style.distance);
     if (step != TrackRecorder::Step::Segment || !style.recording) return step;
-    const TrackFixClass c = FixClassOf(fixQuality);
-    const int layer = map.FindLayer(TrackLayerName(c));
-    if (layer < 0) return step;
-    const unsigned color = c == TrackFixClass::Fix ? style.colorFix : c == TrackFixClass::Float ? style.colorFloat : 0x0000FFu;
-    if (map.GetLayerColor(layer) != color) map.SetLayerColor(layer, color);
-    if (map.GetLayerPenWidth(layer) != style.width) map.SetLayerPenWidth(layer, style.width);
-    if (style.lines)
-        map.AddLine(t.Easting, t.Northing, recorder.FromX(), recorder.FromY(), layer);
-    else
-        map.AddPoint(t.Easting, t.Northing, layer);
+    DrawTrackPiece(map, FixClassOf(fixQuality), style, t, GridXY{recorder.FromX(), recorder.FromY()});
     return step;
 }
 

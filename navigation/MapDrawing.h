@@ -12,6 +12,7 @@
 // Track: TrackRecorder decides; a segment (or a point, with points chosen) goes on the layer
 // of its fix class in the class's colour and the track width. A missing layer draws nothing.
 // Plain C++, no Qt.
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -37,6 +38,17 @@ struct VesselStyle {
     std::string note;
 };
 
+// Grey: a boat whose fix has aged, on every map that draws it.
+inline constexpr unsigned kAgedFixColour = 0x808080;
+
+// What the own boat looks like now, on every map that draws it (the main map and the
+// helmsman view take it from here, so neither can show as live what the other shows as old):
+// the chosen style while the fix is current; once it has aged, grey with "No fix for N s"
+// (N the whole seconds since the boat was last drawn at a current fix); after Stop grey with
+// no count, since nothing is counting then.
+enum class OwnFixState { Current, Aged, Stopped };
+VesselStyle OwnVesselLook(const VesselStyle& chosen, OwnFixState state, std::uint64_t secondsWithoutFix);
+
 // The shapes the symbol was drawn with last time. When the next symbol has the same pieces
 // they are moved in place: emptying the layer would walk every shape of a map that holds a
 // million track points, at every tick.
@@ -57,6 +69,16 @@ struct TrackStyle {
     bool lines = true;
     bool recording = true;  // the map's tracklining switch
 };
+
+// The colour of a fix class's track on every map: the chosen Fix and Float colours, red for
+// anything less.
+unsigned TrackColour(TrackFixClass c, const TrackStyle& style);
+
+// One piece of a track on the layer of its fix class, the same on every map: a line from `to`
+// back to `from` (a point at `to` when points are chosen), in the class's colour and the track
+// width, on a layer that keeps that colour whatever the background. False when the map has
+// no such layer.
+bool DrawTrackPiece(CanvasModel& map, TrackFixClass c, const TrackStyle& style, GridXY to, GridXY from);
 
 // One tick of the track: returns what the recorder decided; draws a segment only for
 // Step::Segment while recording.

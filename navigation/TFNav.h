@@ -245,8 +245,6 @@ public:
     void SaveHelmsmanSettings();
     void DrawHelmRunlineCorridor();
     void DrawHelmVessels();
-    void AddHelmTrackPoint(const std::string& layer, unsigned color, int width, double x, double y, double anchorX,
-                           double anchorY, bool line);
     void HelmPopupMenuPopup();
     void HelmFollowClick();
     void HelmHeadUpClick();
@@ -267,8 +265,7 @@ public:
     // The map's following of the own or an extra vessel, one tick.
     void FollowOnMainMap(double trackedX, double trackedY);
     // The main map's new track segment, mirrored on the helm map while it is shown.
-    void MirrorTrackOnHelm(int fixQuality, double x, double y, double anchorX, double anchorY, unsigned color,
-                           int width, bool line);
+    void MirrorTrackOnHelm(nvs::TrackFixClass c, const nvs::TrackStyle& style, nvs::GridPoint to, nvs::GridPoint from);
 
     // ---- Survey workflow: project files, extra boats, map events, marks and tracks ----
     // Project files (TFNavProjectFiles.cpp).
@@ -498,6 +495,10 @@ private:
     void DrawOwnPosition(const nvs::RealtimeInputs& in, const nvs::GridPosition& grid, const nvs::VesselStyle& vessel);
     std::uint64_t lastSpeedTick_ = 0;   // the last RMC/VTG of the own receiver
     std::uint64_t ownFixDrawnTick_ = 0; // the tick that last drew the own boat at a current fix
+    // The own boat's look as of the last map tick or Stop; the helmsman view draws it too.
+    nvs::VesselStyle ownLook_;
+    // The own boat at its last fix, in the look of a fix that is no longer current.
+    void DrawAgedOwnVessel();
     std::vector<char> extraSymbolDrawn_;  // per extra boat: its symbol is on the map
 
     std::vector<QLabel*> panels_;

@@ -321,16 +321,24 @@ void TFNav::DrawHelmVessels() {
     m.centre = {nvs::FixEasting, nvs::FixNorthing};
     m.headingDegrees = GridHeading;
     const nvs::RealtimeInputs& inputs = ReadRealtimeInputs();
-    in.color = inputs.vesselColor;
     const auto width = nvs::LastGoodNumber::Parse(inputs.vesselWidth);
     in.width = width && *width >= 0 && *width <= 100 ? static_cast<int>(*width) : 2;
+    // The look the main map gave the boat at its last tick (or at Stop): a fix that has aged
+    // is grey with its age on both maps. Before the first tick, the chosen colour.
+    in.color = ownFixDrawnTick_ != 0 ? ownLook_.color : inputs.vesselColor;
+    in.current = ownFixDrawnTick_ == 0 || ownLook_.current;
+    in.note = ownFixDrawnTick_ != 0 ? ownLook_.note : std::string();
     in.mainArrows = fcad != nullptr && HelmFollowTarget == 0;
     in.extraArrows = fcad != nullptr;
     in.follow = HelmFollow;
     in.headUp = HelmHeadUp;
 
-    const auto usable = [](const nvs::ExtraVessel& v) {
-        return v.Enabled && v.HasPosition && !(v.Easting == 0 && v.Northing == 0);
+    // A boat stands on the helm map while the main map draws it: an aged fix, or one left
+    // from before Stop, stands on neither.
+    const auto usable = [this](const nvs::ExtraVessel& v) {
+        const size_t i = static_cast<size_t>(&v - nvs::ExtraVessels.data());
+        return v.Enabled && v.HasPosition && !(v.Easting == 0 && v.Northing == 0) && i < extraSymbolDrawn_.size() &&
+               extraSymbolDrawn_[i] != 0;
     };
     // The direction the main map draws the boat with: none for a boat that lies still and
     // sends no heading.
@@ -364,32 +372,19 @@ void TFNav::DrawHelmVessels() {
     helmMap_.DrawVessels(*HelmCanvas, in);
 }
 
-void TFNav::AddHelmTrackPoint(const std::string& layer, unsigned color, int width, double x, double y, double anchorX,
-                              double anchorY, bool line) {
-    if (HelmCanvas == nullptr) return;
-    int id = HelmCanvas->FindLayer(layer);
-    if (id < 0) {
+void TFNav::MirrorTrackOnHelm(nvs::TrackFixClass c, const nvs::TrackStyle& style, nvs::GridPoint to,
+                              nvs::GridPoint from) {
+    if (HelmCanvas == nullptr || HelmForm == nullptr || !HelmForm->isVisible()) return;
+    const char* name = nvs::TrackLayerName(c);
+    if (HelmCanvas->FindLayer(name) < 0) {
         const int current = HelmCanvas->CurrentLayer;
-        id = HelmCanvas->AddLayer(layer);
+        const int id = HelmCanvas->AddLayer(name);
         HelmCanvas->CurrentLayer = current;
         if (id < 0) return;
         HelmCanvas->SetLayerVisible(id, HelmTracklinesVisible);
-        // Each fix class is told apart by the colour chosen for it.
-        HelmCanvas->SetLayerKeepsColour(id, true);
     }
-    // Restyling gives every shape of the layer the style: only when it changes.
-    if (HelmCanvas->GetLayerColor(id) != color) HelmCanvas->SetLayerColor(id, color);
-    if (HelmCanvas->GetLayerPenWidth(id) != width) HelmCanvas->SetLayerPenWidth(id, width);
-    if (line)
-        HelmCanvas->AddLine(x, y, anchorX, anchorY, id);
-    else
-        HelmCanvas->AddPoint(x, y, id);
-}
-
-void TFNav::MirrorTrackOnHelm(int fixQuality, double x, double y, double anchorX, double anchorY, unsigned color,
-                              int width, bool line) {
-    if (HelmForm == nullptr || !HelmForm->isVisible()) return;
-    AddHelmTrackPoint(nvs::TrackLayerName(nvs::FixClassOf(fixQuality)), color, width, x, y, anchorX, anchorY, line);
+    // The same piece, in the same colour, as on the main map.
+    nvs::DrawTrackPiece(*HelmCanvas, c, style, to, from);
 }
 
 void TFNav::FollowOnMainMap(double trackedX, double trackedY) {

@@ -39,9 +39,6 @@
 
 namespace {
 
-// The own boat drawn at a fix that has aged: mid grey (0x00BBGGRR), unlike any fix class's colour.
-constexpr unsigned kAgedFixColour = 0x808080;
-
 // Local time "yyyy-mm-dd hh:nn:ss.zzz", the sensor-point logs' stamp.
 std::string LogStamp() {
     const auto now = std::chrono::system_clock::now();
@@ -321,6 +318,9 @@ void TFNav::ShowStopped() {
         fcad->SetDepths(0, 0, false);
         fcad->SetSpeed(0, false);
     }
+    // The boat stays where it was last seen, grey on both maps, with no count running on.
+    ownLook_ = nvs::OwnVesselLook(ownLook_, nvs::OwnFixState::Stopped, 0);
+    DrawAgedOwnVessel();
     ClearExtraVesselSymbols();
 }
 
@@ -470,7 +470,8 @@ void TFNav::tMapTimer() {
     static const std::optional<nvs::GridPosition> noGrid;
     const std::optional<nvs::GridPosition>& grid = fixNow ? Position.CurrentGrid() : noGrid;
     if (grid) {
-        DrawOwnPosition(in, *grid, vessel);
+        ownLook_ = nvs::OwnVesselLook(vessel, nvs::OwnFixState::Current, 0);
+        DrawOwnPosition(in, *grid, ownLook_);
         ownFixDrawnTick_ = nvs::TickCount();
     } else {
         if (panels_.size() >= 3) {
@@ -479,16 +480,9 @@ void TFNav::tMapTimer() {
         }
         // The last fix stays where it was drawn, grey and with its age, so that no one takes it
         // for where the boat is now.
-        if (fcad != nullptr && ownFixDrawnTick_ != 0 && !(nvs::FixEasting == 0 && nvs::FixNorthing == 0)) {
-            nvs::VesselStyle aged = vessel;
-            aged.color = kAgedFixColour;
-            aged.current = false;
-            const std::uint64_t seconds = (nvs::TickCount() - ownFixDrawnTick_) / 1000;
-            aged.note = "No fix for " + std::to_string(seconds) + " s";
-            nvs::DrawOwnVessel(*fcad, MainVesselLayerId, nvs::GridPoint{nvs::FixEasting, nvs::FixNorthing},
-                               GridHeading * M_PI / 180.0, nvs::VesselSensors, nvs::ActiveTrackingSensor, aged,
-                               &vesselShapes_);
-        }
+        const std::uint64_t seconds = ownFixDrawnTick_ != 0 ? (nvs::TickCount() - ownFixDrawnTick_) / 1000 : 0;
+        ownLook_ = nvs::OwnVesselLook(vessel, nvs::OwnFixState::Aged, seconds);
+        DrawAgedOwnVessel();
     }
 
     // The large depth and speed box: live values only.
@@ -503,6 +497,13 @@ void TFNav::tMapTimer() {
 
     // Latency of this tick.
     if (fLatency != nullptr && fLatency->isVisible()) fLatency->ShowTickTime(static_cast<long>(nvs::TickCount() - tickStart));
+}
+
+void TFNav::DrawAgedOwnVessel() {
+    if (fcad == nullptr || ownFixDrawnTick_ == 0 || (nvs::FixEasting == 0 && nvs::FixNorthing == 0)) return;
+    nvs::DrawOwnVessel(*fcad, MainVesselLayerId, nvs::GridPoint{nvs::FixEasting, nvs::FixNorthing},
+                       GridHeading * M_PI / 180.0, nvs::VesselSensors, nvs::ActiveTrackingSensor, ownLook_,
+                       &vesselShapes_);
 }
 
 void TFNav::DrawOwnPosition(const nvs::RealtimeInputs& in, const nvs::GridPosition& grid, const nvs::VesselStyle& vessel) {
@@ -557,14 +558,8 @@ void TFNav::DrawOwnPosition(const nvs::RealtimeInputs& in, const nvs::GridPositi
         track.recording = MainTracklining;
         if (nvs::ExtendTrack(*fcad, Track, tracked, nvs::ActiveTrackingSensor, st.fixQuality, track) ==
                 nvs::TrackRecorder::Step::Segment &&
-            track.recording) {
-            const nvs::TrackFixClass c = nvs::FixClassOf(st.fixQuality);
-            const unsigned color = c == nvs::TrackFixClass::Fix     ? track.colorFix
-                                   : c == nvs::TrackFixClass::Float ? track.colorFloat
-                                                                    : 0x0000FFu;
-            MirrorTrackOnHelm(st.fixQuality, tracked.Easting, tracked.Northing, Track.FromX(), Track.FromY(), color,
-                              track.width, track.lines);
-        }
+            track.recording)
+            MirrorTrackOnHelm(nvs::FixClassOf(st.fixQuality), track, tracked, {Track.FromX(), Track.FromY()});
 
         // Depth labels and overlays.
         if (nvs::ShowDepthLabels && TrueDepthHigh > 0) {
