@@ -117,6 +117,13 @@ void RealtimeDepth::Stop() {
     trueDepthLow_ = 0.0;
     newDepthReady_ = false;
     if (fWaterfal != nullptr) fWaterfal->hide();
+    // After Stop no depth is current: the panel shows none, in the colour of a silent sounder.
+    if (fRealtime != nullptr) {
+        fRealtime->lDepthHi->setText(QStringLiteral("--.--"));
+        fRealtime->lDepthLo->setText(QStringLiteral("--.--"));
+        TfRealtime::SetGroupColor(fRealtime->DepthFrameHi, kFrameSilent);
+        TfRealtime::SetGroupColor(fRealtime->DepthFrameLo, kFrameSilent);
+    }
     if (writer_) writer_->Close();
     running_ = false;
 }

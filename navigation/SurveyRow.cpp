@@ -113,10 +113,16 @@ void SurveyRow::AppendCsv(std::string& out) const {
     AppendFixedText(out, transducerDraft, 2);
     out += ',';
     out += std::to_string(hasPosition ? fixQuality : 0);
-    for (double v : {rtkAntennaHeight, manualTide, rtkTide}) {
-        out += ',';
-        AppendFixedText(out, v, 2);
-    }
+    // The antenna height and the RTK tide come from the fix: a row without one has neither,
+    // while the manual tide (typed, and the tide the elevations were reduced by) stays.
+    out += ',';
+    if (hasPosition) AppendFixedText(out, rtkAntennaHeight, 2);
+    else out += kNoPosition;
+    out += ',';
+    AppendFixedText(out, manualTide, 2);
+    out += ',';
+    if (hasPosition) AppendFixedText(out, rtkTide, 2);
+    else out += kNoPosition;
     out += "\r\n";
 }
 

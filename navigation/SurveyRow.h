@@ -10,7 +10,8 @@
 // XYZ: easting, northing, manual tide - true high depth, each with 2 decimals.
 // A row without a position (the receiver silent, lost, or without a fix when the depth
 // arrived) keeps its depth but says so: fix 0 and "NaN" in Lat, Lon, Easting and Northing,
-// which no reader takes for a place. A row whose fix could not be put on the grid carries
+// which no reader takes for a place, and in RTK Antenna Height and RTK Tide, which come from
+// the fix; its elevations are reduced by the Manual Tide the row carries. A row whose fix could not be put on the grid carries
 // "NaN" in Easting and Northing only. Neither has an XYZ line.
 // Plain C++, no Qt.
 #include <string>

@@ -494,6 +494,8 @@ private:
     // What the map tick draws from the own boat's current grid position.
     void DrawOwnPosition(const nvs::RealtimeInputs& in, const nvs::GridPosition& grid, const nvs::VesselStyle& vessel);
     std::uint64_t lastSpeedTick_ = 0;   // the last RMC/VTG of the own receiver
+    std::uint64_t gpsHeardTick_ = 0;    // the last line of the own receiver, or its opening
+    bool gpsSilent_ = false;            // it has said nothing for its idle interval
     std::uint64_t ownFixDrawnTick_ = 0; // the tick that last drew the own boat at a current fix
     // The own boat's look as of the last map tick or Stop; the helmsman view draws it too.
     nvs::VesselStyle ownLook_;

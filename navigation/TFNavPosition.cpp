@@ -136,6 +136,8 @@ void TFNav::SendForwarded(int point, std::string_view text) {
 
 void TFNav::ZGPS1NewCommand(QObject* Sender, const std::string& line) {
     (void)Sender;
+    gpsHeardTick_ = nvs::TickCount();
+    gpsSilent_ = false;
     // The first sentence after Start (or after an outage) starts the map timer again.
     if (!tMap.isActive() && GpsOpenTick != 0) {
         tMap.start();
@@ -334,6 +336,7 @@ void TFNav::ZGPS1Idle(QObject* Sender) {
     OwnFixAge.Lose();
     lastSpeedTick_ = 0;
     nvs::FixInvalid = true;
+    gpsSilent_ = true;
     const std::string message = "GPS is idle!";
     nvs::LastEventMessage = message;
     AddMessage(QString::fromStdString(message), true);
@@ -428,7 +431,12 @@ void TFNav::tMapTimer() {
             status += " | " + word("Trk") + ": " +
                       nvs::SensorShortLabel(nvs::VesselSensors[static_cast<size_t>(nvs::ActiveTrackingSensor)].Name);
     }
-    if (!st.fixValid) status = word("*** EMPTY GGA - NO POSITION ***");
+    // A receiver that says nothing sent no empty GGA either: the banner says how long it has
+    // been silent.
+    if (!st.fixValid)
+        status = gpsSilent_ ? word("No position received for") + " " +
+                                  std::to_string((nvs::TickCount() - gpsHeardTick_) / 1000) + " s"
+                            : word("*** EMPTY GGA - NO POSITION ***");
     // The NTRIP client gave up reaching its caster: RTK corrections are not coming, and the
     // window that says so may never have been opened.
     if (frmNTRIPSettings != nullptr && frmNTRIPSettings->CorrectionsGivenUp) status += " | " + word("NO CORRECTIONS");

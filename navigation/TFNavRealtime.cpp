@@ -101,6 +101,8 @@ bool TFNav::StartRealtime() {
             if (!ZGPS1->Active())
                 throw StartFailure("ZGPS1 could not be opened on " + port + ": " + ZGPS1->LastError().toStdString());
             GpsOpenTick = OpenTick();
+            gpsHeardTick_ = nvs::TickCount();
+            gpsSilent_ = false;
             AddMessage(QStringLiteral("ZGPS1 opened on port: %1").arg(QString::fromStdString(port)), false);
         }
 

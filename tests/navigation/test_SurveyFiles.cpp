@@ -93,20 +93,21 @@ TEST(SurveyRow, CsvAndXyzText) {
     EXPECT_EQ(SurveyRow::XyzHeader(), kXyzHeader);
 }
 
-// A row without a fix keeps its depth, but its four position columns hold "NaN" and its fix
-// column 0; a fix without a grid position has "NaN" in the grid columns only. Neither is a
-// sounding for the XYZ file.
+// A row without a fix keeps its depth, but its four position columns hold "NaN", its fix
+// column 0, and the columns taken from the fix (RTK Antenna Height, RTK Tide) "NaN"; the
+// manual tide its elevations were reduced by stays. A fix without a grid position has "NaN"
+// in the grid columns only. Neither is a sounding for the XYZ file.
 TEST(SurveyRow, RowsWithoutAPlaceSaySo) {
     struct Case {
         const char* name;
         bool hasPosition, hasGrid;
         const char* positionColumns;
-        const char* fix;
+        const char* fix;  // GPS, RTK Antenna Height, Manual Tide, RTK Tide
     } cases[] = {
-        {"fix and grid", true, true, "41.0123456789,28.9876543210,665432.13,4542123.40", "4"},
-        {"no fix", false, true, "NaN,NaN,NaN,NaN", "0"},
-        {"no fix, no grid", false, false, "NaN,NaN,NaN,NaN", "0"},
-        {"fix without grid", true, false, "41.0123456789,28.9876543210,NaN,NaN", "4"},
+        {"fix and grid", true, true, "41.0123456789,28.9876543210,665432.13,4542123.40", "4,1.23,0.35,-0.13"},
+        {"no fix", false, true, "NaN,NaN,NaN,NaN", "0,NaN,0.35,NaN"},
+        {"no fix, no grid", false, false, "NaN,NaN,NaN,NaN", "0,NaN,0.35,NaN"},
+        {"fix without grid", true, false, "41.0123456789,28.9876543210,NaN,NaN", "4,1.23,0.35,-0.13"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -116,7 +117,7 @@ TEST(SurveyRow, RowsWithoutAPlaceSaySo) {
         std::string out;
         r.AppendCsv(out);
         EXPECT_EQ(out, std::string("2024-05-17 102030045,") + c.positionColumns +
-                           ",-9.82,0.35,10.17,0.00,10,0,NMEA DPT,1450.00,0.50," + c.fix + ",1.23,0.35,-0.13\r\n");
+                           ",-9.82,0.35,10.17,0.00,10,0,NMEA DPT,1450.00,0.50," + c.fix + "\r\n");
         EXPECT_EQ(r.HasPlace(), c.hasPosition && c.hasGrid);
     }
 }

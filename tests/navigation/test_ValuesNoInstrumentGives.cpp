@@ -226,8 +226,9 @@ TEST_F(ValuesNoInstrumentGives, ImpossibleDepthsAndGgasAreCorruptLinesInTheSurve
         EXPECT_DOUBLE_EQ(std::stod(f[9]), rows[i].raw);
         EXPECT_EQ(f[7], nvs::FixedText(rows[i].raw + 0.5, 2));
         EXPECT_EQ(f[14], rows[i].fix ? "4" : "0");
-        EXPECT_EQ(f[15], "40.00");  // 10.0 + 30.0 from the good GGA only
-        EXPECT_EQ(f[17], "38.00");
+        // 10.0 + 30.0 from the good GGA only; a row without a fix has none of it.
+        EXPECT_EQ(f[15], rows[i].fix ? "40.00" : "NaN");
+        EXPECT_EQ(f[17], rows[i].fix ? "38.00" : "NaN");
         if (!rows[i].fix)
             for (int c = 1; c <= 4; ++c) EXPECT_EQ(f[static_cast<size_t>(c)], "NaN");
     }
