@@ -28,6 +28,12 @@ ColorBox::ColorBox(QWidget* parent) : QComboBox(parent) {
     customIndex_ = count();
     addItem(QStringLiteral("Custom..."));
     setItemData(customIndex_, 0u, kColorRole);
+    current_ = currentIndex();
+    // A choice by the user changes the entry before it is reported as activated.
+    connect(this, &QComboBox::currentIndexChanged, this, [this](int index) {
+        changedFrom_ = current_;
+        current_ = index;
+    });
     connect(this, &QComboBox::activated, this, &ColorBox::OnActivated);
 }
 
@@ -49,6 +55,7 @@ void ColorBox::SetSelected(unsigned color) {
     for (int i = 0; i < customIndex_; ++i) {
         if (itemData(i, kColorRole).toUInt() == color) {
             setCurrentIndex(i);
+            current_ = i;
             return;
         }
     }
@@ -57,6 +64,7 @@ void ColorBox::SetSelected(unsigned color) {
     setItemIcon(customIndex_, QIcon(swatch));
     setItemData(customIndex_, color, kColorRole);
     setCurrentIndex(customIndex_);
+    current_ = customIndex_;
 }
 
 void ColorBox::Choose(unsigned color) {
@@ -65,9 +73,19 @@ void ColorBox::Choose(unsigned color) {
 }
 
 void ColorBox::OnActivated(int index) {
+    const int before = changedFrom_ >= 0 ? changedFrom_ : index;
+    changedFrom_ = -1;
     if (index == customIndex_) {
-        const QColor picked = QColorDialog::getColor(ToQColor(Selected()), this);
-        if (!picked.isValid()) return;
+        // The dialog starts from the colour shown until now, not from the custom entry's.
+        const unsigned shown = itemData(before, kColorRole).toUInt();
+        const QColor picked = QColorDialog::getColor(ToQColor(shown), this);
+        if (!picked.isValid()) {
+            // Cancelled: the entry and the colour of before, and no change reported.
+            QSignalBlocker block(this);
+            setCurrentIndex(before);
+            current_ = before;
+            return;
+        }
         SetSelected(FromQColor(picked));
     }
     emit Changed();
