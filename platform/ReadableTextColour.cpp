@@ -2,7 +2,7 @@
 
 #include <QColor>
 #include <QEvent>
-#include <QLabel>
+#include <QWidget>
 #include <QPalette>
 #include <algorithm>
 #include <cmath>
@@ -22,10 +22,13 @@ double Luminance(const QColor& c) {
     return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
 }
 
-void Apply(QLabel* label) {
+void Apply(QWidget* label) {
     const QColor wanted = label->property(kWantedProperty).value<QColor>();
     if (!wanted.isValid()) return;
-    const QColor shown = ReadableOn(wanted, label->palette().color(label->backgroundRole()));
+    // The background as the look gives it, read from the parent: the control's own palette is
+    // its sheet's, made under the look in force when the sheet was last applied.
+    const QWidget* from = label->parentWidget() != nullptr ? label->parentWidget() : label;
+    const QColor shown = ReadableOn(wanted, from->palette().color(label->backgroundRole()));
     // Setting the sheet polishes the label again, which comes back here: only a new shade
     // is set, so that ends at once.
     if (label->property(kShownProperty).value<QColor>() == shown) return;
@@ -39,8 +42,8 @@ class LookWatcher : public QObject {
 public:
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange ||
-            event->type() == QEvent::Show)
-            if (auto* label = qobject_cast<QLabel*>(watched)) Apply(label);
+            event->type() == QEvent::ApplicationPaletteChange || event->type() == QEvent::Show)
+            if (auto* control = qobject_cast<QWidget*>(watched)) Apply(control);
         return false;
     }
 };
@@ -67,7 +70,7 @@ QColor ReadableOn(const QColor& wanted, const QColor& background) {
     return end;
 }
 
-void SetReadableTextColour(QLabel* label, const QColor& wanted) {
+void SetReadableTextColour(QWidget* label, const QColor& wanted) {
     static LookWatcher* const watcher = new LookWatcher;
     if (!label->property(kWantedProperty).isValid()) label->installEventFilter(watcher);
     label->setProperty(kWantedProperty, wanted);

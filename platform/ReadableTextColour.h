@@ -4,7 +4,7 @@
 // colour is lightened, on a light one darkened, only as far as it takes, and again whenever
 // the look changes.
 class QColor;
-class QLabel;
+class QWidget;
 
 namespace nvs {
 
@@ -15,8 +15,8 @@ double ContrastRatio(const QColor& a, const QColor& b);
 // nearest to it, towards white or black, that does with a margin for the edges of thin strokes.
 QColor ReadableOn(const QColor& wanted, const QColor& background);
 
-// Shows the label's text in the readable shade of `wanted` on the label's own background,
-// now and after every change of look.
-void SetReadableTextColour(QLabel* label, const QColor& wanted);
+// Shows the text of a label or a button in the readable shade of `wanted` on the control's
+// own background (a label's window, a button's face), now and after every change of look.
+void SetReadableTextColour(QWidget* control, const QColor& wanted);
 
 }  // namespace nvs

@@ -102,7 +102,7 @@ TfRunline1::TfRunline1(QWidget* parent)
     QFont bold = bGenerate->font();
     bold.setBold(true);
     bGenerate->setFont(bold);
-    bGenerate->setStyleSheet(QStringLiteral("color: %1;").arg(ColourName(kGreen)));
+    nvs::SetReadableTextColour(bGenerate, QColor(ColourName(kGreen)));
     bClear = new QPushButton(QStringLiteral("Clear"), GroupBox4);
     bClear->setObjectName(QStringLiteral("bClear"));
     bClose = new QPushButton(QStringLiteral("Close"), GroupBox4);
