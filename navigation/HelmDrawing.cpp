@@ -328,17 +328,15 @@ void HelmMap::DrawVessels(CanvasModel& map, const HelmVesselsInput& in) {
     const int vesselLayer = FindOrAddLayer(map, "~~Norvik Vessel");
     if (vesselLayer < 0) return;
     std::vector<HelmPiece> pieces;
-    if (!in.hasFix) {
-        Place(map, vesselLayer, pieces, vessel_, false);
-        return;
-    }
-    if (map.GetLayerColor(vesselLayer) != in.color) map.SetLayerColor(vesselLayer, in.color);
-    if (map.GetLayerPenWidth(vesselLayer) != in.width) map.SetLayerPenWidth(vesselLayer, in.width);
     // One pixel of the current view: arrows closer than that draw the same picture.
     const double pixel = map.Width() > 0 ? std::fabs(map.ViewRight - map.ViewLeft) / map.Width() : 0;
-    // A boat whose fix has aged points no way to go.
-    AppendVessel(in.main, in.color, in.width, in.mainArrows && in.current, in.runlines, pixel, pieces);
-    if (!in.current && !in.note.empty()) {
+    if (in.hasFix) {
+        if (map.GetLayerColor(vesselLayer) != in.color) map.SetLayerColor(vesselLayer, in.color);
+        if (map.GetLayerPenWidth(vesselLayer) != in.width) map.SetLayerPenWidth(vesselLayer, in.width);
+        // A boat whose fix has aged points no way to go.
+        AppendVessel(in.main, in.color, in.width, in.mainArrows && in.current, in.runlines, pixel, pieces);
+    }
+    if (in.hasFix && !in.current && !in.note.empty()) {
         const HelmVesselSymbol& v = in.main;
         const double h = v.headingDegrees * M_PI / 180.0;
         HelmPiece note;
@@ -350,6 +348,7 @@ void HelmMap::DrawVessels(CanvasModel& map, const HelmVesselsInput& in) {
     }
     Place(map, vesselLayer, pieces, vessel_, false);
 
+    // The extra boats stand on the helm map as on the main map, the own fix or none.
     const int extraLayer = FindOrAddLayer(map, "~~Norvik ExtraVessels");
     if (extraLayer >= 0) {
         // Each boat keeps its own colour on the shared layer: the style is the shape's.
@@ -359,6 +358,8 @@ void HelmMap::DrawVessels(CanvasModel& map, const HelmVesselsInput& in) {
         Place(map, extraLayer, pieces, extras_, true);
     }
 
+    // Without the own boat's position the view keeps its place, unless it follows another boat.
+    if (!in.hasFix && !in.targetIsExtra) return;
     const TNPoint2 target = in.targetIsExtra ? in.target : in.main.centre;
     const double heading = in.targetIsExtra ? in.targetHeading : in.main.headingDegrees;
     // Only a real change of view marks the cached picture for a rebuild.

@@ -87,7 +87,7 @@ struct HelmExtraVessel {
 };
 
 struct HelmVesselsInput {
-    bool hasFix = false;  // a last position of the own boat is known
+    bool hasFix = false;  // a last position of the own boat is known; without one only the extra boats
     HelmVesselSymbol main;
     unsigned color = 0;
     int width = 2;

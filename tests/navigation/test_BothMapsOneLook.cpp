@@ -10,6 +10,7 @@
 #include <QImage>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 #include <cmath>
@@ -220,6 +221,63 @@ TEST_F(BothMapsOneLook, TracksAndBoatsOnTheMainMapAndTheHelmsmanView) {
         const int extra = map->FindLayer(v.extraLayer);
         EXPECT_TRUE(extra < 0 || map->GetLayerShapeNumbers(extra).empty()) << "an extra boat left after Stop";
     }
+    nvs::ExtraVessels.clear();
+}
+
+// The own receiver silent since Start, an extra boat under way: the boat stands on both maps,
+// in its own colour, where its record says.
+TEST_F(BothMapsOneLook, AnExtraBoatStandsOnBothMapsWithoutTheOwnFix) {
+    own_ = std::make_unique<nvs::test::PtyPort>(7);
+    nvs::test::PtyPort launchPort(11);
+    ASSERT_TRUE(own_->ok() && launchPort.ok());
+    WriteSettings(kSettings);
+    // As in a program just started: no own position yet (an earlier test of this process may
+    // have left one in the shared globals).
+    nvs::FixEasting = nvs::FixNorthing = 0;
+    ASSERT_NO_FATAL_FAILURE(LaunchProgram());
+    QTest::mouseClick(FNav->bRealtime, Qt::LeftButton);
+    ASSERT_TRUE(FNav->RealtimeRunning());
+
+    // The launch reports five times a second, as a receiver does, for as long as the test looks.
+    int tenths = 0;
+    const auto report = [&] {
+        char time[16];
+        std::snprintf(time, sizeof time, "1005%02d.%d0", tenths / 10 % 60, tenths % 10);
+        ++tenths;
+        const std::string gga = nvs::test::WithChecksum(std::string("GPGGA,") + time + "," + Minutes(41.0, false) +
+                                                        ",N," + Minutes(29.0, true) + ",E,4,12,0.8,12.0,M,36.8,M,1.0,0001");
+        EXPECT_TRUE(launchPort.Write(nvs::test::WithChecksum("HEHDT,0.0,T") + "\r\n" + gga + "\r\n"));
+    };
+    QTimer receiver;
+    QObject::connect(&receiver, &QTimer::timeout, report);
+    report();
+    receiver.start(200);
+    const nvs::ExtraVessel& launch = nvs::ExtraVessels[0];
+    ASSERT_TRUE(nvs::test::WaitFor([&] { return launch.FixValid && launch.Easting != 0; }, 30000));
+    EXPECT_EQ(nvs::FixEasting, 0.0) << "the own boat has no position";
+    FNav->fcad->SetWorldWindow(launch.Easting - 150, launch.Northing + 110, launch.Easting + 150, launch.Northing - 110);
+    FNav->HelsmanWindow1Click();
+
+    const std::vector<View> views = {
+        {"main map", [] { return FNav->fcad; }, "~~Norvik Vessel", "~~Vessel2"},
+        {"helmsman view", [] { return FNav->HelmCanvas; }, "~~Norvik Vessel", "~~Norvik ExtraVessels"},
+    };
+    const auto red = [](QRgb c) { return qRed(c) > 200 && qGreen(c) < 60 && qBlue(c) < 60; };
+    for (const View& v : views) {
+        SCOPED_TRACE(v.name);
+        TNorvikCanvas* map = v.map();
+        EXPECT_TRUE(nvs::test::WaitFor(
+            [&] {
+                const int layer = map->FindLayer(v.extraLayer);
+                if (layer < 0 || map->GetLayerShapeNumbers(layer).empty()) return false;
+                const QImage shot = Picture(map);
+                // Its first range circle, east of it (a boat lying still has no bow to look for).
+                return Near(shot, OnScreen(*map, launch.Easting + launch.Radious, launch.Northing), 2, red);
+            },
+            30000))
+            << "the extra boat is not drawn";
+    }
+    receiver.stop();
     nvs::ExtraVessels.clear();
 }
 
