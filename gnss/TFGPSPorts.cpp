@@ -124,6 +124,21 @@ void TFGPS::BuildPortPages() {
     // A user's choice or typing applies the format; the text set while reading the settings does not.
     connect(cSBESMessage, &QComboBox::activated, this, [this] { cSBESMessageChange(); });
     connect(cSBESMessage->lineEdit(), &QLineEdit::textEdited, this, [this] { cSBESMessageChange(); });
+    // A typed pattern is judged when it is finished, as at Start: one that cannot read its
+    // format's lines would make every line of the sounder refused, so the format's own takes
+    // its place and the user is told.
+    connect(eSBESFormat, &QLineEdit::editingFinished, this, [this] {
+        const std::string formatName = cSBESMessage->currentText().toStdString();
+        const nvs::SounderFormat* format = nvs::SounderFormat::Find(formatName);
+        const std::string typed = eSBESFormat->text().toStdString();
+        if (format == nullptr || format->defaultPattern.empty() || format->Fits(typed)) return;
+        const QString own = QString::fromLatin1(format->defaultPattern.data(), qsizetype(format->defaultPattern.size()));
+        eSBESFormat->setText(own);
+        nvs::MessageSink::Show(QStringLiteral("The sounder pattern \"%1\" cannot read the values of the format %2 "
+                                              "from its lines; the format's own pattern \"%3\" is used.")
+                                   .arg(QString::fromStdString(typed), QString::fromStdString(formatName), own),
+                               nvs::MessageKind::Warning);
+    });
 }
 
 void TFGPS::ReadPortSections() {

@@ -252,6 +252,45 @@ TEST_F(PortPages, StoredPatternThatCannotReadItsFormatGivesWayToTheFormatsOwn) {
 
 namespace {
 
+// A pattern typed into the settings window is judged when it is finished: one that reads its
+// format's lines is kept without a word, one that does not gives way to the format's own, said.
+TEST_F(PortPages, TypedPatternIsJudgedWhenFinished) {
+    TFGPS& w = Create();
+    w.show();
+    struct Case {
+        const char* format;
+        const char* typed;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"NMEA DPT", "%*6s,%*lf,%*1s,%lf", "%*6s,%lf"},
+        {"Norvik XDR HI", "%*8s,%*lf,%*8s,%lf", "%*8s,%lf"},
+        {"ODC HI", "%d", "%*42s,%lf"},
+        {"NMEA DBT", "%*6s,%*f,%*1s,%lf", "%*6s,%*f,%*1s,%lf"},
+        {"OTHER", "DEPTH=%lf", "DEPTH=%lf"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.format) + " " + c.typed);
+        nvs::MessageSink::ClearRecorded();
+        const int index = w.cSBESMessage->findText(c.format);
+        ASSERT_GE(index, 0);
+        w.cSBESMessage->setCurrentIndex(index);
+        emit w.cSBESMessage->activated(index);
+        w.eSBESFormat->setFocus();
+        w.eSBESFormat->selectAll();
+        QTest::keyClicks(w.eSBESFormat, c.typed);
+        EXPECT_TRUE(nvs::MessageSink::RecordedTexts().isEmpty()) << "nothing while typing";
+        QTest::keyClick(w.eSBESFormat, Qt::Key_Return);
+        EXPECT_EQ(w.eSBESFormat->text().toStdString(), c.shown);
+        const bool replaced = std::string(c.typed) != c.shown;
+        ASSERT_EQ(nvs::MessageSink::RecordedTexts().size(), replaced ? 1 : 0)
+            << nvs::MessageSink::RecordedTexts().join("|").toStdString();
+        if (replaced)
+            EXPECT_TRUE(nvs::MessageSink::RecordedTexts()[0].contains("cannot read the values of the format " +
+                                                                     QString::fromLatin1(c.format)));
+    }
+}
+
 // Typing a value into a port field leaves exactly what was typed: "50" in Delay is 50, never
 // completed to a longer entry of the list.
 TEST_F(PortPages, TypedValuesAreNotCompletedToOtherEntries) {
