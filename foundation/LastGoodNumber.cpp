@@ -1,5 +1,6 @@
 #include "foundation/LastGoodNumber.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 
@@ -30,6 +31,21 @@ bool LastGoodNumber::Update(std::string_view text) {
     good_ = v.has_value() && *v >= lowest_ && *v <= highest_;
     if (good_) value_ = *v;
     return good_;
+}
+
+LastGoodNumber::Verdict LastGoodNumber::Judge(std::string_view text, double lowest, double highest) {
+    const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+    if (std::all_of(text.begin(), text.end(), blank)) return Verdict::Empty;
+    const auto v = Parse(text);
+    if (!v) return Verdict::NotANumber;
+    return *v >= lowest && *v <= highest ? Verdict::Accepted : Verdict::OutOfRange;
+}
+
+LastGoodNumber::Verdict LastGoodNumber::Finish(std::string_view text) {
+    const Verdict verdict = Judge(text, lowest_, highest_);
+    good_ = verdict == Verdict::Accepted;
+    if (good_) value_ = *Parse(text);
+    return verdict;
 }
 
 }  // namespace nvs

@@ -19,6 +19,13 @@ public:
 
     // Takes the text's number when it is one within the bounds; returns whether it was.
     bool Update(std::string_view text);
+
+    // What a finished text is worth: a number within the bounds, or why it is not.
+    enum class Verdict { Accepted, Empty, NotANumber, OutOfRange };
+    static Verdict Judge(std::string_view text, double lowest, double highest);
+    // A finished text: its number becomes the value when it is Accepted; otherwise the value
+    // stays. TextIsGood follows the verdict.
+    Verdict Finish(std::string_view text);
     double Value() const { return value_; }
     double Lowest() const { return lowest_; }
     double Highest() const { return highest_; }

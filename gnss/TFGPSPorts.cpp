@@ -6,9 +6,9 @@
 
 #include "foundation/SettingsFile.h"
 #include "gnss/SettingsWindowLinks.h"
+#include "gnss/SounderFormat.h"
 #include "gnss/TFGPS.h"
 #include "platform/MessageSink.h"
-#include "platform/ScanPattern.h"
 
 namespace {
 constexpr const char* kReceiver = "GPS1 COMUNICATION SETTINGS";
@@ -24,31 +24,6 @@ constexpr const char* kSounderPortKey = "Port No         ";
 constexpr const char* kReceiverReadKeys[11] = {"Port No", "Baud Rate", "Data Width", "Stop Bits", "Parity", "Priority",
                                                "Delay          ", "NMEA LOG       ", "Log Time       ",
                                                "Enable DTR     ", "Enable RTS     "};
-
-struct Format {
-    const char* item;
-    const char* pattern;
-    bool lowFrequencyRow;
-    int values;  // the numbers the depth handler needs from each line of the format
-};
-constexpr Format kFormats[] = {
-    {"Norvik SMT", "%*8s,%lf,%lf", false, 2},          {"NMEA DPT", "%*6s,%lf", false, 1},
-    {"NMEA DBT", "%*6s,%*lf,%*1s,%lf", false, 1},      {"Norvik XDR HI", "%*8s,%lf", false, 1},
-    {"Norvik XDR LO", "%*8s,%*lf,%*8s,%lf", true, 1},  {"Norvik XDR H/L", "%*8s,%lf,%*8s,%lf", true, 2},
-    {"ODC HI", "%*42s,%lf", false, 1},
-};
-
-const Format* FindFormat(const QString& item) {
-    for (const Format& f : kFormats)
-        if (item == QLatin1String(f.item)) return &f;
-    return nullptr;
-}
-
-// A pattern fits its format when the depth handler can read the format's values with it.
-bool Fits(const Format& f, const QString& pattern) {
-    const nvs::ScanPattern compiled(pattern.toStdString());
-    return compiled.Valid() && compiled.Assignments() == f.values;
-}
 
 QStringList Range(int from, int to, const char* prefix = "") {
     QStringList l;
@@ -134,8 +109,8 @@ void TFGPS::BuildPortPages() {
     cSBESMessage->setObjectName(QStringLiteral("cSBESMessage"));
     cSBESMessage->setEditable(true);
     cSBESMessage->setInsertPolicy(QComboBox::NoInsert);
-    for (const Format& f : kFormats) cSBESMessage->addItem(QString::fromLatin1(f.item));
-    cSBESMessage->addItem(QStringLiteral("OTHER"));
+    for (const nvs::SounderFormat& f : nvs::SounderFormat::All())
+        cSBESMessage->addItem(QString::fromLatin1(f.name.data(), qsizetype(f.name.size())));
     eSBESFormat = new QLineEdit(gMessage);
     eSBESFormat->setObjectName(QStringLiteral("eSBESFormat"));
     vMessage->addWidget(cSBESMessage);
@@ -149,6 +124,21 @@ void TFGPS::BuildPortPages() {
     // A user's choice or typing applies the format; the text set while reading the settings does not.
     connect(cSBESMessage, &QComboBox::activated, this, [this] { cSBESMessageChange(); });
     connect(cSBESMessage->lineEdit(), &QLineEdit::textEdited, this, [this] { cSBESMessageChange(); });
+    // A typed pattern is judged when it is finished, as at Start: one that cannot read its
+    // format's lines would make every line of the sounder refused, so the format's own takes
+    // its place and the user is told.
+    connect(eSBESFormat, &QLineEdit::editingFinished, this, [this] {
+        const std::string formatName = cSBESMessage->currentText().toStdString();
+        const nvs::SounderFormat* format = nvs::SounderFormat::Find(formatName);
+        const std::string typed = eSBESFormat->text().toStdString();
+        if (format == nullptr || format->defaultPattern.empty() || format->Fits(typed)) return;
+        const QString own = QString::fromLatin1(format->defaultPattern.data(), qsizetype(format->defaultPattern.size()));
+        eSBESFormat->setText(own);
+        nvs::MessageSink::Show(QStringLiteral("The sounder pattern \"%1\" cannot read the values of the format %2 "
+                                              "from its lines; the format's own pattern \"%3\" is used.")
+                                   .arg(QString::fromStdString(typed), QString::fromStdString(formatName), own),
+                               nvs::MessageKind::Warning);
+    });
 }
 
 void TFGPS::ReadPortSections() {
@@ -166,21 +156,25 @@ void TFGPS::ReadPortSections() {
     cSBESMessage->setCurrentText(QString::fromStdString(ini.ReadString(kSounder, "cSBESMessage", "Norvik SMT")));
     // Without a stored pattern the format's own is shown; a stored one that cannot read the
     // format's values would make every line of the sounder corrupt, so it gives way to the
-    // format's own, and the user is told.
-    const Format* format = FindFormat(cSBESMessage->currentText());
+    // format's own, and the user is told. OTHER has no pattern of its own.
+    const std::string formatName = cSBESMessage->currentText().toStdString();
+    const nvs::SounderFormat* format = nvs::SounderFormat::Find(formatName);
+    if (format != nullptr && format->defaultPattern.empty()) format = nullptr;
     const bool stored = ini.ValueExists(kSounder, "eSBESFormat");
-    const QString pattern = QString::fromStdString(ini.ReadString(kSounder, "eSBESFormat", ""));
-    if (format != nullptr && (!stored || !Fits(*format, pattern))) {
-        eSBESFormat->setText(QString::fromLatin1(format->pattern));
+    const std::string pattern = ini.ReadString(kSounder, "eSBESFormat", "");
+    if (format != nullptr && (!stored || !format->Fits(pattern))) {
+        const QString own = QString::fromLatin1(format->defaultPattern.data(), qsizetype(format->defaultPattern.size()));
+        eSBESFormat->setText(own);
         if (stored)
             nvs::MessageSink::Notify(
-                QStringLiteral("The stored sounder pattern \"%1\" cannot read the %2 value(s) of the format %3; the "
-                               "format's own pattern \"%4\" is used instead. Save the settings to keep it.")
-                    .arg(pattern, QString::number(format->values), QLatin1String(format->item),
-                         QLatin1String(format->pattern)),
+                QStringLiteral("The stored sounder pattern \"%1\" cannot read the %2 value(s) of the format %3 from "
+                               "its lines; the format's own pattern \"%4\" is used instead. Save the settings to "
+                               "keep it.")
+                    .arg(QString::fromStdString(pattern), QString::number(format->required),
+                         QString::fromStdString(formatName), own),
                 nvs::MessageKind::Warning);
     } else {
-        eSBESFormat->setText(stored ? pattern : QStringLiteral("%*8s,%lf"));
+        eSBESFormat->setText(stored ? QString::fromStdString(pattern) : QStringLiteral("%*8s,%lf"));
     }
     GyroEnabled->setChecked(ReadFlag("GYRO", "Gyro Enabled     ", true));
 }
@@ -201,15 +195,13 @@ void TFGPS::WritePortSections() {
 }
 
 void TFGPS::cSBESMessageChange() {
-    const QString text = cSBESMessage->currentText();
-    for (const Format& f : kFormats) {
-        if (text == QLatin1String(f.item)) {
-            eSBESFormat->setText(QString::fromLatin1(f.pattern));
-            if (nvs::MainWindowLinks().SetLowFrequencyDepthRow) nvs::MainWindowLinks().SetLowFrequencyDepthRow(f.lowFrequencyRow);
-            return;
-        }
-    }
-    if (text == QLatin1String("OTHER")) eSBESFormat->clear();
+    const nvs::SounderFormat* f = nvs::SounderFormat::Find(cSBESMessage->currentText().toStdString());
+    if (f == nullptr) return;
+    // OTHER has no pattern of its own: the field is emptied for the user's, and the realtime
+    // panel's rows stay as they are.
+    eSBESFormat->setText(QString::fromLatin1(f->defaultPattern.data(), qsizetype(f->defaultPattern.size())));
+    if (f->defaultPattern.empty()) return;
+    if (nvs::MainWindowLinks().SetLowFrequencyDepthRow) nvs::MainWindowLinks().SetLowFrequencyDepthRow(f->lowFrequencyRow);
 }
 
 void TFGPS::RefillPortLists() {

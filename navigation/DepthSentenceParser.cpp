@@ -6,25 +6,10 @@
 
 namespace nvs {
 
-const std::vector<SounderFormat>& DepthSentenceParser::Formats() {
-    using V = SounderValue;
-    static const std::vector<SounderFormat> formats = {
-        {"Norvik SMT", {"SMT"}, {V::HighDepth, V::Battery}, 2, "%*8s,%lf,%lf"},
-        {"NMEA DPT", {"DPT"}, {V::HighDepth}, 1, "%*6s,%lf"},
-        {"NMEA DBT", {"DBT"}, {V::HighDepth}, 1, "%*6s,%*lf,%*1s,%lf"},
-        {"Norvik XDR HI", {"XDHI"}, {V::HighDepth}, 1, "%*8s,%lf"},
-        {"Norvik XDR LO", {"XDHI", "XDLO"}, {V::LowDepth}, 1, "%*8s,%*lf,%*8s,%lf"},
-        {"Norvik XDR H/L", {"XDHI", "XDLO"}, {V::HighDepth, V::LowDepth}, 2, "%*8s,%lf,%*8s,%lf"},
-        {"ODC HI", {",B,"}, {V::HighDepth}, 1, "%*42s,%lf"},
-        {"OTHER", {}, {V::HighDepth}, 1, ""},
-    };
-    return formats;
-}
+const std::vector<SounderFormat>& DepthSentenceParser::Formats() { return SounderFormat::All(); }
 
 const SounderFormat* DepthSentenceParser::FindFormat(std::string_view name) {
-    for (const SounderFormat& f : Formats())
-        if (f.name == name) return &f;
-    return nullptr;
+    return SounderFormat::Find(name);
 }
 
 std::string_view DepthSentenceParser::DefaultPattern(std::string_view name) {
@@ -33,14 +18,13 @@ std::string_view DepthSentenceParser::DefaultPattern(std::string_view name) {
 }
 
 bool DepthSentenceParser::HasLowDepth(std::string_view name) {
-    return name == "Norvik XDR LO" || name == "Norvik XDR H/L";
+    const SounderFormat* f = FindFormat(name);
+    return f != nullptr && f->lowFrequencyRow;
 }
 
 bool DepthSentenceParser::PatternFits(std::string_view formatName, std::string_view pattern) {
     const SounderFormat* format = FindFormat(formatName);
-    if (!format) return true;
-    const ScanPattern compiled(pattern);
-    return compiled.Valid() && compiled.Assignments() == format->required;
+    return format == nullptr || format->Fits(pattern);
 }
 
 std::string DepthSentenceParser::PatternInUse(std::string_view formatName, std::string_view pattern) {
@@ -78,17 +62,11 @@ DepthSentenceParser::Result DepthSentenceParser::Parse(std::string_view formatNa
         result.reason = compiled_.Error();
         return result;
     }
-    double values[2] = {0.0, 0.0};
-    const int slots = static_cast<int>(format->values.size());
-    result.valuesRead = compiled_.Scan(line, values, slots);
-    const int stored = result.valuesRead > 0 ? std::min(result.valuesRead, slots) : 0;
-    for (int i = 0; i < stored; ++i) {
-        switch (format->values[size_t(i)]) {
-            case SounderValue::HighDepth: result.rawHigh = values[i]; break;
-            case SounderValue::LowDepth: result.rawLow = values[i]; break;
-            case SounderValue::Battery: result.battery = values[i]; break;
-        }
-    }
+    const SounderFormat::Reading read = format->Read(compiled_, line);
+    result.valuesRead = read.count;
+    result.rawHigh = read.high;
+    result.rawLow = read.low;
+    result.battery = read.battery;
     if (result.valuesRead != format->required) {
         result.reason = "The line gave " + std::to_string(std::max(result.valuesRead, 0)) +
                         " of the " + std::to_string(format->required) + " values of the format " +

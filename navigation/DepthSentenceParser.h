@@ -1,17 +1,8 @@
 #pragma once
 // Reads one echo-sounder line with the sounder format chosen in the settings window.
 //
-// Formats (names matched exactly; markers are case-sensitive substrings of the line):
-//   name              marker(s)         values, in pattern order        required  default pattern
-//   "Norvik SMT"      "SMT"             high depth, battery             2         "%*8s,%lf,%lf"
-//   "NMEA DPT"        "DPT"             high depth                      1         "%*6s,%lf"
-//   "NMEA DBT"        "DBT"             high depth                      1         "%*6s,%*lf,%*1s,%lf"
-//   "Norvik XDR HI"   "XDHI"            high depth                      1         "%*8s,%lf"
-//   "Norvik XDR LO"   "XDHI", "XDLO"    low depth                       1         "%*8s,%*lf,%*8s,%lf"
-//   "Norvik XDR H/L"  "XDHI", "XDLO"    high depth, low depth           2         "%*8s,%lf,%*8s,%lf"
-//   "ODC HI"          ",B,"             high depth                      1         "%*42s,%lf"
-//   "OTHER"           (none)            high depth                      1         "" (the user's)
-// Example lines: "$SMT0001,12.34,87.5", "$SDDPT,7.25,0.5*4C", "$SDDBT,27.4,f,8.35,M,4.5,F*0B".
+// The formats and their markers, values and default patterns are the one table of
+// gnss/SounderFormat.h. Example lines: "$SMT0001,12.34,87.5", "$SDDPT,7.25,0.5*62".
 //
 // The pattern always comes from the user's edit and is read with ScanPattern, never sscanf;
 // the checksum is not examined. A line is Ignored (unknown format, marker missing: nothing
@@ -22,19 +13,10 @@
 #include <string_view>
 #include <vector>
 
+#include "gnss/SounderFormat.h"
 #include "platform/ScanPattern.h"
 
 namespace nvs {
-
-enum class SounderValue { HighDepth, LowDepth, Battery };
-
-struct SounderFormat {
-    std::string_view name;
-    std::vector<std::string_view> markers;
-    std::vector<SounderValue> values;  // what each assigned number of the pattern fills
-    int required;
-    std::string_view defaultPattern;
-};
 
 class DepthSentenceParser {
 public:
@@ -55,9 +37,8 @@ public:
     static std::string_view DefaultPattern(std::string_view name);
     // Formats whose low-frequency depth is shown ("Norvik XDR LO", "Norvik XDR H/L").
     static bool HasLowDepth(std::string_view name);
-    // True when the pattern can read the format's values: it is one this reader accepts and
-    // assigns exactly the number of values the format requires. An unknown format name
-    // has no values to fit: any pattern fits it.
+    // True when the pattern reads the format's values from a line of the format
+    // (SounderFormat::Fits). An unknown format name has no values to fit: any pattern fits it.
     static bool PatternFits(std::string_view formatName, std::string_view pattern);
     // The pattern to use with the format: the given one when it fits, else the format's own
     // (the given one when the format has none of its own, as "OTHER").

@@ -280,7 +280,10 @@ void RealtimeDepth::WriteSurvey(const DepthSentenceParser::Result& parsed, const
                                 double rowVelocity, const TOffsets::OffsetValues& offsets,
                                 const PositionSnapshot& position) {
     if (!writer_) writer_ = std::make_unique<SurveyFileWriter>(SurveyCsvPath, XyzPath());
-    const bool hasRow = parsed.rawHigh != 0.0 && std::isfinite(parsed.rawHigh) && std::isfinite(parsed.rawLow);
+    // A row for every line that gives its format's depth: the high-frequency one, or the
+    // low-frequency one of a format that reads it (XDR LO reads nothing else).
+    const bool hasRow = (parsed.rawHigh != 0.0 || parsed.rawLow != 0.0) && std::isfinite(parsed.rawHigh) &&
+                        std::isfinite(parsed.rawLow);
     SurveyRow row;
     if (hasRow) {
         row.time = SurveyTime::Now();

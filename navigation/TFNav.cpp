@@ -465,9 +465,14 @@ void TFNav::FormShow() {
         fcad->DepthOverlayCorner = ini.ReadInteger("CANVAS", "DepthSpeedDisplayMode", 0) & 3;
         fcad->StatusBoxCorner = ini.ReadInteger("CANVAS", "GGAOverlayPosition", 0) & 3;
     }
-    const int shots = ini.ReadInteger("SCREENSHOT", "Interval", 60);
+    // An interval past the longest the timer runs (however many digits, beyond an int too)
+    // is the longest, and said as a typed one is: the settings window's field says it.
+    const std::string storedShots = ini.ReadString("SCREENSHOT", "Interval", "60");
+    const bool pastLongest = nvs::BeyondLongestScreenshotInterval(storedShots);
+    const int shots = pastLongest ? int(nvs::kLongestScreenshotSeconds) : ini.ReadInteger("SCREENSHOT", "Interval", 60);
     // The settings window shows the stored interval, so its save writes it back unchanged.
-    if (FGPS != nullptr) FGPS->eScreenshotInterval->setText(QString::number(shots));
+    if (FGPS != nullptr)
+        FGPS->eScreenshotInterval->setText(pastLongest ? QString::fromStdString(storedShots) : QString::number(shots));
     if (shots > 0) {
         tScreenshot.setInterval(nvs::ScreenshotIntervalMs(shots));
         tScreenshot.start();

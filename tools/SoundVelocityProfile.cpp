@@ -89,6 +89,20 @@ SvMessage SoundVelocityProfile::ColumnRangeMessage(int depth) {
             "Sıra " + e + " ses hızı değeri hatalı. Lütfen kontrol edin, düzeltin ve tekrar deneyin"};
 }
 
+SvMessage SoundVelocityProfile::ColumnBlankLineMessage(int depth) {
+    const std::string e = std::to_string(depth);
+    return {"SV value at " + e + " is empty. Every metre down to the deepest needs a sound velocity in m/s.",
+            "Sıra " + e + " ses hızı değeri boş. En derine kadar her metre için m/s cinsinden bir ses hızı gerekir."};
+}
+
+SvMessage SoundVelocityProfile::ColumnNotANumberMessage(int depth, std::string_view text) {
+    const std::string e = std::to_string(depth), shown(Trim(text).substr(0, 40));
+    return {"SV value at " + e + " is not a number: '" + shown +
+                "'. Type the sound velocity in m/s with '.' as the decimal point.",
+            "Sıra " + e + " ses hızı değeri bir sayı değil: '" + shown +
+                "'. Ses hızını m/s cinsinden, ondalık ayırıcı olarak '.' ile yazınız."};
+}
+
 SvMessage SoundVelocityProfile::EmptyColumnMessage() {
     return {"SVP Column is empty. Please load or create an SVP profile first.",
             "SVP Sütunu boş. Lütfen önce bir SVP profili yükleyin veya oluşturun."};
@@ -254,7 +268,9 @@ SoundVelocityProfile::ColumnResult SoundVelocityProfile::ReadColumn(const Lines&
     for (size_t d = 0; d < last; ++d) {
         const auto v = WholeNumber(column[d]);
         if (!v || !InsideColumnLimits(*v)) {
-            result.failure = ColumnRangeMessage(int(d));
+            result.failure = Trim(column[d]).empty() ? ColumnBlankLineMessage(int(d))
+                             : !v                    ? ColumnNotANumberMessage(int(d), column[d])
+                                                     : ColumnRangeMessage(int(d));
             result.failedLine = int(d);
             return result;
         }

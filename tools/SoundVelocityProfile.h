@@ -85,6 +85,9 @@ public:
     static SvMessage OutOfRangeMessage(double sv, int lineNumber);  // stage 1 warning
     static SvMessage BlankSurfaceMessage();
     static SvMessage ColumnRangeMessage(int depth);
+    // A hand-typed column line that is no velocity at all: empty, or not a number.
+    static SvMessage ColumnBlankLineMessage(int depth);
+    static SvMessage ColumnNotANumberMessage(int depth, std::string_view text);
     static SvMessage EmptyColumnMessage();
     static SvMessage PatternMessage(const std::string& patternError);
 };

@@ -1,5 +1,6 @@
 #include "tools/TNorvikNumericKeypad.h"
 
+#include <QLineEdit>
 #include <QToolButton>
 
 TNorvikNumericKeypad::TNorvikNumericKeypad(QWidget* owner) : nvs::OnScreenPanel(owner) {
@@ -24,6 +25,9 @@ void TNorvikNumericKeypad::KeyClick(QObject* sender) {
     const QString caption = key->text();
     if (caption == QLatin1String("Enter")) {
         hide();
+        // Enter finishes the value as the keyboard's Enter does: a field judged when finished
+        // takes it now.
+        if (auto* edit = qobject_cast<QLineEdit*>(Target.data())) emit edit->returnPressed();
         return;
     }
     QString text = nvs::OnScreenTargetText(Target);

@@ -11,11 +11,13 @@
 #include <QShortcut>
 
 #include "foundation/FormPlacement.h"
+#include "foundation/LastGoodNumber.h"
 #include "foundation/SettingsFile.h"
 #include "foundation/SharedGlobals.h"
 #include "gnss/TfrmNTRIPSettings.h"
 #include "platform/MessageSink.h"
 #include "tools/MessageLanguage.h"
+#include "tools/NumberField.h"
 #include "tools/OffsetsCheck.h"
 #include "tools/RealtimeHooks.h"
 #include "tools/TfSVP.h"
@@ -130,8 +132,19 @@ TOffsets::TOffsets(QWidget* parent)
     connect(BitBtn1, &QPushButton::clicked, this, &TOffsets::BitBtn1Click);
     connect(bNTRIPShow, &QPushButton::clicked, this, &TOffsets::bNTRIPShowClick);
     connect(BitBtn3, &QPushButton::clicked, this, &TOffsets::BitBtn3Click);
+    draft_ = new nvs::NumberField(OffsetA, QStringLiteral("Transducer draft (A)"), QStringLiteral("m"), 0.0, 0.0,
+                                  kHighestDraft, this);
+    transducerToAntenna_ = new nvs::NumberField(OffsetB, QStringLiteral("Transducer - antenna offset (B)"),
+                                                QStringLiteral("m"), 0.0, 0.0, kHighestTransducerToAntenna, this);
+    antennaHeight_ = new nvs::NumberField(OffsetC, QStringLiteral("Antenna height above water (C)"),
+                                          QStringLiteral("m"), 0.0, 0.0, kHighestAntennaHeight, this);
+    soundVelocity_ = new nvs::NumberField(SV, QStringLiteral("Sound velocity (SV)"), QStringLiteral("m/s"),
+                                          kStartSoundVelocity, kLowestSoundVelocity, kHighestSoundVelocity, this);
+    tideHeight_ = new nvs::NumberField(TideHt, QStringLiteral("Tide height"), QStringLiteral("m"), 0.0, kLowestTide,
+                                       kHighestTide, this);
+    // Enter (or the on-screen keypad's Enter) finishes a value.
     for (QLineEdit* e : {OffsetA, OffsetB, OffsetC, SV, TideHt})
-        connect(e, &QLineEdit::textChanged, this, [this, e] { NumericEdited(e); });
+        connect(e, &QLineEdit::returnPressed, this, [this, e] { CheckOnExit(e); });
 
     Timer1.setObjectName(QStringLiteral("Timer1"));
     Timer1.setInterval(1000);
@@ -149,53 +162,43 @@ void TOffsets::LoadFromSettings() {
         {SurveyBoat, "SurveyBoat"}, {Location, "SurveyLocation"}};
     for (const auto& [edit, key] : keys) {
         const QString text = QString::fromStdString(ini.ReadString(kSection, key, ""));
-        edit->setText(text);
-        // setText emits no change for an equal text; the number must still follow it.
-        if (NumberOf(edit) != nullptr) NumericEdited(edit);
+        if (nvs::NumberField* field = NumberOf(edit))
+            field->Load(text);
+        else
+            edit->setText(text);
     }
 }
 
 TOffsets::OffsetValues TOffsets::Values() const {
-    return {draft_.Value(), soundVelocity_.Value(), antennaHeight_.Value(), tideHeight_.Value()};
+    return {draft_->Value(), soundVelocity_->Value(), antennaHeight_->Value(), tideHeight_->Value()};
 }
 
 TOffsets::OffsetValues TOffsets::StoredValues() {
     const nvs::IniFile& ini = nvs::SettingsFile::Main().Ini();
     OffsetValues values;
-    auto read = [&ini](const char* key, double& value) {
-        if (const auto v = nvs::LastGoodNumber::Parse(ini.ReadString(kSection, key, ""))) value = *v;
+    // The same judgement as the window's fields: a stored value out of its range is not in force.
+    auto read = [&ini](const char* key, double& value, double lowest, double highest) {
+        nvs::LastGoodNumber number(value, lowest, highest);
+        number.Finish(ini.ReadString(kSection, key, ""));
+        value = number.Value();
     };
-    read("Offset A", values.draft);
-    read("SV", values.soundVelocity);
-    read("Offset C", values.antennaHeight);
-    read("Tide Height", values.tideHeight);
+    read("Offset A", values.draft, 0.0, kHighestDraft);
+    read("SV", values.soundVelocity, kLowestSoundVelocity, kHighestSoundVelocity);
+    read("Offset C", values.antennaHeight, 0.0, kHighestAntennaHeight);
+    read("Tide Height", values.tideHeight, kLowestTide, kHighestTide);
     return values;
 }
 
-nvs::LastGoodNumber* TOffsets::NumberOf(const QLineEdit* edit) {
-    return const_cast<nvs::LastGoodNumber*>(static_cast<const TOffsets*>(this)->NumberOf(edit));
-}
-
-const nvs::LastGoodNumber* TOffsets::NumberOf(const QLineEdit* edit) const {
-    if (edit == OffsetA) return &draft_;
-    if (edit == OffsetB) return &transducerToAntenna_;
-    if (edit == OffsetC) return &antennaHeight_;
-    if (edit == SV) return &soundVelocity_;
-    if (edit == TideHt) return &tideHeight_;
+nvs::NumberField* TOffsets::NumberOf(const QLineEdit* edit) const {
+    if (edit == nullptr) return nullptr;
+    for (nvs::NumberField* field : {draft_, transducerToAntenna_, antennaHeight_, soundVelocity_, tideHeight_})
+        if (field != nullptr && field->Edit() == edit) return field;
     return nullptr;
 }
 
 bool TOffsets::FieldIsGood(const QLineEdit* edit) const {
-    const nvs::LastGoodNumber* n = NumberOf(edit);
-    return n == nullptr || n->TextIsGood();
-}
-
-void TOffsets::NumericEdited(QLineEdit* edit) {
-    nvs::LastGoodNumber* n = NumberOf(edit);
-    if (n == nullptr) return;
-    n->Update(edit->text().toStdString());
-    edit->setProperty("badNumber", !n->TextIsGood());
-    edit->setStyleSheet(n->TextIsGood() ? QString() : QStringLiteral("QLineEdit { background: #ffc8c8; }"));
+    const nvs::NumberField* field = NumberOf(edit);
+    return field == nullptr || field->TextIsGood();
 }
 
 void TOffsets::FormShow() {
@@ -205,12 +208,12 @@ void TOffsets::FormShow() {
 
 void TOffsets::FormCloseQuery(bool& canClose) {
     (void)canClose;
-    // Closing puts the window's values in force: a typed value that will not be applied is
-    // said now, not found later in the depths. An empty field was left, not typed.
-    for (QLineEdit* e : {OffsetA, OffsetB, OffsetC, SV, TideHt}) {
-        NumericEdited(e);
-        if (!FieldIsGood(e) && !e->text().trimmed().isEmpty()) Refuse(e);
-    }
+    // Closing finishes every field: a typed value that will not be applied is said now, not
+    // found later in the depths, and every field shows the value in force. A field that was
+    // empty when loaded (nothing stored) and stayed so is shown filled without a word; one the
+    // user emptied is said.
+    for (nvs::NumberField* field : {draft_, transducerToAntenna_, antennaHeight_, soundVelocity_, tideHeight_})
+        field->Finish(!field->LoadedText().trimmed().isEmpty());
     nvs::RestoreFormPlacement(this, false);
 }
 
@@ -248,36 +251,16 @@ void TOffsets::TextEditClick(QObject* sender) {
 }
 
 void TOffsets::CheckOnExit(QLineEdit* edit) {
-    if (inExitCheck_) return;
-    NumericEdited(edit);
-    if (FieldIsGood(edit)) return;
+    nvs::NumberField* field = NumberOf(edit);
+    if (inExitCheck_ || field == nullptr) return;
     inExitCheck_ = true;
-    Refuse(edit);
+    if (field->Finish()) {
+        inExitCheck_ = false;
+        return;
+    }
     edit->setFocus(Qt::OtherFocusReason);
     edit->selectAll();
     inExitCheck_ = false;
-}
-
-void TOffsets::Refuse(QLineEdit* edit) {
-    const nvs::LastGoodNumber* n = NumberOf(edit);
-    if (n == nullptr) return;
-    const bool velocity = edit == SV;
-    const char* name = edit == OffsetA   ? "Transducer draft (A)"
-                       : edit == OffsetB ? "Transducer - antenna offset (B)"
-                       : edit == OffsetC ? "Antenna height above water (C)"
-                       : velocity        ? "Sound velocity (SV)"
-                                         : "Tide height";
-    const QString unit = velocity ? QStringLiteral("m/s") : QStringLiteral("m");
-    const QString applied = QString::number(n->Value(), 'g', 12);
-    const QString accepted = velocity ? QStringLiteral("a number from %1 to %2 %3")
-                                            .arg(n->Lowest())
-                                            .arg(n->Highest())
-                                            .arg(unit)
-                                      : QStringLiteral("a number of metres");
-    nvs::MessageSink::Show(QStringLiteral("%1: '%2' is not used; it must be %3. %4 %5 stays in force.")
-                               .arg(QString::fromLatin1(name), edit->text(), accepted, applied, unit),
-                           nvs::MessageKind::Error);
-    edit->setText(applied);
 }
 
 void TOffsets::OffsetAExit() { CheckOnExit(OffsetA); }
@@ -324,6 +307,15 @@ void TOffsets::BitBtn1Click() {
             focus->setFocus(Qt::OtherFocusReason);
             inExitCheck_ = false;
         }
+        return;
+    }
+
+    // Every number read; each within its field's range, which puts it in force.
+    for (nvs::NumberField* field : {draft_, transducerToAntenna_, antennaHeight_, soundVelocity_, tideHeight_}) {
+        if (field->Finish()) continue;
+        inExitCheck_ = true;
+        field->Edit()->setFocus(Qt::OtherFocusReason);
+        inExitCheck_ = false;
         return;
     }
 

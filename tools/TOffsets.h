@@ -3,24 +3,26 @@
 // lengths, the single sound velocity, the tide height and the survey's names. Its Realtime
 // button is the checked way into realtime (values checked, logged, stored, then Start).
 //
-// Every numeric edit keeps its last good value (LastGoodNumber), updated on every edit and
-// read by the main window's position and depth handlers through Values(): a half-typed
-// field never costs a depth row, and a bad field is marked until it is mended. A value that
-// will not be applied (not a number; a sound velocity outside 1300-1800 m/s) is refused when
-// the user leaves the field or closes the window: a message names what is accepted and the
-// field is set back to the value in force, so what is on screen is what is applied. The values
-// are loaded from the settings when the window is created, so the depth correction has the
-// stored sound velocity and draft from the first sounder line, shown or not.
+// Every numeric edit is a NumberField: judged when it is finished (Enter, leaving it, the
+// window closed), never keystroke by keystroke, and bounded to what a boat can have. A
+// finished value that will not be applied (empty, not a number, out of its range) is refused
+// with a message that says what was wrong, and the field shows the value in force again, so
+// what is on screen is what is applied; the depth handlers read the values in force through
+// Values(). The values are loaded from the settings when the window is created, so the depth
+// correction has the stored sound velocity and draft from the first sounder line, shown or not.
 // Hidden until a menu, tool button or another window shows it. Convention: platform/FormBase.h.
 #include <QTimer>
 #include <QWidget>
 
-#include "foundation/LastGoodNumber.h"
 #include "platform/FormBase.h"
 
 class QLabel;
 class QLineEdit;
 class QPushButton;
+
+namespace nvs {
+class NumberField;
+}
 
 class TOffsets : public nvs::FormBase<QWidget> {
     Q_OBJECT
@@ -29,6 +31,12 @@ public:
     static constexpr double kStartSoundVelocity = 1500.0;
     // Sound velocities of real water; one outside is never applied.
     static constexpr double kLowestSoundVelocity = 1300.0, kHighestSoundVelocity = 1800.0;  // m/s
+    // What a survey boat's sounder pole can measure, in metres: the transducer is under water
+    // and the antenna above it; the tide is the water level on the survey's datum.
+    static constexpr double kHighestDraft = 25.0;
+    static constexpr double kHighestTransducerToAntenna = 50.0;
+    static constexpr double kHighestAntennaHeight = 50.0;
+    static constexpr double kLowestTide = -20.0, kHighestTide = 20.0;
 
     explicit TOffsets(QWidget* parent = nullptr);
     void FormCreate();
@@ -90,19 +98,18 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
 
-private:
-    nvs::LastGoodNumber* NumberOf(const QLineEdit* edit);
-    const nvs::LastGoodNumber* NumberOf(const QLineEdit* edit) const;
-    void NumericEdited(QLineEdit* edit);
-    void CheckOnExit(QLineEdit* edit);
-    // Tells the user the field's text is not applied and puts the value in force back.
-    void Refuse(QLineEdit* edit);
+    // The numeric field of an edit (null for the name edits).
+    nvs::NumberField* NumberOf(const QLineEdit* edit) const;
 
-    nvs::LastGoodNumber draft_{0.0};
-    nvs::LastGoodNumber transducerToAntenna_{0.0};
-    nvs::LastGoodNumber antennaHeight_{0.0};
-    nvs::LastGoodNumber soundVelocity_{kStartSoundVelocity, kLowestSoundVelocity, kHighestSoundVelocity};
-    nvs::LastGoodNumber tideHeight_{0.0};
+private:
+    // The field finished by the user: judged; a refused one keeps the focus for a new value.
+    void CheckOnExit(QLineEdit* edit);
+
+    nvs::NumberField* draft_ = nullptr;
+    nvs::NumberField* transducerToAntenna_ = nullptr;
+    nvs::NumberField* antennaHeight_ = nullptr;
+    nvs::NumberField* soundVelocity_ = nullptr;
+    nvs::NumberField* tideHeight_ = nullptr;
     bool inExitCheck_ = false;
 };
 

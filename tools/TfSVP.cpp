@@ -142,6 +142,9 @@ TfSVP::TfSVP(QWidget* parent) : nvs::FormBase<QWidget>(parent, Qt::Window | Qt::
 
     eSearchString->installEventFilter(this);
     mSVPColumn->installEventFilter(this);
+    // A column holds one number per line: Tab moves on to the next control, as in every
+    // other field, rather than putting a tab into a velocity.
+    mSVPColumn->setTabChangesFocus(true);
     connect(BitBtn1, &QPushButton::clicked, this, &TfSVP::BitBtn1Click);
     connect(bGraph, &QPushButton::clicked, this, &TfSVP::bGraphClick);
     connect(bRawToSVV, &QToolButton::clicked, this, &TfSVP::bRawToSVVClick);

@@ -40,4 +40,26 @@ TEST(LastGoodNumber, ANumberOutsideTheBoundsKeepsTheLastGoodValue) {
     }
 }
 
+// A finished text is worth its number only within the bounds; otherwise it says why not, and
+// the value in force stays.
+TEST(LastGoodNumber, AFinishedTextIsJudgedAndOnlyAnAcceptedOneIsInForce) {
+    using V = nvs::LastGoodNumber::Verdict;
+    nvs::LastGoodNumber draft(1.2, 0.0, 25.0);
+    const struct {
+        const char* text;
+        V verdict;
+        double value;
+    } steps[] = {{"1,5", V::NotANumber, 1.2}, {"", V::Empty, 1.2},          {"  \t", V::Empty, 1.2},
+                 {"1200", V::OutOfRange, 1.2}, {"-5", V::OutOfRange, 1.2},   {"1e300", V::OutOfRange, 1.2},
+                 {"1e999", V::NotANumber, 1.2}, {"0.6m", V::NotANumber, 1.2}, {" 1.5 ", V::Accepted, 1.5},
+                 {"25", V::Accepted, 25.0},    {"0", V::Accepted, 0.0},      {"nan", V::NotANumber, 0.0}};
+    for (const auto& s : steps) {
+        SCOPED_TRACE(s.text);
+        EXPECT_EQ(draft.Finish(s.text), s.verdict);
+        EXPECT_EQ(draft.TextIsGood(), s.verdict == V::Accepted);
+        EXPECT_DOUBLE_EQ(draft.Value(), s.value);
+        EXPECT_EQ(nvs::LastGoodNumber::Judge(s.text, 0.0, 25.0), s.verdict);
+    }
+}
+
 }  // namespace

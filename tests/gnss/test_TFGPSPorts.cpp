@@ -6,6 +6,7 @@
 
 #include "SettingsWindowFixture.h"
 #include "gnss/NorvikSerialGPS.h"
+#include "gnss/SounderFormat.h"
 #include "support/PtyPort.h"
 
 namespace nvs::test {
@@ -170,6 +171,10 @@ TEST_F(PortPages, SounderFormats) {
         const char* pattern;
         int row;  // -1: the realtime panel is not touched
     };
+    // The list is the format table, in its order.
+    ASSERT_EQ(size_t(w.cSBESMessage->count()), nvs::SounderFormat::All().size());
+    for (int i = 0; i < w.cSBESMessage->count(); ++i)
+        EXPECT_EQ(w.cSBESMessage->itemText(i).toStdString(), nvs::SounderFormat::All()[size_t(i)].name);
     const Case cases[] = {
         {"Norvik XDR H/L", "%*8s,%lf,%*8s,%lf", 1}, {"ODC HI", "%*42s,%lf", 0},
         {"Norvik XDR LO", "%*8s,%*lf,%*8s,%lf", 1}, {"NMEA DBT", "%*6s,%*lf,%*1s,%lf", 0},
@@ -194,18 +199,18 @@ TEST_F(PortPages, SounderFormats) {
     w.cSBESMessage->setEditText("Echo 9000");
     w.cSBESMessageChange();
     EXPECT_EQ(w.eSBESFormat->text(), "%lf");
-    // Reading the stored format at creation keeps the stored pattern.
-    WriteSettings("[SENSOR COMUNICATION SETTINGS]\ncSBESMessage=Norvik XDR LO\neSBESFormat=%*8s,%lf\n");
+    // Reading the stored format at creation keeps a stored pattern that reads the format.
+    WriteSettings("[SENSOR COMUNICATION SETTINGS]\ncSBESMessage=Norvik XDR LO\neSBESFormat=%*8s,%*f,%*8s,%lf\n");
     rows.clear();
     TFGPS& again = Create();
     EXPECT_EQ(again.cSBESMessage->currentText(), "Norvik XDR LO");
-    EXPECT_EQ(again.eSBESFormat->text(), "%*8s,%lf");
+    EXPECT_EQ(again.eSBESFormat->text(), "%*8s,%*f,%*8s,%lf");
     EXPECT_TRUE(rows.empty());
 }
 
-// The stored pattern is kept when it can read its format's values, whatever else it holds;
-// one that cannot (too few or too many numbers, a conversion the reader refuses) is replaced
-// by the format's own, and that is said once. Without a stored pattern the format's own is
+// The stored pattern is kept when it reads its format's values from a line of the format,
+// whatever else it holds; one that cannot (too few or too many numbers, other fields than the
+// depth, a conversion the reader refuses) is replaced by the format's own, and that is said once. Without a stored pattern the format's own is
 // shown, without a word.
 TEST_F(PortPages, StoredPatternThatCannotReadItsFormatGivesWayToTheFormatsOwn) {
     struct Case {
@@ -215,7 +220,8 @@ TEST_F(PortPages, StoredPatternThatCannotReadItsFormatGivesWayToTheFormatsOwn) {
     };
     const Case cases[] = {
         {"cSBESMessage=Norvik SMT\neSBESFormat=%*8s,%lf\n", "%*8s,%lf,%lf", true},
-        {"cSBESMessage=Norvik SMT\neSBESFormat=%*7s,%lf,%lf\n", "%*7s,%lf,%lf", false},
+        {"cSBESMessage=Norvik SMT\neSBESFormat=%*[^,],%lf,%lf\n", "%*[^,],%lf,%lf", false},
+        {"cSBESMessage=Norvik SMT\neSBESFormat=%*7s,%lf,%lf\n", "%*8s,%lf,%lf", true},
         {"cSBESMessage=Norvik SMT\n", "%*8s,%lf,%lf", false},
         {"cSBESMessage=NMEA DPT\neSBESFormat=%*6s,%lf,%lf\n", "%*6s,%lf", true},
         {"cSBESMessage=NMEA DPT\neSBESFormat=%*6s,%lf\n", "%*6s,%lf", false},
@@ -223,6 +229,12 @@ TEST_F(PortPages, StoredPatternThatCannotReadItsFormatGivesWayToTheFormatsOwn) {
         {"cSBESMessage=NMEA DPT\neSBESFormat=\n", "%*6s,%lf", true},
         {"cSBESMessage=Norvik XDR H/L\neSBESFormat=%*8s,%lf\n", "%*8s,%lf,%*8s,%lf", true},
         {"cSBESMessage=OTHER\neSBESFormat=DEPTH=%lf\n", "DEPTH=%lf", false},
+        // As many numbers as the format has, but not its depth: DBT's pattern finds nothing in
+        // a DPT line, LO's finds the low depth of an XDR line, "%d" nothing in an ODC line.
+        {"cSBESMessage=NMEA DPT\neSBESFormat=%*6s,%*lf,%*1s,%lf\n", "%*6s,%lf", true},
+        {"cSBESMessage=Norvik XDR HI\neSBESFormat=%*8s,%*lf,%*8s,%lf\n", "%*8s,%lf", true},
+        {"cSBESMessage=Norvik XDR LO\neSBESFormat=%*8s,%lf\n", "%*8s,%*lf,%*8s,%lf", true},
+        {"cSBESMessage=ODC HI\neSBESFormat=%d\n", "%*42s,%lf", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.keys);
@@ -239,6 +251,45 @@ TEST_F(PortPages, StoredPatternThatCannotReadItsFormatGivesWayToTheFormatsOwn) {
 }  // namespace
 
 namespace {
+
+// A pattern typed into the settings window is judged when it is finished: one that reads its
+// format's lines is kept without a word, one that does not gives way to the format's own, said.
+TEST_F(PortPages, TypedPatternIsJudgedWhenFinished) {
+    TFGPS& w = Create();
+    w.show();
+    struct Case {
+        const char* format;
+        const char* typed;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"NMEA DPT", "%*6s,%*lf,%*1s,%lf", "%*6s,%lf"},
+        {"Norvik XDR HI", "%*8s,%*lf,%*8s,%lf", "%*8s,%lf"},
+        {"ODC HI", "%d", "%*42s,%lf"},
+        {"NMEA DBT", "%*6s,%*f,%*1s,%lf", "%*6s,%*f,%*1s,%lf"},
+        {"OTHER", "DEPTH=%lf", "DEPTH=%lf"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.format) + " " + c.typed);
+        nvs::MessageSink::ClearRecorded();
+        const int index = w.cSBESMessage->findText(c.format);
+        ASSERT_GE(index, 0);
+        w.cSBESMessage->setCurrentIndex(index);
+        emit w.cSBESMessage->activated(index);
+        w.eSBESFormat->setFocus();
+        w.eSBESFormat->selectAll();
+        QTest::keyClicks(w.eSBESFormat, c.typed);
+        EXPECT_TRUE(nvs::MessageSink::RecordedTexts().isEmpty()) << "nothing while typing";
+        QTest::keyClick(w.eSBESFormat, Qt::Key_Return);
+        EXPECT_EQ(w.eSBESFormat->text().toStdString(), c.shown);
+        const bool replaced = std::string(c.typed) != c.shown;
+        ASSERT_EQ(nvs::MessageSink::RecordedTexts().size(), replaced ? 1 : 0)
+            << nvs::MessageSink::RecordedTexts().join("|").toStdString();
+        if (replaced)
+            EXPECT_TRUE(nvs::MessageSink::RecordedTexts()[0].contains("cannot read the values of the format " +
+                                                                     QString::fromLatin1(c.format)));
+    }
+}
 
 // Typing a value into a port field leaves exactly what was typed: "50" in Delay is 50, never
 // completed to a longer entry of the list.

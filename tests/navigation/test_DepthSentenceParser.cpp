@@ -98,3 +98,36 @@ TEST(DepthSentenceParser, PatternChangeTakesEffectWithTheNextLine) {
 }
 
 }  // namespace
+
+namespace {
+
+// Walked from the one format table: every format's own pattern reads its sample line through
+// the depth reader and fits it; no other format's pattern fits it, though several have as many
+// numbers.
+TEST(SounderFormatTable, EachFormatsPatternReadsItsOwnLinesAndNoOthers) {
+    for (const nvs::SounderFormat& f : nvs::SounderFormat::All()) {
+        SCOPED_TRACE(std::string(f.name));
+        if (f.sampleLine.empty()) {
+            EXPECT_TRUE(f.defaultPattern.empty()) << "a format with a pattern of its own has lines to read";
+            continue;
+        }
+        ASSERT_EQ(f.sampleValues.size(), f.values.size());
+        EXPECT_TRUE(f.Fits(f.defaultPattern));
+        DepthSentenceParser parser;
+        const auto r = parser.Parse(f.name, f.defaultPattern, f.sampleLine);
+        EXPECT_EQ(r.outcome, Outcome::Parsed) << r.reason;
+        for (size_t i = 0; i < f.values.size(); ++i) {
+            const double read = f.values[i] == nvs::SounderValue::HighDepth  ? r.rawHigh
+                                : f.values[i] == nvs::SounderValue::LowDepth ? r.rawLow
+                                                                             : r.battery;
+            EXPECT_EQ(read, f.sampleValues[i]);
+        }
+        for (const nvs::SounderFormat& other : nvs::SounderFormat::All()) {
+            if (other.name == f.name || other.defaultPattern.empty()) continue;
+            EXPECT_FALSE(f.Fits(other.defaultPattern)) << other.name;
+            EXPECT_FALSE(DepthSentenceParser::PatternFits(f.name, other.defaultPattern)) << other.name;
+        }
+    }
+}
+
+}  // namespace

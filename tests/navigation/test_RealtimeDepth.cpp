@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QStringList>
+#include <QTest>
 #include <QTimer>
 #include <cmath>
 #include <functional>
@@ -71,6 +72,13 @@ struct ExpectedRow {
     double latitude = 0.0, longitude = 0.0, easting = 0.0, northing = 0.0;
     int fix = 0;
 };
+
+// A value typed into a field of the offsets window and finished with Enter, as the surveyor
+// does: only a finished value is judged and put in force.
+void TypeAndEnter(QLineEdit* edit, const char* text) {
+    edit->setText(QString::fromLatin1(text));
+    QTest::keyClick(edit, Qt::Key_Return);
+}
 
 // A valid fix with its grid position, for the tests whose rows are about the depth.
 nvs::PositionSnapshot AFix() {
@@ -165,9 +173,9 @@ protected:
 TEST_F(RealtimeDepthSurvey, ScriptedSurveyThroughEveryFormatWritesOneRowPerDepth) {
     // Offsets, tide and the alert, typed into their windows.
     const double draft = 0.5, velocity = 1450.0, tide = 0.35, alert = 3.0;
-    offsets_->OffsetA->setText("0.5");
-    offsets_->SV->setText("1450");
-    offsets_->TideHt->setText("0.35");
+    TypeAndEnter(offsets_->OffsetA, "0.5");
+    TypeAndEnter(offsets_->SV, "1450");
+    TypeAndEnter(offsets_->TideHt, "0.35");
     navset_->edDepthAlert1->setText("3");
     BuildProfile();
     ASSERT_TRUE(svp_->bSaveClose->isEnabled());
@@ -247,7 +255,7 @@ TEST_F(RealtimeDepthSurvey, ScriptedSurveyThroughEveryFormatWritesOneRowPerDepth
         r.easting = position.easting;
         r.northing = position.northing;
         r.fix = position.fixQuality;
-        if (rawHigh != 0.0) expected.push_back(r);
+        if (rawHigh != 0.0 || rawLow != 0.0) expected.push_back(r);
     };
 
     // --- The single sound velocity -------------------------------------------------------
@@ -317,7 +325,9 @@ TEST_F(RealtimeDepthSurvey, ScriptedSurveyThroughEveryFormatWritesOneRowPerDepth
     ASSERT_TRUE(WaitFor([&] { return waterfal_->isVisible(); }, 30000)) << "the next depth brings it back";
 
     ChooseFormat("Norvik XDR LO", "%*8s,%*lf,%*8s,%lf");
-    send("$XDHI000,15.20,$XDLO000,16.10");  // no high-frequency depth: no row
+    send("$XDHI000,15.20,$XDLO000,16.10");  // the format's depth is the low-frequency one: a row
+    expect("Norvik XDR LO", 0.0, 16.10, true);
+    expected.back().xyz = false;  // the XYZ file holds high-frequency soundings
     EXPECT_EQ(shownHigh, "--.--");
     EXPECT_EQ(shownLow, QString::fromStdString(nvs::FixedText(16.10 * column[16] / 1500.0 + draft, 2)));
     // The next echogram tick finds no high-frequency depth: the echogram goes and both labels
@@ -476,6 +486,8 @@ TEST_F(RealtimeDepthSurvey, SounderWhoseLinesAreAllRefusedIsReportedOnce) {
         depth.Pattern = [&] { return pattern; };
         depth.Start(true);
         const auto reports = [this] { return msg_->Msg->toPlainText().count("No sounder line has been read"); };
+        const qsizetype eventsBefore =
+            nvs::test::ReadAll(QString::fromStdString(nvs::EventsLogPath())).count("No sounder line has been read");
         for (int i = 0; i < 5; ++i, now += 1000) depth.OnSounderLine(c.refused);
         EXPECT_EQ(reports(), 0);  // 4 s of refusals
         depth.OnSounderLine(c.refused);  // 5 s
@@ -484,6 +496,10 @@ TEST_F(RealtimeDepthSurvey, SounderWhoseLinesAreAllRefusedIsReportedOnce) {
         EXPECT_TRUE(text.contains(QString::fromLatin1(c.format))) << text.toStdString();
         EXPECT_TRUE(text.contains("\"" + QString::fromLatin1(c.pattern) + "\"")) << text.toStdString();
         EXPECT_TRUE(text.contains("\"" + QString::fromLatin1(c.refused) + "\"")) << text.toStdString();
+        // Recorded with every other loss in the day's Events log.
+        const QByteArray events = nvs::test::ReadAll(QString::fromStdString(nvs::EventsLogPath()));
+        EXPECT_EQ(events.count("No sounder line has been read"), eventsBefore + 1) << events.toStdString();
+        EXPECT_TRUE(events.contains(QByteArray("\"") + c.refused + "\""));
         for (int i = 0; i < 20; ++i, now += 1000) depth.OnSounderLine(c.refused);
         EXPECT_EQ(reports(), 1);
         ASSERT_TRUE(nvs::test::WaitFor([] { return !nvs::MessageSink::Recorded().isEmpty(); }));
@@ -522,9 +538,9 @@ TEST_F(RealtimeDepthSurvey, FailingSurveyFileIsWarnedOnce) {
 // through the unit with the offsets window open; checked are the row count, the XYZ count and
 // the true depth.
 TEST_F(RealtimeDepthSurvey, BadDepthsAndHalfTypedFieldsNeverCostOrFakeARow) {
-    offsets_->OffsetA->setText("0.5");
-    offsets_->SV->setText("1450");
-    offsets_->TideHt->setText("0.35");
+    TypeAndEnter(offsets_->OffsetA, "0.5");
+    TypeAndEnter(offsets_->SV, "1450");
+    TypeAndEnter(offsets_->TideHt, "0.35");
     RealtimeDepth depth;
     depth.Position = AFix;
     depth.FormatName = [] { return std::string("NMEA DPT"); };
@@ -548,9 +564,15 @@ TEST_F(RealtimeDepthSurvey, BadDepthsAndHalfTypedFieldsNeverCostOrFakeARow) {
         {"velocity typed wrong", "$SDDPT,10.00,0.5", "1450x", 1, 1, 10.0 * 1450 / 1500 + 0.5},
         {"velocity mended", "$SDDPT,10.00,0.5", "1500", 1, 1, 10.5},
     };
+    // Typed and not finished, a value changes nothing; the mended one is finished with Enter.
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        if (c.svText != nullptr) offsets_->SV->setText(c.svText);
+        if (c.svText != nullptr) {
+            if (std::string(c.name) == "velocity mended")
+                TypeAndEnter(offsets_->SV, c.svText);
+            else
+                offsets_->SV->setText(c.svText);
+        }
         const auto csv = depth.CsvRowsWritten(), xyz = depth.XyzRowsWritten();
         depth.OnSounderLine(c.line);
         EXPECT_EQ(depth.CsvRowsWritten() - csv, c.csvRows);
@@ -654,8 +676,8 @@ TEST_F(RealtimeDepthSurvey, DepthWithAFailingChecksumIsCorruptNeverASounding) {
         {"checksum not hexadecimal", "$SDDPT,12.5,0.5*G1", 0, 0.0, true},
         {"no checksum", "$SDDPT,12.5,0.5", 1, 12.5, false},
     };
-    offsets_->OffsetA->setText("0");
-    offsets_->SV->setText("1500");
+    TypeAndEnter(offsets_->OffsetA, "0");
+    TypeAndEnter(offsets_->SV, "1500");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const auto rows = depth.CsvRowsWritten();

@@ -238,7 +238,8 @@ TEST_F(WindowsAsSeen, AScreenshotIntervalPastTheLimitShowsTheIntervalThatRuns) {
     };
     const Case cases[] = {{"1999999", "1999999", 1999999000}, {"2000000", "2000000", 2000000000},
                           {"2000001", "2000000", 2000000000}, {"3000000", "2000000", 2000000000},
-                          {"2147483647", "2000000", 2000000000}};
+                          {"2147483647", "2000000", 2000000000}, {"99999999999", "2000000", 2000000000},
+                          {"000000000000000003000000", "2000000", 2000000000}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.stored);
         nvs::MessageSink::ClearRecorded();

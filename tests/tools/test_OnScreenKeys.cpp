@@ -49,9 +49,12 @@ TEST(NumericKeypad, LayoutAndTyping) {
     QTest::mouseClick(KeyOf(pad->Keys, "Back"), Qt::LeftButton);
     QTest::mouseClick(KeyOf(pad->Keys, "Back"), Qt::LeftButton);
     EXPECT_EQ(edit->text(), "12.");
+    int finished = 0;
+    QObject::connect(edit, &QLineEdit::returnPressed, [&] { ++finished; });
     QTest::mouseClick(KeyOf(pad->Keys, "Enter"), Qt::LeftButton);
     EXPECT_FALSE(pad->isVisible());
     EXPECT_EQ(edit->text(), "12.");
+    EXPECT_EQ(finished, 1) << "Enter finishes the value";
     // A target destroyed under the keypad is no target.
     pad->show();
     delete edit;

@@ -166,24 +166,32 @@ TEST_F(OffsetsWindow, NothingStoredGivesTheSounderVelocityAndNoDraft) {
     EXPECT_FALSE(window_->FieldIsGood(window_->SV));  // empty: marked, the start value kept
 }
 
-TEST_F(OffsetsWindow, EveryEditIsValidatedAndTheLastGoodValueKept) {
+// Typing is marked as it goes but applied only when the field is finished: no prefix of a
+// value ("1" of "1,5", "3" of "30") is ever in force.
+TEST_F(OffsetsWindow, TypedTextIsMarkedButAppliedOnlyWhenFinished) {
+    StoreSettings("[ECHOSOUNDER_OFFSETS]\nOffset A=1.2\nSV=1450\n");
     window_->FormCreate();
-    struct Step { const char* typed; bool good; double draft; };
+    struct Step { const char* typed; bool good; };
     const Step steps[] = {
-        {"1", true, 1.0}, {"1.", true, 1.0}, {"1.2", true, 1.2}, {"1.2x", false, 1.2},
-        {"", false, 1.2}, {"-", false, 1.2}, {"0.85", true, 0.85}, {"inf", false, 0.85},
+        {"1", true}, {"1,", false}, {"1,5", false}, {"1.", true}, {"1.5", true}, {"1.5x", false},
+        {"", false}, {"-", false}, {"30", false}, {"inf", false}, {"0.85", true},
     };
-    window_->OffsetA->clear();
     for (const Step& s : steps) {
         SCOPED_TRACE(s.typed);
         window_->OffsetA->setText(QString::fromLatin1(s.typed));
         EXPECT_EQ(window_->FieldIsGood(window_->OffsetA), s.good);
-        EXPECT_DOUBLE_EQ(window_->Values().draft, s.draft);
         EXPECT_EQ(window_->OffsetA->property("badNumber").toBool(), !s.good);
+        EXPECT_DOUBLE_EQ(window_->Values().draft, 1.2);
     }
-    // Typed key by key, as the user does.
+    QTest::keyClick(window_->OffsetA, Qt::Key_Return);
+    EXPECT_DOUBLE_EQ(window_->Values().draft, 0.85);
+    // Typed key by key, as the user does: each key leaves the velocity in force as it was.
     window_->SV->clear();
-    QTest::keyClicks(window_->SV, "1487.5");
+    for (const char key : std::string("1487.5")) {
+        QTest::keyClick(window_->SV, key);
+        EXPECT_DOUBLE_EQ(window_->Values().soundVelocity, 1450.0) << key;
+    }
+    QTest::keyClick(window_->SV, Qt::Key_Enter);
     EXPECT_DOUBLE_EQ(window_->Values().soundVelocity, 1487.5);
     QTest::keyClick(window_->SV, Qt::Key_A);
     EXPECT_DOUBLE_EQ(window_->Values().soundVelocity, 1487.5);
@@ -211,31 +219,61 @@ TEST_F(OffsetsWindow, AValueThatWillNotBeUsedIsRefusedWhenTheFieldIsLeft) {
     };
     const Case cases[] = {
         {"draft not a number", draft, "abc",
-         "Transducer draft (A): 'abc' is not used; it must be a number of metres. 0.5 m stays in force.", "0.5"},
+         "Transducer draft (A): 'abc' is not a number; it takes a number from 0 to 25 m, with '.' as the decimal "
+         "point. 0.5 m stays in force.",
+         "0.5"},
         {"draft with a unit", draft, "0.6m",
-         "Transducer draft (A): '0.6m' is not used; it must be a number of metres. 0.5 m stays in force.", "0.5"},
+         "Transducer draft (A): '0.6m' is not a number; it takes a number from 0 to 25 m, with '.' as the decimal "
+         "point. 0.5 m stays in force.",
+         "0.5"},
         {"draft emptied", draft, "",
-         "Transducer draft (A): '' is not used; it must be a number of metres. 0.5 m stays in force.", "0.5"},
-        {"negative draft is a number", draft, "-0.25", nullptr, "-0.25"},
+         "Transducer draft (A): the field is empty; it takes a number from 0 to 25 m. 0.5 m stays in force.", "0.5"},
+        {"negative draft", draft, "-0.25",
+         "Transducer draft (A): -0.25 m is out of range; it takes a number from 0 to 25 m. 0.5 m stays in force.",
+         "0.5"},
+        {"draft no boat has", draft, "1e6",
+         "Transducer draft (A): 1e6 m is out of range; it takes a number from 0 to 25 m. 0.5 m stays in force.",
+         "0.5"},
+        {"deepest draft", draft, "25", nullptr, "25"},
+        {"draft within the range", draft, "0.75", nullptr, "0.75"},
         {"pole with a comma", pole, "2,1",
-         "Transducer - antenna offset (B): '2,1' is not used; it must be a number of metres. 2 m stays in force.", "2"},
+         "Transducer - antenna offset (B): '2,1' is not a number; it takes a number from 0 to 50 m, with '.' as the "
+         "decimal point. 2 m stays in force.",
+         "2"},
+        {"pole no boat has", pole, "1200",
+         "Transducer - antenna offset (B): 1200 m is out of range; it takes a number from 0 to 50 m. 2 m stays in "
+         "force.",
+         "2"},
         {"antenna height half typed", antenna, "1.",  nullptr, "1."},
         {"antenna height a sign", antenna, "-",
-         "Antenna height above water (C): '-' is not used; it must be a number of metres. 1 m stays in force.", "1"},
+         "Antenna height above water (C): '-' is not a number; it takes a number from 0 to 50 m, with '.' as the "
+         "decimal point. 1 m stays in force.",
+         "1"},
+        {"antenna height no pole has", antenna, "50.5",
+         "Antenna height above water (C): 50.5 m is out of range; it takes a number from 0 to 50 m. 1 m stays in "
+         "force.",
+         "1"},
         {"sound velocity below the range", velocity, "1200",
-         "Sound velocity (SV): '1200' is not used; it must be a number from 1300 to 1800 m/s. 1450 m/s stays in force.",
+         "Sound velocity (SV): 1200 m/s is out of range; it takes a number from 1300 to 1800 m/s. 1450 m/s stays in "
+         "force.",
          "1450"},
         {"sound velocity above the range", velocity, "1800.5",
-         "Sound velocity (SV): '1800.5' is not used; it must be a number from 1300 to 1800 m/s. 1450 m/s stays in "
-         "force.",
+         "Sound velocity (SV): 1800.5 m/s is out of range; it takes a number from 1300 to 1800 m/s. 1450 m/s stays "
+         "in force.",
          "1450"},
         {"sound velocity lowest", velocity, "1300", nullptr, "1300"},
         {"sound velocity highest", velocity, "1800", nullptr, "1800"},
         {"sound velocity not a number", velocity, "15x0",
-         "Sound velocity (SV): '15x0' is not used; it must be a number from 1300 to 1800 m/s. 1800 m/s stays in force.",
+         "Sound velocity (SV): '15x0' is not a number; it takes a number from 1300 to 1800 m/s, with '.' as the "
+         "decimal point. 1800 m/s stays in force.",
          "1800"},
         {"tide with a unit", tide, "0.35m",
-         "Tide height: '0.35m' is not used; it must be a number of metres. 0.3 m stays in force.", "0.3"},
+         "Tide height: '0.35m' is not a number; it takes a number from -20 to 20 m, with '.' as the decimal point. "
+         "0.3 m stays in force.",
+         "0.3"},
+        {"tide beyond any sea", tide, "-21",
+         "Tide height: -21 m is out of range; it takes a number from -20 to 20 m. 0.3 m stays in force.", "0.3"},
+        {"tide below the datum", tide, "-0.4", nullptr, "-0.4"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -260,14 +298,15 @@ TEST_F(OffsetsWindow, AValueThatWillNotBeUsedIsRefusedWhenTheFieldIsLeft) {
     window_->close();
     EXPECT_EQ(nvs::MessageSink::RecordedTexts().size(), messages) << "every field shows a value in force";
     const TOffsets::OffsetValues v = window_->Values();
-    EXPECT_DOUBLE_EQ(v.draft, -0.25);
+    EXPECT_DOUBLE_EQ(v.draft, 0.75);
     EXPECT_DOUBLE_EQ(v.antennaHeight, 1.0);
     EXPECT_DOUBLE_EQ(v.soundVelocity, 1800.0);
-    EXPECT_DOUBLE_EQ(v.tideHeight, 0.3);
+    EXPECT_DOUBLE_EQ(v.tideHeight, -0.4);
 }
 
-// Closing the window puts its values in force, so a value typed and not left is refused then
-// too; a field that was only left empty is no typed value and closes without a word.
+// Closing the window finishes its fields, so a value typed and not left is refused then too,
+// and every field shows the value in force: one left empty because nothing was stored shows it
+// without a word, one the surveyor emptied is said.
 TEST_F(OffsetsWindow, AValueThatWillNotBeUsedIsRefusedWhenTheWindowCloses) {
     window_->FormCreate();
     window_->show();
@@ -286,12 +325,25 @@ TEST_F(OffsetsWindow, AValueThatWillNotBeUsedIsRefusedWhenTheWindowCloses) {
     QStringList said = nvs::MessageSink::RecordedTexts();
     said.sort();
     EXPECT_EQ(said,
-              QStringList({"Sound velocity (SV): '1200' is not used; it must be a number from 1300 to 1800 m/s. 1450 m/s "
-                           "stays in force.",
-                           "Transducer draft (A): 'abc' is not used; it must be a number of metres. 0.5 m stays in force."}));
+              QStringList({"Sound velocity (SV): 1200 m/s is out of range; it takes a number from 1300 to 1800 m/s. "
+                           "1450 m/s stays in force.",
+                           "Transducer draft (A): 'abc' is not a number; it takes a number from 0 to 25 m, with '.' as "
+                           "the decimal point. 0.5 m stays in force."}));
     EXPECT_EQ(window_->SV->text(), "1450");
     EXPECT_EQ(window_->OffsetA->text(), "0.5");
+    EXPECT_EQ(window_->TideHt->text(), "0") << "nothing stored: the value in force is shown";
     EXPECT_DOUBLE_EQ(window_->Values().soundVelocity, 1450.0);
+    EXPECT_DOUBLE_EQ(window_->Values().draft, 0.5);
+
+    // Emptied by the surveyor and closed: said, and the field shows the value in force.
+    nvs::MessageSink::ClearRecorded();
+    window_->show();
+    window_->OffsetA->clear();
+    window_->close();
+    EXPECT_EQ(nvs::MessageSink::RecordedTexts(),
+              QStringList{"Transducer draft (A): the field is empty; it takes a number from 0 to 25 m. 0.5 m stays in "
+                          "force."});
+    EXPECT_EQ(window_->OffsetA->text(), "0.5");
     EXPECT_DOUBLE_EQ(window_->Values().draft, 0.5);
 }
 
@@ -339,6 +391,12 @@ TEST_F(OffsetsWindow, RealtimeButtonChecksLogsStoresAndStartsOnlyAStoppedSurvey)
          "Measurements contains error: A + C must be close enough to B."},
         {"surveyor missing", false, [](OffsetsTexts& t) { t.surveyor = ""; }, false, 0,
          "Failed! Name of surveyor cannot be missing"},
+        {"a draft no boat has", false,
+         [](OffsetsTexts& t) {
+             t.offsetA = "30";
+             t.offsetB = "30.8";
+         },
+         false, 0, "Transducer draft (A): 30 m is out of range; it takes a number from 0 to 25 m. 1.2 m stays in force."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -401,6 +459,7 @@ TEST_F(OffsetsWindow, ShowReloadsStoredValuesOverUnsavedTyping) {
     StoreSettings("[ECHOSOUNDER_OFFSETS]\nSV=1490\n");
     window_->FormCreate();
     window_->SV->setText("1510");
+    QTest::keyClick(window_->SV, Qt::Key_Return);
     EXPECT_DOUBLE_EQ(window_->Values().soundVelocity, 1510.0);
     window_->show();
     EXPECT_EQ(window_->SV->text(), "1490");

@@ -394,19 +394,26 @@ TEST_F(SoundVelocityWindow, HandEditIsJudgedWhenFinished) {
     const std::vector<double> built = *window_->ProfileInUse();
     const QString outOfRange = "SV value at %1 is out of range. Please check, correct retry.";
 
-    enum class Finish { Enter, Leave, Pause };
+    enum class Finish { Enter, Leave, Tab, Pause };
     struct Case {
         const char* name;
         Finish finish;
         int line;
         const char* typed;
         bool accepted;
+        const char* said = nullptr;  // a refusal that is not about the range
     };
     const Case cases[] = {
         {"Enter, good value", Finish::Enter, 3, "1460.25", true},
         {"Enter, half typed", Finish::Enter, 4, "14", false},
         {"leaving the list, good value", Finish::Leave, 2, "1455.5", true},
-        {"leaving the list, not a number", Finish::Leave, 5, "15O0", false},
+        {"leaving the list, not a number", Finish::Leave, 5, "15O0", false,
+         "SV value at 5 is not a number: '15O0'. Type the sound velocity in m/s with '.' as the decimal point."},
+        {"Tab, good value", Finish::Tab, 8, "1491", true},
+        {"Tab, a letter", Finish::Tab, 9, "x", false,
+         "SV value at 9 is not a number: 'x'. Type the sound velocity in m/s with '.' as the decimal point."},
+        {"Enter, line emptied", Finish::Enter, 1, "", false,
+         "SV value at 1 is empty. Every metre down to the deepest needs a sound velocity in m/s."},
         {"pause, good value", Finish::Pause, 6, "1470", true},
         {"pause, half typed", Finish::Pause, 7, "1", false},
     };
@@ -420,6 +427,7 @@ TEST_F(SoundVelocityWindow, HandEditIsJudgedWhenFinished) {
         cursor.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
         window_->mSVPColumn->setTextCursor(cursor);
         // Key by key: no judgement, no message, the column in use applied throughout.
+        if (*c.typed == '\0') QTest::keyClick(window_->mSVPColumn, Qt::Key_Backspace);
         for (const char key : std::string(c.typed)) {
             QTest::keyClick(window_->mSVPColumn, key);
             EXPECT_TRUE(nvs::MessageSink::RecordedTexts().isEmpty()) << key;
@@ -436,6 +444,12 @@ TEST_F(SoundVelocityWindow, HandEditIsJudgedWhenFinished) {
         case Finish::Leave:
             window_->eMaxDepth->setFocus();
             break;
+        case Finish::Tab:
+            // Tab moves on to the next control; it never becomes part of a velocity.
+            QTest::keyClick(window_->mSVPColumn, Qt::Key_Tab);
+            EXPECT_FALSE(window_->mSVPColumn->toPlainText().contains('\t'));
+            EXPECT_NE(window_->focusWidget(), window_->mSVPColumn);
+            break;
         case Finish::Pause:
             // The pause has run out (driven here, not waited for).
             QMetaObject::invokeMethod(window_->tColumnEdit, "timeout");
@@ -451,7 +465,8 @@ TEST_F(SoundVelocityWindow, HandEditIsJudgedWhenFinished) {
             EXPECT_TRUE(nvs::MessageSink::RecordedTexts().isEmpty());
             EXPECT_EQ(window_->mSVPColumn->document()->findBlockByNumber(c.line).text(), c.typed);
         } else {
-            EXPECT_EQ(nvs::MessageSink::RecordedTexts(), QStringList{outOfRange.arg(c.line)});
+            EXPECT_EQ(nvs::MessageSink::RecordedTexts(),
+                      QStringList{c.said != nullptr ? QString::fromLatin1(c.said) : outOfRange.arg(c.line)});
             EXPECT_EQ(window_->mSVPColumn->toPlainText(), before);  // the column in use, shown
         }
         ASSERT_NE(window_->ProfileInUse(), nullptr);
