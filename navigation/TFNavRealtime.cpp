@@ -135,7 +135,7 @@ bool TFNav::StartRealtime() {
         for (size_t i = 0; fc.selectPosition == -1 && i < nvs::VesselSensors.size(); ++i)
             if (nvs::SensorShortLabel(nvs::VesselSensors[i].Name) == in.forwardSensorSelect)
                 fc.selectPosition = static_cast<int>(i) + 2;
-        if (FGPS != nullptr) fc.selectPosition = FGPS->cbSensorSelect->currentIndex();
+        if (FGPS != nullptr && FGPS->ForwardSectionLoaded) fc.selectPosition = FGPS->cbSensorSelect->currentIndex();
         if (fc.selectPosition < 0) fc.selectPosition = 0, fc.selectAll = true;
         nvs::ApplyForwardControls(fc);
         nvs::CloseSensorForward();
@@ -162,6 +162,8 @@ bool TFNav::StartRealtime() {
         // NMEA by UDP: listening starts the map timer, as the first serial sentence does.
         if (nvs::GpsUdpEnabled && nvs::GpsUdpAutoConnect && !nvs::GpsUdpListening) {
             if (FGPS != nullptr) {
+                // The window's button listens on its port field: a group never shown is read first.
+                if (!FGPS->UdpInputSectionLoaded) FGPS->ReadUdpInputSection();
                 FGPS->btnTCPConnectClick();
             } else {
                 nvs::StartGpsUdpListening(IntOr(in.udpInputPort, 5000));
