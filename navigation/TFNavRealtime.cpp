@@ -70,9 +70,9 @@ void TFNav::bRealtimeClick() {
 bool TFNav::StartRealtime() {
     // The datum and projection of this survey, taken once: every sentence until Stop is
     // projected with them, whatever the settings window's fields hold meanwhile. They go on
-    // record first, exactly as taken (a failure to write is reported, not fatal).
+    // record, exactly as taken, once the survey is under way: a Start that does not go ahead
+    // leaves no record of a run that never was.
     const nvs::GeodeticParameters taken = GeodesyShown();
-    LogGeodesySession(taken);
     if (!CheckStartable()) return false;
     const nvs::RealtimeInputs& in = ReadRealtimeInputs();
     RefreshOffsetCopies(true);
@@ -193,6 +193,7 @@ bool TFNav::StartRealtime() {
         return false;
     }
 
+    LogGeodesySession(taken);  // a failure to write is reported, not fatal
     bRealtime->setText(Tr("Stop"));
     tRealtime->setStyleSheet(QStringLiteral("QToolBar { background: #008000; }"));
     LogEvent("Realtime STARTED");
