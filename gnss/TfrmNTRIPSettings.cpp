@@ -432,10 +432,23 @@ void TfrmNTRIPSettings::btnFetchSourcesClick() {
 
 void TfrmNTRIPSettings::OnNtripSourceTable(TNorvikNTRIPClient*, const std::vector<std::string>* mountPoints) {
     btnFetchSources->setEnabled(true);
+    // The list the user asked for. The mount point chosen before stays chosen, listed now or
+    // not (a base may be down for the day): the window never picks another one, and what it
+    // saves is what the surveyor chose.
+    const QString chosen = boxMountpoint->currentText();
     boxMountpoint->clear();
     if (mountPoints)
         for (const std::string& m : *mountPoints) boxMountpoint->addItem(Q(m));
-    if (boxMountpoint->count() > 0) boxMountpoint->setCurrentIndex(0);
+    if (!chosen.isEmpty()) {
+        int at = boxMountpoint->findText(chosen, Qt::MatchExactly | Qt::MatchCaseSensitive);
+        if (at < 0) {
+            boxMountpoint->insertItem(0, chosen);
+            at = 0;
+        }
+        boxMountpoint->setCurrentIndex(at);
+    } else if (boxMountpoint->count() > 0) {
+        boxMountpoint->setCurrentIndex(0);
+    }
     LogMessage("Found " + std::to_string(mountPoints ? mountPoints->size() : 0) + " mount points");
 }
 
