@@ -169,6 +169,10 @@ void TNTRIPWorkerThread::run() {
                 Status(4, closing.statusText);
             } else if (phase == Phase::SourceTable && !mountPoint_.empty()) {
                 tableEnded();
+            } else if (phase == Phase::Header) {
+                // Named by what came: nothing, or how much of which header.
+                Status(0, nvs::UnfinishedAnswerText(reader.HeaderText(), socket_.ReceiveTimedOut(),
+                                                    (receiveTimeoutMs_ + 999) / 1000));
             } else {
                 Status(0, "Connection closed");
             }
