@@ -240,13 +240,13 @@ void TFGPS::WriteForwardSections() {
     nvs::IniFile& ini = nvs::SettingsFile::Main().Ini();
     // A group never read holds the design values, not the user's: the stored one stays.
     if (ForwardSectionLoaded) {
-    ini.WriteBool(kForward, "Enabled", cbEnableSensorForward->isChecked());
-    ini.WriteBool(kForward, "UseUDP", rbForwardUDP->isChecked());
-    ini.WriteString(kForward, "UDPIP", edUDPIP->text().toStdString());
-    ini.WriteString(kForward, "UDPPort", edUDPPort->text().toStdString());
-    ini.WriteString(kForward, "SerialPort", cbSerialPort->currentText().toStdString());
-    ini.WriteString(kForward, "SerialBaud", cbSerialBaud->currentText().toStdString());
-    ini.WriteString(kForward, "SensorSelect", cbSensorSelect->currentText().toStdString());
+        ini.WriteBool(kForward, "Enabled", cbEnableSensorForward->isChecked());
+        ini.WriteBool(kForward, "UseUDP", rbForwardUDP->isChecked());
+        ini.WriteString(kForward, "UDPIP", edUDPIP->text().toStdString());
+        ini.WriteString(kForward, "UDPPort", edUDPPort->text().toStdString());
+        ini.WriteString(kForward, "SerialPort", cbSerialPort->currentText().toStdString());
+        ini.WriteString(kForward, "SerialBaud", cbSerialBaud->currentText().toStdString());
+        ini.WriteString(kForward, "SensorSelect", cbSensorSelect->currentText().toStdString());
     }
     if (UdpInputSectionLoaded) {
         ini.WriteBool(kUdp, "Enabled", cbEnableTCP->isChecked());
