@@ -131,6 +131,17 @@ void TNTRIPWorkerThread::run() {
     enum class Phase { Header, SourceTable, Data } phase = Phase::Header;
     nvs::NtripResponseReader reader(mountPoint_);
     nvs::SourceTableCollector table;
+    // Only a table that was asked for (no mount point named) goes to the owner. A table in
+    // answer to a mount point is the caster's refusal of it (a base down for maintenance): the
+    // mount point asked for stays the one asked for, and the reconnect rule tries it again.
+    const auto tableEnded = [&] {
+        if (mountPoint_.empty()) {
+            HandOverSourceTable(table.Text());
+            return;
+        }
+        Status(4, "The caster does not offer " + mountPoint_ + " now (" +
+                      std::to_string(nvs::ParseSourceTable(table.Text()).size()) + " mount points offered)");
+    };
     auto lastGga = Clock::now();
     auto lastBytes = Clock::now();
     // A report is owed: none could go at acceptance or when one was due (no current fix yet,
@@ -156,6 +167,12 @@ void TNTRIPWorkerThread::run() {
             if (phase == Phase::Header && closing.kind == nvs::NtripAnswer::Kind::Refused) {
                 if (!closing.logLine.empty()) Log(closing.logLine);
                 Status(4, closing.statusText);
+            } else if (phase == Phase::SourceTable && !mountPoint_.empty()) {
+                tableEnded();
+            } else if (phase == Phase::Header) {
+                // Named by what came: nothing, or how much of which header.
+                Status(0, nvs::UnfinishedAnswerText(reader.HeaderText(), socket_.ReceiveTimedOut(),
+                                                    (receiveTimeoutMs_ + 999) / 1000));
             } else {
                 Status(0, "Connection closed");
             }
@@ -174,7 +191,7 @@ void TNTRIPWorkerThread::run() {
             if (answer.kind == nvs::NtripAnswer::Kind::SourceTable) {
                 auto r = table.Append(answer.initialBytes.data(), answer.initialBytes.size());
                 if (r == nvs::SourceTableCollector::Result::Complete) {
-                    HandOverSourceTable(table.Text());
+                    tableEnded();
                     break;
                 }
                 if (r == nvs::SourceTableCollector::Result::TooLarge) {
@@ -198,7 +215,7 @@ void TNTRIPWorkerThread::run() {
         if (phase == Phase::SourceTable) {
             auto r = table.Append(buffer, static_cast<size_t>(n));
             if (r == nvs::SourceTableCollector::Result::Complete) {
-                HandOverSourceTable(table.Text());
+                tableEnded();
                 break;
             }
             if (r == nvs::SourceTableCollector::Result::TooLarge) {

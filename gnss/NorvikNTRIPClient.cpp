@@ -202,16 +202,20 @@ nvs::SharedPortHandle TNorvikNTRIPClient::SerialHandle() const {
 }
 
 void TNorvikNTRIPClient::DispatchStatus(int code, const std::string& text) {
+    if (code == 2) gaveUp_ = false;
+    if (code != 0 || text != "Disconnected") lastEnd_ = text;
+    // The next attempt is set before the owner hears of the state, so that it can tell a wait
+    // for the next attempt from the end of the round.
+    const bool retry = code == 0 && AutoReconnect && reconnectAttempts_ < MaxReconnectAttempts;
+    if (retry) {
+        reconnectTimer_.setInterval(ReconnectIntervalMs);
+        reconnectTimer_.start();
+    }
     ++handoffDepth_;
     if (OnStatusChange) OnStatusChange(this, code, text);
     Log(text);
     --handoffDepth_;
-    if (code == 2) gaveUp_ = false;
-    if (code != 0 || text != "Disconnected") lastEnd_ = text;
-    if (code == 0 && AutoReconnect && reconnectAttempts_ < MaxReconnectAttempts) {
-        reconnectTimer_.setInterval(ReconnectIntervalMs);
-        reconnectTimer_.start();
-    } else if (code == 0 && AutoReconnect && !gaveUp_ && !reconnectTimer_.isActive()) {
+    if (!retry && code == 0 && AutoReconnect && !gaveUp_ && !reconnectTimer_.isActive()) {
         // The connection the owner asked for is gone and no attempt is left: said once, so
         // the surveyor learns that no corrections will come until Connect is pressed again.
         gaveUp_ = true;
@@ -244,6 +248,16 @@ void TNorvikNTRIPClient::ParseSourceTable(const std::string& text) {
     Log("Source table parsed: " + std::to_string(MountPoints.size()) + " mount points");
     if (OnSourceTable) OnSourceTable(this, &MountPoints);
     --handoffDepth_;
+}
+
+bool TNorvikNTRIPClient::Retrying() const {
+    if (!AutoReconnect || gaveUp_) return false;
+    return reconnectTimer_.isActive() ||
+           (reconnectAttempts_ > 0 && worker_ != nullptr && !connected_ && state_.load() != 0);
+}
+
+int TNorvikNTRIPClient::NextAttemptInMs() const {
+    return reconnectTimer_.isActive() ? std::max(reconnectTimer_.remainingTime(), 0) : 0;
 }
 
 void TNorvikNTRIPClient::ReconnectTimerTimer() {

@@ -119,6 +119,11 @@ public:
     void SetForwardToGpsPort(bool on);
     nvs::SharedPortHandle SerialHandle() const;
     bool ReconnectPending() const { return reconnectTimer_.isActive(); }
+    // A round of attempts is under way: waiting for the next attempt, or an attempt after the
+    // first is connecting. Ended by Disconnect, an accepted stream or the give-up.
+    bool Retrying() const;
+    // Until the next attempt; 0 when none is waiting.
+    int NextAttemptInMs() const;
     // The last round of attempts ran out; cleared by Connect and by an accepted stream.
     bool GaveUp() const { return gaveUp_; }
     bool HasWorker() const { return worker_ != nullptr; }

@@ -190,6 +190,16 @@ NtripAnswer NtripResponseReader::Feed(const char* data, size_t size) {
     return a;
 }
 
+std::string UnfinishedAnswerText(const std::string& header, bool timedOut, int timeoutSeconds) {
+    const std::string seconds = std::to_string(timeoutSeconds);
+    if (header.empty()) return timedOut ? "No answer within " + seconds + " s" : "Connection closed with no answer";
+    std::string first = FirstLine(header);
+    for (char& c : first)
+        if (static_cast<unsigned char>(c) < 32 || static_cast<unsigned char>(c) >= 127) c = '?';
+    return (timedOut ? "No more of the answer for " + seconds + " s" : std::string("Connection closed")) + " after " +
+           std::to_string(header.size()) + " bytes of an unfinished header: " + first;
+}
+
 NtripAnswer NtripResponseReader::Finish() const {
     NtripAnswer a;
     const Said said = WhatItSays();

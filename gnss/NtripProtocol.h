@@ -75,6 +75,11 @@ private:
     std::string header_;
 };
 
+// What a caster that ended the connection (timedOut false) or fell silent for timeoutSeconds
+// (timedOut true) before its answer header was complete had sent: no answer at all, or the
+// byte count and the first line of the unfinished header (cut, control bytes shown as '?').
+std::string UnfinishedAnswerText(const std::string& header, bool timedOut, int timeoutSeconds);
+
 // Collects source-table text until "ENDSOURCETABLE". The end is searched only in the new
 // bytes plus the 13 before them, so a long table costs linear time.
 class SourceTableCollector {

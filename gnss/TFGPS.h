@@ -141,6 +141,12 @@ public:
 
     // False until the panels have been read from the settings file, and while they are re-read.
     bool VesselPanelsLoaded = false;
+    // False until the forwarding group and the UDP input group have been read from the settings
+    // file (they are read each time the window is shown). Until then their controls hold the
+    // window's design values, and what was saved is what runs.
+    bool ForwardSectionLoaded = false;
+    bool UdpInputSectionLoaded = false;
+    void ReadUdpInputSection();
 
     // --- Handlers -------------------------------------------------------------------------------
     // Ports. Return false (after a message naming the field) when a field cannot be applied.
@@ -240,7 +246,6 @@ private:
     void ReadGeodeticSection();
     void ReadDisplaySections();
     void ReadForwardSection();
-    void ReadUdpInputSection();
     void WritePortSections();
     void WriteGeodeticSection();
     void WriteDisplaySections();

@@ -219,6 +219,7 @@ void TFGPS::ReadForwardSection() {
     cbSerialPort->setCurrentText(Q(ini.ReadString(kForward, "SerialPort", "COM1")));
     cbSerialBaud->setCurrentText(Q(ini.ReadString(kForward, "SerialBaud", "4800")));
     ApplyForwardGlobals();
+    ForwardSectionLoaded = true;
     cbEnableSensorForward->setChecked(enabled);
 }
 
@@ -232,18 +233,24 @@ void TFGPS::ReadUdpInputSection() {
     if (!nvs::GpsUdpListening) nvs::GpsUdpPort = nvs::IntegerOr(edTCPPort->text().toStdString(), 5000);
     nvs::GpsUdpAutoConnect = cbTCPAutoConnect->isChecked();
     SetReceiverPortFieldsEnabled(!nvs::GpsUdpEnabled);
+    UdpInputSectionLoaded = true;
 }
 
 void TFGPS::WriteForwardSections() {
     nvs::IniFile& ini = nvs::SettingsFile::Main().Ini();
-    ini.WriteBool(kForward, "Enabled", cbEnableSensorForward->isChecked());
-    ini.WriteBool(kForward, "UseUDP", rbForwardUDP->isChecked());
-    ini.WriteString(kForward, "UDPIP", edUDPIP->text().toStdString());
-    ini.WriteString(kForward, "UDPPort", edUDPPort->text().toStdString());
-    ini.WriteString(kForward, "SerialPort", cbSerialPort->currentText().toStdString());
-    ini.WriteString(kForward, "SerialBaud", cbSerialBaud->currentText().toStdString());
-    ini.WriteString(kForward, "SensorSelect", cbSensorSelect->currentText().toStdString());
-    ini.WriteBool(kUdp, "Enabled", cbEnableTCP->isChecked());
-    ini.WriteString(kUdp, "Port", edTCPPort->text().toStdString());
-    ini.WriteBool(kUdp, "AutoConnect", cbTCPAutoConnect->isChecked());
+    // A group never read holds the design values, not the user's: the stored one stays.
+    if (ForwardSectionLoaded) {
+        ini.WriteBool(kForward, "Enabled", cbEnableSensorForward->isChecked());
+        ini.WriteBool(kForward, "UseUDP", rbForwardUDP->isChecked());
+        ini.WriteString(kForward, "UDPIP", edUDPIP->text().toStdString());
+        ini.WriteString(kForward, "UDPPort", edUDPPort->text().toStdString());
+        ini.WriteString(kForward, "SerialPort", cbSerialPort->currentText().toStdString());
+        ini.WriteString(kForward, "SerialBaud", cbSerialBaud->currentText().toStdString());
+        ini.WriteString(kForward, "SensorSelect", cbSensorSelect->currentText().toStdString());
+    }
+    if (UdpInputSectionLoaded) {
+        ini.WriteBool(kUdp, "Enabled", cbEnableTCP->isChecked());
+        ini.WriteString(kUdp, "Port", edTCPPort->text().toStdString());
+        ini.WriteBool(kUdp, "AutoConnect", cbTCPAutoConnect->isChecked());
+    }
 }

@@ -432,23 +432,39 @@ void TfrmNTRIPSettings::btnFetchSourcesClick() {
 
 void TfrmNTRIPSettings::OnNtripSourceTable(TNorvikNTRIPClient*, const std::vector<std::string>* mountPoints) {
     btnFetchSources->setEnabled(true);
+    // The list the user asked for. The mount point chosen before stays chosen, listed now or
+    // not (a base may be down for the day): the window never picks another one, and what it
+    // saves is what the surveyor chose.
+    const QString chosen = boxMountpoint->currentText();
     boxMountpoint->clear();
     if (mountPoints)
         for (const std::string& m : *mountPoints) boxMountpoint->addItem(Q(m));
-    if (boxMountpoint->count() > 0) boxMountpoint->setCurrentIndex(0);
+    if (!chosen.isEmpty()) {
+        int at = boxMountpoint->findText(chosen, Qt::MatchExactly | Qt::MatchCaseSensitive);
+        if (at < 0) {
+            boxMountpoint->insertItem(0, chosen);
+            at = 0;
+        }
+        boxMountpoint->setCurrentIndex(at);
+    } else if (boxMountpoint->count() > 0) {
+        boxMountpoint->setCurrentIndex(0);
+    }
     LogMessage("Found " + std::to_string(mountPoints ? mountPoints->size() : 0) + " mount points");
 }
 
 void TfrmNTRIPSettings::btnConnectClick() {
     if (!NtripClient) return;
     CorrectionsGivenUp = false;
-    if (NtripClient->Connected()) {
+    // While a round of attempts runs the button reads Disconnect, and ends the round.
+    if (NtripClient->Connected() || NtripClient->Retrying()) {
+        const bool wasRetrying = !NtripClient->Connected();
         LogMessage("Disconnecting (manual)...");
         AutoConnectEnabled = false;
         SaveSettings();
         NtripClient->AutoReconnect = false;
         NtripClient->Disconnect();
         btnConnect->setText(QStringLiteral("Connect"));
+        if (wasRetrying) ShowCaption(0);
         return;
     }
     if (boxMountpoint->currentText().isEmpty()) {
@@ -502,7 +518,7 @@ void TfrmNTRIPSettings::OnNtripStatus(TNorvikNTRIPClient*, int state, const std:
     static const char* const kButton[] = {"Connect", "Connecting...", "Disconnect", "Disconnect", "Connect"};
     if (state < 0 || state > 4) return;
     btnConnect->setText(QLatin1String(kButton[state]));
-    ShowCaption(state);
+    if (!ShowRetrying()) ShowCaption(state);
     if (state == 2) CorrectionsGivenUp = false;
     if (state == 3) {
         WasReceiving = true;
@@ -512,6 +528,29 @@ void TfrmNTRIPSettings::OnNtripStatus(TNorvikNTRIPClient*, int state, const std:
             LogMessage("Auto-connect enabled for next startup");
         }
     }
+}
+
+bool TfrmNTRIPSettings::ShowRetrying() {
+    if (!NtripClient || !NtripClient->Retrying()) return false;
+    // A round of attempts is no disconnection: the window says where it stands, and its
+    // button ends the round.
+    btnConnect->setText(QStringLiteral("Disconnect"));
+    const int limit = NtripClient->MaxReconnectAttempts;
+    const int wait = NtripClient->NextAttemptInMs();
+    if (wait > 0) {
+        setWindowTitle(QStringLiteral("Norvik NTRIP Client - Retrying (attempt %1 of %2, next in %3 s)")
+                           .arg(NtripClient->ReconnectAttempts() + 1)
+                           .arg(limit)
+                           .arg((wait + 999) / 1000));
+        return true;
+    }
+    if (NtripClient->State() == 1) {
+        setWindowTitle(QStringLiteral("Norvik NTRIP Client - Connecting... (attempt %1 of %2)")
+                           .arg(NtripClient->ReconnectAttempts())
+                           .arg(limit));
+        return true;
+    }
+    return false;  // how the attempt ended shows as it is
 }
 
 void TfrmNTRIPSettings::ShowCaption(int state) {
@@ -625,6 +664,7 @@ void TfrmNTRIPSettings::tmrUpdateTimer() {
     lblBytesDeliveredValue->setText(GroupedCount(BytesDelivered()));
     lblBytesNotDeliveredValue->setText(GroupedCount(BytesNotDelivered()));
     pbProgress->setValue(static_cast<int>((received % 5000) / 50));
+    ShowRetrying();
 }
 
 // --- Correction output port ----------------------------------------------------------------

@@ -163,6 +163,8 @@ private:
     void LoadWindowIcon();
     void ApplyEditsToClient();
     void CheckDelivery();
+    // While a round of attempts runs: the button and the caption say so (true when the caption was set).
+    bool ShowRetrying();
     void ShowCaption(int state);
     int64_t seenNotDelivered_ = 0;
     int64_t seenDelivered_ = 0;

@@ -70,9 +70,9 @@ void TFNav::bRealtimeClick() {
 bool TFNav::StartRealtime() {
     // The datum and projection of this survey, taken once: every sentence until Stop is
     // projected with them, whatever the settings window's fields hold meanwhile. They go on
-    // record first, exactly as taken (a failure to write is reported, not fatal).
+    // record, exactly as taken, once the survey is under way: a Start that does not go ahead
+    // leaves no record of a run that never was.
     const nvs::GeodeticParameters taken = GeodesyShown();
-    LogGeodesySession(taken);
     if (!CheckStartable()) return false;
     const nvs::RealtimeInputs& in = ReadRealtimeInputs();
     RefreshOffsetCopies(true);
@@ -137,7 +137,7 @@ bool TFNav::StartRealtime() {
         for (size_t i = 0; fc.selectPosition == -1 && i < nvs::VesselSensors.size(); ++i)
             if (nvs::SensorShortLabel(nvs::VesselSensors[i].Name) == in.forwardSensorSelect)
                 fc.selectPosition = static_cast<int>(i) + 2;
-        if (FGPS != nullptr) fc.selectPosition = FGPS->cbSensorSelect->currentIndex();
+        if (FGPS != nullptr && FGPS->ForwardSectionLoaded) fc.selectPosition = FGPS->cbSensorSelect->currentIndex();
         if (fc.selectPosition < 0) fc.selectPosition = 0, fc.selectAll = true;
         nvs::ApplyForwardControls(fc);
         nvs::CloseSensorForward();
@@ -164,6 +164,8 @@ bool TFNav::StartRealtime() {
         // NMEA by UDP: listening starts the map timer, as the first serial sentence does.
         if (nvs::GpsUdpEnabled && nvs::GpsUdpAutoConnect && !nvs::GpsUdpListening) {
             if (FGPS != nullptr) {
+                // The window's button listens on its port field: a group never shown is read first.
+                if (!FGPS->UdpInputSectionLoaded) FGPS->ReadUdpInputSection();
                 FGPS->btnTCPConnectClick();
             } else {
                 nvs::StartGpsUdpListening(IntOr(in.udpInputPort, 5000));
@@ -193,6 +195,7 @@ bool TFNav::StartRealtime() {
         return false;
     }
 
+    LogGeodesySession(taken);  // a failure to write is reported, not fatal
     bRealtime->setText(Tr("Stop"));
     tRealtime->setStyleSheet(QStringLiteral("QToolBar { background: #008000; }"));
     LogEvent("Realtime STARTED");

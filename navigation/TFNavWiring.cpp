@@ -205,7 +205,12 @@ const nvs::RealtimeInputs& TFNav::ReadRealtimeInputs() {
 }
 
 nvs::RealtimeInputs TFNav::CurrentInputs() const {
-    // What is stored first, then every window that exists overrides with its live controls.
+    // What is stored first, then the live controls of every window that exists, each only once
+    // it holds what was read from the file: a control never loaded shows the window's design
+    // value, not the user's, so it never overrides what was saved. The port, sounder, gyro and
+    // geodesy pages of the settings window, the offsets, the vessel shape and the navigation
+    // settings are read when their windows are created; the forwarding and UDP input groups
+    // when the settings window is first shown.
     nvs::RealtimeInputs in = nvs::RealtimeInputs::FromSettings(nvs::SettingsFile::Main().Ini());
     if (FGPS != nullptr) {
         in.sounderEnabled = FGPS->SensorEnabled->isChecked();
@@ -213,6 +218,8 @@ nvs::RealtimeInputs TFNav::CurrentInputs() const {
         in.sounderFormat = FGPS->cSBESMessage->currentText().toStdString();
         in.sounderPattern = FGPS->eSBESFormat->text().toStdString();
         in.geodetic = GeodeticTextsOf(FGPS->GeodeticParametersFromControls());
+    }
+    if (FGPS != nullptr && FGPS->ForwardSectionLoaded) {
         in.forwardEnabled = FGPS->cbEnableSensorForward->isChecked();
         in.forwardUseUdp = FGPS->rbForwardUDP->isChecked();
         in.forwardUdpIp = FGPS->edUDPIP->text().toStdString();
@@ -220,6 +227,8 @@ nvs::RealtimeInputs TFNav::CurrentInputs() const {
         in.forwardSerialPort = FGPS->cbSerialPort->currentText().toStdString();
         in.forwardSerialBaud = FGPS->cbSerialBaud->currentText().toStdString();
         in.forwardSensorSelect = FGPS->cbSensorSelect->currentText().toStdString();
+    }
+    if (FGPS != nullptr && FGPS->UdpInputSectionLoaded) {
         in.udpInputEnabled = FGPS->cbEnableTCP->isChecked();
         in.udpInputPort = FGPS->edTCPPort->text().toStdString();
         in.udpInputAutoConnect = FGPS->cbTCPAutoConnect->isChecked();

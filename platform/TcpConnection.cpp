@@ -86,12 +86,14 @@ ssize_t TcpConnection::Send(const void* data, size_t size) {
 }
 
 ssize_t TcpConnection::Receive(void* buffer, size_t size) {
+    receiveTimedOut_ = false;
     int fd = Descriptor();
     if (fd < 0 || shutDown_) return -1;
     ssize_t n;
     do {
         n = ::recv(fd, buffer, size, 0);
     } while (n < 0 && errno == EINTR && !shutDown_);
+    receiveTimedOut_ = n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) && !shutDown_;
     if (shutDown_) return n > 0 ? n : -1;
     return n;
 }

@@ -28,6 +28,8 @@ public:
     ssize_t Send(const void* data, size_t size);
     // One receive: >0 bytes, 0 closed by the peer, -1 error, time-out or shut down.
     ssize_t Receive(void* buffer, size_t size);
+    // Owning thread: the last Receive gave -1 because the receive time-out ran out.
+    bool ReceiveTimedOut() const { return receiveTimedOut_; }
     // Waits up to ms for bytes (or the end of the connection, or Shutdown()): false only
     // when the time ran out with nothing for Receive to report.
     bool WaitReadable(int ms);
@@ -44,6 +46,7 @@ private:
     mutable std::mutex mutex_;
     int fd_ = -1;
     std::atomic<bool> shutDown_{false};
+    bool receiveTimedOut_ = false;
 };
 
 }  // namespace nvs

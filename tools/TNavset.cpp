@@ -179,10 +179,16 @@ TNavset::TNavset(QWidget* parent)
     });
 }
 
-void TNavset::FormCreate() {}
+// Read at creation too: Start reads these controls, and until they hold what was stored they
+// hold the design values, never the user's.
+void TNavset::FormCreate() { LoadFromSettings(); }
 
 void TNavset::FormShow() {
     nvs::RestoreFormPlacement(this, false);
+    LoadFromSettings();
+}
+
+void TNavset::LoadFromSettings() {
     const nvs::IniFile& ini = nvs::SettingsFile::Main().Ini();
     // Edits run their change handlers as typing would; colour boxes raise nothing, the maps
     // read them when they draw.

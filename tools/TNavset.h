@@ -2,7 +2,7 @@
 // Navigation display settings of the realtime map: vessel symbol colour and width, the map
 // timer's update rate, the map background, track line colours, width, spacing and style, and
 // the shallow-water alert depth. The controls are the settings: they are loaded from
-// [NAVIGATION_SETTINGS] at every show and stored at every close; width, colour and rate
+// [NAVIGATION_SETTINGS] at creation and at every show and stored at every close; width, colour and rate
 // changes reach the maps and the map timer at once through NavigationHooks.
 //
 // The numeric fields are checked as they are typed: the readers take the last good value
@@ -67,6 +67,7 @@ protected:
     void FormHide() override;
 
 private:
+    void LoadFromSettings();
     // A field whose text is not a number when the user leaves it: one message, then the
     // last good value's text back.
     void CheckFieldLeft(QLineEdit* edit, bool good, const QString& goodText);

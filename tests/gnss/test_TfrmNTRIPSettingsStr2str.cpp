@@ -101,8 +101,12 @@ TEST_F(NtripWindowStr2str, WrongPasswordShowsError) {
     QStringList captions;
     QObject::connect(w, &QWidget::windowTitleChanged, [&](const QString& t) { captions << t; });
     w->btnConnect->click();
-    ASSERT_TRUE(WaitFor([&] { return w->windowTitle() == "Norvik NTRIP Client - Disconnected"; }, 60000));
-    EXPECT_EQ(w->btnConnect->text(), "Connect");
+    // Refused, and the next attempt of the round waits: the window says so, and its button
+    // ends the round.
+    ASSERT_TRUE(WaitFor([&] { return w->windowTitle().startsWith("Norvik NTRIP Client - Retrying (attempt 1 of 10, next in "); },
+                        60000))
+        << w->windowTitle().toStdString();
+    EXPECT_EQ(w->btnConnect->text(), "Disconnect");
     EXPECT_TRUE(w->btnFetchSources->isEnabled());
     EXPECT_FALSE(w->WasReceiving);
     EXPECT_TRUE(captions.contains("Norvik NTRIP Client - Error")) << captions.join('|').toStdString();

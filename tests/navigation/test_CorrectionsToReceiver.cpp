@@ -319,12 +319,16 @@ TEST_F(CorrectionsToReceiver, AGiveUpIsToldOnceInTheEventsLogAndTheStatusLineAnd
     EXPECT_EQ(frmNTRIPSettings->windowTitle(), "Norvik NTRIP Client - No Corrections");
 
     // The surveyor presses Connect with the caster still down; it comes up a little later.
-    Client().ReconnectIntervalMs = 500;
-    Client().MaxReconnectAttempts = 10;
+    // The limit stays three: the press must start a whole new round of attempts, counted
+    // from the first again, or nothing more is tried.
+    Client().ReconnectIntervalMs = 3000;
+    EXPECT_EQ(frmNTRIPSettings->btnConnect->text(), "Connect");
     frmNTRIPSettings->btnConnect->click();
+    EXPECT_EQ(Client().ReconnectAttempts(), 0) << "a new round";
     ASSERT_TRUE(WaitFor([&] { return CountLog("Failed to connect to 127.0.0.1") >= 5; }, 30000));
-    ASSERT_TRUE(WaitFor([&] { return Client().ReconnectPending() || Client().State() == 1; }, 30000))
-        << "the Connect press is retried";
+    ASSERT_TRUE(WaitFor([&] { return CountLog("Reconnect attempt 1/3") >= 2; }, 30000))
+        << "the Connect press is retried, from the first attempt of a new round";
+    EXPECT_EQ(Client().MaxReconnectAttempts, 3);
     feeder_ = std::make_unique<StreamFeeder>([](uint32_t i) { return Chunk(i, 300); }, 150, 200u);
     ASSERT_TRUE(StartStr2strRelay(caster_, feeder_->Port(), casterPort_));
     ASSERT_TRUE(WaitFor([&] {
@@ -369,9 +373,15 @@ TEST_F(CasterRefuses, TenAttemptsAfterTheFirstRefusalThenNoMore) {
         EXPECT_EQ(log.filter(QStringLiteral(" Reconnect attempt %1/10").arg(k)).size(), 1) << k;
     EXPECT_TRUE(log.filter(QStringLiteral("Reconnect attempt 11/")).isEmpty());
     EXPECT_EQ(log.filter(QStringLiteral(" 401 - Invalid username or password")).size(), 11);
-    // Every attempt: connecting, error, disconnected.
-    const QString cycle = "Connecting...|Error|Disconnected";
-    EXPECT_EQ(states.join('|').count(cycle), 11) << states.join('|').toStdString();
+    // Every attempt: connecting, error, then the wait for the next one, or the end of the round.
+    QString rounds = "Connecting...|Error|Retrying (attempt 1 of 10, next in 1 s)";
+    for (int k = 1; k < 10; ++k)
+        rounds += QStringLiteral("|Connecting... (attempt %1 of 10)|Error|Retrying (attempt %2 of 10, next in 1 s)")
+                      .arg(k)
+                      .arg(k + 1);
+    rounds += "|Connecting... (attempt 10 of 10)|Error|Disconnected";
+    EXPECT_TRUE(states.join('|').contains(rounds)) << states.join('|').toStdString();
+    EXPECT_EQ(states.join('|').count("Connecting..."), 11) << states.join('|').toStdString();
     EXPECT_EQ(receiver.Read(100), "");
     EXPECT_EQ(client.BytesNotDelivered(), 0);
 }

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QFile>
 #include <QDate>
 #include <QLabel>
 #include <QLineEdit>
@@ -17,7 +18,13 @@
 #include <QTest>
 #include <QToolButton>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <cmath>
+#include <optional>
 #include <map>
 #include <string>
 #include <vector>
@@ -220,6 +227,66 @@ TEST_F(GeodesyLogRecordsTheRun, TheBlockOfAStartHoldsTheGridOfItsRowsAndSaysWhat
     const Block saved = LastBlock(after);
     EXPECT_TRUE(saved.notSaved.empty()) << after.toStdString();
     EXPECT_EQ(saved.values.at("TRANSVERSE MERCATOR/CM"), "29");
+}
+
+// A Start that does not go ahead leaves no block: neither one refused before anything opens
+// (the sounder's port is not on this computer) nor one that fails while opening (the UDP port
+// of the position input is held by another program). The next Start that goes ahead writes
+// the day's first block.
+TEST_F(GeodesyLogRecordsTheRun, AStartThatDoesNotGoAheadWritesNoBlock) {
+    const int held = ::socket(AF_INET, SOCK_DGRAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_ANY);
+    ASSERT_EQ(::bind(held, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+    socklen_t len = sizeof a;
+    ::getsockname(held, reinterpret_cast<sockaddr*>(&a), &len);
+    const QByteArray heldPort = QByteArray::number(ntohs(a.sin_port));
+
+    struct Case {
+        const char* name;
+        bool sounderThere;
+        QByteArray extra;
+        const char* refusal;
+    };
+    const Case cases[] = {
+        {"sounder port missing", false, "", "Realtime cannot start yet"},
+        {"UDP input port held", true, "[GPS_UDP]\nEnabled=1\nAutoConnect=1\nPort=" + heldPort + "\n",
+         "Realtime not started: NMEA by UDP"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        nvs::test::PtyPort gps(7);
+        std::optional<nvs::test::PtyPort> sounder;
+        if (c.sounderThere) sounder.emplace(8);
+        ASSERT_TRUE(gps.ok());
+        WriteSettings(c.extra + NVS_DPT_SURVEY_SETTINGS(0));
+        ASSERT_NO_FATAL_FAILURE(LaunchProgram());
+        const QString path = QString::fromStdString(nvs::LogFolder) +
+                             QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(" Geodesy.txt");
+        QFile::remove(path);
+        nvs::MessageSink::ClearRecorded();
+        FNav->bRealtime->click();
+        ASSERT_FALSE(FNav->RealtimeRunning());
+        EXPECT_TRUE(nvs::MessageSink::RecordedTexts().join("|").contains(QLatin1String(c.refusal)))
+            << nvs::MessageSink::RecordedTexts().join("|").toStdString();
+        EXPECT_FALSE(QFile::exists(path)) << nvs::test::ReadAll(path).toStdString();
+        CloseProgram();
+    }
+    ::close(held);
+
+    // Nothing stands in the way now: the day's first block.
+    nvs::test::PtyPort gps(7), sounder(8);
+    ASSERT_TRUE(gps.ok() && sounder.ok());
+    WriteSettings(NVS_DPT_SURVEY_SETTINGS(0));
+    ASSERT_NO_FATAL_FAILURE(LaunchProgram());
+    FNav->bRealtime->click();
+    ASSERT_TRUE(FNav->RealtimeRunning()) << nvs::MessageSink::RecordedTexts().join("|").toStdString();
+    FNav->bRealtime->click();
+    const QString log = QString::fromLatin1(nvs::test::ReadAll(
+        QString::fromStdString(nvs::LogFolder) + QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")) +
+        QStringLiteral(" Geodesy.txt")));
+    EXPECT_EQ(log.count(QStringLiteral("=== SESSION START: ")), 1) << log.toStdString();
 }
 
 }  // namespace
