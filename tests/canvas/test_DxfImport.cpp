@@ -184,7 +184,10 @@ TEST(DxfImport, BrokenFilesLeaveTheImportAsItWas) {
         files.push_back({U8(dir + "/" + k.name + ".dxf"), k.shown});
     }
     files.push_back({U8(dir + "/huge.dxf"), noEntities});
-    files.push_back({U8(dir + "/missing.dxf"), {}});
+    // A missing file is said at once, with the system's reason.
+    files.push_back({U8(dir + "/missing.dxf"),
+                     {"DXF load failed: the file " + dir + "/again/good.dxf could not be read: it cannot be opened: No such "
+                      "file or directory. The map is unchanged."}});
 
     for (const auto& [path, expectShown] : files) {
         SCOPED_TRACE(path);
