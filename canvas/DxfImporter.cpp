@@ -84,7 +84,7 @@ std::string LeftOutMessage(const DxfDrawing& drawing, const std::string& fileNam
             inBlocks.Add(found->second->otherEntities, 1);
     }
     const DxfLeftOut& out = drawing.leftOut;
-    if (out.kinds.Empty() && out.bulges == 0 && inBlocks.Empty() && missingBlocks == 0) return {};
+    if (out.kinds.Empty() && out.bulges == 0 && out.splines == 0 && inBlocks.Empty() && missingBlocks == 0) return {};
     const auto list = [](const DxfKindCount& kinds) {
         std::string text;
         for (const auto& [kind, n] : kinds.counts) text += (text.empty() ? "" : ", ") + std::to_string(n) + " " + kind;
@@ -99,6 +99,9 @@ std::string LeftOutMessage(const DxfDrawing& drawing, const std::string& fileNam
     if (out.bulges > 0)
         text += "\n- " + std::to_string(out.bulges) +
                 " polyline vertices with a bulge: the arc to the next vertex is drawn as a straight line";
+    if (out.splines > 0)
+        text += "\n- " + std::to_string(out.splines) +
+                " splines given by fit points alone, without control points to draw them through";
     if (!inBlocks.Empty())
         text += "\n- " + std::to_string(inBlocks.Total()) + " entities inside inserted blocks (" + list(inBlocks) +
                 "): only a block's lines are drawn";
