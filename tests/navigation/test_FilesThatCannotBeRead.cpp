@@ -13,6 +13,9 @@
 
 #include <functional>
 #include <memory>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "canvas/NorvikCanvas.h"
 #include "foundation/SettingsFile.h"
@@ -99,17 +102,21 @@ protected:
 };
 
 TEST_F(FilesThatCannotBeRead, EveryImportNamesTheFileAndTheSystemsReason) {
+    // Every extension of the import's table, and one of none of its kinds (chosen through
+    // "All Files", it goes to the DXF reader).
+    std::vector<std::pair<std::string, std::string>> kinds;
+    for (const nvs::MapImport::Format& format : nvs::MapImport::Formats())
+        for (const std::string& extension : format.extensions) kinds.emplace_back(format.filter, extension);
+    kinds.emplace_back("All Files (*)", ".dat");
     int folder = 0;
-    for (const nvs::MapImport::Format& format : nvs::MapImport::Formats()) {
-        for (const std::string& extension : format.extensions) {
-            const QString dir = root_ + "/files" + QString::number(++folder);
-            for (const nvs::test::UnusableFile& file : nvs::test::MakeUnusableFiles(dir, QString::fromStdString(extension))) {
-                SCOPED_TRACE(format.filter + " " + extension + ": " + file.name);
-                ExpectRefused(file, [&] {
-                    nvs::FileDialog::QueueAnswer(file.path, 4);
-                    window_->Import1Click();
-                });
-            }
+    for (const auto& [filter, extension] : kinds) {
+        const QString dir = root_ + "/files" + QString::number(++folder);
+        for (const nvs::test::UnusableFile& file : nvs::test::MakeUnusableFiles(dir, QString::fromStdString(extension))) {
+            SCOPED_TRACE(filter + " " + extension + ": " + file.name);
+            ExpectRefused(file, [&] {
+                nvs::FileDialog::QueueAnswer(file.path, 4);
+                window_->Import1Click();
+            });
         }
     }
 }
