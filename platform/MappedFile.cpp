@@ -38,9 +38,11 @@ bool ReadToEnd(int fd, std::string& out, std::size_t maxBytes, bool& tooLarge) {
     }
 }
 
-std::string TooLarge(std::size_t bytes, std::size_t maxBytes, bool atLeast) {
-    return "it is " + std::string(atLeast ? "more than " : "") + std::to_string(bytes) +
-           " bytes long, more than the " + std::to_string(maxBytes) + " bytes that can be read from it";
+// bytes is 0 when the size is not known beforehand (a file of /proc).
+std::string TooLarge(std::size_t bytes, std::size_t maxBytes) {
+    const std::string most = " the " + std::to_string(maxBytes) + " bytes that can be read from it";
+    if (bytes == 0) return "it is longer than" + most;
+    return "it is " + std::to_string(bytes) + " bytes long, more than" + most;
 }
 
 bool SameFile(const struct stat& a, const struct stat& b) {
@@ -117,12 +119,12 @@ bool MappedFile::Open(const std::string& path, std::size_t maxBytes) {
             systemError_ = errno;
             return fail(std::string("it could not be read: ") + std::strerror(systemError_));
         }
-        if (tooLarge) return fail(TooLarge(maxBytes, maxBytes, true));
+        if (tooLarge) return fail(TooLarge(0, maxBytes));
         ::close(fd);
         return true;
     }
     if (static_cast<unsigned long long>(st.st_size) > maxBytes)
-        return fail(TooLarge(static_cast<std::size_t>(st.st_size), maxBytes, false));
+        return fail(TooLarge(static_cast<std::size_t>(st.st_size), maxBytes));
     const auto expected = static_cast<std::size_t>(st.st_size);
     // Faulted in with the call, instead of one fault per page as the bytes arrive.
     void* p = ::mmap(nullptr, expected, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);

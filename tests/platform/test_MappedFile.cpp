@@ -67,7 +67,7 @@ TEST(MappedFile, ReadsWhatCannotBeMapped) {
     ASSERT_TRUE(proc.Open("/proc/self/status"));
     EXPECT_NE(proc.Bytes().find("VmRSS:"), std::string_view::npos);
     EXPECT_FALSE(proc.Open("/proc/self/status", 100));
-    EXPECT_NE(proc.Failure().find("more than the 100 bytes"), std::string::npos) << proc.Failure();
+    EXPECT_EQ(proc.Failure(), "it is longer than the 100 bytes that can be read from it");
 }
 
 // Only a regular file is read, and no more of it than the caller takes: anything else is
