@@ -8,9 +8,9 @@
 #include "platform/MessageSink.h"
 #include "platform/ParallelFor.h"
 #include "platform/SystemPages.h"
+#include "platform/MappedFile.h"
 #include "platform/WholeFile.h"
 
-#include <QFile>
 
 #include <future>
 #include <memory>
@@ -335,23 +335,11 @@ bool CountDrawing(std::string_view text, const CanvasModel& canvas, OpenCount& c
     return any;
 }
 
-bool ReadAllBytes(const std::string& fileName, std::string& out, std::size_t maxText) {
-    QFile f(QString::fromUtf8(fileName));
-    if (!f.open(QIODevice::ReadOnly)) return Fail("The file cannot be opened: " + f.errorString().toStdString() + ".");
-    const qint64 size = f.size();
-    // Plain drawings above the text cap are refused anyway; a compressed file cannot be
-    // larger than its text by more than zlib's framing.
-    if (size < 0 || static_cast<quint64>(size) > maxText + 4096)
-        return Fail("The file is larger than a project can be (" + std::to_string(maxText >> 20) + " MB of drawing text).");
-    out.resize(static_cast<size_t>(size));
-    qint64 got = 0;
-    while (got < size) {
-        const qint64 n = f.read(out.data() + got, size - got);
-        if (n <= 0) return Fail("The file cannot be read: " + f.errorString().toStdString() + ".");
-        got += n;
-    }
-    if (!f.read(1).isEmpty()) return Fail("The file grew while it was read.");  // not a file to trust
-    return true;
+// Only a regular file is read, and no more of it than a project can be: a compressed file
+// cannot be larger than its text by more than zlib's framing.
+bool ReadAllBytes(const std::string& fileName, MappedFile& file, std::size_t maxText) {
+    if (file.Open(fileName, maxText + 4096)) return true;
+    return Fail("The file " + fileName + " cannot be read: " + file.Failure() + ".");
 }
 
 }  // namespace
@@ -696,13 +684,13 @@ bool DrawingFile::LoadDrawing(CanvasModel& canvas, const std::string& fileName, 
 bool DrawingFile::LoadDrawing(CanvasModel& canvas, const std::string& fileName, bool merge, const MapLimits& limits) {
     lastFailure.clear();
     try {
-        std::string bytes;
+        MappedFile bytes;
         if (!ReadAllBytes(fileName, bytes, limits.maxDrawingTextBytes)) return false;
-        std::optional<std::string> raw = DrawingCodec::Decode(bytes, limits.maxDrawingTextBytes);
+        std::optional<std::string> raw = DrawingCodec::Decode(bytes.Bytes(), limits.maxDrawingTextBytes);
         if (!raw)
             return Fail("The file is damaged or cut short, or its drawing text passes the limit of " +
                         std::to_string(limits.maxDrawingTextBytes >> 20) + " MB.");
-        bytes = std::string();
+        bytes.Close();
         std::string converted;
         const std::string_view text = DrawingText::DecodedView(*raw, converted);
         if (!converted.empty()) raw.reset();

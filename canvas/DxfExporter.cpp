@@ -48,7 +48,9 @@ const struct {
 // The importer strips inline formatting codes ("\P", "\A1;" ...) from a text, turns "\\"
 // into one backslash, then decodes "\U+" escapes. So every backslash of a text is written
 // as "\\", or as the escape "\U+005C" where it would begin something read as an escape:
-// the text comes back as it was.
+// the text comes back as it was. So does a percent sign next to another: "%%d", "%%p" and
+// "%%c" are the codes of the degree, plus-minus and diameter signs, and each such percent
+// sign is written as "%%%", the code of a percent sign.
 std::string TextValue(const std::string& utf8) {
     std::string s;
     s.reserve(utf8.size() + 8);
@@ -62,6 +64,8 @@ std::string TextValue(const std::string& utf8) {
             s += "\\U+005C";
         } else if (c == '\\') {
             s += "\\\\";
+        } else if (c == '%' && ((i + 1 < utf8.size() && utf8[i + 1] == '%') || (i > 0 && utf8[i - 1] == '%'))) {
+            s += "%%%";
         } else {
             s += c;
         }

@@ -84,7 +84,7 @@ std::string LeftOutMessage(const DxfDrawing& drawing, const std::string& fileNam
             inBlocks.Add(found->second->otherEntities, 1);
     }
     const DxfLeftOut& out = drawing.leftOut;
-    if (out.kinds.Empty() && out.bulges == 0 && inBlocks.Empty() && missingBlocks == 0) return {};
+    if (out.kinds.Empty() && out.bulges == 0 && out.splines == 0 && inBlocks.Empty() && missingBlocks == 0) return {};
     const auto list = [](const DxfKindCount& kinds) {
         std::string text;
         for (const auto& [kind, n] : kinds.counts) text += (text.empty() ? "" : ", ") + std::to_string(n) + " " + kind;
@@ -99,6 +99,9 @@ std::string LeftOutMessage(const DxfDrawing& drawing, const std::string& fileNam
     if (out.bulges > 0)
         text += "\n- " + std::to_string(out.bulges) +
                 " polyline vertices with a bulge: the arc to the next vertex is drawn as a straight line";
+    if (out.splines > 0)
+        text += "\n- " + std::to_string(out.splines) +
+                " splines given by fit points alone, without control points to draw them through";
     if (!inBlocks.Empty())
         text += "\n- " + std::to_string(inBlocks.Total()) + " entities inside inserted blocks (" + list(inBlocks) +
                 "): only a block's lines are drawn";
@@ -223,12 +226,11 @@ bool DxfImporter::ImportDXF(CanvasModel& canvas, const std::string& fileName) {
             // Read whole before a record is taken, into memory that goes when the reading ends;
             // a file that changes meanwhile (another program writing it) is refused.
             MappedFile f;
-            if (!f.Open(fileName)) {
-                if (!f.Failure().empty())
-                    MessageSink::Show(QStringLiteral("DXF load failed: the file %1 could not be read whole: %2. The map is "
-                                                     "unchanged.")
-                                          .arg(QString::fromStdString(fileName), QString::fromStdString(f.Failure())),
-                                      MessageKind::Error);
+            if (!f.Open(fileName, canvas.Limits.maxFileBytes)) {
+                MessageSink::Show(QStringLiteral("DXF load failed: the file %1 could not be read: %2. The map is "
+                                                 "unchanged.")
+                                      .arg(QString::fromStdString(fileName), QString::fromStdString(f.Failure())),
+                                  MessageKind::Error);
                 return false;
             }
             drawing = DxfReader::Read(f.Bytes());

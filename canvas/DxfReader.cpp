@@ -301,7 +301,12 @@ void ReadEntity(std::string_view type, const std::vector<Pair>& body, std::deque
             if (p.code == 10) xs.push_back(Real(p.value));
             else if (p.code == 20) ys.push_back(Real(p.value));
         }
-        if (xs.size() < 2 || xs.size() != ys.size()) return;
+        if (xs.size() < 2 || xs.size() != ys.size()) {
+            // Given by fit points alone (groups 11 and 21), or with broken control points:
+            // nothing is drawn, and the user hears of it with the rest left out.
+            ++leftOut.splines;
+            return;
+        }
         for (size_t i = 0; i < xs.size(); ++i) e.vertices.push_back({xs[i], ys[i]});
         e.closed = (IntOf(body, 70, 0) & 1) != 0;
         out.push_back(std::move(e));
@@ -330,6 +335,7 @@ void ReadEntity(std::string_view type, const std::vector<Pair>& body, std::deque
         if (raw.empty()) return;
         DxfEntity e = Base(DxfEntityKind::Text, body);
         e.text = StripMTextCodes(raw);
+        e.mtext = type == "MTEXT";
         e.g[0] = RealOf(body, 10, 0);
         e.g[1] = RealOf(body, 20, 0);
         e.height = RealOf(body, 40, 2.5);
@@ -416,10 +422,27 @@ std::string StripMTextCodes(std::string_view t) {
     while (i < t.size()) {
         if (t[i] == '\\' && i + 1 < t.size()) {
             const char n = t[i + 1];
-            if (n == '\\') {
-                put('\\');
+            if (n == '\\' || n == '{' || n == '}') {
+                // Escaped: the character itself, not a group.
+                put(n);
                 i += 2;
                 continue;
+            }
+            if (n == '~') {
+                // A non-breaking space.
+                put(' ');
+                i += 2;
+                continue;
+            }
+            if (n == 'S') {
+                // A stacked fraction, "\S1/2;": its two parts with the sign between them, as
+                // the text says them on one line.
+                const size_t end = t.find(';', i + 2);
+                if (end != std::string_view::npos) {
+                    for (size_t k = i + 2; k < end; ++k) put(t[k]);
+                    i = end + 1;
+                    continue;
+                }
             }
             if (n == 'P') {
                 pendingBreak = true;
@@ -438,6 +461,30 @@ std::string StripMTextCodes(std::string_view t) {
             }
         }
         put(t[i++]);
+    }
+    return out;
+}
+
+std::string DecodeSpecialCharacters(std::string_view t, bool percentSign) {
+    if (t.find("%%") == std::string_view::npos) return std::string(t);
+    std::string out;
+    out.reserve(t.size());
+    size_t i = 0;
+    while (i < t.size()) {
+        if (t[i] == '%' && i + 2 < t.size() && t[i + 1] == '%') {
+            const char code = t[i + 2];
+            const char* sign = code == 'd' || code == 'D'   ? "\xC2\xB0"   // degree
+                               : code == 'p' || code == 'P' ? "\xC2\xB1"   // plus-minus
+                               : code == 'c' || code == 'C' ? "\xC3\x98"   // diameter
+                                                            : nullptr;
+            if (sign == nullptr && code == '%' && percentSign) sign = "%";
+            if (sign != nullptr) {
+                out += sign;
+                i += 3;
+                continue;
+            }
+        }
+        out += t[i++];
     }
     return out;
 }
@@ -558,6 +605,7 @@ DxfDrawing DxfReader::Read(std::string_view bytes) {
     for (DxfEntity& e : d.entities) {
         decode(e.layer);
         if (e.kind == DxfEntityKind::Text || e.kind == DxfEntityKind::Insert) decode(e.text);
+        if (e.kind == DxfEntityKind::Text) e.text = DecodeSpecialCharacters(e.text, !e.mtext);
     }
     std::erase_if(d.entities, [](const DxfEntity& e) { return e.kind == DxfEntityKind::Text && e.text.empty(); });
     return d;

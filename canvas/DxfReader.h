@@ -54,6 +54,7 @@ struct DxfBlockDef {
 struct DxfLeftOut {
     DxfKindCount kinds;   // entities of types the import does not read
     long long bulges = 0;  // polyline vertices with a bulge: the arc to the next is drawn straight
+    long long splines = 0;  // splines without control points to draw through (fit points only)
 };
 
 enum class DxfEntityKind { Line, Circle, Polyline, Point, Text, Insert };
@@ -67,6 +68,7 @@ struct DxfEntity {
     std::vector<DxfPoint> vertices;  // Polyline
     bool closed = false;             // Polyline
     std::string text;                // Text (UTF-8, codes stripped); Insert: block name
+    bool mtext = false;              // Text: from an MTEXT (else a TEXT)
     double height = 2.5, angle = 0;  // Text
     double scaleX = 1, scaleY = 1;   // Insert (angle is its rotation)
 };
@@ -96,7 +98,13 @@ std::string_view TrimDxfLine(std::string_view line);
 int AciToColor(int index);
 // Removes MTEXT inline formatting: "\" and one of A C F H Q S T W f p, with what follows up
 // to and including the first ";" or blank; the switches "\L" "\l" "\O" "\o" "\K" "\k"
-// alone; a paragraph break "\P" becomes one blank between words; "\\" gives one backslash.
+// alone; a paragraph break "\P" becomes one blank between words; "\\", "\{" and "\}" give
+// the character itself, "\~" (a non-breaking space) a blank, and a stacked fraction
+// "\S1/2;" its parts ("1/2").
 std::string StripMTextCodes(std::string_view text);
+// The control codes of TEXT and MTEXT for the degree, plus-minus and diameter signs, "%%d",
+// "%%p" and "%%c" in either case, as those signs (UTF-8 in and out); in a TEXT (percentSign)
+// also "%%%", a percent sign written so it begins no code.
+std::string DecodeSpecialCharacters(std::string_view text, bool percentSign);
 
 }  // namespace nvs

@@ -1,13 +1,12 @@
 #include "canvas/GridTextImport.h"
 
-#include <QFile>
-
 #include <memory>
 
 #include "canvas/CanvasModel.h"
 #include "canvas/ColourRamp.h"
 #include "canvas/DrawingFile.h"
 #include "canvas/GridTextLoader.h"
+#include "platform/MappedFile.h"
 #include "platform/MessageSink.h"
 
 namespace nvs {
@@ -15,11 +14,11 @@ namespace nvs {
 bool GridTextImport::LoadXyzGrid(CanvasModel& canvas, const std::string& fileName, int layerId, double zMin,
                                  double zMax) {
     try {
-        QFile f(QString::fromUtf8(fileName));
-        if (!f.open(QIODevice::ReadOnly)) return false;
-        const QByteArray bytes = f.readAll();
-        f.close();
-        const GridText g = GridTextLoader::Parse(std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())));
+        // Only a regular file, and no more of it than the map could take.
+        MappedFile f;
+        if (!f.Open(fileName, canvas.Limits.maxFileBytes)) return false;
+        const GridText g = GridTextLoader::Parse(f.Bytes());
+        f.Close();
         if (g.triples.empty()) return false;
         if (zMin == 0 && zMax == 0) {
             zMin = g.zMin;

@@ -40,9 +40,17 @@ struct MapLimits {
     static constexpr long long kMaxVertices = 64'000'000;
     static constexpr std::size_t kMaxDrawingTextBytes = std::size_t(1) << 30;
 
+    // The most bytes a file imported into the map (XYZ, DXF) may hold; it is read whole
+    // before a shape is made. A file that makes the most shapes the map holds takes about
+    // 120 bytes of DXF a shape, or a sounding's line of some 40 bytes of XYZ with its
+    // further columns; a larger one could not fit, and a device that gives bytes without end
+    // is cut off here at the latest.
+    static constexpr std::size_t kMaxFileBytes = std::size_t(2) << 30;
+
     long long maxShapes = kMaxShapes;
     long long maxVertices = kMaxVertices;
     std::size_t maxDrawingTextBytes = kMaxDrawingTextBytes;
+    std::size_t maxFileBytes = kMaxFileBytes;
 
     // Empty when a map of `shapes` shapes holding `vertices` polyline vertices in all fits;
     // otherwise why not, naming the limit it passes ("... more than 16000000 shapes ...").

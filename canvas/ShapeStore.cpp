@@ -13,7 +13,7 @@
 namespace nvs {
 
 ShapeStore::Entry* ShapeStore::EntryOf(int number) {
-    if (number >= 0 && static_cast<std::size_t>(number) < DenseSize()) {
+    if (number >= 0 && static_cast<std::size_t>(number) < DenseSize() && pages_[static_cast<std::size_t>(number) >> PageBits]) {
         Entry& e = DenseAt(static_cast<std::size_t>(number));
         if (e.shape) return &e;
         // The vector may have grown over a number that was far beyond it when it came.
@@ -43,25 +43,48 @@ ShapeStore::EntryPage ShapeStore::NewEntryPage() {
 ShapeStore::Entry& ShapeStore::NewEntry(int number) {
     if (Dense(number)) {
         const auto n = static_cast<std::size_t>(number);
-        while (n >= DenseSize()) pages_.push_back(NewEntryPage());
+        const std::size_t page = n >> PageBits;
+        // Pages are made as numbers reach them; one whose numbers were all deleted was given
+        // back and is made again should a number of it come back (read from a file).
+        while (page >= pages_.size()) {
+            pages_.emplace_back();
+            pageLive_.push_back(0);
+        }
+        if (!pages_[page]) pages_[page] = NewEntryPage();
+        ++pageLive_[page];
         return DenseAt(n);
     }
     return sparse_[number];
 }
 
-void ShapeStore::DropEntry(int number) {
+std::unique_ptr<TNShape> ShapeStore::TakeEntry(int number) {
+    std::unique_ptr<TNShape> shape;
     if (number >= 0 && static_cast<std::size_t>(number) < DenseSize()) {
-        Entry& e = DenseAt(static_cast<std::size_t>(number));
-        if (e.shape) {
-            e = Entry{};
-            return;
+        const auto n = static_cast<std::size_t>(number);
+        const std::size_t page = n >> PageBits;
+        if (pages_[page] && DenseAt(n).shape) {
+            shape = std::move(DenseAt(n).shape);
+            // Numbers are never handed out again: a page whose shapes are all gone would
+            // stay empty for good. It goes back whole, with its boxes, so a day of imports
+            // and deletions keeps only the pages of numbers still on the map.
+            if (--pageLive_[page] == 0) {
+                pages_[page].reset();
+                if (page < boxPages_.size()) boxPages_[page].reset();
+            }
+            return shape;
         }
     }
-    sparse_.erase(number);
+    const auto it = sparse_.find(number);
+    if (it != sparse_.end()) {
+        shape = std::move(it->second.shape);
+        sparse_.erase(it);
+    }
+    return shape;
 }
 
 WorldBox& ShapeStore::IndexedBox(int number) const {
-    if (number >= 0 && static_cast<std::size_t>(number) < DenseSize() && DenseAt(static_cast<std::size_t>(number)).shape) {
+    if (number >= 0 && static_cast<std::size_t>(number) < DenseSize() &&
+        pages_[static_cast<std::size_t>(number) >> PageBits] && DenseAt(static_cast<std::size_t>(number)).shape) {
         const auto n = static_cast<std::size_t>(number);
         const std::size_t page = n >> PageBits;
         if (boxPages_.size() <= page) boxPages_.resize(pages_.size());
@@ -218,15 +241,14 @@ std::unique_ptr<TNShape> ShapeStore::Remove(int number) {
     // Its place is found while its key can still be read by its number.
     const size_t pos = PositionOf(found->shape->storeKey_);
     const bool placed = pos < order_.size() && order_[pos] == found->shape.get();
-    Entry e = std::move(*found);
-    DropEntry(number);
+    std::unique_ptr<TNShape> shape = TakeEntry(number);
     if (placed) {
         OrderErased(pos);
         order_.erase(order_.begin() + static_cast<long>(pos));
     }
-    if (--layerCounts_[e.shape->LayerId] <= 0) layerCounts_.erase(e.shape->LayerId);
+    if (--layerCounts_[shape->LayerId] <= 0) layerCounts_.erase(shape->LayerId);
     ++generation_;
-    return std::move(e.shape);
+    return shape;
 }
 
 int ShapeStore::RemoveIf(const std::function<bool(const TNShape&)>& pred,
@@ -243,7 +265,7 @@ int ShapeStore::RemoveIf(const std::function<bool(const TNShape&)>& pred,
                 sparseBoxes_.erase(s->ShapeNumber);
             }
             if (--layerCounts_[s->LayerId] <= 0) layerCounts_.erase(s->LayerId);
-            DropEntry(s->ShapeNumber);  // deletes the shape
+            TakeEntry(s->ShapeNumber);  // the shape is deleted here
             ++removed;
         } else {
             order_[w] = s;
@@ -276,6 +298,7 @@ void ShapeStore::Clear() {
     order_.clear();
     orderGrowth_.Release();
     pages_.clear();
+    pageLive_.clear();
     sparse_.clear();
     layerCounts_.clear();
     DropIndex();
@@ -303,9 +326,14 @@ void ShapeStore::Reserve(std::size_t more, int nextNumber) {
     // Numbers are never handed out again, so after deletions they run ahead of the count.
     const std::size_t pages = (static_cast<std::size_t>(std::max(nextNumber, 0)) + more) / PageSize + 1;
     pages_.reserve(pages);
+    pageLive_.reserve(pages);
     constexpr std::size_t kBurst = 4 * PageSize;
-    if (more >= kBurst)
-        while (pages_.size() < pages) pages_.push_back(NewEntryPage());
+    if (more >= kBurst) {
+        while (pages_.size() < pages) {
+            pages_.push_back(NewEntryPage());
+            pageLive_.push_back(0);
+        }
+    }
 }
 
 bool ShapeStore::BringToFront(int number) {

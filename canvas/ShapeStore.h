@@ -125,7 +125,8 @@ private:
     Entry* EntryOf(int number);
     const Entry* EntryOf(int number) const;
     Entry& NewEntry(int number);  // the number must be free
-    void DropEntry(int number);   // deletes the shape
+    // Empties the number's slot and hands its shape over (null when none).
+    std::unique_ptr<TNShape> TakeEntry(int number);
     // A page of slots is large enough that the C library maps it on its own and gives it
     // back whole, and that its memory is faulted in with one call (NewEntryPage).
     static constexpr std::size_t PageBits = 15, PageSize = std::size_t{1} << PageBits;
@@ -140,7 +141,10 @@ private:
     bool Dense(int number) const {
         return number >= 0 && static_cast<std::size_t>(number) < DenseSize() + DenseSlack;
     }
+    // A page is null once every shape of its numbers is gone (given back); pageLive_ counts
+    // the shapes each page holds.
     std::vector<EntryPage> pages_;
+    std::vector<std::uint32_t> pageLive_;
     std::unordered_map<int, Entry> sparse_;
     std::unordered_map<int, int> layerCounts_;
     std::int64_t nextKey_ = 1;

@@ -6,9 +6,10 @@
 
 #include <charconv>
 #include <cmath>
-#include <cstdio>
-#include <sys/stat.h>
+#include <cerrno>
+#include <cstring>
 
+#include "platform/MappedFile.h"
 #include "platform/TextDecode.h"
 #include "platform/ZipArchive.h"
 
@@ -27,23 +28,6 @@ bool EndsWithNoCase(std::string_view text, std::string_view tail) {
 }
 
 std::string MegaBytes(std::size_t bytes) { return std::to_string(bytes >> 20) + " MB"; }
-
-// Reads a file of at most maxBytes; 0 ok, 1 missing, 2 too large, 3 unreadable.
-int ReadCapped(const std::string& path, std::size_t maxBytes, std::string& out) {
-    struct stat st {};
-    if (::stat(path.c_str(), &st) != 0) return 1;
-    if (!S_ISREG(st.st_mode)) return 3;
-    if (static_cast<unsigned long long>(st.st_size) > maxBytes) return 2;
-    std::FILE* f = std::fopen(path.c_str(), "rb");
-    if (f == nullptr) return 3;
-    out.resize(static_cast<std::size_t>(st.st_size));
-    const std::size_t got = out.empty() ? 0 : std::fread(out.data(), 1, out.size(), f);
-    // The file may have grown or shrunk since stat; what was read is what counts.
-    out.resize(got);
-    const bool failed = std::ferror(f) != 0;
-    std::fclose(f);
-    return failed ? 3 : 0;
-}
 
 std::string TrimControls(const QString& text) {
     qsizetype start = 0, end = text.size();
@@ -73,14 +57,14 @@ bool DeclaresEncoding(std::string_view bytes) {
 bool KmlReader::LoadFile(const std::string& path) {
     Placemarks.clear();
     LastError.clear();
-    std::string bytes;
-    switch (ReadCapped(path, MaxDocumentBytes, bytes)) {
-        case 1: LastError = "File not found: " + path; return false;
-        case 2: LastError = "The file is larger than " + MegaBytes(MaxDocumentBytes) + ": " + path; return false;
-        case 3: LastError = "Cannot read the file: " + path; return false;
-        default: break;
+    // Only a regular file, and no more of it than a document may be.
+    nvs::MappedFile file;
+    if (!file.Open(path, MaxDocumentBytes)) {
+        LastError = file.SystemError() == ENOENT ? "File not found: " + path + " (" + std::strerror(ENOENT) + ")"
+                                                 : "Cannot read the file " + path + ": " + file.Failure();
+        return false;
     }
-    return LoadBytes(bytes, EndsWithNoCase(path, ".kmz"));
+    return LoadBytes(file.Bytes(), EndsWithNoCase(path, ".kmz"));
 }
 
 bool KmlReader::LoadBytes(std::string_view bytes, bool kmz) {

@@ -93,6 +93,29 @@ bool MapImport::ReservedLayerName(std::string_view name) {
     return name.substr(0, 2) == "~~" || EqualNoCase(name.substr(0, 5), "_dxf_");
 }
 
+const std::vector<MapImport::Format>& MapImport::Formats() {
+    static const std::vector<Format> formats = {
+        {Kind::Kml, "KML/KMZ Files (*.kml *.kmz)", {".kml", ".kmz"}},
+        {Kind::Xyz, "XYZ Files (*.xyz *.txt *.csv)", {".xyz", ".txt", ".csv"}},
+        {Kind::Dxf, "AutoCAD 2018 DXF (*.dxf)", {".dxf"}},
+    };
+    return formats;
+}
+
+MapImport::Kind MapImport::KindFor(const std::string& path) {
+    const std::size_t slash = path.find_last_of('/');
+    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    const std::size_t dot = name.find_last_of('.');
+    if (dot == std::string::npos) return Kind::Dxf;
+    std::string ext = name.substr(dot);
+    for (char& c : ext)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    for (const Format& f : Formats())
+        for (const std::string& e : f.extensions)
+            if (e == ext) return f.kind;
+    return Kind::Dxf;
+}
+
 std::string MapImport::LayerNameFor(const std::string& path, bool& renamed) {
     std::string name = path;
     const std::size_t slash = name.find_last_of('/');

@@ -18,6 +18,19 @@ class CanvasModel;
 
 class MapImport {
 public:
+    // The kinds of file File > Import reads, each with its entry of the open dialog's list
+    // and its extensions (lower case, with the dot). The dialog lists them in this order and
+    // then "All Files"; a file of any other extension is read as DXF.
+    enum class Kind { Kml, Xyz, Dxf };
+    struct Format {
+        Kind kind;
+        std::string filter;  // "Name (*.a *.b)"
+        std::vector<std::string> extensions;
+    };
+    static const std::vector<Format>& Formats();
+    // The kind for a path, by its extension compared without regard to ASCII case.
+    static Kind KindFor(const std::string& path);
+
     // The program's own layers (grid, tracks of the own and the extra boats, user and
     // temporary shapes, event marks, the vessel, runlines, the route, the selection polygon,
     // "Default") and names it treats specially ("~~" live layers, "_dxf_" imports),

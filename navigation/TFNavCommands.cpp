@@ -26,6 +26,7 @@
 #include "navigation/TFNav.h"
 #include "platform/AppPaths.h"
 #include "platform/IniFile.h"
+#include "platform/MappedFile.h"
 #include "platform/MessageSink.h"
 #include "platform/ProcessStart.h"
 #include "platform/WholeFile.h"
@@ -60,6 +61,9 @@ enum : int {
 
 // A file is taken as a settings file when it is text made of section headers, "key=value"
 // lines, comments and blank lines, with at least one section.
+// A settings file is some kilobytes; this is far more than any holds.
+constexpr std::size_t kMostSettingsFileBytes = std::size_t(16) << 20;
+
 bool LooksLikeSettingsFile(const QByteArray& bytes, QString& why) {
     if (bytes.contains('\0')) {
         why = QStringLiteral("it is not a text file");
@@ -320,27 +324,22 @@ void TFNav::ImportOldNVS1Click() {
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
     const QString source = dialog.selectedFiles().constFirst();
-    if (!QFileInfo(source).isFile()) {
-        nvs::MessageSink::Show(QStringLiteral("Source file does not exist."), nvs::MessageKind::Error);
+    // Only a regular file of a settings file's size: a named pipe or a device chosen by
+    // mistake is refused at once, with the reason.
+    nvs::MappedFile in;
+    if (!in.Open(source.toStdString(), kMostSettingsFileBytes)) {
+        nvs::MessageSink::Show(QStringLiteral("The settings file %1 could not be read: %2. Nothing was imported.")
+                                   .arg(source, QString::fromStdString(in.Failure())),
+                               nvs::MessageKind::Error);
         return;
     }
-    QFile in(source);
-    QByteArray bytes;
+    const QByteArray bytes(in.Bytes().data(), static_cast<qsizetype>(in.Bytes().size()));
+    in.Close();
     QString why;
-    if (!in.open(QIODevice::ReadOnly)) {
-        why = in.errorString();
-    } else {
-        bytes = in.readAll();
-        if (in.error() != QFileDevice::NoError) why = in.errorString();
-    }
-    if (why.isEmpty() && !LooksLikeSettingsFile(bytes, why)) {
+    if (!LooksLikeSettingsFile(bytes, why)) {
         nvs::MessageSink::Show(
             QStringLiteral("%1 is not a settings file: %2. Nothing was imported.").arg(source, why),
             nvs::MessageKind::Error);
-        return;
-    }
-    if (!why.isEmpty()) {
-        nvs::MessageSink::Show(QStringLiteral("Failed to copy INI file.\n%1").arg(why), nvs::MessageKind::Error);
         return;
     }
     // Workers that save their own settings when they stop do so now, before the import, so

@@ -37,16 +37,6 @@ void KmlGeodeticToGrid(void* context, double latitude, double longitude, double*
     }
 }
 
-std::string LowerExtension(const std::string& path) {
-    const std::string name = path.substr(path.find_last_of('/') == std::string::npos ? 0 : path.find_last_of('/') + 1);
-    const std::size_t dot = name.find_last_of('.');
-    if (dot == std::string::npos) return {};
-    std::string ext = name.substr(dot);
-    for (char& c : ext)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return ext;
-}
-
 void Show(const std::string& text, nvs::MessageKind kind = nvs::MessageKind::Warning) {
     nvs::MessageSink::Show(QString::fromStdString(text), kind);
 }
@@ -85,20 +75,20 @@ void TFNav::Import1Click() {
         EnsureCanvasLayers();
         CloneCanvasToHelm(true);
     };
-    const nvs::FileDialogAnswer answer =
-        nvs::FileDialog::Open(this, QStringLiteral("Dialog Open"),
-                              {QStringLiteral("KML/KMZ Files (*.kml *.kmz)"), QStringLiteral("XYZ Files (*.xyz *.txt *.csv)"),
-                               QStringLiteral("AutoCAD 2018 DXF (*.dxf)"), QStringLiteral("All Files (*)")});
+    QStringList filters;
+    for (const nvs::MapImport::Format& f : nvs::MapImport::Formats()) filters << QString::fromStdString(f.filter);
+    filters << QStringLiteral("All Files (*)");
+    const nvs::FileDialogAnswer answer = nvs::FileDialog::Open(this, QStringLiteral("Dialog Open"), filters);
     if (answer.Cancelled() || fcad == nullptr) {
         closing();
         return;
     }
     const std::string path = answer.path.toStdString();
-    const std::string ext = LowerExtension(path);
+    const nvs::MapImport::Kind kind = nvs::MapImport::KindFor(path);
     bool renamed = false;
     const std::string layerName = nvs::MapImport::LayerNameFor(path, renamed);
-    const bool xyz = ext == ".xyz" || ext == ".txt" || ext == ".csv";
-    const bool kml = ext == ".kml" || ext == ".kmz";
+    const bool xyz = kind == nvs::MapImport::Kind::Xyz;
+    const bool kml = kind == nvs::MapImport::Kind::Kml;
     auto announceRename = [&] {
         if (renamed)
             Show("The name \"" + layerName.substr(7) + "\" belongs to a layer of the program; the file was imported into the layer \"" +
@@ -117,9 +107,8 @@ void TFNav::Import1Click() {
         // Read whole into memory of its own, the file leaves the process's size again before
         // the map takes the points, and a file changed meanwhile by another program is refused.
         nvs::MappedFile file;
-        if (!file.Open(path)) {
-            Show("Failed to open XYZ file: " + path +
-                 (file.Failure().empty() ? std::string() : "\nThe file " + file.Failure() + ". Nothing was imported."));
+        if (!file.Open(path, fcad->Limits.maxFileBytes)) {
+            Show("Failed to open XYZ file: " + path + ": " + file.Failure() + ". Nothing was imported.");
             closing();
             return;
         }

@@ -63,7 +63,10 @@ void TFNav::Open1Click() {
     // A file that is not a drawing must not pass for one: the map stays as it was and the
     // project name is not taken over.
     if (!fcad->LoadDrawing(name, true)) {
-        nvs::MessageSink::Show(QStringLiteral("The project could not be opened: %1").arg(chosen), nvs::MessageKind::Error);
+        const std::string why = nvs::DrawingFile::LastFailure();
+        nvs::MessageSink::Show(QStringLiteral("The project could not be opened: %1\n%2")
+                                   .arg(chosen, QString::fromStdString(why.empty() ? std::string("It holds no drawing.") : why)),
+                               nvs::MessageKind::Error);
         return;
     }
     SetCurrentProjectFile(name);

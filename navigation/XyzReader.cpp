@@ -33,17 +33,29 @@ bool MayHoldAPoint(std::string_view line) { return StartsLikeANumber(Content(lin
 // Lines that say nothing: empty, blank, or a comment ('#' or '/').
 bool SaysNothing(std::string_view content) { return content.empty() || content.front() == '#' || content.front() == '/'; }
 
+// A point number: digits alone, after an optional '+' (no decimal point, no exponent).
+bool IsWholeNumber(std::string_view field) {
+    if (!field.empty() && field.front() == '+') field.remove_prefix(1);
+    if (field.empty()) return false;
+    for (const char c : field)
+        if (c < '0' || c > '9') return false;
+    return true;
+}
+
 // Up to four numbers at the start of the line; stops at the first field that is not one.
-int ReadNumbers(std::string_view line, double (&v)[4], bool& notFinite) {
+// firstWhole tells whether the first field is written as a whole number.
+int ReadNumbers(std::string_view line, double (&v)[4], bool& notFinite, bool& firstWhole) {
     int count = 0;
     std::size_t i = 0;
     notFinite = false;
+    firstWhole = false;
     while (count < 4) {
         while (i < line.size() && IsSeparator(line[i])) ++i;
         if (i >= line.size()) break;
         std::size_t end = i;
         while (end < line.size() && !IsSeparator(line[end])) ++end;
         std::string_view field = line.substr(i, end - i);
+        if (count == 0) firstWhole = IsWholeNumber(field);
         if (field.front() == '+') field.remove_prefix(1);
         double value = 0;
         const auto [stop, ec] = std::from_chars(field.data(), field.data() + field.size(), value);
@@ -108,9 +120,13 @@ void ParsePiece(std::string_view text, bool mayBeginWithAHeader, XyzPoint* to, P
             return;
         }
         double v[4];
-        bool notFinite = false;
-        const int count = ReadNumbers(content, v, notFinite);
-        if (notFinite || (count != 3 && count != 4)) {
+        bool notFinite = false, firstWhole = false;
+        const int count = ReadNumbers(content, v, notFinite, firstWhole);
+        // Four numbers or more are a point number and E, N, Z only when the first is written
+        // as a point number is; otherwise they are easting, northing, height and further
+        // columns (quality, time) of a form this list does not have, and taking the first
+        // as a number would shift every field.
+        if (notFinite || count < 3 || (count == 4 && !firstWhole)) {
             bad();
             return;
         }

@@ -1,12 +1,15 @@
 #pragma once
 // Reads a point list of easting, northing and height, one point a line, optionally preceded
 // by a point number: "E N Z" or "No E N Z", the numbers apart by blanks, tabs or commas
-// (further columns are ignored); blanks and tabs before the first column are allowed, as
+// (further columns after "No E N Z" are ignored). A point number is a whole number: a line of
+// four numbers or more whose first is not one ("668507.00 4540507.00 18.50 3 9", an export
+// with quality and time columns) fits neither form and is a bad line, never a point with its
+// fields shifted. Blanks and tabs before the first column are allowed, as
 // fixed-width lists right-align their numbers. Passed over quietly are empty and blank lines,
 // comment lines starting with '#' or '/', and a header (the first line that says something,
 // when it does not start like a number, such as "Easting,Northing,Elevation"). Every other
-// line that gives no point is counted, so the caller can say so: as bad when it does not
-// hold three or four numbers or holds one that is not finite (NaN), and apart when its point
+// line that gives no point is counted, so the caller can say so: as bad when its numbers fit
+// neither form or one is not finite (NaN), and apart when its point
 // lies at exactly (0, 0), which is no position and is left out. Line ends LF, CR LF or CR.
 // A list of some megabytes is read in pieces on a few threads and joined in file order,
 // with the same result. Plain C++, no Qt.

@@ -18,9 +18,11 @@ std::function<void(const std::string&)>& AfterEachRead() {
     return hook;
 }
 
-// Reads what the descriptor gives until its end.
-bool ReadToEnd(int fd, std::string& out) {
+// Reads what the descriptor gives until its end, or until more than maxBytes came; false
+// with errno set when a read failed. tooLarge tells that the end was not reached.
+bool ReadToEnd(int fd, std::string& out, std::size_t maxBytes, bool& tooLarge) {
     char buffer[65536];
+    tooLarge = false;
     for (;;) {
         const ssize_t n = ::read(fd, buffer, sizeof buffer);
         if (n == 0) return true;
@@ -28,8 +30,19 @@ bool ReadToEnd(int fd, std::string& out) {
             if (errno == EINTR) continue;
             return false;
         }
+        if (static_cast<std::size_t>(n) > maxBytes - out.size()) {
+            tooLarge = true;
+            return true;
+        }
         out.append(buffer, static_cast<std::size_t>(n));
     }
+}
+
+// bytes is 0 when the size is not known beforehand (a file of /proc).
+std::string TooLarge(std::size_t bytes, std::size_t maxBytes) {
+    const std::string most = " the " + std::to_string(maxBytes) + " bytes that can be read from it";
+    if (bytes == 0) return "it is longer than" + most;
+    return "it is " + std::to_string(bytes) + " bytes long, more than" + most;
 }
 
 bool SameFile(const struct stat& a, const struct stat& b) {
@@ -41,29 +54,77 @@ bool SameFile(const struct stat& a, const struct stat& b) {
 
 void MappedFile::SetAfterEachRead(std::function<void(const std::string& path)> hook) { AfterEachRead() = std::move(hook); }
 
-bool MappedFile::Open(const std::string& path) {
+std::string MappedFile::KindOf(unsigned mode) {
+    switch (mode & S_IFMT) {
+        case S_IFREG: return "a regular file";
+        case S_IFDIR: return "a folder";
+        case S_IFIFO: return "a named pipe (FIFO)";
+        case S_IFCHR: return "a character device";
+        case S_IFBLK: return "a block device";
+        case S_IFSOCK: return "a socket";
+        case S_IFLNK: return "a symbolic link";
+        default: return "not a file";
+    }
+}
+
+bool MappedFile::Open(const std::string& path, std::size_t maxBytes) {
     Close();
     failure_.clear();
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return false;
+    systemError_ = 0;
+    auto notAFile = [&](unsigned mode) {
+        failure_ = "it is " + KindOf(mode) + ", not a file";
+        return false;
+    };
+    // The kind is looked at before the open: opening some devices does something (a tape
+    // rewinds, a modem line is raised). It is looked at again on what was opened, in case
+    // the name was given to something else meanwhile.
+    struct stat before {};
+    if (::stat(path.c_str(), &before) != 0) {
+        systemError_ = errno;
+        failure_ = std::string("it cannot be opened: ") + std::strerror(systemError_);
+        return false;
+    }
+    if (!S_ISREG(before.st_mode)) return notAFile(before.st_mode);
+    // Never waits in the open: a named pipe put in the file's place has no writer.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0) {
+        systemError_ = errno;
+        failure_ = std::string("it cannot be opened: ") + std::strerror(systemError_);
+        return false;
+    }
     struct stat st {};
-    if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+    if (::fstat(fd, &st) != 0) {
+        systemError_ = errno;
+        failure_ = std::string("it cannot be opened: ") + std::strerror(systemError_);
         ::close(fd);
         return false;
     }
+    if (!S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return notAFile(st.st_mode);
+    }
+    // A regular file reads as it always does; the flag was for the open alone.
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     auto fail = [&](std::string why) {
         ::close(fd);
         Close();
         failure_ = std::move(why);
         return false;
     };
-    if (!S_ISREG(st.st_mode) || st.st_size == 0) {
-        // A pipe, a file of /proc (its size reads as 0) or an empty file: read as it comes.
-        const bool ok = ReadToEnd(fd, read_);
-        if (!ok) return fail(std::string("it could not be read: ") + std::strerror(errno));
+    if (st.st_size == 0) {
+        // A file of /proc (its size reads as 0) or an empty file: read as it comes.
+        bool tooLarge = false;
+        const bool ok = ReadToEnd(fd, read_, maxBytes, tooLarge);
+        if (!ok) {
+            systemError_ = errno;
+            return fail(std::string("it could not be read: ") + std::strerror(systemError_));
+        }
+        if (tooLarge) return fail(TooLarge(0, maxBytes));
         ::close(fd);
         return true;
     }
+    if (static_cast<unsigned long long>(st.st_size) > maxBytes)
+        return fail(TooLarge(static_cast<std::size_t>(st.st_size), maxBytes));
     const auto expected = static_cast<std::size_t>(st.st_size);
     // Faulted in with the call, instead of one fault per page as the bytes arrive.
     void* p = ::mmap(nullptr, expected, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
@@ -75,7 +136,10 @@ bool MappedFile::Open(const std::string& path) {
         const ssize_t n = ::read(fd, data_ + got, std::min(kChunkBytes, expected - got));
         if (n < 0) {
             if (errno == EINTR) continue;
-            return fail(std::string("it could not be read: ") + std::strerror(errno));
+            {
+            systemError_ = errno;
+            return fail(std::string("it could not be read: ") + std::strerror(systemError_));
+        }
         }
         if (n == 0)
             return fail("it became shorter while it was read (it was " + std::to_string(expected) +

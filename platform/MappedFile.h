@@ -7,6 +7,12 @@
 // list of hundreds of megabytes is never held twice), whatever the heap keeps. A file that
 // changes while it is read is not taken: what was read would be neither the old file nor the
 // new one.
+//
+// Only a regular file is read. What the user may choose in a file dialog that is not one (a
+// folder, a named pipe with no program writing it, a device such as /dev/zero that gives bytes
+// without end, a socket) is refused at once, with its kind named, before a byte is read: the
+// open itself never waits (a named pipe with no writer would hold the caller for good), and a
+// read never goes past the most bytes the caller can take.
 #include <cstddef>
 #include <functional>
 #include <string>
@@ -21,13 +27,22 @@ public:
     MappedFile(const MappedFile&) = delete;
     MappedFile& operator=(const MappedFile&) = delete;
 
-    // False, with nothing open, when the path cannot be opened or read (missing, a folder,
-    // no permission), or when the file changed while it was read (Failure says how).
-    bool Open(const std::string& path);
-    // Why the last Open failed once the file was open: it became shorter or longer or was
-    // rewritten while it was read, or a read failed. Empty otherwise (also when the path
-    // could not be opened at all).
+    static constexpr std::size_t kNoLimit = ~std::size_t(0);
+
+    // False, with nothing open, when the path cannot be opened (the system's reason: missing,
+    // no permission...), is not a regular file (a folder, a named pipe, a device, a socket),
+    // holds more than maxBytes, or changed while it was read. Failure says why.
+    bool Open(const std::string& path, std::size_t maxBytes = kNoLimit);
+    // Why the last Open failed, as words that follow "The file ... " or "...: " in a message,
+    // such as "it is a folder, not a file" or "it cannot be opened: No such file or
+    // directory". Empty after an Open that succeeded.
     const std::string& Failure() const { return failure_; }
+    // The system's error number when the path could not be opened or read (ENOENT for a
+    // missing file); 0 otherwise.
+    int SystemError() const { return systemError_; }
+    // What a file system object of that st_mode is, in words ("a folder", "a named pipe
+    // (FIFO)", "a character device"...); "a regular file" for one.
+    static std::string KindOf(unsigned mode);
     // The whole file as it was read; empty when nothing is open.
     std::string_view Bytes() const { return data_ ? std::string_view(data_, size_) : std::string_view(read_); }
     // Lets the bytes go; Bytes() is empty afterwards.
@@ -45,6 +60,7 @@ private:
     std::size_t mappedBytes_ = 0;
     std::string read_;
     std::string failure_;
+    int systemError_ = 0;
 };
 
 }  // namespace nvs

@@ -1,5 +1,6 @@
 #include "tools/SoundVelocityFiles.h"
 
+#include "platform/MappedFile.h"
 #include "platform/WholeFile.h"
 
 #include "foundation/LanguageFile.h"
@@ -80,18 +81,12 @@ SoundVelocityFiles::Text SoundVelocityFiles::DecodeText(std::string_view bytes) 
 
 std::optional<SoundVelocityFiles::Text> SoundVelocityFiles::ReadTextFile(const std::string& path,
                                                                          std::string* error) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        if (error) *error = "The file " + path + " could not be opened: " + std::strerror(errno);
+    MappedFile file;
+    if (!file.Open(path, kMaxTextFileBytes)) {
+        if (error) *error = "The file " + path + " could not be read: " + file.Failure() + ".";
         return std::nullopt;
     }
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    if (in.bad()) {
-        if (error) *error = "The file " + path + " could not be read.";
-        return std::nullopt;
-    }
-    return DecodeText(bytes.str());
+    return DecodeText(file.Bytes());
 }
 
 bool SoundVelocityFiles::WriteTextFile(const std::string& path, const Lines& lines,

@@ -4,8 +4,11 @@
 
 #include <QDir>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
 
 #include <cmath>
+#include <iterator>
 
 #include "MapFileTestHelpers.h"
 #include "canvas/CanvasModel.h"
@@ -184,7 +187,10 @@ TEST(DxfImport, BrokenFilesLeaveTheImportAsItWas) {
         files.push_back({U8(dir + "/" + k.name + ".dxf"), k.shown});
     }
     files.push_back({U8(dir + "/huge.dxf"), noEntities});
-    files.push_back({U8(dir + "/missing.dxf"), {}});
+    // A missing file is said at once, with the system's reason.
+    files.push_back({U8(dir + "/missing.dxf"),
+                     {"DXF load failed: the file " + dir + "/again/good.dxf could not be read: it cannot be opened: No such "
+                      "file or directory. The map is unchanged."}});
 
     for (const auto& [path, expectShown] : files) {
         SCOPED_TRACE(path);
@@ -273,6 +279,9 @@ msp.add_mtext('Mavi\\P\u00c7izgi', dxfattribs={'insert': (5, 5), 'char_height': 
 if which == 'whole':
     msp.add_line((0, 0), (10, 10))
     msp.add_lwpolyline([(0, 0), (10, 0), (10, 10)])
+elif which == 'spline':
+    msp.add_line((0, 0), (10, 10))
+    msp.add_spline(fit_points=[(0, 0), (5, 5), (10, 0), (15, 5)])
 elif which == 'mixed':
     msp.add_line((0, 0), (10, 10))
     msp.add_lwpolyline([(0, 0, 0, 0, 0.5), (10, 0, 0, 0, 0), (10, 10, 0, 0, -1)], format='xyseb')
@@ -299,6 +308,9 @@ TEST(DxfImport, WhatTheImportDoesNotTakeIsSaidOnce) {
         const char* message;  // "" none
     } cases[] = {
         {"whole", true, 3, ""},
+        {"spline", true, 2,
+         "Not all of spline.dxf is shown on the map:\n"
+         "- 1 splines given by fit points alone, without control points to draw them through"},
         {"mixed", true, 7,
          "Not all of mixed.dxf is shown on the map:\n"
          "- 3 entities of kinds the import does not read (1 3DFACE, 2 HATCH)\n"
@@ -340,6 +352,70 @@ TEST(DxfImport, WhatTheImportDoesNotTakeIsSaidOnce) {
     ASSERT_EQ(MessageSink::RecordedTexts().size(), 1);
     EXPECT_EQ(MessageSink::RecordedTexts()[0].toStdString(),
               "Not all of hatch.dxf is shown on the map:\n- 2 entities of kinds the import does not read (1 DIMENSION, 1 HATCH)");
+}
+
+// Texts say what the drawing says: the control codes of TEXT and MTEXT for the degree,
+// plus-minus and diameter signs, a stacked fraction, escaped braces and a non-breaking space
+// come out as ezdxf's plain text of the same entity has them (the DXF reference's reading).
+const char* kTexts = R"PY(
+import sys, json, ezdxf
+path = sys.argv[1]
+rows = json.loads(sys.argv[2])
+doc = ezdxf.new('R2010')
+msp = doc.modelspace()
+said = []
+for k, (kind, raw) in enumerate(rows):
+    if kind == 'TEXT':
+        e = msp.add_text(raw, dxfattribs={'insert': (k, k), 'height': 2})
+        said.append(e.plain_text())
+    else:
+        e = msp.add_mtext(raw, dxfattribs={'insert': (k, k), 'char_height': 2})
+        said.append(e.plain_text(fast=False))
+doc.saveas(path)
+print(json.dumps(said))
+)PY";
+
+TEST(DxfImport, TextsSayWhatTheDrawingSays) {
+    struct Row {
+        const char* kind;
+        const char* raw;
+        const char* shown;
+    } rows[] = {
+        {"TEXT", "Slope 12.5%%d", "Slope 12.5\u00b0"},
+        {"TEXT", "5%%p0.1 m", "5\u00b10.1 m"},
+        {"TEXT", "%%c20 pipe", "\u00d820 pipe"},
+        {"TEXT", "%%D %%P %%C", "\u00b0 \u00b1 \u00d8"},
+        {"TEXT", "100% sure", "100% sure"},
+        {"MTEXT", "Bearing 41%%d30'", "Bearing 41\u00b030'"},
+        {"MTEXT", "Tide %%p0.05", "Tide \u00b10.05"},
+        {"MTEXT", "%%c300 pile", "\u00d8300 pile"},
+        {"MTEXT", "Depth \\S1/2; m", "Depth 1/2 m"},
+        {"MTEXT", "\\{not a group\\}", "{not a group}"},
+        {"MTEXT", "Pier\\~7", "Pier 7"},
+        {"MTEXT", "%%c300 \\S3/4;\\~in", "\u00d8300 3/4 in"},
+    };
+    QJsonArray asked;
+    for (const Row& r : rows) asked.append(QJsonArray{QString::fromUtf8(r.kind), QString::fromUtf8(r.raw)});
+    const QString path = MakeTempDir("dxftexts") + "/texts.dxf";
+    const PeerResult peer = RunPython(kTexts, {path, QString::fromUtf8(QJsonDocument(asked).toJson(QJsonDocument::Compact))});
+    ASSERT_EQ(peer.exitCode, 0) << peer.err.toStdString();
+    const QJsonArray said = QJsonDocument::fromJson(peer.out.toUtf8()).array();
+    ASSERT_EQ(said.size(), static_cast<qsizetype>(std::size(rows))) << peer.out.toStdString();
+    MessageSink::ClearRecorded();
+    CanvasModel canvas;
+    DxfImporter importer;
+    ASSERT_TRUE(importer.ImportDXF(canvas, U8(path)));
+    const std::vector<int> shapes = canvas.GetLayerShapeNumbers(importer.GetDxfLayerId());
+    ASSERT_EQ(shapes.size(), std::size(rows));
+    for (size_t i = 0; i < shapes.size(); ++i) {
+        SCOPED_TRACE(rows[i].raw);
+        const auto* text = dynamic_cast<const TNText*>(canvas.ShapeById(shapes[i]));
+        ASSERT_NE(text, nullptr);
+        const QString shown = QString::fromUtf8(rows[i].shown);
+        EXPECT_EQ(said[static_cast<qsizetype>(i)].toString(), shown);  // the peer reads the row so too
+        EXPECT_EQ(QString::fromStdString(text->Text()), shown);
+    }
+    EXPECT_TRUE(MessageSink::RecordedTexts().isEmpty()) << MessageSink::RecordedTexts().join("|").toStdString();
 }
 
 }  // namespace

@@ -281,7 +281,7 @@ TEST(DxfImport, FileCutShortWhileItIsReadIsRefused) {
     EXPECT_EQ(Fingerprint(c), before);
     const QStringList shown = MessageSink::RecordedTexts();
     ASSERT_EQ(shown.size(), 1) << shown.join("|").toStdString();
-    EXPECT_TRUE(shown[0].startsWith("DXF load failed: the file " + path + " could not be read whole: it became shorter"))
+    EXPECT_TRUE(shown[0].startsWith("DXF load failed: the file " + path + " could not be read: it became shorter"))
         << shown[0].toStdString();
 }
 

@@ -229,7 +229,7 @@ TEST(KmlReader, ReadsFilesByTheirExtension) {
     EXPECT_EQ(reader.Placemarks.at(0).Name, "two");
     const std::string missing = (dir + "/missing.kml").toStdString();
     EXPECT_FALSE(reader.LoadFile(missing));
-    EXPECT_EQ(reader.LastError, "File not found: " + missing);
+    EXPECT_EQ(reader.LastError, "File not found: " + missing + " (No such file or directory)");
 }
 
 }  // namespace

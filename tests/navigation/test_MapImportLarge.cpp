@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "canvas/CanvasModel.h"
 #include "navigation/MapImport.h"
@@ -52,6 +53,34 @@ TEST(MapImportLarge, ADeletedLayerOfSoundingsGivesItsMemoryBack) {
     ASSERT_GT(took, 60LL << 20) << "the import was not measured";
     EXPECT_LT(kept, took / 2) << "the import took " << (took >> 20) << " MiB and " << (kept >> 20)
                               << " MiB stayed after its layer was deleted";
+}
+
+TEST(MapImportLarge, RoundsOfImportingAndDeletingSoundingsDoNotGrowTheProcess) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "a sanitizer keeps freed memory aside for its checks, so resident memory tells nothing here";
+#endif
+    // A day of surveying: soundings imported, looked at and deleted, again and again. Shape
+    // numbers are never handed out twice, so each round's numbers are new; what the map
+    // keeps for the deleted ones must go back, or the process grows by every round.
+    constexpr int kPoints = 400'000;  // 800,000 shape numbers a round
+    nvs::CanvasModel map;
+    const int chart = map.AddLayer("chart");
+    for (int i = 0; i < 1000; ++i) map.AddLine(i, 0, i + 1, 1, chart);
+    const std::string text = PointList(kPoints);
+    std::vector<long long> after;
+    for (int round = 0; round < 5; ++round) {
+        ASSERT_EQ(nvs::MapImport::ReplaceWithXyzPoints(map, "soundings", nvs::XyzReader::Parse(text).points, {}), kPoints);
+        map.DeleteLayerShapes(map.FindLayer("soundings"));
+        ASSERT_EQ(map.ShapeCount(), 1000);
+        after.push_back(nvs::test::ResidentBytes());
+    }
+    // The first round sets up what stays for good (the drawing order's room, the heap's
+    // arenas); after it the process stays within a few MiB. Slots kept for every deleted
+    // number would be 6 MiB a round, 25 MiB over the four rounds after it.
+    const long long grew = after.back() - after.front();
+    std::string rounds;
+    for (const long long a : after) rounds += " " + std::to_string(a >> 20);
+    EXPECT_LT(grew, 8LL << 20) << "resident MiB after each round:" << rounds;
 }
 
 TEST(MapImportLarge, TwoHundredThousandSoundingsBecomePointsAndLabels) {

@@ -295,6 +295,50 @@ TEST_F(MapIO, FixedWidthXyzImportsEveryPointAndCountsEverySkippedLine) {
     EXPECT_TRUE(log.contains("Imported XYZ: " + path + " (4 points) to layer: fixed"));
 }
 
+// Each line of a point list is read for what it is: "E N Z", or "No E N Z" with a whole point
+// number and further columns after it. A line whose numbers fit neither form (easting,
+// northing and height followed by quality and time columns, as some exports write) gives no
+// point with its fields shifted: it is skipped and counted with the others.
+TEST_F(MapIO, EveryXyzLineIsReadForWhatItSays) {
+    Start();
+    struct Row {
+        const char* name;
+        const char* line;
+        bool point;
+        double easting, northing;
+        const char* label;
+    };
+    const Row rows[] = {
+        {"easting, northing, height", "668507.00 4540507.00 18.50", true, 668507, 4540507, "18.50"},
+        {"numbered, commas", "12,668508.00,4540508.00,7.25", true, 668508, 4540508, "7.25"},
+        {"numbered, with further columns", "13 668509.00 4540509.00 6.50 3 9", true, 668509, 4540509, "6.50"},
+        {"with quality and time columns", "668507.00 4540507.00 18.50 3 9", false, 0, 0, ""},
+        {"with a quality column", "668507.00\t4540507.00\t18.50\t3", false, 0, 0, ""},
+        {"a decimal first column of many", "1.5,668510.00,4540510.00,5.00,2", false, 0, 0, ""},
+    };
+    int file = 0;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const QString path = files_ + "/line" + QString::number(++file) + ".xyz";
+        nvs::test::WriteAll(path, QByteArray("Easting Northing Height\n") + row.line + "\n");
+        nvs::MessageSink::ClearRecorded();
+        Import(path);
+        const std::string layer = "line" + std::to_string(file);
+        const QStringList said = nvs::MessageSink::RecordedTexts();
+        if (row.point) {
+            EXPECT_EQ(PointsOf(layer), (std::vector<std::pair<double, double>>{{row.easting, row.northing}}));
+            EXPECT_EQ(TextsOf(layer), (std::vector<std::string>{row.label}));
+            EXPECT_TRUE(said.isEmpty()) << said.join("|").toStdString();
+        } else {
+            EXPECT_TRUE(LayerShapes(layer).empty());
+            ASSERT_EQ(said.size(), 1) << said.join("|").toStdString();
+            EXPECT_TRUE(said[0].contains("1 lines of " + path +
+                                         " do not hold easting, northing and height and were skipped (the first is line 2)"))
+                << said[0].toStdString();
+        }
+    }
+}
+
 TEST_F(MapIO, KmlPointsLandWhereProjPutsThemInTheProjectionTheMapIsDrawnIn) {
     struct Case {
         const char* name;

@@ -34,6 +34,9 @@ TEST(XyzReader, ReadsPointListsAsSurveyorsWriteThem) {
          "   Easting    Northing   Height\n  500000.00  4500000.00    12.50\n\t 500001.5\t4500002.25\t -3.00\n"
          "     \n        7.00  4500003.00     1.00\n  500002.00  4500004.00\n",
          {{500000, 4500000, 12.5}, {500001.5, 4500002.25, -3}, {7, 4500003, 1}}, 1, 6},
+        {"further columns after easting, northing and height fit neither form",
+         "668507.00 4540507.00 18.50 3 9\n668507.00,4540507.00,18.50,3\n14 668509 4540509 6.5 3 9\n",
+         {{668509, 4540509, 6.5}}, 2, 1},
         {"a second header and a lone number are skipped lines", "E N Z\n1 2 3\nE N Z\n5\n 6\n", {{1, 2, 3}}, 3, 3},
     };
     for (const Case& c : cases) {

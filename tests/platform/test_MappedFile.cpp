@@ -13,6 +13,7 @@
 
 #include "platform/MappedFile.h"
 #include "support/TestSupport.h"
+#include "support/UnusableFiles.h"
 
 namespace {
 
@@ -35,20 +36,21 @@ TEST(MappedFile, GivesEveryByteOfWhatCanBeOpened) {
         std::string path;
         const std::string* contents;  // written first; null: nothing written
         bool opens;
+        const char* failure;  // what Failure() says when it does not open
     };
     const std::string empty;
     const Case cases[] = {
-        {"a list of megabytes, NUL and all", dir + "/list.xyz", &binary, true},
-        {"an empty file", dir + "/empty.xyz", &empty, true},
-        {"a missing file", dir + "/missing.xyz", nullptr, false},
-        {"a folder", dir, nullptr, false},
+        {"a list of megabytes, NUL and all", dir + "/list.xyz", &binary, true, ""},
+        {"an empty file", dir + "/empty.xyz", &empty, true, ""},
+        {"a missing file", dir + "/missing.xyz", nullptr, false, "it cannot be opened: No such file or directory"},
+        {"a folder", dir, nullptr, false, "it is a folder, not a file"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         if (c.contents) std::ofstream(c.path, std::ios::binary) << *c.contents;
         nvs::MappedFile f;
         ASSERT_EQ(f.Open(c.path), c.opens);
-        EXPECT_TRUE(f.Failure().empty()) << f.Failure();
+        EXPECT_EQ(f.Failure(), c.failure);
         EXPECT_EQ(f.Bytes(), c.contents && c.opens ? std::string_view(*c.contents) : std::string_view());
         // The file itself is never mapped: another program cutting it short cannot reach
         // the bytes being read.
@@ -58,21 +60,51 @@ TEST(MappedFile, GivesEveryByteOfWhatCanBeOpened) {
     }
 }
 
-// What cannot be mapped is read: a file of /proc (its size reads as 0) and a pipe.
+// What cannot be mapped is read: a file of /proc (its size reads as 0), up to the most bytes
+// the caller takes.
 TEST(MappedFile, ReadsWhatCannotBeMapped) {
     nvs::MappedFile proc;
     ASSERT_TRUE(proc.Open("/proc/self/status"));
     EXPECT_NE(proc.Bytes().find("VmRSS:"), std::string_view::npos);
+    EXPECT_FALSE(proc.Open("/proc/self/status", 100));
+    EXPECT_EQ(proc.Failure(), "it is longer than the 100 bytes that can be read from it");
+}
 
-    const std::string fifo = nvs::test::MakeTempDir("mapped").toStdString() + "/pipe";
+// Only a regular file is read, and no more of it than the caller takes: anything else is
+// refused at once, with its kind, before a byte is read. A named pipe with no writer would
+// hold the open for good, and a device such as /dev/zero gives bytes without end.
+TEST(MappedFile, OnlyARegularFileIsReadAndNoMoreThanAsked) {
+    const std::string dir = nvs::test::MakeTempDir("mappedkinds").toStdString();
+    const std::string fifo = dir + "/pipe.xyz";
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-    const std::string sent(200000, 'z');
-    std::thread writer([&] { std::ofstream(fifo, std::ios::binary) << sent; });
-    nvs::MappedFile piped;
-    const bool opened = piped.Open(fifo);
-    writer.join();
-    ASSERT_TRUE(opened);
-    EXPECT_EQ(piped.Bytes(), sent);
+    const std::string large = dir + "/large.xyz";
+    std::ofstream(large, std::ios::binary) << std::string(1001, '7');
+    struct Case {
+        const char* name;
+        std::string path;
+        std::size_t most;
+        const char* failure;
+    };
+    const Case cases[] = {
+        {"a named pipe no program writes", fifo, nvs::MappedFile::kNoLimit, "it is a named pipe (FIFO), not a file"},
+        {"a device that never ends", "/dev/zero", nvs::MappedFile::kNoLimit, "it is a character device, not a file"},
+        {"a file larger than asked", large, 1000,
+         "it is 1001 bytes long, more than the 1000 bytes that can be read from it"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        nvs::MappedFile f;
+        {
+            // Should the open wait for a writer, one comes long after, so the test ends.
+            nvs::test::PipeRescue rescue(QString::fromStdString(fifo));
+            EXPECT_FALSE(f.Open(c.path, c.most));
+        }
+        EXPECT_EQ(f.Failure(), c.failure);
+        EXPECT_TRUE(f.Bytes().empty());
+    }
+    nvs::MappedFile f;
+    ASSERT_TRUE(f.Open(large, 1001));
+    EXPECT_EQ(f.Bytes().size(), 1001u);
 }
 
 // Another program changes the file while it is read: cut short (or emptied), grown, or

@@ -22,6 +22,7 @@
 
 #include "ToolWindowFixture.h"
 #include "support/SoundVelocityCast.h"
+#include "support/UnusableFiles.h"
 #include "tools/OffsetsCheck.h"
 #include "tools/SoundVelocityFiles.h"
 #include "tools/TOffsets.h"
@@ -140,6 +141,36 @@ TEST_F(SoundVelocityWindow, CastThroughTheThreeStagesBecomesTheProfileInUse) {
     EXPECT_EQ(window_->ProfileInUse(), nullptr);
     EXPECT_TRUE(offsets_->SV->isEnabled());
     EXPECT_EQ(offsets_->bSVP->text(), "Single SV Used");
+}
+
+// A cast that cannot be read (missing, a folder, a named pipe with no writer, a device, a file
+// the user may not read) is refused at once with the file and the system's reason; the
+// source list stays as it was.
+TEST_F(SoundVelocityWindow, ACastThatCannotBeReadNamesTheFileAndTheSystemsReason) {
+    Load(WriteCast("good.txt", kSoundVelocityCast));
+    const QString before = window_->mRawSVData->toPlainText();
+    ASSERT_FALSE(before.isEmpty());
+    for (const nvs::test::UnusableFile& file : nvs::test::MakeUnusableFiles(root_ + "/unusable", ".txt")) {
+        SCOPED_TRACE(file.name);
+        if (file.asUser) {
+            nvs::test::AsOrdinaryUser user(true);
+            if (!nvs::test::AsOrdinaryUser::Refused(file.path)) {
+                GTEST_LOG_(WARNING) << "no ordinary user can be taken on here; " << file.name << " is not tried";
+                continue;
+            }
+        }
+        nvs::MessageSink::ClearRecorded();
+        {
+            nvs::test::PipeRescue rescue(file.path);
+            nvs::test::AsOrdinaryUser user(file.asUser);
+            Load(file.path.toStdString());
+        }
+        EXPECT_EQ(window_->mRawSVData->toPlainText(), before);
+        const QStringList said = nvs::MessageSink::RecordedTexts();
+        ASSERT_EQ(said.size(), 1) << said.join("|").toStdString();
+        EXPECT_TRUE(said[0].contains(file.path)) << said[0].toStdString();
+        EXPECT_TRUE(said[0].contains(file.reason)) << said[0].toStdString();
+    }
 }
 
 TEST_F(SoundVelocityWindow, BadCastsKeepThePreviousProfile) {
