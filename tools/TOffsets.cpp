@@ -200,7 +200,7 @@ void TOffsets::NumericEdited(QLineEdit* edit) {
 
 void TOffsets::FormShow() {
     LoadFromSettings();
-    nvs::RestoreFormPlacement(this, false);
+    nvs::RestorePlaceAndSize(this);
 }
 
 void TOffsets::FormCloseQuery(bool& canClose) {
