@@ -185,8 +185,13 @@ private:
         if (finished_ || form_.isNull() || !form_->isVisible() || !InNormalState(form_)) return;
         const QMargins m = KnownFrameMargins(form_);
         if (m.isNull()) return;
-        // Framed: the window system knows the margins and shows the window.
-        if (window_.isNull() || window_->isExposed()) framed_ = true;
+        // Framed: the window system knows the margins and shows the window. Opened, it stands
+        // above the windows open before it (a window manager may stack a window it does not
+        // give the focus to under the one that has it).
+        if (!framed_ && (window_.isNull() || window_->isExposed())) {
+            framed_ = true;
+            form_->raise();
+        }
         // Seen where it is being put: it is there (a move from now on is the user's).
         if (SettledWith(m)) form_->setProperty(kPlacing, QVariant());
         if (placed_ && m == used_) return;
@@ -267,7 +272,19 @@ std::function<bool()>& KeepClearSettled() {
     return settled;
 }
 
+QPointer<QWidget>& MainWindow() {
+    static QPointer<QWidget> main;
+    return main;
+}
+
 std::vector<QRect> KeepClear() { return KeepClearAreas() ? KeepClearAreas()() : std::vector<QRect>{}; }
+
+// Whether the window is one of the program's windows a user works in (not a menu, a tool tip
+// or the like).
+bool WorkWindow(const QWidget* w) {
+    const Qt::WindowType type = w->windowType();
+    return type != Qt::Popup && type != Qt::ToolTip && type != Qt::SplashScreen && type != Qt::Desktop;
+}
 
 // What the settings file holds for the window's corner, as text: compared, not interpreted.
 QString StoredCorner(const QWidget* form) {
@@ -312,6 +329,31 @@ void WatchWhereLeft(QWidget* form) {
     if (form->findChild<LeftAt*>(QStringLiteral("nvsLeftAt"), Qt::FindDirectChildrenOnly) == nullptr) new LeftAt(form);
 }
 
+constexpr char kFirstOpen[] = "nvsFirstOpen";
+
+// The program's other windows open when the window first comes, the main window aside, taken
+// once: placed again (its margins known) it keeps off the same ones, not off those opened
+// since.
+void NoteOtherOpenWindows(QWidget* form) {
+    QVariantList open;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w != form && w != MainWindow().data() && w->isVisible() && WorkWindow(w) && InNormalState(w))
+            open << QVariant::fromValue(static_cast<QObject*>(w));
+    form->setProperty(kFirstOpen, open);
+}
+
+// Where those of them still open are (where they are being put while the window manager has
+// not framed them yet): a window placed for the first time keeps off them where there is room.
+std::vector<QRect> OtherOpenWindows(const QWidget* form) {
+    // Looked up among the windows there now: a window gone since is not touched.
+    const QVariantList open = form->property(kFirstOpen).toList();
+    std::vector<QRect> frames;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w != form && w->isVisible() && InNormalState(w) && open.contains(QVariant::fromValue(static_cast<QObject*>(w))))
+            frames.push_back(WhereLeft(w));
+    return frames;
+}
+
 // The frame a window gets the first time it is placed in this run.
 QRect FirstFrame(QWidget* form, const QSize& frameSize) {
     const std::vector<QRect> keepClear = KeepClear();
@@ -320,13 +362,27 @@ QRect FirstFrame(QWidget* form, const QSize& frameSize) {
     QScreen* screen = bars.isValid() ? ScreenHoldingMost(bars) : QGuiApplication::primaryScreen();
     const QRect available = screen != nullptr ? screen->availableGeometry() : QRect();
     if (available.isEmpty()) return QRect(QPoint(0, 0), frameSize);
+    if (!form->property(kFirstOpen).isValid()) NoteOtherOpenWindows(form);
     const int how = form->property(kFirstPlacement).toInt();
-    if (how == static_cast<int>(FirstPlacement::Centred)) {
-        QRect r(QPoint(0, 0), frameSize);
-        r.moveCenter(available.center());
-        return FitOnScreen(r, available);
-    }
     if (how == static_cast<int>(FirstPlacement::Corner)) return FitOnScreen(QRect(available.topLeft(), frameSize), available);
+    // Centred where that leaves the main window's controls in sight; else where a cascaded
+    // window goes.
+    if (how == static_cast<int>(FirstPlacement::Centred) || how == static_cast<int>(FirstPlacement::CentredOnMainWindow)) {
+        QWidget* main = MainWindow().data();
+        const bool onMain = how == static_cast<int>(FirstPlacement::CentredOnMainWindow) && main != nullptr &&
+                            main->isVisible() && main != form;
+        QRect r(QPoint(0, 0), frameSize);
+        r.moveCenter(onMain ? WhereLeft(main).center() : available.center());
+        r = FitOnScreen(r, available);
+        bool clear = true;
+        for (const QRect& area : keepClear)
+            if (r.intersects(area)) clear = false;
+        if (clear) {
+            form->setProperty(kFirstFrame, r);
+            if (KeepClearSettled() && !KeepClearSettled()()) form->setProperty(kProvisional, true);
+            return r;
+        }
+    }
     // Clear of the main window's controls and of the title bars of the windows on screen at
     // their first places when it first came, taken once: placed again (its margins known) it
     // keeps clear of the same.
@@ -341,19 +397,21 @@ QRect FirstFrame(QWidget* form, const QSize& frameSize) {
         form->setProperty(kCascadeSlot, 0);
         cascaded.emplace_back(form);
     }
-    std::vector<QRect> areas = keepClear;
+    // Off the other windows open, and above all off the title bars of those still at their
+    // first places (a title bar is counted with its window and again by itself).
+    std::vector<QRect> avoid = OtherOpenWindows(form);
     // Worked out from where the main window or another window is on its way to: again once
     // they are there.
     bool provisional = KeepClearSettled() && !KeepClearSettled()();
     const QVariantList others = form->property(kFirstOthers).toList();
     for (const QPointer<QWidget>& w : cascaded) {
         const QRect first = w.isNull() ? QRect() : w->property(kFirstFrame).toRect();
-        if (!first.isNull() && others.contains(QVariant::fromValue(static_cast<QObject*>(w.data())))) {
-            areas.emplace_back(first.topLeft(), QSize(first.width(), kTitleBar));
-            if (w->isVisible() && w->property(kProvisional).toBool()) provisional = true;
+        if (!first.isNull() && others.contains(QVariant::fromValue(static_cast<QObject*>(w.data()))) && w->isVisible()) {
+            avoid.emplace_back(first.topLeft(), QSize(first.width(), kTitleBar));
+            if (w->property(kProvisional).toBool()) provisional = true;
         }
     }
-    const QRect frame = CascadeFrame(frameSize, available, areas, 0);
+    const QRect frame = CascadeFrame(frameSize, available, keepClear, 0, avoid);
     form->setProperty(kFirstFrame, frame);
     if (provisional) form->setProperty(kProvisional, true);
     return frame;
@@ -384,6 +442,8 @@ void Place(QWidget* form, const FrameFor& frameFor, bool withSize) {
         watch->SetTarget(target);
     } else {
         form->setProperty(kPlacing, QVariant());
+        // Opened, it stands above the windows open before it.
+        if (form->isVisible()) form->raise();
     }
 }
 
@@ -436,7 +496,11 @@ void RestoreFormPlacement(QWidget* form, bool withSize) {
     }
     QPointer<QWidget> guard(form);
     const QVariant left = form->property(kLeftFrame);
-    if (left.isValid() && form->property(kLeftStored).toString() == StoredCorner(form)) {
+    const bool noStoredCorner = !HasStoredCorner(form);
+    if (left.isValid() && noStoredCorner && left.toRect() == form->property(kFirstFrame).toRect()) {
+        // Never moved from its first place: placed as the first time, among the windows open now.
+        form->setProperty(kFirstOpen, QVariant());
+    } else if (left.isValid() && form->property(kLeftStored).toString() == StoredCorner(form)) {
         // Back where the user left it in this run.
         const QRect where = left.toRect();
         Place(form, [guard, where, withSize](const QMargins& m) {
@@ -447,7 +511,7 @@ void RestoreFormPlacement(QWidget* form, bool withSize) {
         }, withSize);
         return;
     }
-    if (!HasStoredCorner(form)) {
+    if (noStoredCorner) {
         Place(form, [guard](const QMargins& m) {
             return guard.isNull() ? QRect() : FirstFrame(guard, guard->size().grownBy(m));
         }, false);
@@ -491,9 +555,10 @@ void SetFirstPlacement(QWidget* form, FirstPlacement how) {
     if (form != nullptr) form->setProperty(kFirstPlacement, static_cast<int>(how));
 }
 
-void SetKeepClearAreas(std::function<std::vector<QRect>()> areas, std::function<bool()> settled) {
+void SetKeepClearAreas(std::function<std::vector<QRect>()> areas, std::function<bool()> settled, QWidget* main) {
     KeepClearAreas() = std::move(areas);
     KeepClearSettled() = std::move(settled);
+    MainWindow() = main;
 }
 
 namespace {
@@ -510,35 +575,47 @@ long long CoveredArea(const QRect& frame, const std::vector<QRect>& areas) {
 
 }  // namespace
 
-QRect CascadeFrame(const QSize& frameSize, const QRect& available, const std::vector<QRect>& keepClear, int slot) {
+QRect CascadeFrame(const QSize& frameSize, const QRect& available, const std::vector<QRect>& keepClear, int slot,
+                   const std::vector<QRect>& avoid) {
     // One title bar's height per step, so that every cascaded title stays in sight.
     constexpr int kStep = 30;
     if (available.isEmpty()) return QRect(QPoint(0, 0), frameSize);
-    std::vector<QRect> areas;
+    std::vector<QRect> areas, others;
     for (const QRect& r : keepClear)
         if (r.isValid() && r.intersects(available)) areas.push_back(r);
-    // The places worth trying: the frame against an edge of the work area or of an area to
-    // leave clear, on either side of it.
+    for (const QRect& r : avoid)
+        if (r.isValid() && r.intersects(available)) others.push_back(r);
+    // The places worth trying: the frame against an edge of the work area or of a rectangle to
+    // keep off, on either side of it.
     std::vector<int> xs = {available.left(), available.right() + 1 - frameSize.width()};
     std::vector<int> ys = {available.top(), available.bottom() + 1 - frameSize.height()};
-    for (const QRect& r : areas) {
-        xs.insert(xs.end(), {r.right() + 1, r.left() - frameSize.width()});
-        ys.insert(ys.end(), {r.bottom() + 1, r.top() - frameSize.height()});
-    }
+    for (const std::vector<QRect>* list : {&areas, &others})
+        for (const QRect& r : *list) {
+            xs.insert(xs.end(), {r.right() + 1, r.left() - frameSize.width()});
+            ys.insert(ys.end(), {r.bottom() + 1, r.top() - frameSize.height()});
+        }
     // The place whole on the work area that covers least of the areas (none where there is
-    // room), nearest the work area's top-left corner, higher first.
+    // room), then least of the other windows, nearest the work area's top-left corner, higher
+    // first.
     QRect base;
-    long long baseCovered = 0;
+    long long baseCovered = 0, baseOthers = 0;
     int baseDistance = 0;
     for (const int x : xs)
         for (const int y : ys) {
             const QRect r = FitOnScreen(QRect(QPoint(x, y), frameSize), available);
             const long long covered = CoveredArea(r, areas);
+            const long long onOthers = CoveredArea(r, others);
             const int distance = (r.left() - available.left()) + (r.top() - available.top());
-            if (base.isNull() || covered < baseCovered ||
-                (covered == baseCovered && (distance < baseDistance || (distance == baseDistance && r.top() < base.top())))) {
+            const bool better =
+                base.isNull() || covered < baseCovered ||
+                (covered == baseCovered &&
+                 (onOthers < baseOthers ||
+                  (onOthers == baseOthers &&
+                   (distance < baseDistance || (distance == baseDistance && r.top() < base.top())))));
+            if (better) {
                 base = r;
                 baseCovered = covered;
+                baseOthers = onOthers;
                 baseDistance = distance;
             }
         }
@@ -547,35 +624,27 @@ QRect CascadeFrame(const QSize& frameSize, const QRect& available, const std::ve
     int places = 1;
     while (places < 1000) {
         const QRect next = base.translated(places * kStep, places * kStep);
-        if (!available.contains(next) || CoveredArea(next, areas) > baseCovered) break;
+        if (!available.contains(next) || CoveredArea(next, areas) > baseCovered || CoveredArea(next, others) > baseOthers)
+            break;
         ++places;
     }
     const int k = std::max(0, slot) % places;
     return base.translated(k * kStep, k * kStep);
 }
 
-void PlaceWithoutStoredPlacement(QWidget* form) {
-    if (form == nullptr) return;
-    QPointer<QWidget> guard(form);
-    if (!form->property(kCascadeSlot).isValid() && !form->property("nvsPlacedOnce").toBool()) {
-        form->setProperty("nvsPlacedOnce", true);
-        Place(form, [guard](const QMargins& m) {
-            return guard.isNull() ? QRect() : FirstFrame(guard, guard->size().grownBy(m));
-        }, false);
-        return;
-    }
-    KeepOnScreen(form);
+void RestorePlaceAndSize(QWidget* form) {
+    if (form != nullptr) RestoreFormPlacement(form, !FixedSize(form));
 }
 
-void KeepOnScreen(QWidget* form) {
-    if (form == nullptr) return;
-    QPointer<QWidget> guard(form);
-    Place(form, [guard](const QMargins& m) {
-        if (guard.isNull()) return QRect();
-        const QRect frame = guard->geometry().marginsAdded(m);
-        QScreen* screen = ScreenHoldingMost(frame);
-        return screen ? FitOnScreen(frame, screen->availableGeometry()) : frame;
-    }, false);
+void SaveFormPlacements(const std::vector<QWidget*>& windows) {
+    SettingsBatch batch;
+    for (QWidget* w : windows)
+        if (w != nullptr) SaveFormPlacement(w);
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->property(kPlacedInRun).toBool() && !w->objectName().isEmpty() &&
+            std::find(windows.begin(), windows.end(), w) == windows.end())
+            SaveFormPlacement(w);
+    batch.Commit();
 }
 
 }  // namespace nvs

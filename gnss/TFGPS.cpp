@@ -255,8 +255,7 @@ void TFGPS::FormCreate() {
 }
 
 void TFGPS::FormShow() {
-    // First shown clear of the main window's bars, then where it was left.
-    nvs::PlaceWithoutStoredPlacement(this);
+    nvs::RestorePlaceAndSize(this);
     const bool locked = ReadFlag(kLock, "Settings Locked (true/false)", LockStateCheck1->isChecked());
     RestoreLockState(locked);
     tGlobalSetting->setEnabled(!locked);

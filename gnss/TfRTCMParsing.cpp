@@ -10,7 +10,7 @@
 
 TfRTCMParsing* fRTCMParsing = nullptr;
 
-TfRTCMParsing::TfRTCMParsing(QWidget* parent) : nvs::FormBase<QWidget>(parent, Qt::Window) {
+TfRTCMParsing::TfRTCMParsing(QWidget* parent) : nvs::FormBase<QWidget>(parent, Qt::Window | Qt::WindowStaysOnTopHint) {
     setObjectName(QStringLiteral("fRTCMParsing"));
     setWindowTitle(QStringLiteral("RTCM Message Parser"));
     setFont(QFont(QStringLiteral("Segoe UI")));
@@ -80,4 +80,4 @@ void TfRTCMParsing::btnCloseClick() {
 
 // It keeps no placement: first shown clear of the main window's bars and of the other
 // windows' first places, then where it was left.
-void TfRTCMParsing::FormShow() { nvs::PlaceWithoutStoredPlacement(this); }
+void TfRTCMParsing::FormShow() { nvs::RestorePlaceAndSize(this); }

@@ -55,8 +55,8 @@ bool SameTextIgnoringCase(const QString& a, const QString& b) { return a.compare
 }  // namespace
 
 TfrmNTRIPSettings::TfrmNTRIPSettings(QWidget* parent)
-    : nvs::FormBase<QWidget>(parent, Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint |
-                                         Qt::WindowTitleHint | Qt::WindowCloseButtonHint) {
+    : nvs::FormBase<QWidget>(parent, Qt::Window | Qt::WindowStaysOnTopHint | Qt::MSWindowsFixedSizeDialogHint |
+                                         Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint) {
     setObjectName(QStringLiteral("frmNTRIPSettings"));
     setWindowTitle(QStringLiteral("Norvik NTRIP Client"));
     QFont f(QStringLiteral("Segoe UI"));
@@ -284,9 +284,7 @@ void TfrmNTRIPSettings::LoadWindowIcon() {
 }
 
 void TfrmNTRIPSettings::FormShow() {
-    // First shown clear of the main window's bars and of the other windows' first places,
-    // then where it was left.
-    nvs::PlaceWithoutStoredPlacement(this);
+    nvs::RestorePlaceAndSize(this);
     UpdatePositionControls();
 }
 

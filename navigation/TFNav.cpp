@@ -16,6 +16,8 @@
 #include <QPointer>
 #include <QVBoxLayout>
 #include <QWindow>
+#include <algorithm>
+#include <cstdlib>
 
 #include "canvas/DrawingFile.h"
 #include "canvas/NorvikCanvas.h"
@@ -32,6 +34,7 @@
 #include "navigation/StatusPanelLabel.h"
 #include "platform/MessageSink.h"
 #include "tools/TFMsg.h"
+#include "tools/TFShape.h"
 #include "tools/RealtimeHooks.h"
 #include "tools/NavigationHooks.h"
 #include "tools/TNavset.h"
@@ -98,7 +101,8 @@ TFNav::TFNav(QWidget* parent) : nvs::FormBase<QMainWindow>(parent) {
                            [self] {
                                return self.isNull() || (self->isVisible() && self->windowHandle() != nullptr &&
                                                         !self->windowHandle()->frameMargins().isNull());
-                           });
+                           },
+                           this);
 }
 
 namespace {
@@ -147,6 +151,20 @@ std::vector<QRect> TFNav::UncoveredAreas() {
     }
     if (sStatusBar != nullptr && sStatusBar->isVisibleTo(this) && !sStatusBar->geometry().isEmpty())
         areas.emplace_back(sStatusBar->mapToGlobal(QPoint(0, 0)) + shift, sStatusBar->size());
+    // The own boat, where a fix has drawn it on the map: a square around its antenna as large
+    // as its longest arrow or first circle reaches, whichever way the map is turned.
+    if (fcad != nullptr && fcad->isVisibleTo(this) && ownFixDrawnTick_ != 0 &&
+        !(nvs::FixEasting == 0 && nvs::FixNorthing == 0)) {
+        const nvs::VesselSymbolSizes sizes = FShape != nullptr ? FShape->SymbolSizes() : nvs::VesselSymbolSizes{};
+        const double reach = std::max({sizes.BowArrow, sizes.SideArrow, sizes.FirstRadius});
+        int x = 0, y = 0, xReach = 0, yReach = 0;
+        fcad->WorldToScreen(nvs::FixEasting, nvs::FixNorthing, x, y);
+        fcad->WorldToScreen(nvs::FixEasting + reach, nvs::FixNorthing, xReach, yReach);
+        const int half = std::clamp(std::abs(xReach - x), 16, 200);
+        const QRect boat(fcad->mapToGlobal(QPoint(x - half, y - half)) + shift, QSize(2 * half + 1, 2 * half + 1));
+        const QRect map(fcad->mapToGlobal(QPoint(0, 0)) + shift, fcad->size());
+        if (boat.intersects(map)) areas.push_back(boat.intersected(map));
+    }
     return areas;
 }
 
@@ -512,9 +530,8 @@ void TFNav::FormCloseQuery(bool& canClose) {
         bRealtime->setEnabled(true);
         return;
     }
-    QWidget* const windows[] = {Offsets, Navset, FNav, fRealtime, fSVP, fRunline1, fWaterfal, fJoystick};
-    for (QWidget* w : windows)
-        if (w != nullptr) nvs::SaveFormPlacement(w);
+    // Then every other window placed in this run: each keeps its place and size.
+    nvs::SaveFormPlacements({Offsets, Navset, FNav, fRealtime, fSVP, fRunline1, fWaterfal, fJoystick});
     // Closing the tool windows runs their own close handlers, which store their edits.
     QWidget* const tools[] = {Navset, Offsets, FGPS, fRealtime, fRunline1, fWaterfal};
     for (QWidget* w : tools)

@@ -247,7 +247,7 @@ void TFNav::Generate1Click() {
         fRunline1->activateWindow();
         return;
     }
-    nvs::RestoreFormPlacement(fRunline1, false);
+    nvs::RestorePlaceAndSize(fRunline1);
     fRunline1->show();
 }
 void TFNav::tbRunlineClick() {

@@ -10,7 +10,6 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QRegularExpression>
-#include <QScreen>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -18,6 +17,7 @@
 
 #include "canvas/NorvikCanvas.h"
 #include "foundation/ExtraVessel.h"
+#include "foundation/FormPlacement.h"
 #include "foundation/SettingsFile.h"
 #include "foundation/SharedGlobals.h"
 #include "gnss/NorvikSerialGPS.h"
@@ -104,10 +104,8 @@ void TFNav::CreateHelmsmanWindow() {
     HelmForm->setObjectName(QStringLiteral("HelmForm"));
     HelmForm->setWindowTitle(QStringLiteral("Helmsman"));
     HelmForm->resize(1000, 760);
-    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-        const QRect area = screen->availableGeometry();
-        HelmForm->move(area.center() - QPoint(500, 380));
-    }
+    // Centred on the screen where that leaves the main window's controls and boat in sight.
+    nvs::SetFirstPlacement(HelmForm, nvs::FirstPlacement::Centred);
     auto* layout = new QVBoxLayout(HelmForm);
     layout->setContentsMargins(0, 0, 0, 0);
     HelmCanvas = new TNorvikCanvas(HelmForm);
@@ -184,6 +182,7 @@ void TFNav::HelsmanWindow1Click() {
     if (fcad) HelmRunlines = fcad->GetSelectedVertexLists();
     CloneCanvasToHelm(false);
     HelmTimer->start();
+    nvs::RestorePlaceAndSize(HelmForm);
     HelmForm->show();
     HelmForm->raise();
     HelmForm->activateWindow();
@@ -199,6 +198,7 @@ void TFNav::HelmsmanWindowToggleClick() {
         HelmForm->hide();
     } else {
         HelmTimer->start();
+        nvs::RestorePlaceAndSize(HelmForm);
         HelmForm->show();
         HelmForm->raise();
         HelmForm->activateWindow();

@@ -10,7 +10,6 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
-#include <QScreen>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QToolButton>
@@ -185,8 +184,6 @@ void TFNav::TranslationEditor1Click() {
         auto* editor = new TfTranslationEditor();
         fTranslationEditor = editor;
         editor->FormCreate();
-        if (const QScreen* screen = editor->screen())
-            editor->move(screen->availableGeometry().center() - editor->rect().center());
     }
     fTranslationEditor->show();
     fTranslationEditor->raise();

@@ -20,7 +20,6 @@ TFMsg::TFMsg(QWidget* parent)
     Msg->viewport()->installEventFilter(this);
     layout->addWidget(Msg);
     resize(413, 192);
-    move(1017, 148);
     Timer1.setObjectName(QStringLiteral("Timer1"));
     Timer1.setInterval(kHideAfterMs);
     connect(&Timer1, &QTimer::timeout, this, &TFMsg::Timer1Timer);
@@ -31,8 +30,7 @@ void TFMsg::FormCreate() {}
 
 // Enabling a running timer does not restart it.
 void TFMsg::FormShow() {
-    // Its designed corner lies off a smaller screen: the whole window stays in sight.
-    nvs::KeepOnScreen(this);
+    nvs::RestorePlaceAndSize(this);
     if (!Timer1.isActive()) Timer1.start();
 }
 

@@ -329,4 +329,4 @@ void TFShape::BitBtn1Click() {
 
 // It keeps no placement: first shown clear of the main window's bars and of the other
 // windows' first places, then where it was left.
-void TFShape::FormShow() { nvs::PlaceWithoutStoredPlacement(this); }
+void TFShape::FormShow() { nvs::RestorePlaceAndSize(this); }

@@ -203,7 +203,7 @@ bool TOffsets::FieldIsGood(const QLineEdit* edit) const {
 
 void TOffsets::FormShow() {
     LoadFromSettings();
-    nvs::RestoreFormPlacement(this, false);
+    nvs::RestorePlaceAndSize(this);
 }
 
 void TOffsets::FormCloseQuery(bool& canClose) {

@@ -32,8 +32,7 @@ TfJoystick::TfJoystick(QWidget* parent)
 
 void TfJoystick::FormCreate() {}
 
-// It keeps no placement: first shown clear of the main window's bars, then where it was left.
-void TfJoystick::FormShow() { nvs::PlaceWithoutStoredPlacement(this); }
+void TfJoystick::FormShow() { nvs::RestorePlaceAndSize(this); }
 
 void TfJoystick::Timer1Timer() {
     const bool smt = nvs::RealtimeHooks::SounderFormat && nvs::RealtimeHooks::SounderFormat() == kSmtFormat;

@@ -53,7 +53,7 @@ TfLatency::TfLatency(QWidget* parent)
 }
 
 // It keeps no placement: first shown clear of the main window's bars, then where it was left.
-void TfLatency::FormShow() { nvs::PlaceWithoutStoredPlacement(this); }
+void TfLatency::FormShow() { nvs::RestorePlaceAndSize(this); }
 
 void TfLatency::FormCreate() {
     tolerance_ = nvs::SettingsFile::Main().Ini().ReadInteger(kSection, kKey, 500);

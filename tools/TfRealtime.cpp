@@ -3,6 +3,7 @@
 
 #include <QDesktopServices>
 #include <QDir>
+#include <QEvent>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
@@ -10,6 +11,7 @@
 #include <QToolButton>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "foundation/FormPlacement.h"
 #include "foundation/SettingsFile.h"
@@ -111,7 +113,10 @@ TfRealtime::TfRealtime(QWidget* parent)
     (new QVBoxLayout(DepthFrameLo))->addWidget(lDepthLo);
     layout->addWidget(DepthFrameLo);
     layout->addStretch();
-    resize(240, kHeightWithLowFrequency);
+    // A single border: the user does not size it; its height follows the depth frames shown.
+    setFixedSize(240, kHeightWithLowFrequency);
+    DepthFrameHi->installEventFilter(this);
+    DepthFrameLo->installEventFilter(this);
 
     connect(btHide, &QToolButton::clicked, this, &TfRealtime::btHideClick);
     connect(ToolButton2, &QToolButton::clicked, this, &TfRealtime::ToolButton2Click);
@@ -154,13 +159,30 @@ void TfRealtime::Timer1Timer() {
 void TfRealtime::ShowLowFrequencyDepth() {
     if (!DepthFrameLo->isHidden()) return;
     DepthFrameLo->show();
-    resize(width(), kHeightWithLowFrequency);
 }
 
 void TfRealtime::HideLowFrequencyDepth() {
     if (DepthFrameLo->isHidden()) return;
     DepthFrameLo->hide();
-    resize(width(), kHeightWithoutLowFrequency);
+}
+
+bool TfRealtime::eventFilter(QObject* watched, QEvent* event) {
+    if ((watched == DepthFrameHi || watched == DepthFrameLo) &&
+        (event->type() == QEvent::ShowToParent || event->type() == QEvent::HideToParent))
+        FitHeightToDepthFrames();
+    return nvs::FormBase<QWidget>::eventFilter(watched, event);
+}
+
+void TfRealtime::FitHeightToDepthFrames() {
+    // Each depth frame shown takes the same band: 191 pixels for none, 289 for one, 387 for both.
+    // Taller where its controls need more in the look in use.
+    const int shown = (DepthFrameHi->isHidden() ? 0 : 1) + (DepthFrameLo->isHidden() ? 0 : 1);
+    int height = kHeightWithoutDepthFrames + shown * (kHeightWithLowFrequency - kHeightWithoutLowFrequency);
+    if (layout() != nullptr) {
+        layout()->activate();
+        height = std::max(height, layout()->totalSizeHint().height());
+    }
+    if (height != this->height()) setFixedHeight(height);
 }
 
 void TfRealtime::btHideClick() {

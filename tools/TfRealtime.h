@@ -24,6 +24,7 @@ public:
     static constexpr int kFrameCheckDelayMs = 10000;
     static constexpr int kHeightWithLowFrequency = 387;
     static constexpr int kHeightWithoutLowFrequency = 289;
+    static constexpr int kHeightWithoutDepthFrames = 191;
 
     explicit TfRealtime(QWidget* parent = nullptr);
     void FormCreate();
@@ -64,6 +65,12 @@ public:
 
 protected:
     void FormShow() override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    // As tall as the depth frames shown need, whoever shows or hides them: no blank band
+    // where a frame was, and the same size each time it opens showing the same frames.
+    void FitHeightToDepthFrames();
 };
 
 extern TfRealtime* fRealtime;

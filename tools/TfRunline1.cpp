@@ -138,7 +138,7 @@ void TfRunline1::FormCreate() {
     SetStatus(QStringLiteral("No route drawn"), kGrey);
 }
 
-void TfRunline1::FormShow() { nvs::RestoreFormPlacement(this, false); }
+void TfRunline1::FormShow() { nvs::RestorePlaceAndSize(this); }
 
 void TfRunline1::SetStatus(const QString& text, unsigned color) {
     lRouteStatus->setText(text);

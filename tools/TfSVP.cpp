@@ -301,7 +301,7 @@ void TfSVP::FormCreate() {
 void TfSVP::FormShow() {
     // Captions may have changed with the language since the last layout.
     LayOut();
-    nvs::RestoreFormPlacement(this, false);
+    nvs::RestorePlaceAndSize(this);
 }
 
 void TfSVP::FormCloseQuery(bool& canClose) {

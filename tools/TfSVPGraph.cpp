@@ -10,7 +10,6 @@
 #include <QPainter>
 #include <QPointer>
 #include <QPushButton>
-#include <QScreen>
 #include <QSplitter>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -19,6 +18,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "foundation/FormPlacement.h"
 #include "platform/MessageSink.h"
 #include "tools/TfSVP.h"
 
@@ -66,10 +66,13 @@ bool ParseAveragedLine(const std::string& line, SvpGraphRow& row) {
 
 }  // namespace
 
-TfSVPGraph::TfSVPGraph(QWidget* parent) : nvs::FormBase<QDialog>(parent, Qt::Window) {
+// On top like the other tool windows, so that it is not hidden under them.
+TfSVPGraph::TfSVPGraph(QWidget* parent) : nvs::FormBase<QDialog>(parent, Qt::Window | Qt::WindowStaysOnTopHint) {
     setObjectName(QStringLiteral("fSVPGraph"));
     setWindowTitle(QStringLiteral("SVP Profile Graph - Drag Points or Lasso Select"));
     resize(900, 550);
+    // Centred on the screen where that leaves the main window's controls in sight.
+    nvs::SetFirstPlacement(this, nvs::FirstPlacement::Centred);
 
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -165,10 +168,10 @@ void TfSVPGraph::AttachTo(TfSVP* window) {
     });
 }
 
+void TfSVPGraph::FormShow() { nvs::RestorePlaceAndSize(this); }
+
 std::optional<TfSVPGraph::Lines> TfSVPGraph::Edit(const Lines& lines) {
     LoadRows(lines);
-    // Centred on the screen each time; no placement is kept.
-    if (const QScreen* where = screen()) move(where->availableGeometry().center() - rect().center());
     if (exec() != QDialog::Accepted || !Modified) return std::nullopt;
     Lines out;
     StoreRows(out);

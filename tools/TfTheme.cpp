@@ -7,10 +7,10 @@
 #include <QListWidget>
 #include <QPalette>
 #include <QPushButton>
-#include <QScreen>
 #include <QVBoxLayout>
 #include <exception>
 
+#include "foundation/FormPlacement.h"
 #include "foundation/SettingsFile.h"
 #include "platform/VisualStyles.h"
 #include "tools/NavigationHooks.h"
@@ -35,6 +35,8 @@ TfTheme::TfTheme(QWidget* parent)
     setObjectName(QStringLiteral("fTheme"));
     setWindowTitle(QStringLiteral("Theme Selection"));
     setFixedSize(320, 612);
+    // Centred on the main window where that leaves its controls in sight.
+    nvs::SetFirstPlacement(this, nvs::FirstPlacement::CentredOnMainWindow);
 
     gThemes = new QGroupBox(QStringLiteral("Select Theme"), this);
     gThemes->setObjectName(QStringLiteral("gThemes"));
@@ -80,14 +82,7 @@ void TfTheme::FormShow() {
     lInfo->setText(QStringLiteral("Available themes: %1. Select to preview.").arg(names.size()));
     const int row = std::max(0, static_cast<int>(names.indexOf(OriginalStyleName)));
     lbThemeList->setCurrentRow(row);
-    // Centred on the main window, or on the screen without one.
-    const QWidget* main = nullptr;
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (w->objectName() == QLatin1String("FNav")) main = w;
-    const QRect around = main != nullptr && main->isVisible() ? main->frameGeometry()
-                         : screen() != nullptr                ? screen()->availableGeometry()
-                                                              : QRect();
-    if (around.isValid()) move(around.center() - rect().center());
+    nvs::RestorePlaceAndSize(this);
 }
 
 void TfTheme::ApplyTheme(const QString& name) {

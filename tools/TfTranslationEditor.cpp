@@ -10,6 +10,7 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include "foundation/FormPlacement.h"
 #include "foundation/LanguageFile.h"
 #include "foundation/TranslationDictionary.h"
 #include "platform/MessageSink.h"
@@ -28,10 +29,14 @@ QTableWidgetItem* Cell(const QString& text, bool editable) {
 
 }  // namespace
 
-TfTranslationEditor::TfTranslationEditor(QWidget* parent) : nvs::FormBase<QWidget>(parent, Qt::Window) {
+// On top like the other tool windows: opened while they are, it is not hidden under them.
+TfTranslationEditor::TfTranslationEditor(QWidget* parent)
+    : nvs::FormBase<QWidget>(parent, Qt::Window | Qt::WindowStaysOnTopHint) {
     setObjectName(QStringLiteral("fTranslationEditor"));
     setWindowTitle(QStringLiteral("Translation Editor"));
     resize(750, 450);
+    // Centred on the screen where that leaves the main window's controls in sight.
+    nvs::SetFirstPlacement(this, nvs::FirstPlacement::Centred);
 
     auto* column = new QVBoxLayout(this);
     auto* top = new QHBoxLayout;
@@ -98,6 +103,7 @@ void TfTranslationEditor::FormShow() {
     LabelStatus->clear();
     LoadGrid();
     Modified = false;
+    nvs::RestorePlaceAndSize(this);
 }
 
 void TfTranslationEditor::FillLanguageList() {

@@ -1,12 +1,13 @@
 #include "tools/TformAbout.h"
 #include "tools/ReadableSheet.h"
 
-#include <QApplication>
 #include <QFont>
 #include <QLabel>
 #include <QPushButton>
 #include <QShortcut>
 #include <QVBoxLayout>
+
+#include "foundation/FormPlacement.h"
 
 TformAbout* formAbout = nullptr;
 
@@ -39,6 +40,8 @@ TformAbout::TformAbout(QWidget* parent)
     layout->addStretch();
     layout->addWidget(BitBtn1, 0, Qt::AlignHCenter);
     setFixedSize(340, 375);
+    // Centred on the main window, which opens it, where that leaves its controls in sight.
+    nvs::SetFirstPlacement(this, nvs::FirstPlacement::CentredOnMainWindow);
     connect(BitBtn1, &QPushButton::clicked, this, [this] {
         ModalResult = mrOk;
         close();
@@ -55,7 +58,5 @@ void TformAbout::FormCreate() {}
 
 void TformAbout::FormShow() {
     ModalResult = mrNone;
-    // Centred on the window it was opened from (the main window's About command).
-    QWidget* owner = QApplication::activeWindow();
-    if (owner != nullptr && owner != this) move(owner->frameGeometry().center() - rect().center());
+    nvs::RestorePlaceAndSize(this);
 }

@@ -137,6 +137,58 @@ TEST_F(Placement, CascadeKeepsClearOfTheBarsAndWithinTheWorkArea) {
     }
 }
 
+// Off the main window's bars first, then off the other windows open where there is room
+// for both; with no room clear of both, the bars still come first.
+TEST_F(Placement, CascadeKeepsOffTheOtherWindowsWhereThereIsRoom) {
+    const QRect available(0, 0, 1280, 1000);
+    const std::vector<QRect> mainWindow = {QRect(0, 0, 989, 20),  QRect(1, 20, 987, 77),  QRect(1, 97, 84, 474),
+                                           QRect(85, 99, 903, 32), QRect(85, 552, 903, 19)};
+    struct Case { const char* name; QSize size; std::vector<QRect> others; QRect expected; };
+    const Case cases[] = {
+        {"no other window: between the status banner and the status bar", {400, 300}, {}, QRect(85, 131, 400, 300)},
+        {"one there: below the main window", {400, 300}, {QRect(85, 131, 400, 300)}, QRect(0, 571, 400, 300)},
+        {"one there and one below: beside the first", {400, 300}, {QRect(85, 131, 400, 300), QRect(0, 571, 400, 300)},
+         QRect(485, 131, 400, 300)},
+        {"no room clear of both: clear of the bars all the same", {400, 300}, {QRect(0, 0, 1280, 1000)},
+         QRect(85, 131, 400, 300)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QRect r = nvs::CascadeFrame(c.size, available, mainWindow, 0, c.others);
+        EXPECT_EQ(r, c.expected) << r.x() << "," << r.y() << " " << r.width() << "x" << r.height();
+    }
+}
+
+// A window made to be centred stays centred unless centring covers the main window's bars;
+// then it goes where a cascaded window goes.
+TEST_F(Placement, ACentredWindowMovesOnlyOffTheBars) {
+    const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
+    QRect bars(QPoint(0, 0), QSize(available.width(), 40));
+    bars.moveTopLeft(available.topLeft());
+    const struct {
+        const char* name;
+        QSize size;
+        bool centred;
+    } cases[] = {{"small: centred", {300, 200}, true}, {"as tall as the work area: off the bars", {300, available.height() - 60}, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        nvs::SetKeepClearAreas([bars] { return std::vector<QRect>{bars}; });
+        QWidget w;
+        w.setObjectName("HelmForm");
+        w.resize(c.size);
+        nvs::SetFirstPlacement(&w, nvs::FirstPlacement::Centred);
+        w.show();
+        nvs::RestoreFormPlacement(&w, true);
+        const QRect frame = w.frameGeometry();
+        if (c.centred)
+            EXPECT_EQ(frame.center(), available.center());
+        else
+            EXPECT_FALSE(frame.intersects(bars)) << frame.x() << "," << frame.y();
+        EXPECT_TRUE(available.contains(frame));
+        nvs::SetKeepClearAreas({});
+    }
+}
+
 TEST_F(Placement, OtherSectionsSurviveAndBatchesWriteOnce) {
     WriteSettings("; kept\r\n[APPLICATION]\r\nThemeStyle=Carbon\r\n");
     nvs::SettingsFile::Main().Reload();

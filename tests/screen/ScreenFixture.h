@@ -4,6 +4,7 @@
 // it, pixels read back from the screen).
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QImage>
 #include <QScreen>
@@ -14,6 +15,7 @@
 #include <functional>
 #include <ostream>
 #include <string>
+#include <vector>
 #include <sys/types.h>
 
 #include "app/WindowTable.h"
@@ -27,6 +29,7 @@
 #include "platform/MessageSink.h"
 #include "support/PtyPort.h"
 #include "support/TestSupport.h"
+#include "tools/TFShape.h"
 #include "tools/TNavset.h"
 #include "tools/TfJoystick.h"
 #include "tools/TOffsets.h"
@@ -34,7 +37,10 @@
 #include "tools/TfRealtime.h"
 #include "tools/TfRunline1.h"
 #include "tools/TfSVP.h"
+#include "tools/TfTheme.h"
+#include "tools/TfTranslationEditor.h"
 #include "tools/TfWaterfal.h"
+#include "tools/TformAbout.h"
 
 namespace nvs::screen {
 
@@ -55,6 +61,28 @@ inline void MoveFrameTo(QWidget* w, const QPoint& to) {
     UntilPlaced(w);
     const QMargins m = w->windowHandle() ? w->windowHandle()->frameMargins() : QMargins();
     w->setGeometry(QRect(to + QPoint(m.left(), m.top()), w->size()));
+}
+// Moves a window's frame to a place (and its client area to a size, when that is not empty) as
+// a user's drag does, again while a window manager still busy mapping it drops the move, until
+// it stays there. reopen: how the user opens it again when it hides itself meanwhile.
+inline bool LeaveAt(QWidget* w, const QPoint& corner, const QSize& client, const std::function<void()>& reopen = {}) {
+    QElapsedTimer lastDrag;
+    int settled = 0;
+    return nvs::test::WaitFor([&] {
+        if (!w->isVisible()) {
+            settled = 0;
+            if (reopen) reopen();
+            return false;
+        }
+        if (Frame(w).topLeft() == corner && (client.isEmpty() || w->size() == client)) return ++settled >= 20;
+        settled = 0;
+        if (!lastDrag.isValid() || lastDrag.elapsed() > 200) {
+            if (!client.isEmpty()) w->resize(client);
+            MoveFrameTo(w, corner);
+            lastDrag.start();
+        }
+        return false;
+    }, 20000);
 }
 // Framed by the window manager: its frame is larger than its client area.
 inline bool Framed(const QWidget* w) { return w->isVisible() && Frame(w) != w->geometry(); }
@@ -130,11 +158,14 @@ struct ProgramWindow {
 };
 inline void PrintTo(const ProgramWindow& w, std::ostream* os) { *os << w.name; }
 
-inline ProgramWindow Window(const std::string& name) {
-    static const ProgramWindow all[] = {
+// Every window of the program whose way of opening the tests know, with the windows the
+// program's own windows open (the helmsman view, the translation editor).
+inline const std::vector<ProgramWindow>& KnownWindows() {
+    static const std::vector<ProgramWindow> all = {
         {"FNav", [] { return static_cast<QWidget*>(FNav); }, [] {}},
         {"Offsets", [] { return static_cast<QWidget*>(Offsets); }, [] { FNav->OffsetsandValues1->trigger(); }},
         {"Navset", [] { return static_cast<QWidget*>(Navset); }, [] { FNav->NavigationSettings1->trigger(); }},
+        {"FShape", [] { return static_cast<QWidget*>(FShape); }, [] { FNav->VesselShape1->trigger(); }},
         {"fRealtime", [] { return static_cast<QWidget*>(fRealtime); }, [] { FNav->mRealtimeWindow1->trigger(); }},
         {"fSVP", [] { return static_cast<QWidget*>(fSVP); }, [] { FNav->SoundVelocityProfile1->trigger(); }},
         {"fRunline1", [] { return static_cast<QWidget*>(fRunline1); }, [] { FNav->GenerateRunline1->trigger(); }},
@@ -144,11 +175,24 @@ inline ProgramWindow Window(const std::string& name) {
         {"fWaterfal", [] { return static_cast<QWidget*>(fWaterfal); }, [] { fWaterfal->show(); }},
         {"Helmsman", [] { return static_cast<QWidget*>(FNav->HelmForm); }, [] { FNav->HelsmanWindow1->trigger(); }},
         {"fLatency", [] { return static_cast<QWidget*>(fLatency); }, [] { FNav->LatencyWatchSet1->trigger(); }},
+        {"fTheme", [] { return static_cast<QWidget*>(fTheme); }, [] { FNav->themeSelection1->trigger(); }},
+        {"formAbout", [] { return static_cast<QWidget*>(formAbout); }, [] { FNav->About1->trigger(); }},
+        {"fTranslationEditor", [] { return static_cast<QWidget*>(fTranslationEditor); },
+         [] { FNav->TranslationEditor1->trigger(); }},
     };
-    for (const ProgramWindow& w : all)
-        if (name == w.name) return w;
+    return all;
+}
+
+inline const ProgramWindow* FindWindow(const std::string& name) {
+    for (const ProgramWindow& w : KnownWindows())
+        if (name == w.name) return &w;
+    return nullptr;
+}
+
+inline ProgramWindow Window(const std::string& name) {
+    if (const ProgramWindow* w = FindWindow(name)) return *w;
     ADD_FAILURE() << "no window " << name;
-    return all[0];
+    return KnownWindows().front();
 }
 
 class ProgramOnScreen : public ::testing::Test {

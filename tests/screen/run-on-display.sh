@@ -3,10 +3,11 @@
 # a small window manager that frames, places and stacks them. The window manager reports
 # that it is up by running its start-up command; the test starts only after that. The test
 # is told the window manager's process (NVS_TEST_WM_PID), so it can hold it up for a while
-# as a busy machine does and see frames come late.
+# as a busy machine does and see frames come late. NVS_TEST_SCREEN gives the screen's size and
+# depth (1280x1024x24 unless set).
 set -eu
 [ "$#" -ge 1 ] || { echo "usage: $0 test-program [arguments]" >&2; exit 2; }
-exec xvfb-run -a -s "-screen 0 1280x1024x24" sh -c '
+exec xvfb-run -a -s "-screen 0 ${NVS_TEST_SCREEN:-1280x1024x24}" sh -c '
   ready=$(mktemp -d)/wm-ready
   openbox --startup "touch $ready" >/dev/null 2>&1 &
   wm=$!

@@ -168,13 +168,29 @@ TEST_F(FirstHour, AtTheFirstStartTheWindowsLeaveTheStatusBannerAndTheStatusBarIn
     EXPECT_FALSE(FNav->RealtimeRunning());
 }
 
+// Whether a frame covers any of the main window's title, menu and tool bars, status banner,
+// status bar and boat.
+bool CoversWhatStaysInSight(const QRect& frame) {
+    for (const QRect& area : FNav->UncoveredAreas())
+        if (frame.intersects(area)) return true;
+    return false;
+}
+
 TEST_F(FirstHour, TheRunlineWindowFirstOpensCentredAndComesBackWhereItWasLeft) {
     Start();
     FNav->tbRunline->click();
     ASSERT_TRUE(WaitFor([] { return Framed(fRunline1); }, 30000));
-    const QPoint centre = Available().center();
-    EXPECT_TRUE(WaitFor([&] { return (Frame(fRunline1).center() - centre).manhattanLength() <= 4; }, 10000))
-        << Describe(Frame(fRunline1)).toStdString();
+    UntilPlaced(fRunline1);
+    // Centred on the work area, unless centring covers what stays in sight of the main window
+    // (as on a screen of 1280x1024): then clear of it.
+    QRect centred(QPoint(0, 0), Frame(fRunline1).size());
+    centred.moveCenter(Available().center());
+    if (CoversWhatStaysInSight(centred))
+        EXPECT_FALSE(CoversWhatStaysInSight(Frame(fRunline1))) << Describe(Frame(fRunline1)).toStdString();
+    else
+        EXPECT_LE((Frame(fRunline1).center() - centred.center()).manhattanLength(), 4)
+            << Describe(Frame(fRunline1)).toStdString();
+    EXPECT_TRUE(Available().contains(Frame(fRunline1))) << Describe(Frame(fRunline1)).toStdString();
 
     // The user moves it aside and closes it; opened again (menu, then tool button) it is there.
     const QPoint left(Available().left() + 150, Available().top() + 260);

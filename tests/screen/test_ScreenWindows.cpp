@@ -33,7 +33,6 @@
 #include "tools/TfSVP.h"
 #include "tools/TfWaterfal.h"
 
-#include <QElapsedTimer>
 #include <functional>
 #include <string>
 
@@ -63,6 +62,9 @@ protected:
             << " " << Frame(FNav).width() << "x" << Frame(FNav).height() << " client "
             << FNav->geometry().x() << "," << FNav->geometry().y() << " " << FNav->width() << "x" << FNav->height()
             << " visible " << FNav->isVisible() << " state " << int(FNav->windowState());
+        // The battery window shown at start-up hides itself on its first tick without a
+        // sounder: the windows opened next keep off the other windows open, and it is not one.
+        ASSERT_TRUE(WaitFor([] { return fJoystick == nullptr || !fJoystick->isVisible(); }, 30000));
         // Settled: the window manager has placed and framed them.
         QTest::qWait(0);
     }
@@ -127,23 +129,6 @@ TEST_F(OnScreen, WindowsComeBackExactlyWhereTheyWereLeftRestartAfterRestart) {
             << Frame(Navset).x() << "," << Frame(Navset).y();
         Stop();
     }
-}
-
-// Moves a window's frame to a place (and its client area to a size) as a user's drag does,
-// again while a window manager still busy mapping it drops the move, until it stays there.
-bool LeaveAt(QWidget* w, const QPoint& corner, const QSize& client) {
-    QElapsedTimer lastDrag;
-    int settled = 0;
-    return WaitFor([&] {
-        if (Frame(w).topLeft() == corner && (client.isEmpty() || w->size() == client)) return ++settled >= 20;
-        settled = 0;
-        if (!lastDrag.isValid() || lastDrag.elapsed() > 200) {
-            if (!client.isEmpty()) w->resize(client);
-            MoveFrameTo(w, corner);
-            lastDrag.start();
-        }
-        return false;
-    }, 20000);
 }
 
 // Opens the window as the surveyor does and leaves it at corner (and at client size, when that
@@ -254,8 +239,13 @@ TEST_F(OnScreen, EveryFramedWindowComesBackWhereItWasLeftWhenItsFrameComesLate) 
         for (size_t i = 0; i < std::size(rows); ++i) {
             SCOPED_TRACE(rows[i].w.name);
             QWidget* w = rows[i].w.window();
-            EXPECT_TRUE(WaitFor([&] { return Framed(w) && Frame(w) == left[i]; }, 10000))
-                << Describe(Frame(w)).toStdString() << " left at " << Describe(left[i]).toStdString();
+            // A window of a size the program fixes (the realtime panel is as tall as the depth
+            // frames it shows, which the sounder format stored decides ten seconds after the
+            // start) comes back at its place.
+            const bool fixedSize = w->minimumSize() == w->maximumSize();
+            EXPECT_TRUE(WaitFor([&] {
+                return Framed(w) && (fixedSize ? Frame(w).topLeft() == left[i].topLeft() : Frame(w) == left[i]);
+            }, 10000)) << Describe(Frame(w)).toStdString() << " left at " << Describe(left[i]).toStdString();
         }
         Stop();
     }
@@ -283,14 +273,15 @@ TEST_F(OnScreen, WindowsFramedLateGetTheirFirstPlacesAtTheFirstStart) {
     const struct Row {
         ProgramWindow w;
         // Whether its first place is the same as when framed at once: the offsets window keeps
-        // clear of the battery window's title bar while that is shown, which it is for a
-        // moment at start-up, and its moment differs with the window manager's.
+        // clear of the battery window while that is shown, which it is for a moment at
+        // start-up, and its moment differs with the window manager's; the realtime window
+        // keeps off the offsets window wherever that is.
         bool same;
     } rows[] = {
         {AtStart("FNav"), true},
         {AtStart("Offsets"), false},
         {AtStart("Navset"), true},
-        {Window("fRealtime"), true},
+        {Window("fRealtime"), false},
     };
     const auto openAll = [&] {
         for (const Row& r : rows) r.w.open();
@@ -326,16 +317,23 @@ TEST_F(OnScreen, WindowsFramedLateGetTheirFirstPlacesAtTheFirstStart) {
     }
 }
 
-// Opened for the first time, closed without being moved and opened again, a window is where
-// it first opened: its first place is where it stays.
+// Opened for the first time, closed without being moved and opened again with the same
+// windows open around it, a window is where it first opened.
 TEST_F(OnScreen, AWindowOpenedAgainIsWhereItFirstOpened) {
     const ProgramWindow rows[] = {Window("Offsets"), Window("Navset"), Window("fRealtime"), Window("fSVP"),
                                   Window("fRunline1"), Window("FGPS"), Window("frmNTRIPSettings")};
     Start();
     for (const ProgramWindow& r : rows) {
         SCOPED_TRACE(r.name);
-        r.open();
         QWidget* w = r.window();
+        // One that came up with the program did so beside the battery window, which has hidden
+        // itself since: the first opening here is the one after.
+        if (w->isVisible()) {
+            UntilPlaced(w);
+            w->close();
+            ASSERT_TRUE(WaitFor([w] { return !w->isVisible(); }, 10000));
+        }
+        r.open();
         ASSERT_TRUE(WaitFor([w] { return Framed(w); }, 30000));
         // Settled where the program put it.
         QRect first;

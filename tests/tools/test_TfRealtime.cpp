@@ -39,16 +39,31 @@ TEST_F(Realtime, LowFrequencyFrameOperationsAreIdempotent) {
     EXPECT_FALSE(window_->DepthFrameLo->isHidden());
     window_->HideLowFrequencyDepth();
     EXPECT_TRUE(window_->DepthFrameLo->isHidden());
-    EXPECT_EQ(ClientHeight(), 289);
-    window_->resize(window_->width(), 300);
+    // As tall as designed, or as its controls need where that is more: always the same.
+    const int withoutLow = ClientHeight();
+    EXPECT_GE(withoutLow, 289);
+    window_->setFixedHeight(300);
     window_->HideLowFrequencyDepth();  // already hidden: nothing
     EXPECT_EQ(ClientHeight(), 300);
     window_->ShowLowFrequencyDepth();
     EXPECT_FALSE(window_->DepthFrameLo->isHidden());
-    EXPECT_EQ(ClientHeight(), 387);
-    window_->resize(window_->width(), 350);
+    const int withLow = ClientHeight();
+    EXPECT_GE(withLow, 387);
+    window_->setFixedHeight(350);
     window_->ShowLowFrequencyDepth();  // twice sets the height once
     EXPECT_EQ(ClientHeight(), 350);
+    // Hidden and shown again, it is as tall as before each time; with neither depth frame
+    // (realtime started), shorter, with no blank band where they were.
+    window_->HideLowFrequencyDepth();
+    EXPECT_EQ(ClientHeight(), withoutLow);
+    window_->ShowLowFrequencyDepth();
+    EXPECT_EQ(ClientHeight(), withLow);
+    window_->DepthFrameHi->hide();
+    window_->DepthFrameLo->hide();
+    EXPECT_LT(ClientHeight(), withoutLow);
+    EXPECT_GE(ClientHeight(), 191);
+    window_->DepthFrameHi->show();
+    EXPECT_EQ(ClientHeight(), withoutLow);
     EXPECT_EQ(window_->lDepthHi->text(), "---");
     EXPECT_EQ(window_->Fixed->text(), "---");
 }
