@@ -204,6 +204,10 @@ TEST_F(ViewsOnScreen, DarkLooksLeaveTheMapAsSetAndTheSettingsReadable) {
         std::string why;
         const bool readable = nvs::test::WaitFor([&] {
             QApplication::processEvents();
+            // What is read is the settings window's own face: any other window the program
+            // put up meanwhile (a note, a panel shown at start) is sent below it again.
+            Navset->raise();
+            QApplication::processEvents();
             screen = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
             if (screen.pixelColor(mapPoint) != QColor(Qt::white)) {
                 why = "the map is not white as its setting says";
@@ -212,6 +216,10 @@ TEST_F(ViewsOnScreen, DarkLooksLeaveTheMapAsSetAndTheSettingsReadable) {
             for (const auto& [text, box] : boxes)
                 if (TextContrast(screen, box) < 4.5) {
                     why = "unreadable: " + text.toStdString();
+                    for (QWidget* other : QApplication::topLevelWidgets())
+                        if (other != Navset && other->isVisible() && other->frameGeometry().intersects(box))
+                            why += " (under " + other->objectName().toStdString() + " " +
+                                   other->metaObject()->className() + ")";
                     return false;
                 }
             return true;
