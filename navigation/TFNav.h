@@ -197,7 +197,10 @@ public:
     nvs::RealtimeInputs CurrentInputs() const;
     // The datum and projection the settings window shows (without it, what is stored).
     nvs::GeodeticParameters GeodesyShown() const;
+    // The loop's texts of the datum and projection the parameters hold, and back: `p` with
+    // those texts put in (what the texts do not hold, the datum's name and switch, stays).
     static nvs::GeodeticTexts GeodeticTextsOf(const nvs::GeodeticParameters& p);
+    static nvs::GeodeticParameters GeodeticParametersWith(nvs::GeodeticParameters p, const nvs::GeodeticTexts& t);
     const nvs::RealtimeInputs& Inputs() const { return inputs_; }
 
     // ---- Languages (TFNavLanguage.cpp) ----

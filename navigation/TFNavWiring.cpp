@@ -137,32 +137,53 @@ void TFNav::BindWindows() {
     };
 }
 
+// The datum and projection fields the settings window's parameters and the loop's texts have
+// in common, side by side: both directions walk this one list, so a field is carried both
+// ways or neither.
+namespace {
+struct GeodeticTextField {
+    std::string nvs::GeodeticParameters::*parameters;
+    std::string nvs::GeodeticTexts::*texts;
+};
+constexpr GeodeticTextField kGeodeticTextFields[] = {
+    {&nvs::GeodeticParameters::semiMajorAxis, &nvs::GeodeticTexts::semiMajorAxis},
+    {&nvs::GeodeticParameters::flattening, &nvs::GeodeticTexts::flattening},
+    {&nvs::GeodeticParameters::scalePpm, &nvs::GeodeticTexts::scalePpm},
+    {&nvs::GeodeticParameters::rotationX, &nvs::GeodeticTexts::rotationX},
+    {&nvs::GeodeticParameters::rotationY, &nvs::GeodeticTexts::rotationY},
+    {&nvs::GeodeticParameters::rotationZ, &nvs::GeodeticTexts::rotationZ},
+    {&nvs::GeodeticParameters::shiftX, &nvs::GeodeticTexts::shiftX},
+    {&nvs::GeodeticParameters::shiftY, &nvs::GeodeticTexts::shiftY},
+    {&nvs::GeodeticParameters::shiftZ, &nvs::GeodeticTexts::shiftZ},
+    {&nvs::GeodeticParameters::centralMeridian, &nvs::GeodeticTexts::centralMeridian},
+    {&nvs::GeodeticParameters::referenceLatitude, &nvs::GeodeticTexts::referenceLatitude},
+    {&nvs::GeodeticParameters::scaleFactor, &nvs::GeodeticTexts::scaleFactor},
+    {&nvs::GeodeticParameters::falseEasting, &nvs::GeodeticTexts::falseEasting},
+    {&nvs::GeodeticParameters::falseNorthing, &nvs::GeodeticTexts::falseNorthing},
+    {&nvs::GeodeticParameters::lccParallel1, &nvs::GeodeticTexts::lccParallel1},
+    {&nvs::GeodeticParameters::lccParallel2, &nvs::GeodeticTexts::lccParallel2},
+    {&nvs::GeodeticParameters::lccScale, &nvs::GeodeticTexts::lccScale},
+    {&nvs::GeodeticParameters::lccOriginLatitude, &nvs::GeodeticTexts::lccOriginLatitude},
+    {&nvs::GeodeticParameters::lccCentralMeridian, &nvs::GeodeticTexts::lccCentralMeridian},
+    {&nvs::GeodeticParameters::lccFalseEasting, &nvs::GeodeticTexts::lccFalseEasting},
+    {&nvs::GeodeticParameters::lccFalseNorthing, &nvs::GeodeticTexts::lccFalseNorthing},
+};
+}  // namespace
+
 nvs::GeodeticTexts TFNav::GeodeticTextsOf(const nvs::GeodeticParameters& p) {
     nvs::GeodeticTexts t;
-    t.semiMajorAxis = p.semiMajorAxis;
-    t.flattening = p.flattening;
-    t.scalePpm = p.scalePpm;
-    t.rotationX = p.rotationX;
-    t.rotationY = p.rotationY;
-    t.rotationZ = p.rotationZ;
-    t.shiftX = p.shiftX;
-    t.shiftY = p.shiftY;
-    t.shiftZ = p.shiftZ;
-    t.centralMeridian = p.centralMeridian;
-    t.referenceLatitude = p.referenceLatitude;
-    t.scaleFactor = p.scaleFactor;
-    t.falseEasting = p.falseEasting;
-    t.falseNorthing = p.falseNorthing;
+    for (const GeodeticTextField& f : kGeodeticTextFields) t.*f.texts = p.*f.parameters;
     t.useLambert = p.useLcc;
     t.lambertOneParallel = p.lambert1;
-    t.lccParallel1 = p.lccParallel1;
-    t.lccParallel2 = p.lccParallel2;
-    t.lccScale = p.lccScale;
-    t.lccOriginLatitude = p.lccOriginLatitude;
-    t.lccCentralMeridian = p.lccCentralMeridian;
-    t.lccFalseEasting = p.lccFalseEasting;
-    t.lccFalseNorthing = p.lccFalseNorthing;
     return t;
+}
+
+nvs::GeodeticParameters TFNav::GeodeticParametersWith(nvs::GeodeticParameters p, const nvs::GeodeticTexts& t) {
+    for (const GeodeticTextField& f : kGeodeticTextFields) p.*f.parameters = t.*f.texts;
+    p.useLcc = t.useLambert;
+    p.useTm = !t.useLambert;
+    p.lambert1 = t.lambertOneParallel;
+    return p;
 }
 
 nvs::GeodeticParameters TFNav::GeodesyShown() const {
@@ -170,33 +191,7 @@ nvs::GeodeticParameters TFNav::GeodesyShown() const {
     // Without the settings window: the stored texts, with the loop's own defaults for what is
     // missing, and the datum's name and switch as stored.
     const nvs::IniFile& ini = nvs::SettingsFile::Main().Ini();
-    const nvs::GeodeticTexts t = nvs::RealtimeInputs::FromSettings(ini).geodetic;
-    nvs::GeodeticParameters p = nvs::GeodeticParametersFromSettings(ini);
-    p.semiMajorAxis = t.semiMajorAxis;
-    p.flattening = t.flattening;
-    p.scalePpm = t.scalePpm;
-    p.rotationX = t.rotationX;
-    p.rotationY = t.rotationY;
-    p.rotationZ = t.rotationZ;
-    p.shiftX = t.shiftX;
-    p.shiftY = t.shiftY;
-    p.shiftZ = t.shiftZ;
-    p.centralMeridian = t.centralMeridian;
-    p.referenceLatitude = t.referenceLatitude;
-    p.scaleFactor = t.scaleFactor;
-    p.falseEasting = t.falseEasting;
-    p.falseNorthing = t.falseNorthing;
-    p.useLcc = t.useLambert;
-    p.useTm = !t.useLambert;
-    p.lambert1 = t.lambertOneParallel;
-    p.lccParallel1 = t.lccParallel1;
-    p.lccParallel2 = t.lccParallel2;
-    p.lccScale = t.lccScale;
-    p.lccOriginLatitude = t.lccOriginLatitude;
-    p.lccCentralMeridian = t.lccCentralMeridian;
-    p.lccFalseEasting = t.lccFalseEasting;
-    p.lccFalseNorthing = t.lccFalseNorthing;
-    return p;
+    return GeodeticParametersWith(nvs::GeodeticParametersFromSettings(ini), nvs::RealtimeInputs::FromSettings(ini).geodetic);
 }
 
 const nvs::RealtimeInputs& TFNav::ReadRealtimeInputs() {

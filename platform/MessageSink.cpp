@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <QQueue>
 #include <mutex>
+#include <utility>
 
 namespace nvs {
 namespace {
@@ -54,6 +55,9 @@ QMessageBox* NewNoticeBox(const QString& text, MessageKind kind, const QString& 
     box->setWindowModality(Qt::NonModal);
     return box;
 }
+// The program takes a notice's box down as its OK button would: a close request would be
+// refused by a box never shown (it has not yet picked the button that closing stands for).
+void Dismiss(QMessageBox* box) { box->done(QMessageBox::Ok); }
 }  // namespace
 
 void MessageSink::Notify(const QString& text, MessageKind kind, const QString& caption) {
@@ -75,7 +79,11 @@ void MessageSink::NotifyOnce(const QString& key, const QString& text, MessageKin
         if (QMessageBox* box = g_noticeBoxes.value(key)) box->setText(text);
         return;
     }
-    if (Record(text, kind, caption)) return;
+    const bool recorded = Record(text, kind, caption);
+    // Without widgets (a headless run) the notice is only recorded.
+    if (qobject_cast<QApplication*>(QCoreApplication::instance()) == nullptr) return;
+    // Recorded or not, the box is made and kept the same way; only showing it is left out when
+    // recording, so what is counted is what the user would see.
     QMessageBox* box = NewNoticeBox(text, kind, caption);
     // Closed by the user: the condition may be reported again.
     QObject::connect(box, &QObject::destroyed, [key] {
@@ -86,7 +94,7 @@ void MessageSink::NotifyOnce(const QString& key, const QString& text, MessageKin
         g_openNotices.remove(key);
     });
     g_noticeBoxes.insert(key, box);
-    box->show();
+    if (!recorded) box->show();
 }
 
 void MessageSink::Withdraw(const QString& key) {
@@ -95,12 +103,25 @@ void MessageSink::Withdraw(const QString& key) {
         if (!g_openNotices.contains(key)) return;
         g_openNotices.remove(key);
     }
-    if (QPointer<QMessageBox> box = g_noticeBoxes.take(key)) box->close();
+    if (QPointer<QMessageBox> box = g_noticeBoxes.take(key)) Dismiss(box);
 }
 
 QStringList MessageSink::OpenNotices() {
     std::lock_guard<std::mutex> lock(g_mutex);
     return g_openNotices.values();
+}
+
+QStringList MessageSink::NoticeBoxes() {
+    QStringList out;
+    if (qobject_cast<QApplication*>(QCoreApplication::instance()) == nullptr) return out;
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        auto* box = qobject_cast<QMessageBox*>(w);
+        // A closed box waits for its deletion without the delete-on-close mark (Qt takes it off
+        // as it closes the box): it is no longer seen.
+        if (box != nullptr && box->objectName() == QLatin1String("NotifyBox") && box->testAttribute(Qt::WA_DeleteOnClose))
+            out << box->text();
+    }
+    return out;
 }
 
 MessageAnswer MessageSink::Show(const QString& text, MessageKind kind, const QString& caption) {
@@ -148,10 +169,16 @@ QStringList MessageSink::RecordedTexts() {
     return out;
 }
 void MessageSink::ClearRecorded() {
-    std::lock_guard<std::mutex> lock(g_mutex);
-    g_recorded.clear();
-    g_answers.clear();
-    g_openNotices.clear();
+    {
+        std::lock_guard<std::mutex> lock(g_mutex);
+        g_recorded.clear();
+        g_answers.clear();
+        g_openNotices.clear();
+    }
+    // The keyed notices are forgotten, so are their boxes.
+    const QMap<QString, QPointer<QMessageBox>> boxes = std::exchange(g_noticeBoxes, {});
+    for (const QPointer<QMessageBox>& box : boxes)
+        if (box) Dismiss(box);
 }
 void MessageSink::QueueAnswer(MessageAnswer answer) {
     std::lock_guard<std::mutex> lock(g_mutex);

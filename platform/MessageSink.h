@@ -37,6 +37,9 @@ public:
     static void Withdraw(const QString& key);
     // The texts of the keyed notices open now, in key order (recording mode too).
     static QStringList OpenNotices();
+    // The texts of the notice boxes standing now, one per box: on screen all of them; when
+    // recording, the keyed notices' boxes, made but not shown, that the user would see.
+    static QStringList NoticeBoxes();
     // Recording mode: messages are stored instead of shown.
     static void SetRecording(bool on);
     static bool IsRecording();

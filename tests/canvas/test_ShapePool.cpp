@@ -7,10 +7,12 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
 #include <random>
 #include <vector>
 
 #include "canvas/ShapePool.h"
+#include "support/TestSupport.h"
 
 namespace {
 
@@ -122,21 +124,46 @@ TEST(ShapePool, RoomReadiedForABurstIsUsedAndWhatIsLeftGoesBack) {
     struct Burst {
         std::size_t readied, made;  // in slabs' worth of blocks
     };
-    for (const Burst burst : {Burst{40, 40}, Burst{40, 13}, Burst{40, 0}, Burst{4, 4}}) {
+    // What the process holds is measured, not the pool's own count: room readied and left
+    // mapped would not show in the count. The first burst, unmeasured, brings what stays
+    // after it whatever the pool does (the list of blocks, the stacks the C library keeps for
+    // the next helper threads).
+    const Burst bursts[] = {{40, 40}, {40, 40}, {40, 13}, {40, 0}, {4, 4}, {120, 1}};
+    const std::size_t perSlab = (kSlab - 128) / 120;
+    std::vector<Block> blocks;
+    blocks.reserve(40 * perSlab);
+    // Slack for what else the process maps or touches meanwhile (the test's own small
+    // allocations), well under the slabs a fault would leave.
+    constexpr long long kSlack = 4 << 20;
+    for (std::size_t n = 0; n < std::size(bursts); ++n) {
+        const Burst burst = bursts[n];
         SCOPED_TRACE(testing::Message() << burst.readied << " " << burst.made);
-        nvs::ShapePool pool(120, 8);
-        const std::size_t perSlab = (kSlab - 128) / pool.BlockBytes();
-        pool.Reserve(burst.readied * perSlab);
-        std::vector<Block> blocks;
-        for (std::size_t i = 0; i < burst.made * perSlab; ++i)
-            blocks.push_back({pool.Take(), static_cast<unsigned char>(i * 31 + 1)});
-        WriteMarks(blocks, 120);
-        pool.GiveBackUnused();
-        CheckMarks(blocks, 120);
-        // What the burst made is held, and at most a slab more.
-        EXPECT_LE(pool.HeldBytes(), (burst.made + 1) * kSlab);
-        for (const Block& b : blocks) pool.Give(b.p);
-        EXPECT_LE(pool.HeldBytes(), kSlab);
+        blocks.clear();
+        const long long mapped = nvs::test::MappedBytes(), resident = nvs::test::ResidentBytes();
+        ASSERT_GT(mapped, 0);
+        {
+            nvs::ShapePool pool(120, 8);
+            ASSERT_EQ(pool.BlockBytes(), 120u);
+            pool.Reserve(burst.readied * perSlab);
+            for (std::size_t i = 0; i < burst.made * perSlab; ++i)
+                blocks.push_back({pool.Take(), static_cast<unsigned char>(i * 31 + 1)});
+            WriteMarks(blocks, 120);
+            pool.GiveBackUnused();
+            CheckMarks(blocks, 120);
+            // What the burst made is held, and at most a slab more.
+            const long long made = static_cast<long long>((burst.made + 1) * kSlab);
+            EXPECT_LE(pool.HeldBytes(), static_cast<std::size_t>(made));
+            if (n > 0) {
+                EXPECT_LE(nvs::test::MappedBytes() - mapped, made + kSlack);
+                EXPECT_LE(nvs::test::ResidentBytes() - resident, made + kSlack);
+            }
+            for (const Block& b : blocks) pool.Give(b.p);
+            EXPECT_LE(pool.HeldBytes(), kSlab);
+            if (n > 0) {
+                EXPECT_LE(nvs::test::MappedBytes() - mapped, static_cast<long long>(kSlab) + kSlack);
+                EXPECT_LE(nvs::test::ResidentBytes() - resident, static_cast<long long>(kSlab) + kSlack);
+            }
+        }
     }
 }
 

@@ -371,8 +371,12 @@ TEST_F(FixAgeRoad, TheMapGoesOnWithoutTheOwnFixAndStopLeavesNothingLive) {
         return peer.ok && peer.rows.size() == 1u ? std::make_pair(peer.rows[0][0], peer.rows[0][1])
                                                  : std::make_pair(0.0, 0.0);
     };
-    auto drawnAt = [&](const Spot& s) {
-        const auto want = grid(s);
+    // Where the symbol must stand, worked out before any fix is sent: a fix is current only
+    // for a second, and PROJ run between the fix and the look could outlast it on a busy machine.
+    const Spot a{41LL * 60000000 + 60000, 28LL * 60000000 + 59400000};
+    const Spot b{a.latMicro + 600000, a.lonMicro};
+    const auto atA = grid(a), atB = grid(b);
+    auto drawnAt = [&](const std::pair<double, double>& want) {
         return nvs::test::WaitFor(
             [&] {
                 const auto c = SymbolCentre(map, "~~Vessel2");
@@ -382,16 +386,14 @@ TEST_F(FixAgeRoad, TheMapGoesOnWithoutTheOwnFixAndStopLeavesNothingLive) {
     };
 
     // The own receiver silent since Start: the boat is drawn all the same, where it is.
-    const Spot a{41LL * 60000000 + 60000, 28LL * 60000000 + 59400000};
     ASSERT_NO_FATAL_FAILURE(alphaFix(a));
-    EXPECT_TRUE(drawnAt(a)) << "drawn without the own boat's fix";
+    EXPECT_TRUE(drawnAt(atA)) << "drawn without the own boat's fix";
     EXPECT_FALSE(FNav->tMap.isActive());
     // The own receiver sends GGA without a fix; the boat moves 1.1 km and its symbol with it.
     ASSERT_TRUE(own.Write(GgaAt("GN", 1, a, 0) + "\r\n"));
     ASSERT_TRUE(nvs::test::WaitFor([] { return FNav->tMap.isActive(); }, 30000));
-    const Spot b{a.latMicro + 600000, a.lonMicro};
     for (int i = 0; i < 5; ++i) ASSERT_NO_FATAL_FAILURE(alphaFix(i < 4 ? a : b));
-    EXPECT_TRUE(drawnAt(b)) << "the symbol follows its record";
+    EXPECT_TRUE(drawnAt(atB)) << "the symbol follows its record";
     // The depth box shows each new depth without the own fix.
     for (double raw : {10.0, 3.0}) {
         const long long before = FNav->SounderLines;
@@ -417,7 +419,7 @@ TEST_F(FixAgeRoad, TheMapGoesOnWithoutTheOwnFixAndStopLeavesNothingLive) {
     EXPECT_FALSE(FNav->MessageLines.contains("ExtraGPS Alpha is idle!"));
     // Its next fix brings it back.
     ASSERT_NO_FATAL_FAILURE(alphaFix(a));
-    EXPECT_TRUE(drawnAt(a));
+    EXPECT_TRUE(drawnAt(atA));
 
     // Stop: nothing on the map looks live.
     FNav->bRealtime->click();

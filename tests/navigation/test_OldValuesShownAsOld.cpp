@@ -155,6 +155,8 @@ TEST_F(OldValues, OneNoticePerSilentBoatGoneWhenItsDataReturns) {
     ASSERT_TRUE(FNav->ExtraGPS[0]->Active());
     FNav->ExtraGPS[0]->IdleInterval = 400;
     const QString idle = QStringLiteral("ExtraGPS Boat 2 is idle!");
+    // The boxes about the boat the user would see (recorded, they are made but not shown).
+    auto boxes = [] { return nvs::MessageSink::NoticeBoxes().filter(QStringLiteral("ExtraGPS Boat 2")); };
     int step = 0;
     auto speak = [&] {
         for (int i = 0; i < 5; ++i) {
@@ -166,15 +168,18 @@ TEST_F(OldValues, OneNoticePerSilentBoatGoneWhenItsDataReturns) {
         SCOPED_TRACE(round);
         ASSERT_NO_FATAL_FAILURE(speak());
         ASSERT_TRUE(nvs::test::WaitFor([] { return nvs::ExtraVessels[0].FixValid; }, 30000));
+        EXPECT_TRUE(nvs::test::WaitFor([&] { return boxes().isEmpty(); }, 30000)) << boxes().join("|").toStdString();
         EXPECT_TRUE(nvs::MessageSink::OpenNotices().isEmpty()) << nvs::MessageSink::OpenNotices().join("|").toStdString();
-        // Silent: the notice, once, while the silence lasts several idle intervals.
+        // Silent: the notice, one box, while the silence lasts several idle intervals.
         ASSERT_TRUE(nvs::test::WaitFor([&] { return nvs::MessageSink::OpenNotices().contains(idle); }, 30000));
         QTest::qWait(1500);
         EXPECT_EQ(nvs::MessageSink::OpenNotices(), QStringList{idle});
+        EXPECT_EQ(boxes(), QStringList{idle});
     }
-    // Back: the notice goes.
+    // Back: the notice and its box go.
     ASSERT_NO_FATAL_FAILURE(speak());
     EXPECT_TRUE(nvs::test::WaitFor([] { return nvs::MessageSink::OpenNotices().isEmpty(); }, 30000));
+    EXPECT_TRUE(nvs::test::WaitFor([&] { return boxes().isEmpty(); }, 30000)) << boxes().join("|").toStdString();
 }
 
 }  // namespace

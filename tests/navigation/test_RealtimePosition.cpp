@@ -187,6 +187,10 @@ TEST_F(RealtimeProgram, ScriptedRunFromPressToClose) {
     EXPECT_EQ(nvs::StatusLineText.rfind("RTK Fix | Spd: 15.5 kn | SV: 14 | Ant: 68.05 m", 0), 0u) << nvs::StatusLineText;
     EXPECT_NE(nvs::StatusLineText.find(" | Trk: GPS"), std::string::npos);
 
+    // What the program shows of the last fix, read while it is current: PROJ, run next, may
+    // take longer than that on a busy machine.
+    const QString shownPosition = FNav->StatusPanelText(0), shownGrid = FNav->StatusPanelText(1);
+    const double easting = nvs::FixEasting, northing = nvs::FixNorthing;
     // The grid position of the last fix against PROJ.
     char in[96];
     std::snprintf(in, sizeof in, "%.10f %.10f 0 0\n", nvs::CanvasFixLongitude, nvs::CanvasFixLatitude);
@@ -198,11 +202,10 @@ TEST_F(RealtimeProgram, ScriptedRunFromPressToClose) {
         in, 6);
     ASSERT_TRUE(peer.ok) << peer.error.toStdString();
     EXPECT_NEAR(std::fabs(nvs::CanvasFixLatitude - lat), 0, 2e-8);
-    EXPECT_NEAR(nvs::FixEasting, peer.rows[0][0], 0.001);
-    EXPECT_NEAR(nvs::FixNorthing, peer.rows[0][1], 0.001);
-    EXPECT_EQ(FNav->StatusPanelText(1).toStdString(),
-              "E" + nvs::FixedText(nvs::FixEasting, 2) + ", N" + nvs::FixedText(nvs::FixNorthing, 2));
-    EXPECT_TRUE(FNav->StatusPanelText(0).endsWith("\"E")) << FNav->StatusPanelText(0).toStdString();
+    EXPECT_NEAR(easting, peer.rows[0][0], 0.001);
+    EXPECT_NEAR(northing, peer.rows[0][1], 0.001);
+    EXPECT_EQ(shownGrid.toStdString(), "E" + nvs::FixedText(easting, 2) + ", N" + nvs::FixedText(northing, 2));
+    EXPECT_TRUE(shownPosition.endsWith("\"E")) << shownPosition.toStdString();
 
     // The boat and its tracks on the map.
     TNorvikCanvas* map = FNav->fcad;

@@ -43,6 +43,12 @@ long long ResidentBytes() {
     return parts[1].toLongLong() * sysconf(_SC_PAGESIZE);
 }
 
+long long MappedBytes() {
+    const QList<QByteArray> parts = ReadAll(QStringLiteral("/proc/self/statm")).simplified().split(' ');
+    if (parts.empty()) return 0;
+    return parts[0].toLongLong() * sysconf(_SC_PAGESIZE);
+}
+
 QByteArray ReadAll(const QString& path) {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly)) return {};

@@ -20,6 +20,8 @@ QByteArray ReadAll(const QString& path);
 void WriteAll(const QString& path, const QByteArray& bytes);
 // This process's resident memory now, in bytes, as the kernel counts it (0 when unknown).
 long long ResidentBytes();
+// What this process has mapped now, in bytes, resident or not (0 when unknown).
+long long MappedBytes();
 
 // A moment given in local time, as the program's clock would read it.
 inline std::chrono::system_clock::time_point LocalMoment(int y, int mo, int d, int h, int mi, int s, int ms) {
