@@ -30,6 +30,7 @@
 #include "support/PtyPort.h"
 #include "support/SettingsText.h"
 #include "support/TestSupport.h"
+#include "support/PixelsNear.h"
 
 namespace {
 
@@ -56,15 +57,7 @@ int Count(const QImage& image, bool (*test)(QRgb)) {
     return n;
 }
 
-template <class Test>
-bool Near(const QImage& image, QPointF p, int r, Test test) {
-    for (int dy = -r; dy <= r; ++dy)
-        for (int dx = -r; dx <= r; ++dx) {
-            const int x = static_cast<int>(std::lround(p.x())) + dx, y = static_cast<int>(std::lround(p.y())) + dy;
-            if (image.rect().contains(x, y) && test(image.pixel(x, y))) return true;
-        }
-    return false;
-}
+using nvs::test::Near;
 
 // Where a world point is painted, the map's rotation included.
 QPointF OnScreen(const TNorvikCanvas& m, double x, double y) {

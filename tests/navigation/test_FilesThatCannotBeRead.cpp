@@ -27,6 +27,7 @@
 #include "support/PtyPort.h"
 #include "support/TestSupport.h"
 #include "support/UnusableFiles.h"
+#include "support/FileDialogAnswer.h"
 
 namespace {
 
@@ -121,20 +122,7 @@ TEST_F(FilesThatCannotBeRead, EveryImportNamesTheFileAndTheSystemsReason) {
     }
 }
 
-// Answers the next modal file dialog with the path once it is up.
-void AnswerFileDialog(const QString& path) {
-    QTimer::singleShot(0, [path] {
-        QWidget* modal = nullptr;
-        if (!nvs::test::WaitFor([&] { return (modal = QApplication::activeModalWidget()) != nullptr; })) return;
-        auto* dialog = qobject_cast<QFileDialog*>(modal);
-        if (dialog == nullptr) {
-            modal->close();
-            return;
-        }
-        dialog->selectFile(path);
-        static_cast<QDialog*>(dialog)->accept();  // as the Open button does
-    });
-}
+using nvs::test::AnswerFileDialog;
 
 // The open dialog lets no missing file or folder through; whatever it lets through that is
 // no file is refused with the reason.

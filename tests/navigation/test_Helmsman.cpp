@@ -38,6 +38,7 @@
 #include "tools/TFShape.h"
 #include "tools/TfRunline1.h"
 #include "support/ProgramFixture.h"
+#include "support/PixelsNear.h"
 
 namespace {
 
@@ -57,16 +58,7 @@ bool Grey(QRgb c) {
     return std::abs(qRed(c) - qGreen(c)) < 16 && std::abs(qGreen(c) - qBlue(c)) < 16 && qRed(c) > 90 && qRed(c) < 170;
 }
 
-// Whether any pixel within r of p passes the test.
-template <class Test>
-bool Near(const QImage& image, QPointF p, int r, Test test) {
-    for (int dy = -r; dy <= r; ++dy)
-        for (int dx = -r; dx <= r; ++dx) {
-            const int x = static_cast<int>(std::lround(p.x())) + dx, y = static_cast<int>(std::lround(p.y())) + dy;
-            if (image.rect().contains(x, y) && test(image.pixel(x, y))) return true;
-        }
-    return false;
-}
+using nvs::test::Near;
 
 class Helmsman : public nvs::test::ProgramFixture {
 protected:

@@ -58,6 +58,7 @@
 #include "tools/TfTranslationEditor.h"
 #include "tools/TformAbout.h"
 #include "support/ProgramFixture.h"
+#include "support/FileDialogAnswer.h"
 
 namespace {
 
@@ -103,26 +104,7 @@ protected:
     }
 };
 
-// Answers the next modal file dialog with a file (or cancels it when the path is empty), once
-// it is up; the flag tells that one was shown.
-void AnswerFileDialog(const QString& path, bool* shown) {
-    QTimer::singleShot(0, [path, shown] {
-        QWidget* modal = nullptr;
-        if (!nvs::test::WaitFor([&] { return (modal = QApplication::activeModalWidget()) != nullptr; })) return;
-        auto* dialog = qobject_cast<QFileDialog*>(modal);
-        if (dialog == nullptr) {
-            modal->close();
-            return;
-        }
-        *shown = true;
-        if (path.isEmpty()) {
-            dialog->reject();
-        } else {
-            dialog->selectFile(path);
-            static_cast<QDialog*>(dialog)->accept();  // as the Open button does
-        }
-    });
-}
+using nvs::test::AnswerFileDialog;
 
 using Handler = void (TFNav::*)();
 
