@@ -18,6 +18,15 @@
 namespace nvs {
 namespace {
 
+// A window that has just opened stands above the windows open before it, but never above a
+// dialog the user must answer first: a frame that comes late would otherwise cover its
+// buttons.
+void RaiseAsOpened(QWidget* form) {
+    const QWidget* modal = QApplication::activeModalWidget();
+    if (modal != nullptr && modal != form && !form->isAncestorOf(modal)) return;
+    form->raise();
+}
+
 // Frame margins of a window that is on screen, as the window system reports them now; null
 // while the window manager has not framed it yet (and always on platforms without frames).
 // The widget's own frame geometry is not used: it is updated only when the client area
@@ -190,7 +199,7 @@ private:
         // give the focus to under the one that has it).
         if (!framed_ && (window_.isNull() || window_->isExposed())) {
             framed_ = true;
-            form_->raise();
+            RaiseAsOpened(form_);
         }
         // Seen where it is being put: it is there (a move from now on is the user's).
         if (SettledWith(m)) form_->setProperty(kPlacing, QVariant());
@@ -443,7 +452,7 @@ void Place(QWidget* form, const FrameFor& frameFor, bool withSize) {
     } else {
         form->setProperty(kPlacing, QVariant());
         // Opened, it stands above the windows open before it.
-        if (form->isVisible()) form->raise();
+        if (form->isVisible()) RaiseAsOpened(form);
     }
 }
 

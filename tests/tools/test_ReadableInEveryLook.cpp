@@ -20,24 +20,18 @@
 #include <vector>
 
 #include "app/WindowTable.h"
+#include "foundation/SettingsFile.h"
+#include "foundation/SharedGlobals.h"
+#include "foundation/StartupFixture.h"
 #include "foundation/Startup.h"
 #include "platform/VisualStyles.h"
 #include "support/TestSupport.h"
+#include "support/TextContrast.h"
 
 namespace {
 
-double Luminance(QRgb c) {
-    const auto channel = [](int v) {
-        const double s = v / 255.0;
-        return s <= 0.03928 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
-    };
-    return 0.2126 * channel(qRed(c)) + 0.7152 * channel(qGreen(c)) + 0.0722 * channel(qBlue(c));
-}
-
-double Contrast(QRgb a, QRgb b) {
-    const double x = Luminance(a), y = Luminance(b);
-    return (std::max(x, y) + 0.05) / (std::min(x, y) + 0.05);
-}
+double Luminance(QRgb c) { return nvs::test::Luminance(QColor(c)); }
+double Contrast(QRgb a, QRgb b) { return nvs::test::Contrast(QColor(a), QColor(b)); }
 
 // The text a control shows, empty when it shows none.
 QString ShownText(const QWidget* w) {
@@ -123,7 +117,13 @@ QStringList Unreadable(QWidget* window) {
     return out;
 }
 
-TEST(ReadableInEveryLook, EveryTextOfEveryWindowStandsOutInEveryVisualStyle) {
+// The windows are made as the program makes them, with a settings folder and data root of
+// the test's own: the start-up makes the day folders there, not beside the test program.
+class ReadableInEveryLook : public FreshHome {};
+
+TEST_F(ReadableInEveryLook, EveryTextOfEveryWindowStandsOutInEveryVisualStyle) {
+    nvs::InitSharedDefaults();
+    nvs::SettingsFile::Main().Reload();
     const auto table = nvs::ProgramWindows();
     ASSERT_EQ(nvs::RunStartup(*qApp, table, nvs::StartupMode::CreateOnly), 0);
     QStringList looks = nvs::VisualStyleNames();
