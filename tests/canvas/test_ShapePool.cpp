@@ -135,6 +135,13 @@ TEST(ShapePool, RoomReadiedForABurstIsUsedAndWhatIsLeftGoesBack) {
     // Slack for what else the process maps or touches meanwhile (the test's own small
     // allocations), well under the slabs a fault would leave.
     constexpr long long kSlack = 4 << 20;
+    // Under ThreadSanitizer the shadow of every page the pool touched is resident too, and is
+    // not given back with the page; what is mapped still tells whether the room went back.
+#if defined(__SANITIZE_THREAD__)
+    constexpr bool kResidentIsThePools = false;
+#else
+    constexpr bool kResidentIsThePools = true;
+#endif
     for (std::size_t n = 0; n < std::size(bursts); ++n) {
         const Burst burst = bursts[n];
         SCOPED_TRACE(testing::Message() << burst.readied << " " << burst.made);
@@ -155,13 +162,14 @@ TEST(ShapePool, RoomReadiedForABurstIsUsedAndWhatIsLeftGoesBack) {
             EXPECT_LE(pool.HeldBytes(), static_cast<std::size_t>(made));
             if (n > 0) {
                 EXPECT_LE(nvs::test::MappedBytes() - mapped, made + kSlack);
-                EXPECT_LE(nvs::test::ResidentBytes() - resident, made + kSlack);
+                if (kResidentIsThePools) EXPECT_LE(nvs::test::ResidentBytes() - resident, made + kSlack);
             }
             for (const Block& b : blocks) pool.Give(b.p);
             EXPECT_LE(pool.HeldBytes(), kSlab);
             if (n > 0) {
                 EXPECT_LE(nvs::test::MappedBytes() - mapped, static_cast<long long>(kSlab) + kSlack);
-                EXPECT_LE(nvs::test::ResidentBytes() - resident, static_cast<long long>(kSlab) + kSlack);
+                if (kResidentIsThePools)
+                    EXPECT_LE(nvs::test::ResidentBytes() - resident, static_cast<long long>(kSlab) + kSlack);
             }
         }
     }
