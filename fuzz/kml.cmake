@@ -8,5 +8,6 @@ nvs_fuzz_target(fuzz_kml ${CMAKE_CURRENT_SOURCE_DIR}/fuzz_kml.cpp
   ${CMAKE_SOURCE_DIR}/navigation/KmlReader.cpp
   ${CMAKE_SOURCE_DIR}/platform/ZipArchive.cpp
   ${CMAKE_SOURCE_DIR}/platform/ParallelFor.cpp
-  ${CMAKE_SOURCE_DIR}/platform/TextDecode.cpp)
+  ${CMAKE_SOURCE_DIR}/platform/TextDecode.cpp
+  ${CMAKE_SOURCE_DIR}/platform/MappedFile.cpp)
 target_link_libraries(fuzz_kml PRIVATE Qt6::Core PkgConfig::FUZZ_LIBZIP ZLIB::ZLIB Threads::Threads)
