@@ -31,6 +31,13 @@ const SounderFormat* SounderFormat::Find(std::string_view name) {
     return nullptr;
 }
 
+SounderValue SounderFormat::LoggedDepth(std::string_view name) {
+    const SounderFormat* f = Find(name);
+    if (f == nullptr) return SounderValue::HighDepth;
+    const bool readsHigh = std::find(f->values.begin(), f->values.end(), SounderValue::HighDepth) != f->values.end();
+    return readsHigh ? SounderValue::HighDepth : SounderValue::LowDepth;
+}
+
 SounderFormat::Reading SounderFormat::Read(const ScanPattern& pattern, std::string_view line) const {
     Reading r;
     double numbers[2] = {0.0, 0.0};

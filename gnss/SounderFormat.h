@@ -46,6 +46,9 @@ struct SounderFormat {
     // and, read with it, the sample line gives exactly the sample's values. A format without a
     // sample line (OTHER) takes any such pattern.
     bool Fits(std::string_view pattern) const;
+    // The depth a line of the format is logged by: its high-frequency depth, or the
+    // low-frequency one of a format that reads no other. Unknown names log by the high one.
+    static SounderValue LoggedDepth(std::string_view name);
 
     static const std::vector<SounderFormat>& All();
     static const SounderFormat* Find(std::string_view name);  // exact, case-sensitive

@@ -13,6 +13,7 @@
 #include "foundation/SharedGlobals.h"
 #include "gnss/EventLog.h"
 #include "gnss/NorvikSerialGPS.h"
+#include "gnss/SounderFormat.h"
 #include "gnss/TFGPS.h"
 #include "platform/MessageSink.h"
 #include "tools/NavigationHooks.h"
@@ -281,9 +282,11 @@ void RealtimeDepth::WriteSurvey(const DepthSentenceParser::Result& parsed, const
                                 const PositionSnapshot& position) {
     if (!writer_) writer_ = std::make_unique<SurveyFileWriter>(SurveyCsvPath, XyzPath());
     // A row for every line that gives its format's depth: the high-frequency one, or the
-    // low-frequency one of a format that reads it (XDR LO reads nothing else).
-    const bool hasRow = (parsed.rawHigh != 0.0 || parsed.rawLow != 0.0) && std::isfinite(parsed.rawHigh) &&
-                        std::isfinite(parsed.rawLow);
+    // low-frequency one of a format that reads no other (XDR LO). A two-frequency line without
+    // its high-frequency depth gives none, as before.
+    const double logged =
+        SounderFormat::LoggedDepth(format) == SounderValue::LowDepth ? parsed.rawLow : parsed.rawHigh;
+    const bool hasRow = logged != 0.0 && std::isfinite(parsed.rawHigh) && std::isfinite(parsed.rawLow);
     SurveyRow row;
     if (hasRow) {
         row.time = SurveyTime::Now();

@@ -36,6 +36,19 @@ using nvs::test::Fields;
 class SounderFormatRows : public nvs::test::ProgramFixture {
 protected:
     SounderFormatRows() : ProgramFixture("formats") {}
+
+    // The surveyor types the offsets and presses Realtime.
+    static void PressRealtime(double draft, double velocity) {
+        Offsets->OffsetA->setText(QString::number(draft));
+        Offsets->OffsetB->setText("2.5");
+        Offsets->OffsetC->setText("2.0");
+        Offsets->SV->setText(QString::number(velocity));
+        Offsets->TideHt->setText("0");
+        Offsets->Location->setText("Harbour");
+        Offsets->SurveyBoat->setText("Launch 2");
+        Offsets->Surveyor->setText("A. Surveyor");
+        Offsets->BitBtn1->click();
+    }
 };
 
 std::string Text(std::string_view v) { return std::string(v); }
@@ -87,15 +100,7 @@ TEST_F(SounderFormatRows, EveryListedFormatLogsItsDepthsWhateverPatternWasStored
                 QTest::keyClicks(FGPS->eSBESFormat, QString::fromStdString(c.pattern));
                 ASSERT_EQ(FGPS->eSBESFormat->text().toStdString(), c.pattern);
             }
-            Offsets->OffsetA->setText(QString::number(draft));
-            Offsets->OffsetB->setText("2.5");
-            Offsets->OffsetC->setText("2.0");
-            Offsets->SV->setText(QString::number(velocity));
-            Offsets->TideHt->setText("0");
-            Offsets->Location->setText("Harbour");
-            Offsets->SurveyBoat->setText("Launch 2");
-            Offsets->Surveyor->setText("A. Surveyor");
-            Offsets->BitBtn1->click();
+            PressRealtime(draft, velocity);
             ASSERT_TRUE(FNav->RealtimeRunning()) << nvs::MessageSink::RecordedTexts().join("|").toStdString();
             // A typed misfit gives way at Start, said.
             EXPECT_EQ(FGPS->eSBESFormat->text().toStdString(), format.defaultPattern);
@@ -135,6 +140,43 @@ TEST_F(SounderFormatRows, EveryListedFormatLogsItsDepthsWhateverPatternWasStored
         }
     }
     EXPECT_GT(formatsWalked, 0);
+}
+
+// A line is logged by its format's depth: a two-frequency line whose high-frequency depth is 0
+// gives no row (its low-frequency depth alone is no sounding of that format), while the format
+// that reads only the low-frequency depth logs every line that gives it.
+TEST_F(SounderFormatRows, ALineIsLoggedByTheDepthItsFormatReads) {
+    struct Case {
+        const char* format;
+        const char* line;
+        bool row;
+    };
+    const Case cases[] = {
+        {"Norvik XDR H/L", "$PNXDHI_,0.0,$PNXDLO_,6.25", false},
+        {"Norvik XDR H/L", "$PNXDHI_,5.5,$PNXDLO_,0.0", true},
+        {"Norvik XDR LO", "$PNXDHI_,0.0,$PNXDLO_,6.25", true},
+        {"Norvik XDR LO", "$PNXDHI_,5.5,$PNXDLO_,0.0", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.format) + " " + c.line);
+        nvs::test::PtyPort gps(7), sounder(8);
+        ASSERT_TRUE(gps.ok() && sounder.ok());
+        const std::string settings = std::string(NVS_GPS_ON_COM7 NVS_SOUNDER_ON_COM8(1, 9600)) + "cSBESMessage=" +
+                                     c.format + "\n" NVS_GEODESY_TM27 "[NAVIGATION_SETTINGS]\nedDepthAlert=0\n";
+        WriteSettings(settings.c_str());
+        ASSERT_NO_FATAL_FAILURE(LaunchProgram());
+        PressRealtime(0.5, 1500.0);
+        ASSERT_TRUE(FNav->RealtimeRunning()) << nvs::MessageSink::RecordedTexts().join("|").toStdString();
+        const long long before = FNav->SounderLines;
+        ASSERT_TRUE(sounder.Write(std::string(c.line) + "\r\n"));
+        ASSERT_TRUE(nvs::test::WaitFor([&] { return FNav->SounderLines == before + 1; }));
+        FNav->bRealtime->click();
+        ASSERT_FALSE(FNav->RealtimeRunning());
+        const QList<QByteArray> csv = nvs::test::ReadAll(QString::fromStdString(nvs::SurveyCsvPath)).split('\n');
+        EXPECT_EQ(csv.size(), c.row ? 3 : 2) << "header, the row when there is one, the end";
+        CloseProgram();
+        std::remove(nvs::SurveyCsvPath.c_str());
+    }
 }
 
 }  // namespace
