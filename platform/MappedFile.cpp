@@ -71,6 +71,12 @@ bool MappedFile::Open(const std::string& path, std::size_t maxBytes) {
     Close();
     failure_.clear();
     systemError_ = 0;
+    // What the system said, kept with its number for the caller.
+    auto refused = [&](const char* what) {
+        systemError_ = errno;
+        failure_ = std::string(what) + std::strerror(systemError_);
+        return false;
+    };
     auto notAFile = [&](unsigned mode) {
         failure_ = "it is " + KindOf(mode) + ", not a file";
         return false;
@@ -79,23 +85,14 @@ bool MappedFile::Open(const std::string& path, std::size_t maxBytes) {
     // rewinds, a modem line is raised). It is looked at again on what was opened, in case
     // the name was given to something else meanwhile.
     struct stat before {};
-    if (::stat(path.c_str(), &before) != 0) {
-        systemError_ = errno;
-        failure_ = std::string("it cannot be opened: ") + std::strerror(systemError_);
-        return false;
-    }
+    if (::stat(path.c_str(), &before) != 0) return refused("it cannot be opened: ");
     if (!S_ISREG(before.st_mode)) return notAFile(before.st_mode);
     // Never waits in the open: a named pipe put in the file's place has no writer.
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-    if (fd < 0) {
-        systemError_ = errno;
-        failure_ = std::string("it cannot be opened: ") + std::strerror(systemError_);
-        return false;
-    }
+    if (fd < 0) return refused("it cannot be opened: ");
     struct stat st {};
     if (::fstat(fd, &st) != 0) {
-        systemError_ = errno;
-        failure_ = std::string("it cannot be opened: ") + std::strerror(systemError_);
+        refused("it cannot be opened: ");
         ::close(fd);
         return false;
     }
@@ -136,10 +133,8 @@ bool MappedFile::Open(const std::string& path, std::size_t maxBytes) {
         const ssize_t n = ::read(fd, data_ + got, std::min(kChunkBytes, expected - got));
         if (n < 0) {
             if (errno == EINTR) continue;
-            {
             systemError_ = errno;
             return fail(std::string("it could not be read: ") + std::strerror(systemError_));
-        }
         }
         if (n == 0)
             return fail("it became shorter while it was read (it was " + std::to_string(expected) +
