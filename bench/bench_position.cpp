@@ -65,8 +65,12 @@ void BM_GgaToGridAndSensorSentences(benchmark::State& state) {
     PipelineSettings settings;
     settings.sensors = &sensors;
     settings.forwardEnabled = true;
+    // A current gyro heading: the points are placed along it.
+    settings.useGyro = true;
+    settings.headingCurrent = true;
     const std::vector<std::string> lines = Lines(4096);
     LineResult out;
+    pipeline.HandleLine("$HEHDT,12.5,T", settings, out);
     size_t i = 0;
     size_t made = 0;
     for (auto _ : state) {

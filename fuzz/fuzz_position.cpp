@@ -37,6 +37,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     nvs::PipelineSettings settings;
     settings.sensors = &sensors;
     settings.forwardEnabled = true;
+    settings.useGyro = true;
+    settings.headingCurrent = true;
+    settings.courseCurrent = true;
     nvs::LineResult out;
     nvs::NmeaLineFramer framer;
     framer.Feed(reinterpret_cast<const char*>(data), size, [&](std::string_view line) {

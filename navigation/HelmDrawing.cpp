@@ -276,7 +276,7 @@ bool HelmMap::DrawCorridor(CanvasModel& map, const HelmCorridorInput& in) {
     static const std::vector<VertexList> none;
     const std::vector<VertexList>& lines = in.runlines ? *in.runlines : none;
     std::vector<bool> reversed(lines.size(), false);
-    if (in.hasFix)
+    if (in.hasFix && in.hasHeading)
         for (size_t i = 0; i < lines.size(); ++i)
             reversed[i] = RunlineEndsBehind(lines[i], in.fixX, in.fixY, in.headingDegrees);
 
@@ -379,7 +379,7 @@ void HelmMap::DrawVessels(CanvasModel& map, const HelmVesselsInput& in) {
         map.SetRotationCenter(target.x, target.y);
     if (!in.headUp)
         map.SetRotation(0.0);
-    else if (!in.targetIsExtra || in.targetHasHeading)
+    else if (in.targetIsExtra ? in.targetHasHeading : in.main.hasHeading)
         map.SetRotation(heading);
 }
 

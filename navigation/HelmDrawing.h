@@ -78,6 +78,7 @@ struct HelmCorridorInput {
     bool thick = false;
     bool hasFix = false;
     double fixX = 0, fixY = 0, headingDegrees = 0;
+    bool hasHeading = true;  // false: no direction known, the stored order is kept
 };
 
 struct HelmExtraVessel {

@@ -56,7 +56,17 @@ void DrawOwnVessel(CanvasModel& map, int layer, GridXY antenna, double g, const 
                    int active, const VesselStyle& style, VesselShapes* reuse) {
     if (layer < 0 || map.LayerById(layer) == nullptr) return;
     std::vector<Piece> pieces;
-    if (!(antenna.Easting == 0 && antenna.Northing == 0)) {
+    if (!(antenna.Easting == 0 && antenna.Northing == 0) && !style.hasHeading) {
+        const GridPoint c = antenna;
+        const double k = style.size.SideArrow * M_SQRT1_2;
+        pieces.push_back({kLine, c.Easting - k, c.Northing - k, c.Easting + k, c.Northing + k});
+        pieces.push_back({kLine, c.Easting - k, c.Northing + k, c.Easting + k, c.Northing - k});
+        const VesselSymbol v = VesselSymbolGeometry(c, 0, style.size);
+        for (size_t i = 0; i < v.CircleRadii.size() && i < 1000; ++i)
+            pieces.push_back({kCircle, c.Easting, c.Northing, v.CircleRadii[i]});
+        if (!style.note.empty())
+            pieces.push_back({kText, c.Easting + k, c.Northing + k, 0, 0, style.note, true, style.color});
+    } else if (!(antenna.Easting == 0 && antenna.Northing == 0)) {
         const GridPoint t = TrackedPoint(antenna, g, sensors, active);
         const VesselSymbol v = VesselSymbolGeometry(t, g, style.size);
         const GridPoint c = v.Centre, bow = v.Bow, r = v.Starboard, l = v.Port;

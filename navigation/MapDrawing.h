@@ -36,6 +36,10 @@ struct VesselStyle {
     // in `color` (the caller's grey), and `note` (the fix's age) written at the symbol.
     bool current = true;
     std::string note;
+    // False while the boat has no direction (no current heading, no course while it moves):
+    // the symbol is a cross at the antenna with its range circles, pointing nowhere, and no
+    // sensor point is drawn, since each is placed along the heading.
+    bool hasHeading = true;
 };
 
 // Grey: a boat whose fix has aged, on every map that draws it.

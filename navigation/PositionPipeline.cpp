@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "gnss/NmeaSentence.h"
+#include "navigation/CourseMadeGood.h"
 
 namespace nvs {
 
@@ -133,8 +134,19 @@ void PositionPipeline::BuildSensorGga(std::string& out, std::string_view talker,
     out.push_back(hex[sum & 15]);
 }
 
-double PositionPipeline::GridHeading(bool useGyro, double convergence) const {
-    return (useGyro ? state_.heading : state_.course) + convergence;
+std::optional<double> PositionPipeline::TrueDirection(bool useGyro, bool headingCurrent, bool courseCurrent) const {
+    if (useGyro && state_.hasHeading && headingCurrent) return state_.heading;
+    // "Moves" as for the extra boats' reported courses: about half a knot over ground.
+    if (state_.hasCourse && courseCurrent && state_.speedKnots * 1852.0 / 3600.0 >= CourseMadeGood::kMinSpeed)
+        return state_.course;
+    return std::nullopt;
+}
+
+std::optional<double> PositionPipeline::GridHeading(bool useGyro, bool headingCurrent, bool courseCurrent,
+                                                    double convergence) const {
+    const std::optional<double> d = TrueDirection(useGyro, headingCurrent, courseCurrent);
+    if (!d) return std::nullopt;
+    return *d + convergence;
 }
 
 const std::optional<GridPosition>& PositionPipeline::CurrentGrid() {
@@ -152,6 +164,7 @@ const std::optional<GridPosition>& PositionPipeline::CurrentGrid() {
 void PositionPipeline::HandleLine(std::string_view line, const PipelineSettings& settings, LineResult& out) {
     out.kind = LineResult::Kind::Other;
     out.forwardLine = false;
+    out.courseRead = false;
     out.sensorCount = 0;
     if (line.size() < 7 || line[0] != '$') return;
     // A corrupted sentence says nothing reliable; an absent checksum is accepted.
@@ -168,6 +181,7 @@ void PositionPipeline::HandleLine(std::string_view line, const PipelineSettings&
         double h = 0;
         if (ReadNumber(f[1], h) && h >= 0 && h <= 360) {
             state_.heading = h;
+            state_.hasHeading = true;
             out.kind = LineResult::Kind::Heading;
         }
     } else if (tag == "RMC" || tag == "VTG") {
@@ -182,6 +196,7 @@ void PositionPipeline::HandleLine(std::string_view line, const PipelineSettings&
         if (ReadNumber(rmc ? f[8] : f[1], course) && course >= 0 && course <= 360) {
             state_.course = course;
             state_.hasCourse = true;
+            out.courseRead = true;
         }
         out.kind = LineResult::Kind::Speed;
     }
@@ -239,7 +254,11 @@ void PositionPipeline::HandleGga(std::string_view body, const PipelineSettings& 
 
     const std::vector<VesselSensor>* sensors = settings.sensors;
     if (!sensors || sensors->empty() || !state_.grid) return;
-    const double g = GridHeading(settings.useGyro, state_.grid->convergence) * M_PI / 180.0;
+    // Points are placed along the boat's direction: without one nothing can be placed.
+    const std::optional<double> heading = GridHeading(settings.useGyro, settings.headingCurrent,
+                                                      settings.courseCurrent, state_.grid->convergence);
+    if (!heading) return;
+    const double g = *heading * M_PI / 180.0;
     const double sg = std::sin(g), cg = std::cos(g);
     const char hhmmss[7] = {f[1][0], f[1][1], f[1][2], f[1][3], f[1][4], f[1][5], 0};
     for (size_t i = 0; i < sensors->size(); ++i) {

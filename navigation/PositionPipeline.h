@@ -10,6 +10,12 @@
 // along the grid heading, inverted back through the local ellipsoid and the inverse datum
 // shift). Nothing of an older sentence is mixed in.
 //
+// The boat's direction is a heading only while it is current: the caller, who keeps the
+// clock, says whether the last HDT and the last course are still current. Without a current
+// heading (or with the gyro switched off) the course over ground stands in while the boat
+// moves; with neither, the boat has no direction and nothing is placed by one: no sensor-point
+// sentence is made.
+//
 // A GGA is a valid fix only when its checksum (if any) matches, its time is a real time of
 // day, latitude and longitude are present and possible, and its fix quality is 1 or more.
 // A GGA with a field beyond what a receiver can report (fix quality 9, a negative HDOP, an
@@ -31,6 +37,7 @@ namespace nvs {
 // What the sentences have told so far.
 struct PositionState {
     double heading = 1e-9;      // HDT, degrees
+    bool hasHeading = false;    // an HDT has been read
     double speedKnots = 0;      // RMC/VTG
     double course = 0;          // RMC/VTG course over ground, degrees
     bool hasCourse = false;
@@ -50,6 +57,10 @@ struct PositionState {
 struct PipelineSettings {
     double antennaHeight = 0;   // offsets window's antenna height (C), for the RTK tide
     bool useGyro = false;       // grid heading from HDT instead of the course
+    // The last HDT and the last course over ground are still current (their age is the
+    // caller's: it keeps the clock). A value that is not current is no direction.
+    bool headingCurrent = false;
+    bool courseCurrent = false;
     bool forwardEnabled = false;
     int forwardTarget = -1;     // -1 all, 0 the receiver's own GGA, i + 1 sensor point i
     const std::vector<VesselSensor>* sensors = nullptr;
@@ -68,6 +79,7 @@ struct LineResult {
     enum class Kind { Other, Heading, Speed, Fix, NoFix };
     Kind kind = Kind::Other;
     bool forwardLine = false;  // the receiver's own GGA goes out as it came
+    bool courseRead = false;   // an RMC or VTG brought a course over ground
     size_t sensorCount = 0;    // entries of sensorSentences used for this line
     std::vector<SensorSentence> sensorSentences;  // reused from line to line
 };
@@ -85,8 +97,13 @@ public:
     // since; empty without a valid fix or when the projection fails.
     const std::optional<GridPosition>& CurrentGrid();
 
-    // Grid heading in degrees for the current values: heading or course plus convergence.
-    double GridHeading(bool useGyro, double convergence) const;
+    // The boat's true direction in degrees: the heading when the gyro is used and its HDT is
+    // current; else the course over ground when it is current and the boat moves (a course
+    // reported at a standstill is noise); else none.
+    std::optional<double> TrueDirection(bool useGyro, bool headingCurrent, bool courseCurrent) const;
+    // The same turned onto the grid by the convergence; none without a direction.
+    std::optional<double> GridHeading(bool useGyro, bool headingCurrent, bool courseCurrent,
+                                      double convergence) const;
 
     // The sensor point's talker: the first two letters of its name upper-cased, "GP" when
     // the name does not start with two ASCII letters or digits.

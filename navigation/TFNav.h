@@ -149,10 +149,13 @@ public:
     nvs::FixAge OwnFixAge;
     // The last valid GGA is still current now.
     bool FixCurrent() const;
+    // How long the own receiver's heading (HDT) stays current: the fix's rule on HDT arrivals.
+    nvs::FixAge OwnHeadingAge;
     nvs::TrackRecorder Track;
     double FixLatitude = 0, FixLongitude = 0, FixAltitude = 0;
     double GridConvergence = 1e-9;
     double GridHeading = 1e-9;
+    bool GridHeadingKnown = false;  // GridHeading is the boat's direction at its last drawn fix
     int PanelFixQuality = 0;
     bool UdpSendLogged = false;
     int MainVesselLayerId = -1;
@@ -497,6 +500,10 @@ private:
     // What the map tick draws from the own boat's current grid position.
     void DrawOwnPosition(const nvs::RealtimeInputs& in, const nvs::GridPosition& grid, const nvs::VesselStyle& vessel);
     std::uint64_t lastSpeedTick_ = 0;   // the last RMC/VTG of the own receiver
+    std::uint64_t lastCourseTick_ = 0;  // the last RMC/VTG with a course over ground
+    // The own heading and course as current at `now` (a monotonic tick).
+    bool HeadingCurrentAt(std::int64_t now) const;
+    bool CourseCurrentAt(std::int64_t now) const;
     std::uint64_t gpsHeardTick_ = 0;    // the last line of the own receiver, or its opening
     bool gpsSilent_ = false;            // it has said nothing for its idle interval
     std::uint64_t ownFixDrawnTick_ = 0; // the tick that last drew the own boat at a current fix

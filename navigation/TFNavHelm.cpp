@@ -302,6 +302,7 @@ void TFNav::DrawHelmRunlineCorridor() {
     in.fixX = nvs::FixEasting;
     in.fixY = nvs::FixNorthing;
     in.headingDegrees = GridHeading;
+    in.hasHeading = GridHeadingKnown;
     helmMap_.DrawCorridor(*HelmCanvas, in);
 }
 
@@ -320,6 +321,7 @@ void TFNav::DrawHelmVessels() {
     }
     m.centre = {nvs::FixEasting, nvs::FixNorthing};
     m.headingDegrees = GridHeading;
+    m.hasHeading = GridHeadingKnown;
     const nvs::RealtimeInputs& inputs = ReadRealtimeInputs();
     const auto width = nvs::LastGoodNumber::Parse(inputs.vesselWidth);
     in.width = width && *width >= 0 && *width <= 100 ? static_cast<int>(*width) : 2;

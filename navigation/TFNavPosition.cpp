@@ -5,7 +5,10 @@
 // same PositionPipeline. Without a valid fix nothing is projected, forwarded, drawn or handed
 // to the caster; the status line says so. A fix is valid only while it is current (OwnFixAge):
 // once it has aged, whatever other sentences still arrive, it is no fix for rows, the banner
-// and the caster alike. Everything on the map that does not need the own position (extra
+// and the caster alike. The heading follows the same rule (OwnHeadingAge): an HDT older than its
+// bound is no heading; the course over ground stands in while the boat moves, and without
+// either the boat has no direction: its symbol has no bow and nothing is placed by one (sensor
+// points, a tracked sensor point, the helmsman view's turn). Everything on the map that does not need the own position (extra
 // boats, the depth and speed box) goes on at every tick without it.
 #include <QFontMetrics>
 #include <QLabel>
@@ -136,7 +139,8 @@ void TFNav::SendForwarded(int point, std::string_view text) {
 
 void TFNav::ZGPS1NewCommand(QObject* Sender, const std::string& line) {
     (void)Sender;
-    gpsHeardTick_ = nvs::TickCount();
+    const std::uint64_t now = nvs::TickCount();
+    gpsHeardTick_ = now;
     gpsSilent_ = false;
     // The first sentence after Start (or after an outage) starts the map timer again.
     if (!tMap.isActive() && GpsOpenTick != 0) {
@@ -156,6 +160,10 @@ void TFNav::ZGPS1NewCommand(QObject* Sender, const std::string& line) {
     nvs::PipelineSettings settings;
     settings.antennaHeight = AntennaHeight;
     settings.useGyro = inputs_.gyroEnabled;
+    // As current when this line arrives: a GGA that comes before its epoch's HDT after an
+    // outage finds the heading from before the outage aged, never taken for this epoch's.
+    settings.headingCurrent = HeadingCurrentAt(static_cast<std::int64_t>(now));
+    settings.courseCurrent = CourseCurrentAt(static_cast<std::int64_t>(now));
     settings.forwardEnabled = nvs::SensorForwardEnabled && (nvs::SensorForwardSocket >= 0 || nvs::SensorForwardPort >= 0);
     settings.forwardTarget = nvs::SensorForwardTarget;
     settings.sensors = &nvs::VesselSensors;
@@ -171,11 +179,13 @@ void TFNav::ZGPS1NewCommand(QObject* Sender, const std::string& line) {
     if (!any) settings.sensors = nullptr;
     settings.sensorWanted = &sensorWanted_;
     Position.HandleLine(line, settings, line_);
-    const std::uint64_t now = nvs::TickCount();
     if (line_.kind == nvs::LineResult::Kind::Fix || line_.kind == nvs::LineResult::Kind::NoFix)
         OwnFixAge.NoteGga(static_cast<std::int64_t>(now), line_.kind == nvs::LineResult::Kind::Fix);
     else if (line_.kind == nvs::LineResult::Kind::Speed)
         lastSpeedTick_ = now;
+    else if (line_.kind == nvs::LineResult::Kind::Heading)
+        OwnHeadingAge.NoteGga(static_cast<std::int64_t>(now), true);  // every HDT carries a heading
+    if (line_.courseRead) lastCourseTick_ = now;
 
     const nvs::PositionState& st = Position.State();
     nvs::SpeedKnots = st.speedKnots;
@@ -287,7 +297,9 @@ void TFNav::EndFixOnLostPort() {
     // No port, no fix: rows from now on say so, and nothing old is drawn or passed on.
     Position.State().fixValid = false;
     OwnFixAge.Lose();
+    OwnHeadingAge.Lose();
     lastSpeedTick_ = 0;
+    lastCourseTick_ = 0;
     nvs::FixInvalid = true;
     // The map timer rests until the receiver speaks again; the display says at once that
     // there is no fix, and the slower tick keeps it true from here on.
@@ -296,6 +308,14 @@ void TFNav::EndFixOnLostPort() {
 
 bool TFNav::FixCurrent() const {
     return Position.State().fixValid && OwnFixAge.Current(static_cast<std::int64_t>(nvs::TickCount()));
+}
+
+bool TFNav::HeadingCurrentAt(std::int64_t now) const { return OwnHeadingAge.Current(now); }
+
+bool TFNav::CourseCurrentAt(std::int64_t now) const {
+    // The course comes in the receiver's RMC or VTG, which it sends at its fix rate: it is
+    // current for as long as a fix is.
+    return lastCourseTick_ != 0 && now - static_cast<std::int64_t>(lastCourseTick_) < OwnFixAge.CurrentForMs();
 }
 
 void TFNav::tMapQuietTimer() {
@@ -334,7 +354,9 @@ void TFNav::ZGPS1Idle(QObject* Sender) {
     // Silence is no fix: nothing is projected or passed on until a valid GGA comes back.
     Position.State().fixValid = false;
     OwnFixAge.Lose();
+    OwnHeadingAge.Lose();
     lastSpeedTick_ = 0;
+    lastCourseTick_ = 0;
     nvs::FixInvalid = true;
     gpsSilent_ = true;
     const std::string message = "GPS is idle!";
@@ -372,6 +394,7 @@ void TFNav::tMapTimer() {
     const nvs::PositionState& st = Position.State();
     const std::int64_t now = static_cast<std::int64_t>(nvs::TickCount());
     OwnFixAge.SetIdleMs(nvs::GpsUdpEnabled || ZGPS1 == nullptr ? 0 : ZGPS1->IdleInterval);
+    OwnHeadingAge.SetIdleMs(OwnFixAge.IdleMs());
     // The fix as of now: an aged one is none.
     const bool fixNow = st.fixValid && OwnFixAge.Current(now);
     const int quality = fixNow ? st.fixQuality : 0;
@@ -433,6 +456,10 @@ void TFNav::tMapTimer() {
     }
     // A receiver that says nothing sent no empty GGA either: the banner says how long it has
     // been silent.
+    // The gyro is switched on but sends no heading (none yet, or none within its bound): the
+    // course over ground stands in while the boat moves, and the surveyor is told beside the
+    // fix it goes with. A banner that says there is no position says enough.
+    if (in.gyroEnabled && fixNow && !HeadingCurrentAt(now)) status += " | " + word("NO GYRO");
     if (!st.fixValid)
         status = gpsSilent_ ? word("No position received for") + " " +
                                   std::to_string((nvs::TickCount() - gpsHeardTick_) / 1000) + " s"
@@ -472,6 +499,8 @@ void TFNav::tMapTimer() {
     vessel.color = in.vesselColor;
     vessel.width = static_cast<int>(Checked(vesselWidth_, in.vesselWidth, "Vessel width"));
     vessel.showLabels = nvs::ShowSensorLabels;
+    // A fix that has aged is drawn with the direction it had when it was last drawn.
+    vessel.hasHeading = GridHeadingKnown;
 
     // Grid position of the current fix; none (no fix, an aged one, a failed conversion)
     // skips what needs the own position rather than drawing an old or a zero one.
@@ -509,6 +538,7 @@ void TFNav::tMapTimer() {
 
 void TFNav::DrawAgedOwnVessel() {
     if (fcad == nullptr || ownFixDrawnTick_ == 0 || (nvs::FixEasting == 0 && nvs::FixNorthing == 0)) return;
+    ownLook_.hasHeading = GridHeadingKnown;
     nvs::DrawOwnVessel(*fcad, MainVesselLayerId, nvs::GridPoint{nvs::FixEasting, nvs::FixNorthing},
                        GridHeading * M_PI / 180.0, nvs::VesselSensors, nvs::ActiveTrackingSensor, ownLook_,
                        &vesselShapes_);
@@ -522,11 +552,22 @@ void TFNav::DrawOwnPosition(const nvs::RealtimeInputs& in, const nvs::GridPositi
     nvs::FixGridLongitude = st.longitude;
     GridConvergence = grid.convergence;
 
-    // Heading on the grid: the true heading turned by the grid convergence.
-    GridHeading = Position.GridHeading(in.gyroEnabled, GridConvergence);
+    // Heading on the grid: the true heading (or the course standing in for it) turned by the
+    // grid convergence; none when neither is current. Without one the last value is kept for
+    // what shows it as a number, but nothing is turned or placed by it.
+    const std::int64_t now = static_cast<std::int64_t>(nvs::TickCount());
+    const std::optional<double> heading =
+        Position.GridHeading(in.gyroEnabled, HeadingCurrentAt(now), CourseCurrentAt(now), GridConvergence);
+    GridHeadingKnown = heading.has_value();
+    if (heading) GridHeading = *heading;
     const double g = GridHeading * M_PI / 180.0;
     const nvs::GridPoint antenna{nvs::FixEasting, nvs::FixNorthing};
-    const nvs::GridPoint tracked = nvs::TrackedPoint(antenna, g, nvs::VesselSensors, nvs::ActiveTrackingSensor);
+    // A tracked sensor point lies along the heading: without one the map follows the antenna
+    // and the track waits.
+    const bool placeable = GridHeadingKnown || !nvs::IsValidSensorIndex(nvs::VesselSensors, nvs::ActiveTrackingSensor);
+    const nvs::GridPoint tracked =
+        placeable ? nvs::TrackedPoint(antenna, g, nvs::VesselSensors, nvs::ActiveTrackingSensor) : antenna;
+    ownLook_.hasHeading = GridHeadingKnown;
 
     // Following and the own vessel.
     if (fcad) {
@@ -535,7 +576,9 @@ void TFNav::DrawOwnPosition(const nvs::RealtimeInputs& in, const nvs::GridPositi
         // vessel layer, or it is fetched again (never drawing onto another layer).
         const nvs::TNLayer* layer = fcad->LayerById(MainVesselLayerId);
         if (layer == nullptr || layer->Name != "~~Norvik Vessel") EnsureCanvasLayers();
-        nvs::DrawOwnVessel(*fcad, MainVesselLayerId, antenna, g, nvs::VesselSensors, nvs::ActiveTrackingSensor, vessel,
+        nvs::VesselStyle look = vessel;
+        look.hasHeading = GridHeadingKnown;
+        nvs::DrawOwnVessel(*fcad, MainVesselLayerId, antenna, g, nvs::VesselSensors, nvs::ActiveTrackingSensor, look,
                            &vesselShapes_);
     }
 
@@ -564,7 +607,8 @@ void TFNav::DrawOwnPosition(const nvs::RealtimeInputs& in, const nvs::GridPositi
         track.colorFloat = in.trackColorFloat;
         track.lines = in.trackLines;
         track.recording = MainTracklining;
-        if (nvs::ExtendTrack(*fcad, Track, tracked, nvs::ActiveTrackingSensor, st.fixQuality, track) ==
+        if (placeable &&
+            nvs::ExtendTrack(*fcad, Track, tracked, nvs::ActiveTrackingSensor, st.fixQuality, track) ==
                 nvs::TrackRecorder::Step::Segment &&
             track.recording)
             MirrorTrackOnHelm(nvs::FixClassOf(st.fixQuality), track, tracked, {Track.FromX(), Track.FromY()});

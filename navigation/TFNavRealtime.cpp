@@ -184,6 +184,9 @@ bool TFNav::StartRealtime() {
         OwnFixAge.SetIdleMs(nvs::GpsUdpEnabled ? 0 : ZGPS1->IdleInterval);
         Position.State().fixValid = false;
         lastSpeedTick_ = 0;
+        OwnHeadingAge.Reset();
+        OwnHeadingAge.SetIdleMs(OwnFixAge.IdleMs());
+        lastCourseTick_ = 0;
         OpenExtraVessels();
     } catch (const std::exception& e) {
         RollBack();

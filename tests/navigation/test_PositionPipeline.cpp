@@ -252,6 +252,7 @@ TEST(PositionPipeline, SensorPointSentencesUseThisFixAndInvertThroughTheLocalDat
     nvs::PipelineSettings s;
     s.sensors = &sensors;
     s.useGyro = true;
+    s.headingCurrent = true;
     s.forwardEnabled = true;
     s.forwardTarget = 2;
     nvs::LineResult out;

@@ -103,6 +103,10 @@ std::string Gga(int second, double lat, double lon, int quality) {
                                    ",E," + std::to_string(quality) + ",14,0.7,31.250,M,36.800,M,1.0,0001");
 }
 
+// The gyro's heading: sensor points are placed along it, so an epoch that is to give their
+// sentences brings one before its GGA.
+std::string Heading() { return nvs::test::WithChecksum("HEHDT,45.0,T") + "\r\n"; }
+
 class RealtimeProgram : public nvs::test::ProgramFixture {
 protected:
     RealtimeProgram() : ProgramFixture("rt") {}
@@ -169,8 +173,7 @@ TEST_F(RealtimeProgram, ScriptedRunFromPressToClose) {
         lat += 0.00005;
         lon += 0.00005;
         const std::string gga = Gga(second, lat, lon, e.quality);
-        std::string burst = gga + "\r\n" + nvs::test::WithChecksum("HEHDT,45.0,T") + "\r\n" +
-                            nvs::test::WithChecksum("GNVTG,45.0,T,,M,15.5,N,28.7,K,A") + "\r\n";
+        std::string burst = Heading() + gga + "\r\n" + nvs::test::WithChecksum("GNVTG,45.0,T,,M,15.5,N,28.7,K,A") + "\r\n";
         ASSERT_TRUE(pty.Write(burst));
         ASSERT_TRUE(nvs::test::WaitFor([&] { return FNav->Position.State().ggaTimeText.substr(6) == (second < 10 ? "0" : "") + std::to_string(second) && nvs::SpeedKnots == 15.5; }));
         ASSERT_TRUE(nvs::test::WaitFor([&] { return FNav->Position.State().heading == 45.0; }));
@@ -228,7 +231,7 @@ TEST_F(RealtimeProgram, ScriptedRunFromPressToClose) {
     const std::string last = Gga(second, lat, lon, 4);
     sentGga.push_back(last);
     ++valid;
-    ASSERT_TRUE(pty.Write(last + "\r\n"));
+    ASSERT_TRUE(pty.Write(Heading() + last + "\r\n"));
     ASSERT_TRUE(nvs::test::WaitFor([&] { return FNav->tMap.isActive(); }));
 
     // Stop: every file and socket closed, the disconnection heard of.
@@ -284,7 +287,7 @@ TEST_F(RealtimeProgram, UnpluggedReceiverGarbageAndImpossibleValues) {
     const std::string log = nvs::LogFolder + nvs::DateFolderName() + ".TRA.log";
 
     // Two good fixes, logged.
-    ASSERT_TRUE(pty.Write(Gga(1, 41.01, 28.99, 4) + "\r\n" + Gga(2, 41.0101, 28.99, 4) + "\r\n"));
+    ASSERT_TRUE(pty.Write(Heading() + Gga(1, 41.01, 28.99, 4) + "\r\n" + Heading() + Gga(2, 41.0101, 28.99, 4) + "\r\n"));
     ASSERT_TRUE(nvs::test::WaitFor([&] { return FNav->Position.State().validFixes == 2; }));
     // A flood of garbage: binary noise, endless lines, broken checksums, impossible values.
     std::string flood;
@@ -316,7 +319,7 @@ TEST_F(RealtimeProgram, UnpluggedReceiverGarbageAndImpossibleValues) {
     // A good fix again, then unplugged: the port is lost at once (well within the idle
     // interval), reported with its reason once, and the fix ends with it; the window stays live.
     FNav->ZGPS1->IdleInterval = 60000;
-    ASSERT_TRUE(pty.Write(Gga(5, 41.0102, 28.99, 4) + "\r\n"));
+    ASSERT_TRUE(pty.Write(Heading() + Gga(5, 41.0102, 28.99, 4) + "\r\n"));
     ASSERT_TRUE(nvs::test::WaitFor([&] { return FNav->Position.State().fixValid; }));
     pty.CloseMaster();
     ASSERT_TRUE(nvs::test::WaitFor([&] { return FNav->MessageLines.contains("Disconnected from GPS on COM7"); }, 60000));
@@ -492,7 +495,7 @@ TEST_F(RealtimeProgram, NmeaByUdpTakesTheSameRoadAsSerialLines) {
     // datagram completes (with LF-only ends); a datagram of binary noise between them is
     // dropped whole without costing the waiting start.
     const std::string a = Gga(1, 41.01, 28.99, 4), b = Gga(2, 41.0101, 28.99, 5), c = Gga(3, 41.0102, 28.99, 4);
-    send(a + "\r\n" + b + "\r\n" + c.substr(0, 20));
+    send(Heading() + a + "\r\n" + b + "\r\n" + c.substr(0, 20));
     send(std::string("\x01\x02\xff$GPGGA\x00", 9));
     send(c.substr(20) + "\n" + nvs::test::WithChecksum("GPVTG,10.0,T,,M,3.5,N,6.5,K,A") + "\n");
     ASSERT_TRUE(nvs::test::WaitFor([&] { return FNav->Position.State().validFixes == 3; }));
@@ -581,7 +584,7 @@ TEST_F(RealtimeProgram, ALoadedProjectRenumberingLayersDoesNotMisdirectTheBoat) 
     EXPECT_TRUE(map->GetLayerShapeNumbers(FNav->MainVesselLayerId).empty());  // the saved boat is gone
     EXPECT_EQ(map->GetLayerShapeNumbers(map->FindLayer("track_fix")).size(), 1u);
     FNav->bRealtime->click();
-    ASSERT_TRUE(pty.Write(Gga(1, 41.01, 28.99, 4) + "\r\n"));
+    ASSERT_TRUE(pty.Write(Heading() + Gga(1, 41.01, 28.99, 4) + "\r\n"));
     ASSERT_TRUE(nvs::test::WaitFor([&] { return FNav->Position.State().validFixes == 1; }));
     FNav->tMapTimer();
     EXPECT_GE(map->GetLayerShapeNumbers(FNav->MainVesselLayerId).size(), 5u);
@@ -642,7 +645,7 @@ TEST_F(RealtimeProgram, SensorLogsFollowTheirPointWhenPointsComeAndGo) {
     const std::string day = nvs::LogFolder + nvs::DateFolderName();
     auto send = [&](int second) {
         const long long before = FNav->Position.State().validFixes;
-        ASSERT_TRUE(pty.Write(Gga(second, 41.0 + second * 1e-5, 28.99, 4) + "\r\n"));
+        ASSERT_TRUE(pty.Write(Heading() + Gga(second, 41.0 + second * 1e-5, 28.99, 4) + "\r\n"));
         ASSERT_TRUE(nvs::test::WaitFor([&] { return FNav->Position.State().validFixes == before + 1; }));
     };
     send(1);

@@ -1,0 +1,456 @@
+// The own boat's direction through the program: the main window offscreen in a temporary home,
+// the position receiver (GGA, RMC and HDT) on COM7, a pseudo-terminal, a sensor point forwarded
+// by UDP to a real socket on 127.0.0.1 and logged to its file.
+//
+// A heading is used only while it is current: an HDT older than its bound is no heading. Without
+// a current heading the course over ground stands in while the boat moves, and the status line
+// says "NO GYRO"; with neither, the boat has no direction: the symbol on both maps is a cross
+// without a bow, the head-up view keeps its turn, the runline keeps its stored order, and no
+// sensor point is placed, logged or forwarded. Each user of the heading is checked after every
+// epoch against PROJ's grid bearing of the direction that must be in force (worked out before
+// anything is sent).
+#include <gtest/gtest.h>
+
+#include <QSignalSpy>
+#include <QTest>
+#include <QToolButton>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <map>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "RealtimeSurveyFixture.h"
+#include "canvas/NorvikCanvas.h"
+#include "foundation/SharedGlobals.h"
+#include "gnss/NorvikSerialGPS.h"
+#include "gnss/TFGPS.h"
+#include "navigation/SensorLogSet.h"
+#include "navigation/TFNav.h"
+#include "support/ProgramFixture.h"
+#include "support/PtyPort.h"
+#include "support/SettingsText.h"
+#include "support/TestSupport.h"
+#include "support/TmGridPeer.h"
+
+namespace {
+
+// The receiver's own GGA and the sensor point's sentences on two consecutive UDP ports.
+struct UdpSinks {
+    int base = 0;
+    int fd[2] = {-1, -1};
+    UdpSinks() {
+        std::mt19937 rng(std::random_device{}());
+        for (int attempt = 0; attempt < 50 && base == 0; ++attempt) {
+            const int b = 20000 + static_cast<int>(rng() % 30000);
+            bool ok = true;
+            for (int i = 0; i < 2 && ok; ++i) {
+                fd[i] = ::socket(AF_INET, SOCK_DGRAM | SOCK_NONBLOCK, 0);
+                sockaddr_in a{};
+                a.sin_family = AF_INET;
+                a.sin_port = htons(static_cast<uint16_t>(b + i));
+                a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+                ok = ::bind(fd[i], reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
+            }
+            if (ok)
+                base = b;
+            else
+                Close();
+        }
+    }
+    ~UdpSinks() { Close(); }
+    void Close() {
+        for (int& f : fd)
+            if (f >= 0) {
+                ::close(f);
+                f = -1;
+            }
+    }
+    std::vector<std::string> Read(int i) {
+        std::vector<std::string> out;
+        char buf[4096];
+        for (;;) {
+            const ssize_t n = ::recv(fd[i], buf, sizeof buf, MSG_DONTWAIT);
+            if (n < 0) break;
+            out.emplace_back(buf, static_cast<size_t>(n));
+        }
+        return out;
+    }
+};
+
+QByteArray Settings(int udpBase) {
+    return QByteArray("[GPS1 COMUNICATION SETTINGS]\nPort No        =COM7\nBaud Rate      =115200\n" NVS_SERIAL_PORT_LINES
+                      "[SENSOR COMUNICATION SETTINGS]\nSensor Enabled     =0\nPort No         =COM8\n"
+                      "Baud Rate      =9600\n" NVS_SERIAL_PORT_LINES
+                      // "Enable Gyro" as it comes: on.
+                      "[GYRO]\nGyro Enabled     =1\n" NVS_GEODESY_TM27 "cbUseLCCProjection=0\n"
+                      "[SENSOR_FORWARD]\nEnabled=1\nUseUDP=1\nUDPIP=127.0.0.1\nUDPPort=") +
+           QByteArray::number(udpBase) +
+           "\nSensorSelect=ALL\n"
+           "[NAVIGATION_SETTINGS]\nTrackDistance=5\nTrackWidth=2\nVesselColor=255\nVesselWidth=3\n"
+           "[VESSEL_SHAPE]\nNumber of circles=1\nRadious of first circle=10\nCirecle offset interval=10\n"
+           "Left right offset of arrow=10\nArrow length to bow=500\n";
+}
+
+// A position in whole micro-minutes, so the sentence text and the degrees given to PROJ agree.
+struct Spot {
+    long long latMicro = 0, lonMicro = 0;
+    double Lat() const { return static_cast<double>(latMicro) / 60e6; }
+    double Lon() const { return static_cast<double>(lonMicro) / 60e6; }
+};
+
+std::string Minutes(long long micro, bool longitude) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, longitude ? "%03lld%02lld.%06lld" : "%02lld%02lld.%06lld", micro / 60000000,
+                  micro / 1000000 % 60, micro % 1000000);
+    return buf;
+}
+
+std::string Gga(const std::string& time, const Spot& s) {
+    return nvs::test::WithChecksum("GPGGA," + time + "," + Minutes(s.latMicro, false) + ",N," + Minutes(s.lonMicro, true) +
+                                   ",E,4,12,0.8,12.0,M,36.8,M,1.0,0001");
+}
+
+std::string Rmc(const std::string& time, const Spot& s, double knots, double course) {
+    char tail[64];
+    std::snprintf(tail, sizeof tail, ",E,%.1f,%.1f,141226,,,A", knots, course);
+    return nvs::test::WithChecksum("GPRMC," + time + ",A," + Minutes(s.latMicro, false) + ",N," +
+                                   Minutes(s.lonMicro, true) + tail);
+}
+
+std::string Hdt(double heading) {
+    char body[32];
+    std::snprintf(body, sizeof body, "HEHDT,%.1f,T", heading);
+    return nvs::test::WithChecksum(body);
+}
+
+// The sensor point: 10 m toward the bow, 3 m to starboard of the antenna.
+constexpr double kBow = 10, kStarboard = 3;
+
+double Turn(double a, double b) { return std::remainder(a - b, 360.0); }
+double LineBearing(double x1, double y1, double x2, double y2) { return std::atan2(x2 - x1, y2 - y1) * 180.0 / M_PI; }
+
+// The bearing of the bow line (from the centre, `length` long) among a layer's shapes; NaN
+// when there is none.
+double BowBearing(const TNorvikCanvas* map, int layer, double e, double n, double length) {
+    for (int shape : map->GetLayerShapeNumbers(layer)) {
+        double x1, y1, x2, y2;
+        if (!map->GetLineEnds(shape, x1, y1, x2, y2)) continue;
+        if (std::hypot(x1 - e, y1 - n) < 0.05 && std::fabs(std::hypot(x2 - x1, y2 - y1) - length) < 0.1)
+            return LineBearing(x1, y1, x2, y2);
+    }
+    return NAN;
+}
+
+// The number of lines of the given length centred on (e, n): the arms of a cross.
+int CrossArms(const TNorvikCanvas* map, int layer, double e, double n, double length) {
+    int arms = 0;
+    for (int shape : map->GetLayerShapeNumbers(layer)) {
+        double x1, y1, x2, y2;
+        if (!map->GetLineEnds(shape, x1, y1, x2, y2)) continue;
+        if (std::hypot((x1 + x2) / 2 - e, (y1 + y2) / 2 - n) < 0.05 && std::fabs(std::hypot(x2 - x1, y2 - y1) - length) < 0.1)
+            ++arms;
+    }
+    return arms;
+}
+
+// Directions the boat may have: true north, east, south, or none.
+enum class Dir { None, North, East, South };
+double Degrees(Dir d) { return d == Dir::North ? 0 : d == Dir::East ? 90 : 180; }
+const char* Name(Dir d) { return d == Dir::None ? "none" : d == Dir::North ? "north" : d == Dir::East ? "east" : "south"; }
+
+// Which end of the north-south runline its chainage starts from.
+enum class Kp { North, South, Any };
+
+class HeadingAge : public nvs::test::ProgramFixture {
+protected:
+    HeadingAge() : ProgramFixture("headingage") {}
+    void TearDown() override {
+        ProgramFixture::TearDown();
+        nvs::VesselSensors.clear();
+        nvs::ActiveTrackingSensor = -1;
+    }
+    // The program on its settings, one sensor point, Realtime pressed.
+    void Start(int udpBase) {
+        LaunchAndShowSettingsOnce(Settings(udpBase));
+        nvs::VesselSensors.assign(1, nvs::VesselSensor{"Bow"});
+        nvs::VesselSensors[0].OffsetY = kBow;
+        nvs::VesselSensors[0].OffsetX = kStarboard;
+        nvs::ActiveTrackingSensor = -1;
+        QTest::mouseClick(FNav->bRealtime, Qt::LeftButton);
+        ASSERT_TRUE(FNav->RealtimeRunning()) << nvs::MessageSink::RecordedTexts().join("\n").toStdString();
+    }
+};
+
+// Where a boat at `p` points with the true direction d on the grid: PROJ's bearing of a short
+// step along the meridian or the parallel.
+struct Expected {
+    double easting = 0, northing = 0;
+    std::map<Dir, double> bearing;  // grid bearing of each true direction
+};
+
+std::vector<Expected> PeerExpected(const std::vector<Spot>& spots) {
+    std::vector<Spot> points;
+    for (const Spot& s : spots) {
+        points.push_back(s);
+        points.push_back({s.latMicro + 6000, s.lonMicro});  // north
+        points.push_back({s.latMicro, s.lonMicro + 6000});  // east
+        points.push_back({s.latMicro - 6000, s.lonMicro});  // south
+    }
+    const auto grid = nvs::test::PeerTmGrid(points, 27);
+    std::vector<Expected> out;
+    if (grid.size() != points.size()) return out;
+    for (size_t i = 0; i < spots.size(); ++i) {
+        const auto& a = grid[4 * i];
+        Expected e;
+        e.easting = a.first;
+        e.northing = a.second;
+        const Dir dirs[] = {Dir::North, Dir::East, Dir::South};
+        for (int k = 0; k < 3; ++k) {
+            const auto& b = grid[4 * i + 1 + static_cast<size_t>(k)];
+            e.bearing[dirs[k]] = LineBearing(a.first, a.second, b.first, b.second);
+        }
+        out.push_back(e);
+    }
+    return out;
+}
+
+// A sentence's time field and position.
+struct Read {
+    std::string time;
+    Spot at;
+};
+Read ReadSensorGga(const std::string& s) {
+    const std::vector<std::string> f = nvs::test::Fields(s.substr(0, s.find('*')));
+    Read r;
+    if (f.size() < 6) return r;
+    r.time = f[1];
+    const auto micro = [](const std::string& v, int degreeDigits) {
+        const long long degrees = std::stoll(v.substr(0, static_cast<size_t>(degreeDigits)));
+        const double minutes = std::stod(v.substr(static_cast<size_t>(degreeDigits)));
+        return degrees * 60000000LL + std::llround(minutes * 1e6);
+    };
+    r.at.latMicro = micro(f[2], 2) * (f[3] == "S" ? -1 : 1);
+    r.at.lonMicro = micro(f[4], 3) * (f[5] == "W" ? -1 : 1);
+    return r;
+}
+
+// How the sensor point lies from the antenna on the grid at grid bearing g (degrees).
+std::pair<double, double> PointOffset(double g) {
+    const double r = g * M_PI / 180.0;
+    return {kBow * std::sin(r) + kStarboard * std::cos(r), kBow * std::cos(r) - kStarboard * std::sin(r)};
+}
+
+// Every user of the own heading, after each epoch of a run that goes through no gyro, a gyro
+// that is current, a gyro that stops and the first epochs after an outage.
+TEST_F(HeadingAge, EveryUserOfTheHeadingTakesOnlyACurrentOne) {
+    UdpSinks sinks;
+    ASSERT_NE(sinks.base, 0);
+    nvs::test::PtyPort pty(7);
+    ASSERT_TRUE(pty.ok());
+
+    enum class Before { Nothing, GyroFallsSilent, Outage };
+    struct Row {
+        const char* name;
+        Before before;
+        const char* order;    // the epoch's sentences in order: H HDT, R RMC, G GGA
+        double hdt;           // heading sent
+        double course;        // course over ground sent
+        double knots;         // speed over ground sent
+        Dir sentence;         // the direction the GGA's sensor-point sentence is placed by
+        Dir shown;            // the direction both maps show after the epoch
+        Kp kp;                // where KP0 lies after the epoch
+        bool noGyro;          // the status line says the gyro sends nothing
+    };
+    const Row rows[] = {
+        {"no gyro, moving south", Before::Nothing, "RG", 0, 180, 6.0, Dir::South, Dir::South, Kp::North, true},
+        {"no gyro, moving south, again", Before::Nothing, "RG", 0, 180, 6.0, Dir::South, Dir::South, Kp::North, true},
+        {"no gyro, lying still", Before::Nothing, "RG", 0, 180, 0.0, Dir::None, Dir::None, Kp::North, true},
+        {"current gyro north, moving north", Before::Nothing, "HRG", 0, 0, 6.0, Dir::North, Dir::North, Kp::South, false},
+        {"current gyro north, again", Before::Nothing, "HRG", 0, 0, 6.0, Dir::North, Dir::North, Kp::South, false},
+        {"gyro that stopped, moving south", Before::GyroFallsSilent, "RG", 0, 180, 6.0, Dir::South, Dir::South, Kp::North,
+         true},
+        {"gyro that stopped, lying still", Before::Nothing, "RG", 0, 180, 0.0, Dir::None, Dir::None, Kp::North, true},
+        {"current gyro north, lying still", Before::Nothing, "HRG", 0, 0, 0.0, Dir::North, Dir::North, Kp::South, false},
+        {"first epoch after an outage, GGA before HDT", Before::Outage, "GH", 90, 0, 0.0, Dir::None, Dir::East, Kp::Any,
+         false},
+        {"second epoch after the outage", Before::Nothing, "GH", 90, 0, 0.0, Dir::East, Dir::East, Kp::Any, false},
+    };
+    constexpr size_t kRows = std::size(rows);
+
+    // Each row a few metres north of the last, east of the central meridian (convergence
+    // about 1.3 degrees). PROJ first: nothing runs beside the program between a fix and its check.
+    std::vector<Spot> spots;
+    for (size_t i = 0; i < kRows; ++i) spots.push_back({41LL * 60000000 + static_cast<long long>(i) * 3000, 29LL * 60000000});
+    const std::vector<Expected> expected = PeerExpected(spots);
+    ASSERT_EQ(expected.size(), kRows);
+
+    ASSERT_NO_FATAL_FAILURE(Start(sinks.base));
+    // A runline 30 m east of the boat from 300 m north to 300 m south of it, selected on the
+    // main map and sent to the helmsman view.
+    TNorvikCanvas* map = FNav->fcad;
+    const double lineX = expected[0].easting + 30, lineNorth = expected[0].northing + 300,
+                 lineSouth = expected[0].northing - 300;
+    const int line = map->AddLine(lineX, lineNorth, lineX, lineSouth, map->AddLayer("Norvik_Runlines"));
+    map->SelectShape(line, false);
+    FNav->HelsmanWindow1Click();
+    ASSERT_TRUE(FNav->HelmHeadUp);
+    TNorvikCanvas* helm = FNav->HelmCanvas;
+    ASSERT_NE(helm, nullptr);
+    QSignalSpy helmTicks(FNav->HelmTimer, &QTimer::timeout);
+
+    // What each sensor-point sentence must be, by its time field.
+    struct Want {
+        size_t row;
+        Dir dir;
+        bool either;  // an epoch while the gyro falls silent: its heading or the course
+    };
+    std::map<std::string, Want> wanted;
+    int second = 0;
+    double rotation = helm->Rotation;
+    // One epoch: the row's sentences written, the program seen to have taken them, one tick.
+    const auto epoch = [&](size_t i, const Row& r, bool either) {
+        char time[16];
+        std::snprintf(time, sizeof time, "10%02d%02d.00", second / 60 % 60, second % 60);
+        ++second;
+        const long long before = FNav->Position.State().validFixes;
+        std::string bytes;
+        for (const char* c = r.order; *c; ++c) {
+            if (*c == 'H') bytes += Hdt(r.hdt) + "\r\n";
+            if (*c == 'R') bytes += Rmc(time, spots[i], r.knots, r.course) + "\r\n";
+            if (*c == 'G') bytes += Gga(time, spots[i]) + "\r\n";
+        }
+        wanted[time] = {i, r.sentence, either};
+        ASSERT_TRUE(pty.Write(bytes));
+        const bool hdt = std::string(r.order).find('H') != std::string::npos;
+        const bool rmc = std::string(r.order).find('R') != std::string::npos;
+        ASSERT_TRUE(nvs::test::WaitFor([&] {
+            const nvs::PositionState& st = FNav->Position.State();
+            return st.validFixes == before + 1 && (!hdt || st.heading == r.hdt) &&
+                   (!rmc || (st.speedKnots == r.knots && st.course == r.course));
+        }));
+        FNav->tMapTimer();
+    };
+
+    for (size_t i = 0; i < kRows; ++i) {
+        const Row& r = rows[i];
+        SCOPED_TRACE(r.name);
+        if (r.before == Before::GyroFallsSilent) {
+            // Epochs without HDT, one a helmsman tick, until the program says the gyro is
+            // silent: until then the last heading may still be current.
+            QDeadlineTimer deadline(120000);
+            while (nvs::StatusLineText.find(" | NO GYRO") == std::string::npos && !deadline.hasExpired()) {
+                ASSERT_NO_FATAL_FAILURE(epoch(i, r, true));
+                const qsizetype ticks = helmTicks.size();
+                ASSERT_TRUE(nvs::test::WaitFor([&] { return helmTicks.size() > ticks; }));
+            }
+            ASSERT_NE(nvs::StatusLineText.find(" | NO GYRO"), std::string::npos);
+        }
+        if (r.before == Before::Outage) {
+            // The receiver falls silent for its idle interval, made short for this.
+            const int idle = FNav->ZGPS1->IdleInterval;
+            const int idles = static_cast<int>(FNav->MessageLines.count("GPS is idle!"));
+            FNav->ZGPS1->IdleInterval = 400;
+            ASSERT_TRUE(nvs::test::WaitFor([&] { return FNav->MessageLines.count("GPS is idle!") > idles; }));
+            FNav->ZGPS1->IdleInterval = idle;
+        }
+        ASSERT_NO_FATAL_FAILURE(epoch(i, r, false));
+
+        const Expected& e = expected[i];
+        const double want = r.shown == Dir::None ? NAN : e.bearing.at(r.shown);
+        // The status line.
+        EXPECT_EQ(nvs::StatusLineText.find(" | NO GYRO") != std::string::npos, r.noGyro) << nvs::StatusLineText;
+        // The main map's symbol.
+        ASSERT_NEAR(nvs::FixEasting, e.easting, 0.001);
+        ASSERT_NEAR(nvs::FixNorthing, e.northing, 0.001);
+        const int vesselLayer = map->FindLayer("~~Norvik Vessel");
+        const double bow = BowBearing(map, vesselLayer, e.easting, e.northing, 500);
+        if (r.shown == Dir::None) {
+            EXPECT_TRUE(std::isnan(bow)) << "main map bow at " << bow;
+            EXPECT_EQ(CrossArms(map, vesselLayer, e.easting, e.northing, 20), 2);
+        } else {
+            EXPECT_NEAR(Turn(bow, want), 0, 0.01) << "main map bow " << bow << ", PROJ " << want;
+        }
+        // The helmsman view: its symbol, its head-up turn and the runline's chainage.
+        const qsizetype ticks = helmTicks.size();
+        ASSERT_TRUE(nvs::test::WaitFor([&] { return helmTicks.size() > ticks; }));
+        const int helmLayer = helm->FindLayer("~~Norvik Vessel");
+        const double helmBow = BowBearing(helm, helmLayer, e.easting, e.northing, 500);
+        if (r.shown == Dir::None) {
+            EXPECT_TRUE(std::isnan(helmBow)) << "helmsman view bow at " << helmBow;
+            EXPECT_EQ(CrossArms(helm, helmLayer, e.easting, e.northing, 20), 2);
+            EXPECT_NEAR(Turn(helm->Rotation, rotation), 0, 1e-9) << "the view keeps its turn";
+        } else {
+            EXPECT_NEAR(Turn(helmBow, want), 0, 0.01) << "helmsman view bow " << helmBow << ", PROJ " << want;
+            EXPECT_NEAR(Turn(helm->Rotation, want), 0, 0.01) << "head-up turn " << helm->Rotation << ", PROJ " << want;
+        }
+        rotation = helm->Rotation;
+        if (r.kp != Kp::Any) {
+            double kpY = NAN;
+            for (int n : helm->GetLayerShapeNumbers(helm->FindLayer("~~Norvik Motorway"))) {
+                double x, y;
+                std::string text;
+                if (helm->GetText(n, x, y, text) && text == "KP0") kpY = y;
+            }
+            ASSERT_FALSE(std::isnan(kpY));
+            EXPECT_EQ(kpY > (lineNorth + lineSouth) / 2 ? Kp::North : Kp::South, r.kp)
+                << "KP0 at northing " << kpY << (r.kp == Kp::North ? ", wanted the north end" : ", wanted the south end");
+        }
+    }
+
+    const std::string logPath = nvs::SensorLogSet::PathOf(nvs::VesselSensors, 0);
+    ASSERT_FALSE(logPath.empty());
+    QTest::mouseClick(FNav->bRealtime, Qt::LeftButton);
+    ASSERT_FALSE(FNav->RealtimeRunning());
+
+    // The sensor point's sentences, forwarded and logged: one for each epoch with a direction
+    // at its GGA, none for the others, each at the point PROJ puts it.
+    const std::vector<std::string> forwarded = sinks.Read(1);
+    std::vector<Read> got;
+    std::vector<Spot> gotSpots;
+    for (const std::string& d : forwarded) {
+        got.push_back(ReadSensorGga(d));
+        gotSpots.push_back(got.back().at);
+    }
+    const auto gotGrid = nvs::test::PeerTmGrid(gotSpots, 27);
+    ASSERT_EQ(gotGrid.size(), got.size());
+    std::map<std::string, int> seen;
+    for (size_t k = 0; k < got.size(); ++k) {
+        SCOPED_TRACE(forwarded[k]);
+        const auto w = wanted.find(got[k].time);
+        ASSERT_NE(w, wanted.end()) << "a sentence of no epoch";
+        ++seen[got[k].time];
+        const Want& want = w->second;
+        const Expected& e = expected[want.row];
+        std::vector<Dir> may;
+        if (want.either)
+            may = {Dir::North, Dir::South};
+        else if (want.dir != Dir::None)
+            may = {want.dir};
+        ASSERT_FALSE(may.empty()) << rows[want.row].name << ": no sensor point may be placed";
+        double best = 1e9;
+        for (Dir d : may) {
+            const auto [de, dn] = PointOffset(e.bearing.at(d));
+            best = std::min(best, std::hypot(gotGrid[k].first - (e.easting + de), gotGrid[k].second - (e.northing + dn)));
+        }
+        EXPECT_LT(best, 0.005) << rows[want.row].name;
+    }
+    for (const auto& [time, want] : wanted)
+        if (!want.either && want.dir != Dir::None)
+            EXPECT_EQ(seen[time], 1) << rows[want.row].name << " at " << time << " placed by " << Name(want.dir);
+    // The point's log holds the same sentences.
+    const QList<QByteArray> logLines =
+        nvs::test::ReadAll(QString::fromStdString(logPath)).split('\n');
+    ASSERT_EQ(logLines.size(), static_cast<qsizetype>(forwarded.size()) + 1);
+    for (size_t k = 0; k < forwarded.size(); ++k)
+        EXPECT_EQ(logLines[static_cast<qsizetype>(k)].mid(24).toStdString() + "\n", forwarded[k]);
+}
+
+}  // namespace
