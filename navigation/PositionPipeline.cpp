@@ -110,14 +110,27 @@ void PositionPipeline::AppendDegreesMinutes(std::string& out, double absoluteDeg
     out.append(buf, static_cast<size_t>(n));
 }
 
-void PositionPipeline::BuildSensorGga(std::string& out, std::string_view talker, std::string_view hhmmss,
+std::string PositionPipeline::HundredthsTime(std::string_view field) {
+    std::string t(field.substr(0, 6));
+    t.push_back('.');
+    // The digits after the point, as many as there are up to two, padded with zeros: a fix of
+    // 100009.805 is stamped 100009.80, the stamp never later than the position it goes with.
+    const size_t point = field.find('.');
+    for (size_t k = 1; k <= 2; ++k) {
+        const size_t i = point == std::string_view::npos ? std::string_view::npos : point + k;
+        t.push_back(i < field.size() && IsDigit(field[i]) ? field[i] : '0');
+    }
+    return t;
+}
+
+void PositionPipeline::BuildSensorGga(std::string& out, std::string_view talker, std::string_view time,
                                       double latitude, double longitude, int fixQuality) {
     out.clear();
     out.push_back('$');
     out.append(talker);
     out.append("GGA,");
-    out.append(hhmmss);
-    out.append(".00,");
+    out.append(time);
+    out.push_back(',');
     AppendDegreesMinutes(out, latitude, false);
     out.append(latitude < 0 ? ",S," : ",N,");
     AppendDegreesMinutes(out, longitude, true);
@@ -260,7 +273,7 @@ void PositionPipeline::HandleGga(std::string_view body, const PipelineSettings& 
     if (!heading) return;
     const double g = *heading * M_PI / 180.0;
     const double sg = std::sin(g), cg = std::cos(g);
-    const char hhmmss[7] = {f[1][0], f[1][1], f[1][2], f[1][3], f[1][4], f[1][5], 0};
+    const std::string time = HundredthsTime(f[1]);
     for (size_t i = 0; i < sensors->size(); ++i) {
         if (settings.sensorWanted && (i >= settings.sensorWanted->size() || !(*settings.sensorWanted)[i])) continue;
         const VesselSensor& p = (*sensors)[i];
@@ -274,7 +287,7 @@ void PositionPipeline::HandleGga(std::string_view body, const PipelineSettings& 
         ss.forward = settings.forwardEnabled &&
                      (settings.forwardTarget == -1 || settings.forwardTarget == static_cast<int>(i) + 1);
         talkerScratch_ = Talker(p.Name);
-        BuildSensorGga(ss.sentence, talkerScratch_, std::string_view(hhmmss, 6), ll->first, ll->second, quality);
+        BuildSensorGga(ss.sentence, talkerScratch_, time, ll->first, ll->second, quality);
     }
 }
 

@@ -5,10 +5,10 @@
 //
 //   $GPGGA,123519.00,4807.038,N,01131.000,E,4,08,0.9,545.4,M,46.9,M,,*47
 //
-// One epoch throughout: a sensor point's sentence carries this GGA's time and is placed from
-// this GGA's own position (projected to the grid, offset by the point's boat-frame offsets
-// along the grid heading, inverted back through the local ellipsoid and the inverse datum
-// shift). Nothing of an older sentence is mixed in.
+// One epoch throughout: a sensor point's sentence carries this GGA's time, to the hundredth of
+// a second the receiver gave, and is placed from this GGA's own position (projected to the
+// grid, offset by the point's boat-frame offsets along the grid heading, inverted back through
+// the local ellipsoid and the inverse datum shift). Nothing of an older sentence is mixed in.
 //
 // The boat's direction is a heading only while it is current: the caller, who keeps the
 // clock, says whether the last HDT and the last course are still current. Without a current
@@ -111,9 +111,12 @@ public:
     // "ddmm.mmmmmm" (two degree digits, or three with longitude) rounded to six decimals of
     // a minute before the carry, so 59.9999999' becomes the next whole degree, never 60'.
     static void AppendDegreesMinutes(std::string& out, double absoluteDegrees, bool longitude);
-    // The whole sensor-point sentence.
-    static void BuildSensorGga(std::string& out, std::string_view talker, std::string_view hhmmss, double latitude,
+    // The whole sensor-point sentence; `time` is "hhmmss.ss".
+    static void BuildSensorGga(std::string& out, std::string_view talker, std::string_view time, double latitude,
                                double longitude, int fixQuality);
+    // "hhmmss.ss" of a GGA time field ("hhmmss" or "hhmmss.s..."): the hundredths the field
+    // gives, cut (never rounded up into the next second), ".00" without a fraction.
+    static std::string HundredthsTime(std::string_view field);
 
 private:
     void HandleGga(std::string_view line, const PipelineSettings& settings, LineResult& out);

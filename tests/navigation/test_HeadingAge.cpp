@@ -9,6 +9,8 @@
 // sensor point is placed, logged or forwarded. Each user of the heading is checked after every
 // epoch against PROJ's grid bearing of the direction that must be in force (worked out before
 // anything is sent).
+//
+// A sensor point's sentence carries its fix's own time to the hundredth.
 #include <gtest/gtest.h>
 
 #include <QSignalSpy>
@@ -30,6 +32,7 @@
 #include "RealtimeSurveyFixture.h"
 #include "canvas/NorvikCanvas.h"
 #include "foundation/SharedGlobals.h"
+#include "gnss/NmeaSentence.h"
 #include "gnss/NorvikSerialGPS.h"
 #include "gnss/TFGPS.h"
 #include "navigation/SensorLogSet.h"
@@ -451,6 +454,59 @@ TEST_F(HeadingAge, EveryUserOfTheHeadingTakesOnlyACurrentOne) {
     ASSERT_EQ(logLines.size(), static_cast<qsizetype>(forwarded.size()) + 1);
     for (size_t k = 0; k < forwarded.size(); ++k)
         EXPECT_EQ(logLines[static_cast<qsizetype>(k)].mid(24).toStdString() + "\n", forwarded[k]);
+}
+
+// A 5 Hz receiver: every sensor-point sentence forwarded carries its GGA's time to the
+// hundredth (whatever number of decimals the receiver writes) and lies where PROJ puts the
+// point of that GGA.
+TEST_F(HeadingAge, SensorPointSentencesCarryTheirFixsHundredths) {
+    UdpSinks sinks;
+    ASSERT_NE(sinks.base, 0);
+    nvs::test::PtyPort pty(7);
+    ASSERT_TRUE(pty.ok());
+    struct Epoch {
+        const char* sent;    // the GGA's time field
+        const char* stamp;   // the sensor point's
+    };
+    const Epoch epochs[] = {
+        {"100009.000", "100009.00"}, {"100009.200", "100009.20"}, {"100009.400", "100009.40"},
+        {"100009.600", "100009.60"}, {"100009.800", "100009.80"}, {"100010", "100010.00"},
+        {"100010.2", "100010.20"},   {"100010.45", "100010.45"},  {"100010.605", "100010.60"},
+        {"100010.999", "100010.99"},
+    };
+    constexpr size_t kEpochs = std::size(epochs);
+    // About 1 m apart, at 5 m/s, heading east.
+    std::vector<Spot> spots;
+    for (size_t i = 0; i < kEpochs; ++i)
+        spots.push_back({41LL * 60000000, 29LL * 60000000 + static_cast<long long>(i) * 700});
+    const std::vector<Expected> expected = PeerExpected(spots);
+    ASSERT_EQ(expected.size(), kEpochs);
+
+    ASSERT_NO_FATAL_FAILURE(Start(sinks.base));
+    for (size_t i = 0; i < kEpochs; ++i) {
+        const long long before = FNav->Position.State().validFixes;
+        ASSERT_TRUE(pty.Write(Hdt(90.0) + "\r\n" + Gga(epochs[i].sent, spots[i]) + "\r\n"));
+        ASSERT_TRUE(nvs::test::WaitFor([&] { return FNav->Position.State().validFixes == before + 1; }));
+    }
+    QTest::mouseClick(FNav->bRealtime, Qt::LeftButton);
+    ASSERT_FALSE(FNav->RealtimeRunning());
+
+    const std::vector<std::string> own = sinks.Read(0), point = sinks.Read(1);
+    ASSERT_EQ(own.size(), kEpochs);
+    ASSERT_EQ(point.size(), kEpochs);
+    std::vector<Spot> at;
+    for (const std::string& s : point) at.push_back(ReadSensorGga(s).at);
+    const auto grid = nvs::test::PeerTmGrid(at, 27);
+    ASSERT_EQ(grid.size(), kEpochs);
+    for (size_t i = 0; i < kEpochs; ++i) {
+        SCOPED_TRACE(point[i]);
+        EXPECT_EQ(own[i], Gga(epochs[i].sent, spots[i]) + "\r\n");
+        EXPECT_EQ(ReadSensorGga(point[i]).time, epochs[i].stamp);
+        EXPECT_EQ(nvs::NmeaSentence::CheckChecksum(point[i].substr(0, point[i].size() - 2)), nvs::NmeaChecksum::Valid);
+        const auto [de, dn] = PointOffset(expected[i].bearing.at(Dir::East));
+        EXPECT_NEAR(grid[i].first, expected[i].easting + de, 0.005);
+        EXPECT_NEAR(grid[i].second, expected[i].northing + dn, 0.005);
+    }
 }
 
 }  // namespace
