@@ -302,6 +302,9 @@ void TFNav::DrawHelmRunlineCorridor() {
     in.fixX = nvs::FixEasting;
     in.fixY = nvs::FixNorthing;
     in.headingDegrees = GridHeading;
+    // Each runline keeps the order the boat travels it in until the boat clearly travels it
+    // the other way; a new choice of runlines starts afresh.
+    in.chainage = &helmChainage_;
     helmMap_.DrawCorridor(*HelmCanvas, in);
 }
 
