@@ -1,5 +1,5 @@
 // The helmsman map's geometry and drawing on a canvas model: chainage ticks and labels,
-// orientation by the vessel's heading, the corridor at a bend, guidance arrows, the
+// the chainage's order kept by the way the boat travels, the corridor at a bend, guidance arrows, the
 // corridor built again only when it changes, and the extra vessels' own colours.
 #include <gtest/gtest.h>
 
@@ -307,6 +307,44 @@ TEST(HelmDrawing, CorridorBuiltOnlyWhenItChanges) {
     map.DeleteLayerShapes(-1);
     EXPECT_TRUE(helm.DrawCorridor(map, in));
     EXPECT_EQ(helm.CorridorBuilds(), 6);
+}
+
+// With the orders kept from tick to tick, a boat running in along the extension with its
+// heading wavering builds the corridor once, KP0 at the near end; turned round, once more.
+TEST(HelmDrawing, KeptOrdersBuildTheCorridorOnceWhileTheHeadingWavers) {
+    CanvasModel map;
+    HelmMap helm;
+    HelmChainage chainage;
+    const std::vector<VertexList> lines{{{0, 0}, {0, 1110}}};
+    HelmCorridorInput in;
+    in.runlines = &lines;
+    in.halfWidth = 10;
+    in.hasFix = true;
+    in.chainage = &chainage;
+    const auto kpZero = [&] {
+        double x = 0, y = 0;
+        std::string text;
+        for (int n : map.GetLayerShapeNumbers(map.FindLayer("~~Norvik Motorway")))
+            if (map.GetText(n, x, y, text) && text == "KP0") return TNPoint2{x, y};
+        return TNPoint2{NAN, NAN};
+    };
+    for (int i = 0; i < 12; ++i) {
+        in.fixX = 0.3;
+        in.fixY = -60 + 4 * i;
+        in.headingDegrees = i % 2 ? 0.5 : -0.5;
+        EXPECT_EQ(helm.DrawCorridor(map, in), i == 0) << i;
+        EXPECT_NEAR(kpZero().y, 0, 1e-9) << i;
+    }
+    // The fix lost: the order stays.
+    in.hasFix = false;
+    EXPECT_FALSE(helm.DrawCorridor(map, in));
+    in.hasFix = true;
+    for (double heading : {179.5, 180.5, 179.5}) {
+        in.headingDegrees = heading;
+        helm.DrawCorridor(map, in);
+        EXPECT_NEAR(kpZero().y, 1110, 1e-9) << heading;
+    }
+    EXPECT_EQ(helm.CorridorBuilds(), 2);
 }
 
 TEST(HelmDrawing, VesselsArrowsAndView) {
