@@ -19,12 +19,6 @@ constexpr double kChainageStep = 100.0;
 
 double Bearing(double dx, double dy) { return std::atan2(dx, dy) * 180.0 / M_PI; }
 
-double HeadingDifference(double heading, double bearing) {
-    double d = std::fmod(std::fabs(heading - bearing), 360.0);
-    if (d > 180.0) d = 360.0 - d;
-    return d;
-}
-
 TNPoint2 SegmentNormal(const TNPoint2& a, const TNPoint2& b) {
     const double dx = b.x - a.x, dy = b.y - a.y;
     const double len = std::hypot(dx, dy);
@@ -162,11 +156,59 @@ void HelmMap::Place(CanvasModel& map, int layer, const std::vector<HelmPiece>& p
     }
 }
 
-bool RunlineEndsBehind(const VertexList& line, double fromX, double fromY, double headingDegrees) {
-    if (line.size() < 2) return false;
-    const double p = Bearing(line.front().x - fromX, line.front().y - fromY);
-    const double q = Bearing(line.back().x - fromX, line.back().y - fromY);
-    return HeadingDifference(headingDegrees, q) > HeadingDifference(headingDegrees, p);
+void OrderChainage(const VertexList& line, TNPoint2 position, std::optional<double> travelDegrees,
+                   ChainageOrder& order) {
+    if (line.size() < 2 || !travelDegrees || !std::isfinite(*travelDegrees)) return;
+    // The segment nearest the boat; on the extension beyond an end, that end's segment.
+    double bestDistance = HUGE_VAL, ux = 0, uy = 0;
+    for (size_t k = 0; k + 1 < line.size(); ++k) {
+        const TNPoint2 a = line[k], b = line[k + 1];
+        const double dx = b.x - a.x, dy = b.y - a.y, len = std::hypot(dx, dy);
+        if (len <= kTiny) continue;
+        const double along = std::clamp(((position.x - a.x) * dx + (position.y - a.y) * dy) / (len * len), 0.0, 1.0);
+        const double distance = std::hypot(a.x + along * dx - position.x, a.y + along * dy - position.y);
+        if (distance < bestDistance) bestDistance = distance, ux = dx / len, uy = dy / len;
+    }
+    if (!(bestDistance < HUGE_VAL)) return;
+    const double h = *travelDegrees * M_PI / 180.0;
+    // Cosine of the angle between the travel and the segment's stored direction.
+    const double along = std::sin(h) * ux + std::cos(h) * uy;
+    if (!order.decided) {
+        order.decided = true;
+        // Across the line to rounding: the stored order.
+        order.reversed = along < -1e-9;
+        return;
+    }
+    const double withChainage = order.reversed ? -along : along;
+    if (withChainage < std::cos(kChainageSwapDegrees * M_PI / 180.0)) order.reversed = !order.reversed;
+}
+
+void TravelFromFixes::Update(TNPoint2 position) {
+    if (!hasAnchor) {
+        hasAnchor = true;
+        anchor = position;
+        return;
+    }
+    const double dx = position.x - anchor.x, dy = position.y - anchor.y;
+    if (std::hypot(dx, dy) < kTravelStep) return;
+    degrees = Bearing(dx, dy);
+    anchor = position;
+}
+
+std::vector<bool> OrderRunlines(HelmChainage& state, const std::vector<VertexList>& lines, TNPoint2 position,
+                                std::optional<double> headingDegrees) {
+    if (!SameLines(state.lines, lines)) {
+        state.lines = lines;
+        state.orders.assign(lines.size(), ChainageOrder{});
+    }
+    state.travel.Update(position);
+    const std::optional<double> travel = headingDegrees ? headingDegrees : state.travel.degrees;
+    std::vector<bool> reversed(lines.size(), false);
+    for (size_t i = 0; i < lines.size(); ++i) {
+        OrderChainage(lines[i], position, travel, state.orders[i]);
+        reversed[i] = state.orders[i].reversed;
+    }
+    return reversed;
 }
 
 CorridorGeometry BuildCorridor(const VertexList& line, double w) {
@@ -276,9 +318,22 @@ bool HelmMap::DrawCorridor(CanvasModel& map, const HelmCorridorInput& in) {
     static const std::vector<VertexList> none;
     const std::vector<VertexList>& lines = in.runlines ? *in.runlines : none;
     std::vector<bool> reversed(lines.size(), false);
-    if (in.hasFix && in.hasHeading)
-        for (size_t i = 0; i < lines.size(); ++i)
-            reversed[i] = RunlineEndsBehind(lines[i], in.fixX, in.fixY, in.headingDegrees);
+    if (in.hasFix) {
+        const std::optional<double> heading = in.hasHeading ? std::optional<double>(in.headingDegrees) : std::nullopt;
+        if (in.chainage != nullptr) {
+            reversed = OrderRunlines(*in.chainage, lines, {in.fixX, in.fixY}, heading);
+        } else {
+            for (size_t i = 0; i < lines.size(); ++i) {
+                ChainageOrder fresh;
+                OrderChainage(lines[i], {in.fixX, in.fixY}, heading, fresh);
+                reversed[i] = fresh.reversed;
+            }
+        }
+    } else if (in.chainage != nullptr && SameLines(in.chainage->lines, lines)) {
+        // Without a fix the lines keep the order they had.
+        for (size_t i = 0; i < lines.size() && i < in.chainage->orders.size(); ++i)
+            reversed[i] = in.chainage->orders[i].reversed;
+    }
 
     // Still the corridor drawn last time, on a layer that still holds it?
     const TNShape* first = firstShape_ > 0 ? map.ShapeById(firstShape_) : nullptr;

@@ -6,8 +6,9 @@
 // Corridor: along every chosen runline, two edges at the half-width W either side (at an
 // inner vertex along the unit sum of the two segment normals, not lengthened to a mitre),
 // and every 100 m of chainage a tick across the corridor labelled "KP0", "KP100", ... to the
-// left of the line. With a fix the line is first turned so that it ends at the end more
-// nearly ahead of the vessel: chainage then grows in the direction of travel.
+// left of the line. With a fix the line is first put in the order the boat travels it:
+// chainage grows in the direction of travel (OrderRunlines), and keeps that order while the
+// boat runs in along the line's extension with its heading wavering about the line.
 //
 // Guidance arrows: from a vessel toward the first and the last vertex of every runline,
 // starting at the outermost range circle R0 and as long as the circle interval (0.45 R0
@@ -17,6 +18,7 @@
 // (the main vessel and its arrows) and "~~Norvik ExtraVessels", and applies follow and
 // head-up. The corridor is built again only when what it is made of changes (the runlines,
 // W, the thickness or the orientation of a line), not at every tick.
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -30,9 +32,52 @@ struct HelmSegment {
     TNPoint2 a, b;
 };
 
-// True when the line should be taken in reverse: its last vertex lies further from the
-// heading (in absolute bearing difference) than its first. A tie keeps the order.
-bool RunlineEndsBehind(const VertexList& line, double fromX, double fromY, double headingDegrees);
+// The order one runline's chainage runs in, kept from tick to tick.
+struct ChainageOrder {
+    bool decided = false;  // false until the boat's direction of travel was first known
+    bool reversed = false;  // chainage runs from the last vertex to the first
+};
+
+// Decides or keeps the order of one runline for a boat at `position` travelling toward
+// `travelDegrees` (clockwise from grid north; none when no direction is known).
+//
+// The line's direction is that of its segment nearest the boat (where the boat is along the
+// line), taken the way the chainage runs now. An undecided line takes the order in which the
+// boat travels it: the stored order unless the travel points more than 90 degrees away from
+// the segment's direction (exactly 90 keeps the stored order). A decided line swaps only when
+// the travel points more than kChainageSwapDegrees (120) away from the chainage's direction,
+// 30 degrees beyond across the line: a boat crossing the line, yawing, or with a heading or a
+// course over ground that wavers by a few degrees keeps its order, while a boat turned round
+// for the next pass (180 degrees) swaps halfway through its turn. Without a direction, or on
+// a line of fewer than 2 vertices or of no length, nothing changes.
+inline constexpr double kChainageSwapDegrees = 120.0;
+void OrderChainage(const VertexList& line, TNPoint2 position, std::optional<double> travelDegrees,
+                   ChainageOrder& order);
+
+// The boat's direction of travel from its own positions, for when it has no heading: the
+// course made good over the last kTravelStep metres. Steps shorter than that are the wander of
+// a fix more than travel, so the direction then stays what it was.
+struct TravelFromFixes {
+    static constexpr double kTravelStep = 10.0;
+    bool hasAnchor = false;
+    TNPoint2 anchor;  // where the step being measured began
+    std::optional<double> degrees;
+    void Update(TNPoint2 position);
+};
+
+// The orders of the chosen runlines, kept from tick to tick by their owner, and forgotten as
+// soon as the runlines differ from those they were decided for.
+struct HelmChainage {
+    std::vector<VertexList> lines;
+    std::vector<ChainageOrder> orders;
+    TravelFromFixes travel;
+};
+
+// One step of the chainage orders for a boat at `position`: the travel tracker takes the
+// position, then every line is ordered by the heading when one is given, else by the boat's
+// course made good. Returns for each line whether it is taken in reverse.
+std::vector<bool> OrderRunlines(HelmChainage& state, const std::vector<VertexList>& lines, TNPoint2 position,
+                                std::optional<double> headingDegrees);
 
 struct CorridorTick {
     HelmSegment across;
@@ -78,7 +123,9 @@ struct HelmCorridorInput {
     bool thick = false;
     bool hasFix = false;
     double fixX = 0, fixY = 0, headingDegrees = 0;
-    bool hasHeading = true;  // false: no direction known, the stored order is kept
+    bool hasHeading = true;  // false: the order follows the boat's own motion
+    // The orders kept from the last tick; none: each call decides afresh.
+    HelmChainage* chainage = nullptr;
 };
 
 struct HelmExtraVessel {

@@ -303,6 +303,9 @@ void TFNav::DrawHelmRunlineCorridor() {
     in.fixY = nvs::FixNorthing;
     in.headingDegrees = GridHeading;
     in.hasHeading = GridHeadingKnown;
+    // Each runline keeps the order the boat travels it in until the boat clearly travels it
+    // the other way; a new choice of runlines starts afresh.
+    in.chainage = &helmChainage_;
     helmMap_.DrawCorridor(*HelmCanvas, in);
 }
 

@@ -1,5 +1,5 @@
 // The helmsman map's geometry and drawing on a canvas model: chainage ticks and labels,
-// orientation by the vessel's heading, the corridor at a bend, guidance arrows, the
+// the chainage's order kept by the way the boat travels, the corridor at a bend, guidance arrows, the
 // corridor built again only when it changes, and the extra vessels' own colours.
 #include <gtest/gtest.h>
 
@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 #include <iterator>
+#include <optional>
 #include <set>
 #include <sstream>
 
@@ -109,15 +110,129 @@ TEST(HelmDrawing, ChainageTicksEveryHundredMetres) {
     EXPECT_TRUE(BuildCorridor({{0, 0}}, 10).ticks.empty());
 }
 
-TEST(HelmDrawing, OrientationFollowsTheHeading) {
-    const VertexList line{{0, 0}, {0, 250}};
-    // Vessel west of the line's start heading north: the order stands; heading south or
-    // south-south-east (given past a full turn): reversed.
-    EXPECT_FALSE(RunlineEndsBehind(line, -50, 0, 0));
-    EXPECT_TRUE(RunlineEndsBehind(line, -50, 0, 180));
-    EXPECT_TRUE(RunlineEndsBehind(line, -50, 0, 360 + 170));
-    EXPECT_FALSE(RunlineEndsBehind(line, -50, 0, -20));
-    EXPECT_FALSE(RunlineEndsBehind({{0, 0}}, -50, 0, 180));
+// The order of a runline's chainage, tick after tick: each step gives the boat's position and
+// direction of travel and the order expected after it.
+TEST(HelmDrawing, ChainageRunsTheWayTheBoatTravelsAndHoldsUntilItClearlyTurns) {
+    struct Step {
+        TNPoint2 at;
+        std::optional<double> travel;
+        bool reversed;
+    };
+    struct Case {
+        const char* name;
+        VertexList line;
+        std::vector<Step> steps;
+    };
+    // 1,110 m due north; the boat runs in 0.3 m beside its extension, where both ends lie
+    // within a degree of dead ahead.
+    const VertexList north{{0, 0}, {0, 1110}};
+    const auto wavering = [](double fromY, double stepY, double heading, bool reversed) {
+        std::vector<Step> steps;
+        for (int i = 0; i < 8; ++i) steps.push_back({{0.3, fromY + i * stepY}, heading + (i % 2 ? 0.5 : -0.5), reversed});
+        return steps;
+    };
+    const Case cases[] = {
+        {"west of the start heading north", north, {{{-50, 0}, 0, false}}},
+        {"west of the start heading south", north, {{{-50, 0}, 180, true}}},
+        {"south-south-east given past a full turn", north, {{{-50, 0}, 360 + 170, true}}},
+        {"north-north-west given below 0", north, {{{-50, 0}, -20, false}}},
+        {"a single vertex is left alone", {{0, 0}}, {{{-50, 0}, 180, false}}},
+        {"a line of no length is left alone", {{5, 5}, {5, 5}}, {{{-50, 0}, 180, false}}},
+        {"running in along the extension, heading within half a degree", north, wavering(-60, 5, 0, false)},
+        {"running in from beyond the far end, heading within half a degree", north, wavering(1170, -5, 180, true)},
+        {"turned round for the next pass: swaps past 120 degrees",
+         north,
+         {{{0.3, 1100}, 0, false},
+          {{5, 1120}, 60, false},
+          {{10, 1125}, 119, false},
+          {{15, 1120}, 121, true},
+          {{10, 1110}, 180, true},
+          {{0.3, 1000}, 180.5, true}}},
+        {"and turned back: swaps past 120 degrees from south",
+         north,
+         {{{0, 10}, 180, true}, {{0, 0}, 90, true}, {{0, -5}, 61, true}, {{0, -5}, 59, false}}},
+        {"across the line keeps the order it had",
+         north,
+         {{{0, 500}, 0, false},
+          {{0, 500}, 89.5, false},
+          {{0, 500}, 90.5, false},
+          {{0, 500}, 269.5, false},
+          {{0, 500}, 270.5, false},
+          {{0, 500}, 150, true}}},
+        {"first seen across: the stored order, held while it wavers",
+         north,
+         {{{-30, 500}, 90, false}, {{-20, 500}, 270, false}, {{-10, 500}, 90.5, false}, {{0, 500}, 269.5, false}}},
+        {"first seen across the other way, to rounding",
+         north,
+         {{{-30, 500}, 270, false}}},
+        {"no direction known: undecided, then decided, then kept",
+         north,
+         {{{0, -50}, std::nullopt, false}, {{0, -50}, 180, true}, {{0, -50}, std::nullopt, true}}},
+        {"a bent line: the segment nearest the boat decides",
+         {{0, 0}, {0, 500}, {100, 500}, {100, 0}},
+         {{{100.3, 250}, 180, false}}},
+        {"a bent line, the boat on its first leg heading south",
+         {{0, 0}, {0, 500}, {100, 500}, {100, 0}},
+         {{{0.3, 250}, 180, true}}},
+        {"a bent line, beyond its last end running up it",
+         {{0, 0}, {0, 500}, {100, 500}, {100, 0}},
+         {{{100.3, -40}, 0.5, true}, {{100.3, -35}, -0.5, true}}},
+    };
+    for (const Case& c : cases) {
+        ChainageOrder order;
+        for (size_t i = 0; i < c.steps.size(); ++i) {
+            const Step& s = c.steps[i];
+            OrderChainage(c.line, s.at, s.travel, order);
+            EXPECT_EQ(order.reversed, s.reversed) << c.name << ", step " << i;
+        }
+    }
+}
+
+TEST(HelmDrawing, TravelFromFixesIsTheCourseMadeGood) {
+    TravelFromFixes t;
+    t.Update({100, 100});
+    EXPECT_FALSE(t.degrees.has_value());
+    // 3 m a fix to the south: no direction until 10 m are made good, then south.
+    for (int i = 1; i <= 3; ++i) {
+        t.Update({100, 100 - 3.0 * i});
+        EXPECT_FALSE(t.degrees.has_value()) << i;
+    }
+    t.Update({100, 88});
+    ASSERT_TRUE(t.degrees.has_value());
+    EXPECT_NEAR(std::fabs(*t.degrees), 180, 1e-9);
+    // Lying still, the fix wandering by a metre: the direction stays.
+    for (int i = 0; i < 20; ++i) t.Update({100 + (i % 2 ? 1.0 : -1.0), 88 + (i % 3 - 1) * 0.7});
+    EXPECT_NEAR(std::fabs(*t.degrees), 180, 1e-9);
+    // Off to the east.
+    t.Update({112, 88});
+    EXPECT_NEAR(*t.degrees, 90, 1e-9);
+}
+
+TEST(HelmDrawing, RunlineOrdersWithoutAHeadingFollowTheBoatsMotionAndStartAfreshForNewLines) {
+    HelmChainage state;
+    std::vector<VertexList> lines{{{0, 0}, {0, 1110}}, {{50, 1110}, {50, 0}}};
+    // No heading: running north up the first line's extension, 2 m a tick.
+    std::vector<bool> reversed;
+    for (int i = 0; i < 30; ++i) reversed = OrderRunlines(state, lines, {0.3, -80.0 + 2 * i}, std::nullopt);
+    EXPECT_EQ(reversed, (std::vector<bool>{false, true}));
+    // It stops and its fix wanders: nothing changes.
+    for (int i = 0; i < 30; ++i)
+        EXPECT_EQ(OrderRunlines(state, lines, {0.3 + (i % 2) * 0.8, -22.0 - (i % 3) * 0.6}, std::nullopt),
+                  (std::vector<bool>{false, true}));
+    // Turned round, 20 m south: both lines swap once the motion shows it.
+    for (int i = 1; i <= 10; ++i) {
+        reversed = OrderRunlines(state, lines, {0.3, -22.0 - 2 * i}, std::nullopt);
+        if (i < 4) EXPECT_EQ(reversed, (std::vector<bool>{false, true})) << i;
+    }
+    EXPECT_EQ(reversed, (std::vector<bool>{true, false}));
+    // A heading, when there is one, leads.
+    EXPECT_EQ(OrderRunlines(state, lines, {0.3, -42}, 0.0), (std::vector<bool>{false, true}));
+    // The same lines chosen again keep their orders, even with the boat across them; other
+    // lines start afresh.
+    const std::vector<VertexList> same = lines;
+    EXPECT_EQ(OrderRunlines(state, same, {0.3, -42}, 95.0), (std::vector<bool>{false, true}));
+    lines[1] = {{50, 0}, {50, 1110}};
+    EXPECT_EQ(OrderRunlines(state, lines, {0.3, -42}, 95.0), (std::vector<bool>{true, true}));
 }
 
 TEST(HelmDrawing, GuidanceArrowsFromTheOutermostCircle) {
@@ -192,6 +307,44 @@ TEST(HelmDrawing, CorridorBuiltOnlyWhenItChanges) {
     map.DeleteLayerShapes(-1);
     EXPECT_TRUE(helm.DrawCorridor(map, in));
     EXPECT_EQ(helm.CorridorBuilds(), 6);
+}
+
+// With the orders kept from tick to tick, a boat running in along the extension with its
+// heading wavering builds the corridor once, KP0 at the near end; turned round, once more.
+TEST(HelmDrawing, KeptOrdersBuildTheCorridorOnceWhileTheHeadingWavers) {
+    CanvasModel map;
+    HelmMap helm;
+    HelmChainage chainage;
+    const std::vector<VertexList> lines{{{0, 0}, {0, 1110}}};
+    HelmCorridorInput in;
+    in.runlines = &lines;
+    in.halfWidth = 10;
+    in.hasFix = true;
+    in.chainage = &chainage;
+    const auto kpZero = [&] {
+        double x = 0, y = 0;
+        std::string text;
+        for (int n : map.GetLayerShapeNumbers(map.FindLayer("~~Norvik Motorway")))
+            if (map.GetText(n, x, y, text) && text == "KP0") return TNPoint2{x, y};
+        return TNPoint2{NAN, NAN};
+    };
+    for (int i = 0; i < 12; ++i) {
+        in.fixX = 0.3;
+        in.fixY = -60 + 4 * i;
+        in.headingDegrees = i % 2 ? 0.5 : -0.5;
+        EXPECT_EQ(helm.DrawCorridor(map, in), i == 0) << i;
+        EXPECT_NEAR(kpZero().y, 0, 1e-9) << i;
+    }
+    // The fix lost: the order stays.
+    in.hasFix = false;
+    EXPECT_FALSE(helm.DrawCorridor(map, in));
+    in.hasFix = true;
+    for (double heading : {179.5, 180.5, 179.5}) {
+        in.headingDegrees = heading;
+        helm.DrawCorridor(map, in);
+        EXPECT_NEAR(kpZero().y, 1110, 1e-9) << heading;
+    }
+    EXPECT_EQ(helm.CorridorBuilds(), 2);
 }
 
 TEST(HelmDrawing, VesselsArrowsAndView) {

@@ -20,6 +20,8 @@
 #include <QToolButton>
 
 #include <cmath>
+#include <optional>
+#include <string>
 
 #include "app/WindowTable.h"
 #include "canvas/NorvikCanvas.h"
@@ -598,6 +600,102 @@ TEST_F(Helmsman, AGgaOnlyBoatPointsWhereItGoesAndNowhereWhenStill) {
     Fix(41.0, 29.0, 0.0);
     EXPECT_EQ(map->GetLayerShapeNumbers(layer).size(), 5u + 2u + 1u);
     nvs::ExtraVessels.clear();
+}
+
+}  // namespace
+
+namespace {
+
+// Where the helm map draws the label "KP0" (none, or more than one, gives nothing).
+std::optional<nvs::TNPoint2> KpZeroLabel(const TNorvikCanvas* helm) {
+    std::optional<nvs::TNPoint2> at;
+    int count = 0;
+    for (int n : helm->GetLayerShapeNumbers(helm->FindLayer("~~Norvik Motorway"))) {
+        double x, y;
+        std::string text;
+        if (helm->GetText(n, x, y, text) && text == "KP0") {
+            at = nvs::TNPoint2{x, y};
+            ++count;
+        }
+    }
+    return count == 1 ? at : std::nullopt;
+}
+
+// A boat runs in along a runline's extension to start it, its gyro wavering half a degree
+// either side of the line, where both ends of the line lie within a degree of dead ahead: at
+// every helmsman tick KP0 stays at the near end. Lying across the line it stays there too;
+// turned round for the next pass, KP0 goes to the far end and stays there.
+TEST_F(Helmsman, KpZeroKeepsItsEndWhileTheHeadingWavers) {
+    pty_ = std::make_unique<nvs::test::PtyPort>(7);
+    ASSERT_TRUE(pty_->ok());
+    nvs::test::WriteAll(SettingsPath(), kSettings);
+    Launch();
+    QTest::mouseClick(FNav->bRealtime, Qt::LeftButton);
+    ASSERT_TRUE(FNav->RealtimeRunning());
+
+    // One epoch: RMC with the course and 5 knots, the gyro's HDT, then GGA; one map tick.
+    double lat = 41.0;
+    const double lon = 29.0;
+    const auto epoch = [&](double heading) {
+        const long long before = FNav->Position.State().validFixes;
+        char time[16], rmc[128], hdt[32];
+        std::snprintf(time, sizeof time, "10%04d.00", ++second_);
+        std::snprintf(rmc, sizeof rmc, "GPRMC,%s,A,%s,N,%s,E,5.0,%.1f,141226,,,A", time, Minutes(lat, false).c_str(),
+                      Minutes(lon, true).c_str(), heading);
+        std::snprintf(hdt, sizeof hdt, "HEHDT,%.1f,T", heading);
+        const std::string gga = nvs::test::WithChecksum(std::string("GNGGA,") + time + "," + Minutes(lat, false) +
+                                                        ",N," + Minutes(lon, true) + ",E,4,14,0.7,31.250,M,36.800,M,1.0,0001");
+        ASSERT_TRUE(pty_->Write(nvs::test::WithChecksum(rmc) + "\r\n" + nvs::test::WithChecksum(hdt) + "\r\n" + gga + "\r\n"));
+        ASSERT_TRUE(nvs::test::WaitFor([&] {
+            return FNav->Position.State().validFixes == before + 1 && FNav->Position.State().heading == heading;
+        }));
+        FNav->tMapTimer();
+    };
+    epoch(0.5);
+    // On the central meridian the grid north is true north and the boat's easting holds as it
+    // runs north. The runline, 1,110 m long, starts 60 m ahead, 0.3 m east of its track.
+    const double lineX = nvs::FixEasting + 0.3, start = nvs::FixNorthing + 60, end = start + 1110;
+    TNorvikCanvas* map = FNav->fcad;
+    const int line = map->AddLine(lineX, start, lineX, end, map->AddLayer("Norvik_Runlines"));
+    map->SelectShape(line, false);
+    FNav->HelsmanWindow1Click();
+    ASSERT_EQ(FNav->HelmRunlines.size(), 1u);
+    QSignalSpy tick(FNav->HelmTimer, &QTimer::timeout);
+
+    // The label stands 1.2 half-widths (12 m) left of the line at the end the chainage starts.
+    const auto expectKpZeroAt = [&](double y, double x, const std::string& when) {
+        ASSERT_TRUE(tick.wait(3000)) << when;
+        const std::optional<nvs::TNPoint2> kp0 = KpZeroLabel(FNav->HelmCanvas);
+        ASSERT_TRUE(kp0.has_value()) << when;
+        EXPECT_NEAR(kp0->y, y, 0.01) << when << ": KP0 " << kp0->y - start << " m from the line's start";
+        EXPECT_NEAR(kp0->x, x, 0.01) << when;
+    };
+    const auto atStart = [&](const std::string& when) { expectKpZeroAt(start, lineX - 12, when); };
+    const auto atEnd = [&](const std::string& when) { expectKpZeroAt(end, lineX + 12, when); };
+
+    // Running in at 5 m an epoch from 55 m to 20 m before the start, heading 0.5 and 359.5.
+    for (int i = 0; i < 8; ++i) {
+        lat += 5.0 / 111000.0;
+        epoch(i % 2 ? 0.5 : 359.5);
+        atStart("running in, epoch " + std::to_string(i) + ", heading " + (i % 2 ? "0.5" : "359.5") + ", " +
+                std::to_string(static_cast<int>(start - nvs::FixNorthing)) + " m before the start");
+    }
+    // Lying across the line, either way.
+    for (double heading : {90.5, 89.5, 270.5, 269.5}) {
+        epoch(heading);
+        atStart("across, heading " + std::to_string(heading));
+    }
+    // Turning round: halfway through the turn KP0 goes to the far end, and stays there as the
+    // boat runs back south along the extension with its gyro wavering.
+    epoch(45);
+    atStart("turning, heading 45");
+    epoch(135);
+    atEnd("turning, heading 135");
+    for (int i = 0; i < 6; ++i) {
+        lat -= 5.0 / 111000.0;
+        epoch(i % 2 ? 180.5 : 179.5);
+        atEnd("running back, epoch " + std::to_string(i));
+    }
 }
 
 }  // namespace
