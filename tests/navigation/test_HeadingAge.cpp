@@ -288,10 +288,12 @@ TEST_F(HeadingAge, EveryUserOfTheHeadingTakesOnlyACurrentOne) {
     };
     constexpr size_t kRows = std::size(rows);
 
-    // Each row a few metres north of the last, east of the central meridian (convergence
-    // about 1.3 degrees). PROJ first: nothing runs beside the program between a fix and its check.
+    // Each row under a metre north of the last, east of the central meridian (convergence
+    // about 1.3 degrees): the whole run stays within the few metres a fix wanders, so the
+    // boat's own track never gives it a direction that the rows' courses do not. PROJ first:
+    // nothing runs beside the program between a fix and its check.
     std::vector<Spot> spots;
-    for (size_t i = 0; i < kRows; ++i) spots.push_back({41LL * 60000000 + static_cast<long long>(i) * 3000, 29LL * 60000000});
+    for (size_t i = 0; i < kRows; ++i) spots.push_back({41LL * 60000000 + static_cast<long long>(i) * 450, 29LL * 60000000});
     const std::vector<Expected> expected = PeerExpected(spots);
     ASSERT_EQ(expected.size(), kRows);
 
