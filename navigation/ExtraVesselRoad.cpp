@@ -42,6 +42,8 @@ void ExtraVesselRoad::Resize(std::size_t count) {
     const std::size_t before = pipelines_.size();
     pipelines_.resize(count);
     ages_.resize(count);
+    headingAges_.resize(count);
+    courseTicks_.resize(count, 0);
     courses_.resize(count);
     if (haveTexts_)
         for (std::size_t i = before; i < count; ++i) pipelines_[i].Projector().Setup(texts_);
@@ -62,6 +64,9 @@ void ExtraVesselRoad::Reset(std::size_t index) {
     const std::int64_t idle = ages_[index].IdleMs();
     ages_[index] = FixAge();
     ages_[index].SetIdleMs(idle);
+    headingAges_[index] = FixAge();
+    headingAges_[index].SetIdleMs(idle);
+    courseTicks_[index] = 0;
     courses_[index].Reset();
 }
 
@@ -69,12 +74,30 @@ bool ExtraVesselRoad::FixCurrent(std::size_t index, std::int64_t nowMs) const {
     return index < pipelines_.size() && pipelines_[index].State().fixValid && ages_[index].Current(nowMs);
 }
 
+bool ExtraVesselRoad::HeadingCurrent(std::size_t index, std::int64_t nowMs) const {
+    return index < pipelines_.size() && pipelines_[index].State().hasHeading && headingAges_[index].Current(nowMs);
+}
+
+bool ExtraVesselRoad::CourseCurrent(std::size_t index, std::int64_t nowMs) const {
+    // The course comes in the boat's RMC or VTG, sent at its fix rate: current as long as a
+    // fix is.
+    return index < pipelines_.size() && courseTicks_[index] != 0 &&
+           nowMs - courseTicks_[index] < ages_[index].CurrentForMs();
+}
+
 void ExtraVesselRoad::LoseFix(std::size_t index) {
-    if (index < ages_.size()) ages_[index].Lose();
+    if (index >= ages_.size()) return;
+    // Silence or a lost port ends the heading and the course with the fix: what comes after
+    // is new.
+    ages_[index].Lose();
+    headingAges_[index].Lose();
+    courseTicks_[index] = 0;
 }
 
 void ExtraVesselRoad::SetIdleMs(std::size_t index, std::int64_t ms) {
-    if (index < ages_.size()) ages_[index].SetIdleMs(ms);
+    if (index >= ages_.size()) return;
+    ages_[index].SetIdleMs(ms);
+    headingAges_[index].SetIdleMs(ms);
 }
 
 ExtraLineEffect ExtraVesselRoad::HandleLine(std::size_t index, ExtraVessel& v, std::string_view line) {
@@ -90,6 +113,10 @@ ExtraLineEffect ExtraVesselRoad::HandleLine(std::size_t index, ExtraVessel& v, s
     p.HandleLine(line, settings, scratch_);
     if (scratch_.kind == LineResult::Kind::Fix || scratch_.kind == LineResult::Kind::NoFix)
         ages_[index].NoteGga(nowMs, scratch_.kind == LineResult::Kind::Fix);
+    else if (scratch_.kind == LineResult::Kind::Heading)
+        headingAges_[index].NoteGga(nowMs, true);  // every HDT carries a heading
+    // A tick of 0 means "none": a course read at tick 0 is kept as 1 ms later.
+    if (scratch_.courseRead) courseTicks_[index] = nowMs != 0 ? nowMs : 1;
     const PositionState& st = p.State();
     switch (scratch_.kind) {
     case LineResult::Kind::Heading:
@@ -130,6 +157,11 @@ ExtraLineEffect ExtraVesselRoad::HandleLine(std::size_t index, ExtraVessel& v, s
 }
 
 std::optional<double> ExtraVesselRoad::GridDirection(std::size_t index, const ExtraVessel& v) const {
+    return GridDirection(index, v, static_cast<std::int64_t>(TickCount()));
+}
+
+std::optional<double> ExtraVesselRoad::GridDirection(std::size_t index, const ExtraVessel& v,
+                                                     std::int64_t nowMs) const {
     if (index >= pipelines_.size()) return std::nullopt;
     const PositionPipeline& p = pipelines_[index];
     const PositionState& st = p.State();
@@ -141,10 +173,10 @@ std::optional<double> ExtraVesselRoad::GridDirection(std::size_t index, const Ex
         if (!here) return std::nullopt;
         return trueBearing + here->convergence;
     };
-    // The pipeline's "no heading yet" is a tiny non-zero value; only a real HDT counts.
-    if (v.Heading != 0 && std::fabs(v.Heading) > 1e-6) return onGrid(v.Heading);
-    // A course over ground reported at a standstill is noise.
-    if (st.hasCourse && st.speedKnots * 1852.0 / 3600.0 >= CourseMadeGood::kMinSpeed) return onGrid(st.course);
+    // The own boat's rule: a current heading (every extra boat's HDT is its gyro), else a
+    // current course while the boat makes way (a course reported at a standstill is noise).
+    if (const std::optional<double> d = p.TrueDirection(true, HeadingCurrent(index, nowMs), CourseCurrent(index, nowMs)))
+        return onGrid(*d);
     // The course made good comes from grid positions: it is a grid bearing already.
     return courses_[index].Bearing();
 }

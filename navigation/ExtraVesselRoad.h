@@ -13,7 +13,10 @@
 //
 // A boat's fix stays current only as long as the own receiver's does (navigation/FixAge, with
 // that boat's own GGA interval and idle interval): once it has aged the boat has no position,
-// its symbol is taken off the map and no row claims one.
+// its symbol is taken off the map and no row claims one. Its heading follows the same rule with
+// a FixAge of its own, measured on its HDT sentences: an HDT older than its bound is no
+// heading. Its reported course is current while a fix would be from the RMC or VTG that
+// brought it. A boat that goes idle or loses its port loses its heading and course with its fix.
 //
 // Files: every received sentence goes to the boat's GNSS log behind a local time stamp
 // "yyyy-mm-dd hh:nn:ss.zzz"; rows go to its coordinates CSV. Line ends are CR LF.
@@ -70,16 +73,24 @@ public:
     void LoseFix(std::size_t index);
     void SetIdleMs(std::size_t index, std::int64_t ms);
     const FixAge& Age(std::size_t index) const { return ages_[index]; }
-    // The direction the symbol points, degrees clockwise from grid north: the heading when
-    // there is one (not 0), else the reported course while the boat makes way, each turned
-    // by the grid convergence at the boat's own position; else the course made good from its
-    // grid positions as it is. Empty when none of them is known.
+    const FixAge& HeadingAge(std::size_t index) const { return headingAges_[index]; }
+    // The boat's last HDT, or the course of its last RMC or VTG, is still current at nowMs.
+    bool HeadingCurrent(std::size_t index, std::int64_t nowMs) const;
+    bool CourseCurrent(std::size_t index, std::int64_t nowMs) const;
+    // The direction the symbol points at nowMs, degrees clockwise from grid north: the heading
+    // while it is current, else the reported course while it is current and the boat makes
+    // way, each turned by the grid convergence at the boat's own position; else the course made
+    // good from its grid positions as it is. Empty when none of them is known. Without nowMs:
+    // now.
+    std::optional<double> GridDirection(std::size_t index, const ExtraVessel& vessel, std::int64_t nowMs) const;
     std::optional<double> GridDirection(std::size_t index, const ExtraVessel& vessel) const;
     const PositionPipeline& Pipeline(std::size_t index) const { return pipelines_[index]; }
 
 private:
     std::vector<PositionPipeline> pipelines_;
     std::vector<FixAge> ages_;
+    std::vector<FixAge> headingAges_;        // same index, fed by HDT
+    std::vector<std::int64_t> courseTicks_;  // arrival of the last course; 0: none current
     std::vector<CourseMadeGood> courses_;  // same index
     GeodeticTexts texts_;
     bool haveTexts_ = false;

@@ -176,7 +176,7 @@ void TFNav::DrawExtraVessels() {
             }
         }
         ExtraCircleCount(i);  // a count beyond the bound is told once
-        const std::optional<double> direction = ExtraRoad.Size() > i ? ExtraRoad.GridDirection(i, v) : std::nullopt;
+        const std::optional<double> direction = ExtraRoad.Size() > i ? ExtraRoad.GridDirection(i, v, now) : std::nullopt;
         nvs::DrawExtraVessel(*fcad, v, direction, width > 0 ? width : 2, OtherTracklining);
         extraSymbolDrawn_[i] = v.VesselLayerId >= 0 ? 1 : 0;
     }
