@@ -5,8 +5,10 @@
 #include <poll.h>
 #include <pthread.h>
 #include <sys/eventfd.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <deque>
@@ -32,7 +34,7 @@ public:
         return *readers;
     }
 
-    std::uint64_t Add(int fd, std::function<void(const PortChunk&)> handle) {
+    std::uint64_t Add(int fd, std::function<void(const PortChunk&)> handle, std::size_t datagramBytes) {
         std::unique_lock<std::mutex> hold(mutex_);
         if (!thread_.joinable()) {
             if (wake_ < 0) wake_ = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
@@ -52,7 +54,7 @@ public:
             }
         }
         const std::uint64_t id = ++lastId_;
-        ports_[id] = {fd, std::move(handle)};
+        ports_[id] = {fd, datagramBytes, std::move(handle)};
         Wake();
         return id;
     }
@@ -93,6 +95,7 @@ public:
 private:
     struct Port {
         int fd;
+        std::size_t datagramBytes;  // 0 for a byte stream
         std::function<void(const PortChunk&)> handle;
     };
 
@@ -156,6 +159,30 @@ private:
         HandOffRelease(&threadMark_);
     }
 
+    // Every datagram the socket holds, up to a bound, each queued as a piece of its own.
+    // True when something was queued.
+    bool ReadDatagrams(std::uint64_t id, int fd, std::size_t most) {
+        std::vector<PortChunk> got;
+        std::string datagram;
+        for (int n = 0; n < kMostDatagrams; ++n) {
+            datagram.resize(most);
+            // MSG_TRUNC: the datagram's real length, so an oversize one is known as such.
+            const ssize_t size = ::recv(fd, datagram.data(), most, MSG_DONTWAIT | MSG_TRUNC);
+            if (size < 0 && errno == EINTR) continue;
+            // Nothing more waiting, or the socket's pending error, which the read cleared.
+            if (size < 0) break;
+            datagram.resize(std::min(static_cast<std::size_t>(size), most));
+            got.push_back({std::move(datagram), TickCount(), static_cast<std::size_t>(size), false, 0});
+            datagram = std::string();
+        }
+        if (got.empty()) return false;
+        std::lock_guard<std::mutex> hold(mutex_);
+        if (ports_.find(id) == ports_.end()) return false;
+        for (PortChunk& chunk : got) queue_.push_back({id, std::move(chunk)});
+        return true;
+    }
+    static constexpr int kMostDatagrams = 2000;
+
     // Under the lock: a Remove waiting for the thread to go round may go on.
     void Acknowledge() {
         if (!ackWanted_) return;
@@ -167,6 +194,7 @@ private:
     void RunPorts() {
         std::vector<pollfd> fds;
         std::vector<std::uint64_t> ids;
+        std::vector<std::size_t> datagramBytes;
         std::string buffer;
         for (;;) {
             {
@@ -175,9 +203,11 @@ private:
                 if (stop_) return;
                 fds.assign(1, {wake_, POLLIN, 0});
                 ids.assign(1, 0);
+                datagramBytes.assign(1, 0);
                 for (const auto& [id, port] : ports_) {
                     fds.push_back({port.fd, POLLIN, 0});
                     ids.push_back(id);
+                    datagramBytes.push_back(port.datagramBytes);
                 }
             }
             const int ready = ::poll(fds.data(), fds.size(), -1);
@@ -192,6 +222,10 @@ private:
             bool queued = false;
             for (size_t i = 1; i < fds.size(); ++i) {
                 if (fds[i].revents == 0) continue;
+                if (datagramBytes[i] > 0) {
+                    queued = ReadDatagrams(ids[i], fds[i].fd, datagramBytes[i]) || queued;
+                    continue;
+                }
                 PortChunk lost;
                 // Everything the port holds now, up to a bound, so a port that never stops
                 // talking still hands over what it has.
@@ -223,7 +257,8 @@ private:
                 if (port == ports_.end()) continue;
                 // Queued at their own size: the buffer stays for the next read, and a GUI
                 // thread that falls behind holds only what arrived.
-                if (!buffer.empty()) queue_.push_back({ids[i], {std::string(buffer.data(), buffer.size()), now, false, 0}});
+                if (!buffer.empty())
+                    queue_.push_back({ids[i], {std::string(buffer.data(), buffer.size()), now, buffer.size(), false, 0}});
                 if (lost.failed) {
                     lost.arrivedAt = now;
                     queue_.push_back({ids[i], std::move(lost)});
@@ -261,9 +296,9 @@ private:
 
 PortReader::~PortReader() { Stop(); }
 
-bool PortReader::Start(int fd, std::function<void(const PortChunk&)> handle) {
+bool PortReader::Start(int fd, std::function<void(const PortChunk&)> handle, std::size_t datagramBytes) {
     Stop();
-    id_ = Readers::Get().Add(fd, std::move(handle));
+    id_ = Readers::Get().Add(fd, std::move(handle), datagramBytes);
     return id_ != 0;
 }
 

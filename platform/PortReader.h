@@ -12,6 +12,7 @@
 // A PortReader is one port's registration. Start and Stop are called on the GUI thread; Stop
 // returns only once the reading thread no longer touches the descriptor (the owner closes it
 // next), and nothing more is handed to the handler after it, not even what was already read.
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -21,6 +22,8 @@ namespace nvs {
 struct PortChunk {
     std::string bytes;
     std::uint64_t arrivedAt = 0;  // TickCount when they were read
+    // Datagrams: the datagram's full length, which may exceed what bytes kept.
+    std::size_t fullSize = 0;
     bool failed = false;          // the port is lost; bytes empty
     int error = 0;                // errno of the failure, 0 for a hang-up or end of file
 };
@@ -33,8 +36,9 @@ public:
     PortReader& operator=(const PortReader&) = delete;
 
     // Starts reading `fd` (non-blocking); `handle` runs on the GUI thread for every piece read.
-    // False when the reading thread could not be started.
-    bool Start(int fd, std::function<void(const PortChunk&)> handle);
+    // With datagramBytes above 0 the descriptor is a datagram socket, each datagram kept to
+    // that many bytes. False when the reading thread could not be started.
+    bool Start(int fd, std::function<void(const PortChunk&)> handle, std::size_t datagramBytes = 0);
     // Ends the reading of the port; see above.
     void Stop();
     bool Reading() const { return id_ != 0; }
