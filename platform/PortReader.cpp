@@ -255,10 +255,14 @@ private:
                 std::lock_guard<std::mutex> hold(mutex_);
                 const auto port = ports_.find(ids[i]);
                 if (port == ports_.end()) continue;
-                // Queued at their own size: the buffer stays for the next read, and a GUI
-                // thread that falls behind holds only what arrived.
-                if (!buffer.empty())
-                    queue_.push_back({ids[i], {std::string(buffer.data(), buffer.size()), now, buffer.size(), false, 0}});
+                // Queued in pieces of a few dozen lines, at their own size: the GUI thread
+                // hands a backlog on a slice of time at a time and looks at the clock between
+                // pieces, so one long read cannot hold it. The buffer stays for the next read.
+                constexpr size_t kPiece = 4096;
+                for (size_t at = 0; at < buffer.size(); at += kPiece) {
+                    const size_t n = std::min(kPiece, buffer.size() - at);
+                    queue_.push_back({ids[i], {buffer.substr(at, n), now, n, false, 0}});
+                }
                 if (lost.failed) {
                     lost.arrivedAt = now;
                     queue_.push_back({ids[i], std::move(lost)});
