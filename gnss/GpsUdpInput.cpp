@@ -1,8 +1,10 @@
 #include "gnss/GpsUdpInput.h"
 
 #include <cerrno>
+#include <deque>
 
 #include "foundation/SharedGlobals.h"
+#include "platform/PortReader.h"
 #include "platform/UdpSocket.h"
 
 namespace nvs {
@@ -20,6 +22,34 @@ NmeaDatagramReader& Reader() {
     return reader;
 }
 long long g_dropped = 0;
+
+// The socket is read by the port-reading thread, never by the GUI thread; the datagrams wait
+// here, in arrival order, for the map timer. Held up to about what the system's receive buffer
+// holds: while the input is not in use they wait as they did in the socket, and what comes
+// beyond that is lost as the system would lose it.
+constexpr size_t kMostHeldBytes = 256 * 1024;
+struct Held {
+    std::deque<PortChunk> datagrams;
+    size_t bytes = 0;
+    void Clear() {
+        datagrams.clear();
+        bytes = 0;
+    }
+};
+Held& Waiting() {
+    static Held held;
+    return held;
+}
+PortReader& SocketReader() {
+    static PortReader* const reader = new PortReader;  // outlives the objects that stop it
+    return *reader;
+}
+void Arrived(const PortChunk& datagram) {
+    Held& held = Waiting();
+    if (datagram.failed || held.bytes + datagram.bytes.size() > kMostHeldBytes) return;
+    held.bytes += datagram.bytes.size();
+    held.datagrams.push_back(datagram);
+}
 }  // namespace
 
 UdpListenResult StartGpsUdpListening(int port) {
@@ -32,6 +62,11 @@ UdpListenResult StartGpsUdpListening(int port) {
         s.Close();
         return {error == EADDRINUSE ? UdpListenOutcome::PortInUse : UdpListenOutcome::BindError, error};
     }
+    // One byte more than a datagram may have, so the reader sees an oversize one as such.
+    if (!SocketReader().Start(s.Descriptor(), Arrived, kMaxUdpDatagram + 1)) {
+        s.Close();
+        return {UdpListenOutcome::SocketError, EAGAIN};
+    }
     GpsUdpSocket = s.Descriptor();
     GpsUdpListening = true;
     GpsUdpPort = port;
@@ -39,6 +74,9 @@ UdpListenResult StartGpsUdpListening(int port) {
 }
 
 void StopGpsUdpListening() {
+    // The reading thread is done with the descriptor before it is closed.
+    SocketReader().Stop();
+    Waiting().Clear();
     InputSocket().Close();
     Reader().Clear();
     GpsUdpSocket = -1;
@@ -47,15 +85,15 @@ void StopGpsUdpListening() {
 
 size_t DrainGpsUdpInput(const std::function<void(const std::string& sentence)>& handler) {
     if (!GpsUdpEnabled || !GpsUdpListening) return 0;
-    UdpSocket& s = InputSocket();
+    Held& held = Waiting();
     size_t count = 0;
-    std::string datagram;
     std::vector<std::string> sentences;
-    for (int i = 0; i < kMaxUdpDatagramsPerDrain && s.IsOpen(); ++i) {
-        const long size = s.Receive(datagram, kMaxUdpDatagram + 1);
-        if (size < 0) break;
+    for (int i = 0; i < kMaxUdpDatagramsPerDrain && !held.datagrams.empty(); ++i) {
+        const PortChunk datagram = std::move(held.datagrams.front());
+        held.datagrams.pop_front();
+        held.bytes -= datagram.bytes.size();
         sentences.clear();
-        if (static_cast<size_t>(size) > kMaxUdpDatagram || !Reader().Feed(datagram, sentences)) {
+        if (datagram.fullSize > kMaxUdpDatagram || !Reader().Feed(datagram.bytes, sentences)) {
             ++g_dropped;
             continue;
         }

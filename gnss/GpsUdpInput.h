@@ -5,6 +5,8 @@
 // The socket's state lives in the shared globals GpsUdpSocket and GpsUdpListening (and
 // GpsUdpPort here), so the map timer sees it without knowing the window.
 //
+// The socket is read by the program's port-reading thread (platform/PortReader), so the GUI
+// thread never waits on it; the datagrams it read wait, in arrival order, for the map timer.
 // Datagrams are cut into sentences by one NmeaDatagramReader, so a sentence cut across two
 // datagrams is joined again.
 #include <cstddef>
@@ -37,7 +39,7 @@ UdpListenResult StartGpsUdpListening(int port);
 // Closes the input socket; GpsUdpSocket := -1, GpsUdpListening := false.
 void StopGpsUdpListening();
 
-// Reads the waiting datagrams of the input socket while GpsUdpEnabled and GpsUdpListening are
+// Takes the datagrams the input socket received while GpsUdpEnabled and GpsUdpListening are
 // set, and hands each sentence to the handler in arrival order. Returns the sentence count.
 size_t DrainGpsUdpInput(const std::function<void(const std::string& sentence)>& handler);
 

@@ -6,17 +6,6 @@
 #include "gnss/NmeaDecoder.h"
 #include "platform/TickCount.h"
 
-namespace {
-
-// Clears a flag when the tick ends, however it ends.
-struct TickGuard {
-    bool& flag;
-    explicit TickGuard(bool& f) : flag(f) { flag = true; }
-    ~TickGuard() { flag = false; }
-};
-
-}  // namespace
-
 TNorvikSerialGPS::TNorvikSerialGPS(QObject* owner) : QObject(owner) {
     // Armed for the rest of the idle interval after the last byte, so a silence is reported
     // when it has lasted the interval, whatever moment within a period it began.
@@ -24,17 +13,8 @@ TNorvikSerialGPS::TNorvikSerialGPS(QObject* owner) : QObject(owner) {
     connect(&idleTimer_, &QTimer::timeout, this, &TNorvikSerialGPS::IdleTimerTimer);
 }
 
-void TNorvikSerialGPS::StopNotifier() {
-    if (!notifier_) return;
-    notifier_->setEnabled(false);
-    notifier_->disconnect(this);
-    // Possibly inside its own signal: deleted once control is back in the event loop.
-    notifier_->deleteLater();
-    notifier_ = nullptr;
-}
-
 TNorvikSerialGPS::~TNorvikSerialGPS() {
-    StopNotifier();
+    reader_.Stop();
     idleTimer_.stop();
     idleTimer_.disconnect();
     // The owner is being torn down too: no event may reach it from here on.
@@ -117,15 +97,21 @@ void TNorvikSerialGPS::Open() {
     lastDataTick_ = nvs::TickCount();
     readFailureNoted_ = false;
     if (LogEnabled && !LogFileName.empty()) OpenLog();
-    notifier_ = new QSocketNotifier(static_cast<qintptr>(port_.Descriptor()), QSocketNotifier::Read, this);
-    connect(notifier_.data(), &QSocketNotifier::activated, this, &TNorvikSerialGPS::PollTimerTimer);
+    if (!reader_.Start(port_.Descriptor(), [this](const nvs::PortChunk& chunk) { PortRead(chunk); })) {
+        port_.Close();
+        active_ = false;
+        lastError_ = QStringLiteral("%1: the port cannot be read (no thread could be started).").arg(name);
+        return;
+    }
     idleTimer_.start(IdleMs());
     idleReported_ = false;
     if (OnConnect) OnConnect(this, Port);
 }
 
 void TNorvikSerialGPS::Close() {
-    StopNotifier();
+    // Nothing read from the port is handed on after this, and the reading thread is done with
+    // its descriptor before it is closed.
+    reader_.Stop();
     idleTimer_.stop();
     if (!active_) return;
     port_.Close();  // revokes the NTRIP worker's handle first
@@ -143,51 +129,36 @@ void TNorvikSerialGPS::WriteString(const std::string& text) {
     if (OnSend) OnSend(this, text);
 }
 
-void TNorvikSerialGPS::PollTimerTimer() {
-    // A handler that runs a nested event loop must not start a second tick inside this one.
-    if (!active_ || inTick_) return;
-    TickGuard guard(inTick_);
-    // While the lines are handled the notifier rests: a handler's nested event loop would
-    // otherwise be woken again and again by bytes that this read will take anyway.
-    const QPointer<QSocketNotifier> notifier = notifier_;
-    if (notifier) notifier->setEnabled(false);
-    struct Rearm {
-        const QPointer<QSocketNotifier>& n;
-        const QPointer<QSocketNotifier>& current;
-        ~Rearm() {
-            if (n && n == current) n->setEnabled(true);
-        }
-    } rearm{notifier, notifier_};
-    readBuffer_.clear();
-    const nvs::SerialReadResult read = port_.ReadAvailable(readBuffer_);
-    if (read.bytes > 0) {
-        lastDataTick_ = nvs::TickCount();
+void TNorvikSerialGPS::PortRead(const nvs::PortChunk& chunk) {
+    if (!active_) return;
+    const unsigned generation = generation_;
+    if (!chunk.bytes.empty()) {
+        lastDataTick_ = chunk.arrivedAt;
         idleReported_ = false;
         readFailureNoted_ = false;
         if (!idleTimer_.isActive()) idleTimer_.start(IdleMs());
+        lines_.clear();
+        framer_.Feed(chunk.bytes, [this](std::string_view line) { lines_.emplace_back(line); });
+        const std::vector<std::string> lines = std::move(lines_);
+        lines_.clear();
+        for (const std::string& line : lines) {
+            // A handler may close (and even reopen) the receiver; the rest belongs to a port
+            // that is no longer ours.
+            if (!active_ || generation != generation_) return;
+            HandleLine(line);
+        }
     }
-    if (read.failed && !readFailureNoted_) {
+    if (!chunk.failed || !active_ || generation != generation_) return;
+    // The device went away (unplugged, hung up): the port is lost now, not after an idle
+    // interval; what it delivered before is handled first.
+    if (!readFailureNoted_) {
         readFailureNoted_ = true;
         lastError_ = QStringLiteral("%1 stopped delivering data: %2.")
                          .arg(QString::fromStdString(PortNameFromNumber(Port)),
-                              read.error != 0 ? QString::fromLocal8Bit(std::strerror(read.error))
-                                              : QStringLiteral("the device hung up"));
+                              chunk.error != 0 ? QString::fromLocal8Bit(std::strerror(chunk.error))
+                                               : QStringLiteral("the device hung up"));
     }
-    const unsigned generation = generation_;
-    if (read.bytes > 0) {
-        lines_.clear();
-        framer_.Feed(readBuffer_, [this](std::string_view line) { lines_.emplace_back(line); });
-        for (const std::string& line : lines_) {
-            // A handler may close (and even reopen) the receiver; the rest of this read then belongs
-            // to a port that is no longer ours.
-            if (!active_ || generation != generation_) break;
-            HandleLine(line);
-        }
-        lines_.clear();
-    }
-    // The device went away (unplugged, hung up): the port is lost now, not after an idle
-    // interval; what it delivered before is handled first.
-    if (read.failed && active_ && generation == generation_) Close();
+    Close();
 }
 
 void TNorvikSerialGPS::HandleLine(const std::string& line) {

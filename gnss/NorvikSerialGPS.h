@@ -1,14 +1,14 @@
 #pragma once
 // TNorvikSerialGPS: one serial NMEA receiver (position receiver, echo sounder or extra boat).
 //
-// It owns one port and no thread: the port is read on the GUI thread as soon as bytes arrive
-// (a notifier on the port's descriptor, so a sentence is handled within a fraction of a
-// millisecond and nothing spins while the line is quiet). Each read takes everything the port
-// holds, never waiting, cuts it into lines, and for every line, in this order, writes it to the
-// NMEA log, raises OnNewCommand and, for a line beginning with '$', decodes GGA (position, fix
-// quality, satellites), RMC and VTG (speed, course). An idle timer raises OnIdle once per
-// silence. The owner sets the port fields while the receiver is closed; they take effect at
-// the next Open.
+// It owns one port, read by the program's port-reading thread (platform/PortReader): the GUI
+// thread never waits in read() (on a busy machine the kernel's terminal layer can hold a read
+// for a tenth of a second). What is read comes to the GUI thread in reading order, across all
+// ports, with the moment it was read; the GUI thread cuts it into lines and for every line, in
+// this order, writes it to the NMEA log, raises OnNewCommand and, for a line beginning with
+// '$', decodes GGA (position, fix quality, satellites), RMC and VTG (speed, course). An idle
+// timer raises OnIdle once per silence, measured from when the last bytes arrived. The owner
+// sets the port fields while the receiver is closed; they take effect at the next Open.
 //
 // A device that goes away (a hang-up, or a read error such as an unplugged adapter) is a lost
 // port at once: LastError() says why and the receiver closes, raising OnDisconnect. The idle
@@ -29,7 +29,6 @@
 // handle before the descriptor is closed.
 #include <QObject>
 #include <QPointer>
-#include <QSocketNotifier>
 #include <QString>
 #include <QTimer>
 #include <cstdint>
@@ -41,6 +40,7 @@
 #include "gnss/NmeaLineFramer.h"
 #include "platform/AppendFile.h"
 #include "platform/LostLineCount.h"
+#include "platform/PortReader.h"
 #include "platform/SerialPort.h"
 
 // Port number n of "COMn"; 1 to 256, 0 for none.
@@ -130,9 +130,8 @@ public:
     nvs::SerialSettings LineSettings(QString* reason) const;
 
 private:
-    // Reads what the port holds and hands on every complete line.
-    void PollTimerTimer();
-    void StopNotifier();
+    // Bytes read from the port (or its loss), handed on as complete lines.
+    void PortRead(const nvs::PortChunk& chunk);
     void IdleTimerTimer();
     void HandleLine(const std::string& line);
     void LogSentence(const std::string& line);
@@ -141,7 +140,7 @@ private:
 
     nvs::SerialPort port_;
     nvs::NmeaLineFramer framer_;
-    QPointer<QSocketNotifier> notifier_;  // readable port: read now
+    nvs::PortReader reader_;  // the open port's reading, off the GUI thread
     QTimer idleTimer_;
     nvs::AppendFile log_;
     nvs::LostLineCount logLost_;
@@ -150,10 +149,8 @@ private:
     int IdleMs() const;
     std::uint64_t lastDataTick_ = 0;  // monotonic ms of the last byte read (or of Open)
     bool idleReported_ = false;
-    bool inTick_ = false;
     bool readFailureNoted_ = false;
     unsigned generation_ = 0;  // bumped by every Open, so a tick notices a close/reopen from a handler
-    std::string readBuffer_;
     std::vector<std::string> lines_;
     QString lastError_;
     double latitude_ = 0, longitude_ = 0, altitude_ = 0, speed_ = 0, course_ = 0;

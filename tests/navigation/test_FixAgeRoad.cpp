@@ -13,7 +13,6 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QProcess>
 #include <QToolButton>
 
 #include <arpa/inet.h>
@@ -42,6 +41,7 @@
 #include "gnss/TfrmNTRIPSettings.h"
 #include "navigation/TFNav.h"
 #include "platform/MessageSink.h"
+#include "support/ChildProcess.h"
 #include "support/ProgramFixture.h"
 #include "support/PtyPort.h"
 #include "support/TestSupport.h"
@@ -515,29 +515,28 @@ double NmeaAngle(const std::string& value, const std::string& hemisphere) {
 // position PROJ computes; a depth sent more than the bound and that margin after the last GGA
 // has no fix; a depth sent while the GGAs streamed has one.
 TEST_F(FixAgeRoad, SimulatedSurveyOutagesGiveRowsWithoutAFix) {
-    QProcess replayer;
-    replayer.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    // Started with posix_spawn, not QProcess: see ChildProcess.
+    nvs::test::ChildProcess replayer;
     const QString timing = root_ + "/timing.txt";
     const double dataSeconds = 28;
-    replayer.start("/usr/bin/python3",
-                   {QStringLiteral(NVS_SOURCE_DIR "/scripts/simulate-survey.py"), "--config", root_ + "/config",
-                    "--write-settings", "--speed", "1", "--hours", QString::number(dataSeconds / 3600.0, 'f', 9),
-                    "--extra", "0", "--outage-every", "10", "--outage-after", "5", "--wait-go", "--lossless",
-                    "--timing-log", timing});
-    ASSERT_TRUE(replayer.waitForStarted(30000));
-    ASSERT_TRUE(nvs::test::WaitFor([&] { return replayer.canReadLine(); }, 60000));
-    ASSERT_TRUE(replayer.readLine().startsWith("READY"));
+    ASSERT_TRUE(replayer.Start("/usr/bin/python3",
+                               {QStringLiteral(NVS_SOURCE_DIR "/scripts/simulate-survey.py"), "--config",
+                                root_ + "/config", "--write-settings", "--speed", "1", "--hours",
+                                QString::number(dataSeconds / 3600.0, 'f', 9), "--extra", "0", "--outage-every", "10",
+                                "--outage-after", "5", "--wait-go", "--lossless", "--timing-log", timing},
+                               true, nvs::test::ChildProcess::Stream::Pipe, nvs::test::ChildProcess::Stream::Inherit));
+    ASSERT_TRUE(replayer.ReadLine(60000).startsWith("READY"));
     nvs::SettingsFile::Main().Reload();
     ASSERT_NO_FATAL_FAILURE(LaunchProgram());
     FNav->bRealtime->click();
     ASSERT_TRUE(FNav->RealtimeRunning()) << nvs::MessageSink::RecordedTexts().join("|").toStdString();
-    replayer.write("go\n");
-    bool done = false;
+    replayer.Write("go\n");
+    // Read without waiting, so the program's events go on meanwhile.
+    QByteArray said;
     ASSERT_TRUE(nvs::test::WaitFor(
         [&] {
-            while (replayer.canReadLine())
-                if (replayer.readLine().startsWith("DONE")) done = true;
-            return done;
+            said += replayer.TakeOutput();
+            return said.startsWith("DONE") || said.contains("\nDONE");
         },
         static_cast<int>(dataSeconds * 1000) + 120000));
 
@@ -566,8 +565,8 @@ TEST_F(FixAgeRoad, SimulatedSurveyOutagesGiveRowsWithoutAFix) {
     EXPECT_LE(bound, 10000) << "never more than the idle interval";
     FNav->bRealtime->click();
     ASSERT_FALSE(FNav->RealtimeRunning());
-    replayer.write("end\n");
-    replayer.waitForFinished(30000);
+    replayer.Write("end\n");
+    replayer.WaitForExit(30000);
 
     // The GGAs: position, fix class, grid position by PROJ.
     struct Gga {

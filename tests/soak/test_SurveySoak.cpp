@@ -5,12 +5,12 @@
 // NVS_SOAK_SPEED times faster than real time for NVS_SOAK_HOURS hours of data.
 //
 // Checked at the end: every depth the sounder sent is one survey row, once and in order;
-// resident memory after the first tenth of the run grows by no more than 50 MB; no stall of
-// the GUI thread over 50 ms (a 10 ms timer measures the gaps between its ticks) beyond what the
-// machine accounts for in the same gap: the time the kernel says the GUI thread, or another
-// thread of the process, waited for a processor, and what a control thread saw (how late it
-// woke, how long a file append took, how much slower than alone its work ran); the output says
-// whether each long stall was the GUI thread's own or the busy machine's; every file under the
+// resident memory after the first tenth of the run grows by no more than 50 MB; no gap between
+// the ticks of a 10 ms timer on the GUI thread is over 50 ms once the time the kernel says the
+// GUI thread waited for a processor in it is taken off (the rest of a gap the GUI thread ran or
+// was blocked, which is the program's doing); the output says whether each long stall was the
+// GUI thread's or the busy machine's, with what a control thread saw meanwhile (how late it
+// woke, how long a file append took, how much slower than alone its work ran); every file under the
 // data root is closed after Stop; every correction byte the caster client
 // received reached the receiver's pty or was counted and reported as not delivered (in the
 // NTRIP window and the Events log). The figures are printed for the README.
@@ -35,6 +35,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <fcntl.h>
 #include <unistd.h>
 #include <vector>
 
@@ -195,61 +196,83 @@ private:
     std::thread thread_;
 };
 
-// A gap between two GUI pulses: the stall bound holds for the GUI thread's own part of it. The
-// machine's part is the time the GUI thread waited, runnable, for a processor during the gap
-// (from the kernel), and the control thread's figures of the same time: how late it woke, and
-// how much slower than alone its work ran, which stretches the bound.
+// A gap between two GUI pulses. The kernel counts, for the GUI thread alone, the time it spent
+// on a processor and the time it waited, runnable, for one; the rest of the gap it was not
+// runnable: idle in the event loop between events, or blocked in a call (a sleep, a read or
+// write held by a device or the disk, a lock). Waiting for a processor is the machine's doing;
+// everything else in the gap is the program's own, and only that is held to the bound. No
+// other figure excuses a gap: what another thread saw is not what the GUI thread did.
 struct GuiGap {
     double start = 0, end = 0;
     // The GUI thread's, during the gap; -1 when the kernel did not say.
     double runQueueWait = -1, onCpu = -1;
-    // The longest any other thread of the process waited for a processor during the gap: a
-    // lock the GUI thread waits for is held that long by a thread that cannot run.
+    // For the output only: the longest any other thread of the process waited for a processor.
     double otherThreadsWait = 0;
 };
 
 struct StallVerdict {
     double gap = 0, start = 0;
     double guiRunQueueWait = 0, guiOnCpu = 0, otherThreadsWait = 0;
+    double own = 0;  // the gap less the GUI thread's own wait for a processor
+    // For the output only: the control thread's figures in the same time.
     double machineLateness = 0, machineStretch = 1, machineFileWrite = 0;
-    double allowed = 0;
-    bool BlockedGui() const { return gap > allowed; }
+    bool BlockedGui(double boundMs) const { return own > boundMs; }
 };
 
-StallVerdict Judge(const GuiGap& g, double boundMs, const std::vector<MachinePulse::Sample>& machine) {
-    const double start = g.start, end = g.end;
+StallVerdict Judge(const GuiGap& g, const std::vector<MachinePulse::Sample>& machine) {
     StallVerdict v;
-    v.start = start;
-    v.gap = end - start;
+    v.start = g.start;
+    v.gap = g.end - g.start;
+    v.guiRunQueueWait = g.runQueueWait;
+    v.guiOnCpu = g.onCpu;
+    v.otherThreadsWait = g.otherThreadsWait;
+    // Without the kernel's figure nothing of the gap is known to be the machine's.
+    v.own = g.runQueueWait >= 0 ? v.gap - g.runQueueWait : v.gap;
     double stretchSum = 0;
     int inGap = 0;
-    double lastWake = start;
     for (const MachinePulse::Sample& s : machine) {
-        if (s.at < start) {
-            lastWake = s.at;
-            continue;
-        }
-        if (s.at > end + 10) break;
+        if (s.at < g.start) continue;
+        if (s.at > g.end + 10) break;
         v.machineLateness = std::max(v.machineLateness, s.lateness);
         v.machineFileWrite = std::max(v.machineFileWrite, s.fileWrite);
         stretchSum += s.stretch;
         ++inGap;
     }
-    if (inGap > 0) {
-        v.machineStretch = stretchSum / inGap;
-    } else {
-        // The control thread did not wake at all in the gap: the whole process was held.
-        v.machineLateness = end - lastWake;
-    }
-    // Waiting for a processor is the machine's; without the kernel's figure, the control
-    // thread's lateness stands for it. So is a file write held back as long as the control
-    // thread's was.
-    v.guiRunQueueWait = g.runQueueWait;
-    v.guiOnCpu = g.onCpu;
-    v.otherThreadsWait = g.otherThreadsWait;
-    const double waited = g.runQueueWait >= 0 ? std::max(g.runQueueWait, v.machineLateness) : v.machineLateness;
-    v.allowed = boundMs * v.machineStretch + waited + v.machineFileWrite + g.otherThreadsWait;
+    if (inGap > 0) v.machineStretch = stretchSum / inGap;
     return v;
+}
+
+// A stall put on the GUI thread on purpose (NVS_SOAK_STALL=sleep, busy or write), once, to
+// show that the judgement catches it: 200 ms asleep, 200 ms of the thread's own processor time
+// in a loop, or a write() that blocks 200 ms (into a full pipe that a helper thread starts
+// draining 200 ms later).
+void StallTheGuiThread(const QByteArray& kind) {
+    constexpr auto kStall = std::chrono::milliseconds(200);
+    if (kind == "sleep") {
+        std::this_thread::sleep_for(kStall);
+    } else if (kind == "busy") {
+        const double cpu0 = ThreadCpuMilliseconds();
+        volatile unsigned sink = 0;
+        while (ThreadCpuMilliseconds() - cpu0 < 200.0) sink = sink + 1;
+    } else if (kind == "write") {
+        int fds[2];
+        if (pipe(fds) != 0) return;
+        const int flags = fcntl(fds[1], F_GETFL);
+        fcntl(fds[1], F_SETFL, flags | O_NONBLOCK);
+        char chunk[4096] = {};
+        while (write(fds[1], chunk, sizeof chunk) > 0) {
+        }
+        fcntl(fds[1], F_SETFL, flags);
+        std::thread drain([&] {
+            std::this_thread::sleep_for(kStall);
+            char in[65536];
+            (void)read(fds[0], in, sizeof in);
+        });
+        (void)write(fds[1], chunk, sizeof chunk);
+        drain.join();
+        close(fds[0]);
+        close(fds[1]);
+    }
 }
 
 // A base station for the whole run: one station frame every 150 ms.
@@ -350,6 +373,8 @@ TEST(SurveySoak, ADayOfDataLosesNothingAndNeverStalls) {
     lastPulse = MillisecondsSince(t0, SteadyClock::now());
     lastAccount = ThisThreadAccount();
     pulse.start();
+    const QByteArray stall = qgetenv("NVS_SOAK_STALL");
+    if (!stall.isEmpty()) QTimer::singleShot(static_cast<int>(kSettleMs) + 5000, [stall] { StallTheGuiThread(stall); });
     QElapsedTimer run;
     run.start();
     long long baseline = 0, peak = 0;
@@ -418,30 +443,29 @@ TEST(SurveySoak, ADayOfDataLosesNothingAndNeverStalls) {
     const double machineMeanStretch =
         machine.Samples().empty() ? 1.0 : machineStretchSum / double(machine.Samples().size());
     std::vector<StallVerdict> verdicts;
-    for (const GuiGap& g : longGaps) verdicts.push_back(Judge(g, kStallBoundMs, machine.Samples()));
-    const auto worstVerdict = std::max_element(verdicts.begin(), verdicts.end(), [](const auto& a, const auto& b) {
-        return a.gap - a.allowed < b.gap - b.allowed;
-    });
+    for (const GuiGap& g : longGaps) verdicts.push_back(Judge(g, machine.Samples()));
+    const auto worstVerdict = std::max_element(verdicts.begin(), verdicts.end(),
+                                               [](const auto& a, const auto& b) { return a.own < b.own; });
     std::string stallSeen = "no GUI stall over 50 ms";
     if (worstVerdict != verdicts.end()) {
         char text[480];
         std::snprintf(text, sizeof text,
                       "%s: GUI stall of %.0f ms at %.0f ms, %.0f ms of it on a processor and %.0f ms waiting for one, "
-                      "while the control thread woke up to %.0f ms late, took up to %.0f ms to write a line and ran "
-                      "%.2f times slower than alone; the machine accounts for %.0f ms",
-                      worstVerdict->BlockedGui() ? "the GUI thread blocked" : "the machine was busy", worstVerdict->gap,
-                      worstVerdict->start, worstVerdict->guiOnCpu, worstVerdict->guiRunQueueWait,
-                      worstVerdict->machineLateness, worstVerdict->machineFileWrite, worstVerdict->machineStretch,
-                      worstVerdict->allowed);
+                      "so %.0f ms the program's own; meanwhile the control thread woke up to %.0f ms late, took up "
+                      "to %.0f ms to write a line and ran %.2f times slower than alone",
+                      worstVerdict->BlockedGui(kStallBoundMs) ? "the GUI thread blocked" : "the machine was busy",
+                      worstVerdict->gap, worstVerdict->start, worstVerdict->guiOnCpu, worstVerdict->guiRunQueueWait,
+                      worstVerdict->own, worstVerdict->machineLateness, worstVerdict->machineFileWrite,
+                      worstVerdict->machineStretch);
         stallSeen = text;
     }
     for (const StallVerdict& v : verdicts)
-        EXPECT_FALSE(v.BlockedGui()) << "GUI stall of " << v.gap << " ms at " << v.start << " ms; the machine accounts for "
-                                     << v.allowed << " ms (GUI thread on a processor " << v.guiOnCpu << " ms, waited " << v.guiRunQueueWait
-                                     << " ms for a processor, another thread " << v.otherThreadsWait
-                                     << " ms; control thread " << v.machineLateness << " ms late, "
-                                     << v.machineFileWrite << " ms to write a line, "
-                                     << v.machineStretch << " times slower)";
+        EXPECT_FALSE(v.BlockedGui(kStallBoundMs))
+            << "GUI stall of " << v.gap << " ms at " << v.start << " ms, " << v.own
+            << " ms of it the program's own (GUI thread on a processor " << v.guiOnCpu << " ms, waited "
+            << v.guiRunQueueWait << " ms for a processor; another thread waited up to " << v.otherThreadsWait
+            << " ms; control thread " << v.machineLateness << " ms late, " << v.machineFileWrite
+            << " ms to write a line, " << v.machineStretch << " times slower)";
     EXPECT_GT(correctionBytes, 0) << "corrections from the caster";
     // The receiver got the corrections: what arrived at its pty is what was received less
     // what the program counted as not delivered.
