@@ -30,6 +30,7 @@
 #include "foundation/SharedGlobals.h"
 #include "gnss/NorvikSerialGPS.h"
 #include "navigation/TFNav.h"
+#include "support/MicroSpot.h"
 #include "support/ProgramFixture.h"
 #include "support/PtyPort.h"
 #include "support/SettingsText.h"
@@ -37,6 +38,15 @@
 #include "support/TmGridPeer.h"
 
 namespace {
+
+using nvs::test::BowBearing;
+using nvs::test::CrossArms;
+using nvs::test::Dir;
+using nvs::test::Expected;
+using nvs::test::LineBearing;
+using nvs::test::PeerExpected;
+using nvs::test::Spot;
+using nvs::test::Turn;
 
 QByteArray Settings() {
     return QByteArray("[GPS1 COMUNICATION SETTINGS]\nPort No        =COM7\nBaud Rate      =115200\n" NVS_SERIAL_PORT_LINES
@@ -50,101 +60,6 @@ QByteArray Settings() {
                       "[MULTI_VESSEL]\nCount=1\n"
                       "[GPS2]\nName=B2\nEnabled=1\nColor=65280\nPort=COM11\nBaudRate=115200\nBArrow=500\nLArrow=10\n"
                       "Radious=10\nInterval=10\nAmount=1\n");
-}
-
-// A position in whole micro-minutes, so the sentence text and the degrees given to PROJ agree.
-struct Spot {
-    long long latMicro = 0, lonMicro = 0;
-    double Lat() const { return static_cast<double>(latMicro) / 60e6; }
-    double Lon() const { return static_cast<double>(lonMicro) / 60e6; }
-};
-
-std::string Minutes(long long micro, bool longitude) {
-    char buf[32];
-    std::snprintf(buf, sizeof buf, longitude ? "%03lld%02lld.%06lld" : "%02lld%02lld.%06lld", micro / 60000000,
-                  micro / 1000000 % 60, micro % 1000000);
-    return buf;
-}
-
-std::string Gga(const std::string& time, const Spot& s) {
-    return nvs::test::WithChecksum("GPGGA," + time + "," + Minutes(s.latMicro, false) + ",N," + Minutes(s.lonMicro, true) +
-                                   ",E,4,12,0.8,12.0,M,36.8,M,1.0,0001");
-}
-
-std::string Rmc(const std::string& time, const Spot& s, double knots, double course) {
-    char tail[64];
-    std::snprintf(tail, sizeof tail, ",E,%.1f,%.1f,141226,,,A", knots, course);
-    return nvs::test::WithChecksum("GPRMC," + time + ",A," + Minutes(s.latMicro, false) + ",N," +
-                                   Minutes(s.lonMicro, true) + tail);
-}
-
-std::string Hdt(double heading) {
-    char body[32];
-    std::snprintf(body, sizeof body, "HEHDT,%.1f,T", heading);
-    return nvs::test::WithChecksum(body);
-}
-
-double Turn(double a, double b) { return std::remainder(a - b, 360.0); }
-double LineBearing(double x1, double y1, double x2, double y2) { return std::atan2(x2 - x1, y2 - y1) * 180.0 / M_PI; }
-
-// The bearing of the bow line (from the centre, `length` long) among a layer's shapes; NaN
-// when there is none.
-double BowBearing(const TNorvikCanvas* map, int layer, double e, double n, double length) {
-    for (int shape : map->GetLayerShapeNumbers(layer)) {
-        double x1, y1, x2, y2;
-        if (!map->GetLineEnds(shape, x1, y1, x2, y2)) continue;
-        if (std::hypot(x1 - e, y1 - n) < 0.05 && std::fabs(std::hypot(x2 - x1, y2 - y1) - length) < 0.1)
-            return LineBearing(x1, y1, x2, y2);
-    }
-    return NAN;
-}
-
-// The number of lines of the given length centred on (e, n): the arms of a cross.
-int CrossArms(const TNorvikCanvas* map, int layer, double e, double n, double length) {
-    int arms = 0;
-    for (int shape : map->GetLayerShapeNumbers(layer)) {
-        double x1, y1, x2, y2;
-        if (!map->GetLineEnds(shape, x1, y1, x2, y2)) continue;
-        if (std::hypot((x1 + x2) / 2 - e, (y1 + y2) / 2 - n) < 0.05 && std::fabs(std::hypot(x2 - x1, y2 - y1) - length) < 0.1)
-            ++arms;
-    }
-    return arms;
-}
-
-// Directions the boat may have: true north, east, south, or none.
-enum class Dir { None, North, East, South };
-
-struct Expected {
-    double easting = 0, northing = 0;
-    std::map<Dir, double> bearing;  // grid bearing of each true direction
-};
-
-// PROJ's grid position of each spot and the grid bearing of a short step north, east and south
-// from it.
-std::vector<Expected> PeerExpected(const std::vector<Spot>& spots) {
-    std::vector<Spot> points;
-    for (const Spot& s : spots) {
-        points.push_back(s);
-        points.push_back({s.latMicro + 6000, s.lonMicro});
-        points.push_back({s.latMicro, s.lonMicro + 6000});
-        points.push_back({s.latMicro - 6000, s.lonMicro});
-    }
-    const auto grid = nvs::test::PeerTmGrid(points, 27);
-    std::vector<Expected> out;
-    if (grid.size() != points.size()) return out;
-    for (size_t i = 0; i < spots.size(); ++i) {
-        const auto& a = grid[4 * i];
-        Expected e;
-        e.easting = a.first;
-        e.northing = a.second;
-        const Dir dirs[] = {Dir::North, Dir::East, Dir::South};
-        for (int k = 0; k < 3; ++k) {
-            const auto& b = grid[4 * i + 1 + static_cast<size_t>(k)];
-            e.bearing[dirs[k]] = LineBearing(a.first, a.second, b.first, b.second);
-        }
-        out.push_back(e);
-    }
-    return out;
 }
 
 class ExtraHeadingAge : public nvs::test::ProgramFixture {
@@ -209,7 +124,7 @@ TEST_F(ExtraHeadingAge, AnExtraBoatsHeadingIsUsedOnlyWhileCurrent) {
     const nvs::ExtraVessel& v = nvs::ExtraVessels[0];
 
     // The own boat once, with a heading, so the helmsman view has a boat of its own.
-    ASSERT_TRUE(own.Write(Hdt(0) + "\r\n" + Gga("095959.00", spots[0]) + "\r\n"));
+    ASSERT_TRUE(own.Write(nvs::test::SpotHdt(0) + "\r\n" + nvs::test::SpotGga("095959.00", spots[0]) + "\r\n"));
     ASSERT_TRUE(nvs::test::WaitFor([&] { return FNav->Position.State().validFixes == 1; }));
     FNav->HelsmanWindow1Click();
     ASSERT_TRUE(FNav->HelmHeadUp);
@@ -236,9 +151,9 @@ TEST_F(ExtraHeadingAge, AnExtraBoatsHeadingIsUsedOnlyWhileCurrent) {
         const std::string order = r.order;
         std::string bytes;
         for (char c : order) {
-            if (c == 'H') bytes += Hdt(r.hdt) + "\r\n";
-            if (c == 'R') bytes += Rmc(time, spots[i], r.knots, r.course) + "\r\n";
-            if (c == 'G') bytes += Gga(time, spots[i]) + "\r\n";
+            if (c == 'H') bytes += nvs::test::SpotHdt(r.hdt) + "\r\n";
+            if (c == 'R') bytes += nvs::test::SpotRmc(time, spots[i], r.knots, r.course) + "\r\n";
+            if (c == 'G') bytes += nvs::test::SpotGga(time, spots[i]) + "\r\n";
         }
         ASSERT_TRUE(boat.Write(bytes));
         const bool gga = order.find('G') != std::string::npos;

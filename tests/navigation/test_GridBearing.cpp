@@ -23,9 +23,14 @@
 #include "support/ProgramFixture.h"
 #include "support/PtyPort.h"
 #include "support/SettingsText.h"
+#include "support/SymbolLines.h"
 #include "support/TestSupport.h"
 
 namespace {
+
+using nvs::test::BowBearing;
+using nvs::test::LineBearing;
+using nvs::test::Turn;
 
 struct Grid {
     const char* name;
@@ -106,22 +111,6 @@ Segment TrueTrack(double lat, double lon, double course) {
     if (course == 90) return {lat, lon, lat, lon + 1e-4};
     if (course == 180) return {lat, lon, lat - 1e-4, lon};
     return {lat, lon, lat, lon - 1e-4};
-}
-
-double Turn(double a, double b) { return std::remainder(a - b, 360.0); }
-
-double LineBearing(double x1, double y1, double x2, double y2) { return std::atan2(x2 - x1, y2 - y1) * 180.0 / M_PI; }
-
-// The bearing of the line that starts at the centre and is `length` long (a symbol's bow
-// line) among a layer's shapes; NaN when there is none.
-double BowBearing(const TNorvikCanvas* map, int layer, double e, double n, double length) {
-    for (int shape : map->GetLayerShapeNumbers(layer)) {
-        double x1, y1, x2, y2;
-        if (!map->GetLineEnds(shape, x1, y1, x2, y2)) continue;
-        if (std::hypot(x1 - e, y1 - n) < 0.05 && std::fabs(std::hypot(x2 - x1, y2 - y1) - length) < 0.1)
-            return LineBearing(x1, y1, x2, y2);
-    }
-    return NAN;
 }
 
 std::string Minutes(double v, bool longitude) { return nvs::test::NmeaMinutes(v, longitude, 7); }

@@ -37,56 +37,25 @@
 #include "gnss/TFGPS.h"
 #include "navigation/SensorLogSet.h"
 #include "navigation/TFNav.h"
+#include "support/MicroSpot.h"
 #include "support/ProgramFixture.h"
 #include "support/PtyPort.h"
 #include "support/SettingsText.h"
 #include "support/TestSupport.h"
 #include "support/TmGridPeer.h"
+#include "support/UdpSinks.h"
 
 namespace {
 
-// The receiver's own GGA and the sensor point's sentences on two consecutive UDP ports.
-struct UdpSinks {
-    int base = 0;
-    int fd[2] = {-1, -1};
-    UdpSinks() {
-        std::mt19937 rng(std::random_device{}());
-        for (int attempt = 0; attempt < 50 && base == 0; ++attempt) {
-            const int b = 20000 + static_cast<int>(rng() % 30000);
-            bool ok = true;
-            for (int i = 0; i < 2 && ok; ++i) {
-                fd[i] = ::socket(AF_INET, SOCK_DGRAM | SOCK_NONBLOCK, 0);
-                sockaddr_in a{};
-                a.sin_family = AF_INET;
-                a.sin_port = htons(static_cast<uint16_t>(b + i));
-                a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-                ok = ::bind(fd[i], reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
-            }
-            if (ok)
-                base = b;
-            else
-                Close();
-        }
-    }
-    ~UdpSinks() { Close(); }
-    void Close() {
-        for (int& f : fd)
-            if (f >= 0) {
-                ::close(f);
-                f = -1;
-            }
-    }
-    std::vector<std::string> Read(int i) {
-        std::vector<std::string> out;
-        char buf[4096];
-        for (;;) {
-            const ssize_t n = ::recv(fd[i], buf, sizeof buf, MSG_DONTWAIT);
-            if (n < 0) break;
-            out.emplace_back(buf, static_cast<size_t>(n));
-        }
-        return out;
-    }
-};
+using nvs::test::BowBearing;
+using nvs::test::CrossArms;
+using nvs::test::Dir;
+using nvs::test::Expected;
+using nvs::test::LineBearing;
+using nvs::test::PeerExpected;
+using nvs::test::Spot;
+using nvs::test::Turn;
+using nvs::test::UdpSinks;
 
 QByteArray Settings(int udpBase) {
     return QByteArray("[GPS1 COMUNICATION SETTINGS]\nPort No        =COM7\nBaud Rate      =115200\n" NVS_SERIAL_PORT_LINES
@@ -102,70 +71,9 @@ QByteArray Settings(int udpBase) {
            "Left right offset of arrow=10\nArrow length to bow=500\n";
 }
 
-// A position in whole micro-minutes, so the sentence text and the degrees given to PROJ agree.
-struct Spot {
-    long long latMicro = 0, lonMicro = 0;
-    double Lat() const { return static_cast<double>(latMicro) / 60e6; }
-    double Lon() const { return static_cast<double>(lonMicro) / 60e6; }
-};
-
-std::string Minutes(long long micro, bool longitude) {
-    char buf[32];
-    std::snprintf(buf, sizeof buf, longitude ? "%03lld%02lld.%06lld" : "%02lld%02lld.%06lld", micro / 60000000,
-                  micro / 1000000 % 60, micro % 1000000);
-    return buf;
-}
-
-std::string Gga(const std::string& time, const Spot& s) {
-    return nvs::test::WithChecksum("GPGGA," + time + "," + Minutes(s.latMicro, false) + ",N," + Minutes(s.lonMicro, true) +
-                                   ",E,4,12,0.8,12.0,M,36.8,M,1.0,0001");
-}
-
-std::string Rmc(const std::string& time, const Spot& s, double knots, double course) {
-    char tail[64];
-    std::snprintf(tail, sizeof tail, ",E,%.1f,%.1f,141226,,,A", knots, course);
-    return nvs::test::WithChecksum("GPRMC," + time + ",A," + Minutes(s.latMicro, false) + ",N," +
-                                   Minutes(s.lonMicro, true) + tail);
-}
-
-std::string Hdt(double heading) {
-    char body[32];
-    std::snprintf(body, sizeof body, "HEHDT,%.1f,T", heading);
-    return nvs::test::WithChecksum(body);
-}
-
 // The sensor point: 10 m toward the bow, 3 m to starboard of the antenna.
 constexpr double kBow = 10, kStarboard = 3;
 
-double Turn(double a, double b) { return std::remainder(a - b, 360.0); }
-double LineBearing(double x1, double y1, double x2, double y2) { return std::atan2(x2 - x1, y2 - y1) * 180.0 / M_PI; }
-
-// The bearing of the bow line (from the centre, `length` long) among a layer's shapes; NaN
-// when there is none.
-double BowBearing(const TNorvikCanvas* map, int layer, double e, double n, double length) {
-    for (int shape : map->GetLayerShapeNumbers(layer)) {
-        double x1, y1, x2, y2;
-        if (!map->GetLineEnds(shape, x1, y1, x2, y2)) continue;
-        if (std::hypot(x1 - e, y1 - n) < 0.05 && std::fabs(std::hypot(x2 - x1, y2 - y1) - length) < 0.1)
-            return LineBearing(x1, y1, x2, y2);
-    }
-    return NAN;
-}
-
-// The number of lines of the given length centred on (e, n): the arms of a cross.
-int CrossArms(const TNorvikCanvas* map, int layer, double e, double n, double length) {
-    int arms = 0;
-    for (int shape : map->GetLayerShapeNumbers(layer)) {
-        double x1, y1, x2, y2;
-        if (!map->GetLineEnds(shape, x1, y1, x2, y2)) continue;
-        if (std::hypot((x1 + x2) / 2 - e, (y1 + y2) / 2 - n) < 0.05 && std::fabs(std::hypot(x2 - x1, y2 - y1) - length) < 0.1)
-            ++arms;
-    }
-    return arms;
-}
-
-// Directions the boat may have: true north, east, south, or none.
-enum class Dir { None, North, East, South };
 double Degrees(Dir d) { return d == Dir::North ? 0 : d == Dir::East ? 90 : 180; }
 const char* Name(Dir d) { return d == Dir::None ? "none" : d == Dir::North ? "north" : d == Dir::East ? "east" : "south"; }
 
@@ -191,39 +99,6 @@ protected:
         ASSERT_TRUE(FNav->RealtimeRunning()) << nvs::MessageSink::RecordedTexts().join("\n").toStdString();
     }
 };
-
-// Where a boat at `p` points with the true direction d on the grid: PROJ's bearing of a short
-// step along the meridian or the parallel.
-struct Expected {
-    double easting = 0, northing = 0;
-    std::map<Dir, double> bearing;  // grid bearing of each true direction
-};
-
-std::vector<Expected> PeerExpected(const std::vector<Spot>& spots) {
-    std::vector<Spot> points;
-    for (const Spot& s : spots) {
-        points.push_back(s);
-        points.push_back({s.latMicro + 6000, s.lonMicro});  // north
-        points.push_back({s.latMicro, s.lonMicro + 6000});  // east
-        points.push_back({s.latMicro - 6000, s.lonMicro});  // south
-    }
-    const auto grid = nvs::test::PeerTmGrid(points, 27);
-    std::vector<Expected> out;
-    if (grid.size() != points.size()) return out;
-    for (size_t i = 0; i < spots.size(); ++i) {
-        const auto& a = grid[4 * i];
-        Expected e;
-        e.easting = a.first;
-        e.northing = a.second;
-        const Dir dirs[] = {Dir::North, Dir::East, Dir::South};
-        for (int k = 0; k < 3; ++k) {
-            const auto& b = grid[4 * i + 1 + static_cast<size_t>(k)];
-            e.bearing[dirs[k]] = LineBearing(a.first, a.second, b.first, b.second);
-        }
-        out.push_back(e);
-    }
-    return out;
-}
 
 // A sentence's time field and position.
 struct Read {
@@ -254,7 +129,7 @@ std::pair<double, double> PointOffset(double g) {
 // Every user of the own heading, after each epoch of a run that goes through no gyro, a gyro
 // that is current, a gyro that stops and the first epochs after an outage.
 TEST_F(HeadingAge, EveryUserOfTheHeadingTakesOnlyACurrentOne) {
-    UdpSinks sinks;
+    UdpSinks<2> sinks;
     ASSERT_NE(sinks.base, 0);
     nvs::test::PtyPort pty(7);
     ASSERT_TRUE(pty.ok());
@@ -328,9 +203,9 @@ TEST_F(HeadingAge, EveryUserOfTheHeadingTakesOnlyACurrentOne) {
         const long long before = FNav->Position.State().validFixes;
         std::string bytes;
         for (const char* c = r.order; *c; ++c) {
-            if (*c == 'H') bytes += Hdt(r.hdt) + "\r\n";
-            if (*c == 'R') bytes += Rmc(time, spots[i], r.knots, r.course) + "\r\n";
-            if (*c == 'G') bytes += Gga(time, spots[i]) + "\r\n";
+            if (*c == 'H') bytes += nvs::test::SpotHdt(r.hdt) + "\r\n";
+            if (*c == 'R') bytes += nvs::test::SpotRmc(time, spots[i], r.knots, r.course) + "\r\n";
+            if (*c == 'G') bytes += nvs::test::SpotGga(time, spots[i]) + "\r\n";
         }
         wanted[time] = {i, r.sentence, either};
         ASSERT_TRUE(pty.Write(bytes));
@@ -462,7 +337,7 @@ TEST_F(HeadingAge, EveryUserOfTheHeadingTakesOnlyACurrentOne) {
 // hundredth (whatever number of decimals the receiver writes) and lies where PROJ puts the
 // point of that GGA.
 TEST_F(HeadingAge, SensorPointSentencesCarryTheirFixsHundredths) {
-    UdpSinks sinks;
+    UdpSinks<2> sinks;
     ASSERT_NE(sinks.base, 0);
     nvs::test::PtyPort pty(7);
     ASSERT_TRUE(pty.ok());
@@ -487,7 +362,7 @@ TEST_F(HeadingAge, SensorPointSentencesCarryTheirFixsHundredths) {
     ASSERT_NO_FATAL_FAILURE(Start(sinks.base));
     for (size_t i = 0; i < kEpochs; ++i) {
         const long long before = FNav->Position.State().validFixes;
-        ASSERT_TRUE(pty.Write(Hdt(90.0) + "\r\n" + Gga(epochs[i].sent, spots[i]) + "\r\n"));
+        ASSERT_TRUE(pty.Write(nvs::test::SpotHdt(90.0) + "\r\n" + nvs::test::SpotGga(epochs[i].sent, spots[i]) + "\r\n"));
         ASSERT_TRUE(nvs::test::WaitFor([&] { return FNav->Position.State().validFixes == before + 1; }));
     }
     QTest::mouseClick(FNav->bRealtime, Qt::LeftButton);
@@ -502,7 +377,7 @@ TEST_F(HeadingAge, SensorPointSentencesCarryTheirFixsHundredths) {
     ASSERT_EQ(grid.size(), kEpochs);
     for (size_t i = 0; i < kEpochs; ++i) {
         SCOPED_TRACE(point[i]);
-        EXPECT_EQ(own[i], Gga(epochs[i].sent, spots[i]) + "\r\n");
+        EXPECT_EQ(own[i], nvs::test::SpotGga(epochs[i].sent, spots[i]) + "\r\n");
         EXPECT_EQ(ReadSensorGga(point[i]).time, epochs[i].stamp);
         EXPECT_EQ(nvs::NmeaSentence::CheckChecksum(point[i].substr(0, point[i].size() - 2)), nvs::NmeaChecksum::Valid);
         const auto [de, dn] = PointOffset(expected[i].bearing.at(Dir::East));

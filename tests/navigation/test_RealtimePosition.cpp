@@ -45,54 +45,12 @@
 #include "support/SettingsText.h"
 #include "support/TestSupport.h"
 #include "support/ProgramFixture.h"
+#include "support/UdpSinks.h"
 
 namespace {
 
 using nvs::test::FileOpenInThisProcess;
-
-// Three UDP sockets on consecutive ports: the receiver's own GGA and two sensor points.
-struct UdpSinks {
-    int base = 0;
-    int fd[3] = {-1, -1, -1};
-    UdpSinks() {
-        std::mt19937 rng(std::random_device{}());
-        for (int attempt = 0; attempt < 50 && base == 0; ++attempt) {
-            const int b = 20000 + static_cast<int>(rng() % 30000);
-            bool ok = true;
-            for (int i = 0; i < 3 && ok; ++i) {
-                fd[i] = ::socket(AF_INET, SOCK_DGRAM | SOCK_NONBLOCK, 0);
-                sockaddr_in a{};
-                a.sin_family = AF_INET;
-                a.sin_port = htons(static_cast<uint16_t>(b + i));
-                a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-                ok = ::bind(fd[i], reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
-            }
-            if (ok) {
-                base = b;
-            } else {
-                Close();
-            }
-        }
-    }
-    ~UdpSinks() { Close(); }
-    void Close() {
-        for (int& f : fd)
-            if (f >= 0) {
-                ::close(f);
-                f = -1;
-            }
-    }
-    std::vector<std::string> Read(int i) {
-        std::vector<std::string> out;
-        char buf[4096];
-        for (;;) {
-            const ssize_t n = ::recv(fd[i], buf, sizeof buf, MSG_DONTWAIT);
-            if (n < 0) break;
-            out.emplace_back(buf, static_cast<size_t>(n));
-        }
-        return out;
-    }
-};
+using nvs::test::UdpSinks;
 
 std::string Minutes(double v, bool longitude) { return nvs::test::NmeaMinutes(v, longitude); }
 
@@ -136,7 +94,7 @@ QByteArray Settings(int udpBase, const char* extra = "") {
 }
 
 TEST_F(RealtimeProgram, ScriptedRunFromPressToClose) {
-    UdpSinks sinks;
+    UdpSinks<3> sinks;  // the receiver's own GGA and two sensor points
     ASSERT_NE(sinks.base, 0);
     nvs::test::PtyPort pty(7);
     ASSERT_TRUE(pty.ok());
