@@ -4,6 +4,8 @@
 // ends.
 #include <gtest/gtest.h>
 
+#include <malloc.h>
+
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
@@ -129,6 +131,11 @@ TEST(ShapePool, RoomReadiedForABurstIsUsedAndWhatIsLeftGoesBack) {
     // after it whatever the pool does (the list of blocks, the stacks the C library keeps for
     // the next helper threads).
     const Burst bursts[] = {{40, 40}, {40, 40}, {40, 13}, {40, 0}, {4, 4}, {120, 1}};
+    // A thread's first allocation may make the C library reserve a heap of its own (64 MiB of
+    // address space), which is not the pool's and stays: on a busy machine a helper thread
+    // that got no work in the first burst makes its first allocation in a measured one. One
+    // heap for every thread keeps the measure to what the pool maps.
+    ASSERT_EQ(mallopt(M_ARENA_MAX, 1), 1);
     const std::size_t perSlab = (kSlab - 128) / 120;
     std::vector<Block> blocks;
     blocks.reserve(40 * perSlab);
