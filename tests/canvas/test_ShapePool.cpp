@@ -134,8 +134,9 @@ TEST(ShapePool, RoomReadiedForABurstIsUsedAndWhatIsLeftGoesBack) {
     // A thread's first allocation may make the C library reserve a heap of its own (64 MiB of
     // address space), which is not the pool's and stays: on a busy machine a helper thread
     // that got no work in the first burst makes its first allocation in a measured one. One
-    // heap for every thread keeps the measure to what the pool maps.
-    ASSERT_EQ(mallopt(M_ARENA_MAX, 1), 1);
+    // heap for every thread keeps the measure to what the pool maps. (The sanitizers' own
+    // allocators keep no such heaps and refuse the setting.)
+    (void)mallopt(M_ARENA_MAX, 1);
     const std::size_t perSlab = (kSlab - 128) / 120;
     std::vector<Block> blocks;
     blocks.reserve(40 * perSlab);

@@ -259,10 +259,15 @@ TEST_P(FixAgeGap, RowsInsideTheGapSayThereIsNoFix) {
         }
     };
 
-    // Under way until the fix shows (a map tick within the bound of a GGA; on a slow machine
-    // that may take more epochs).
+    // Under way until the fix shows and the caster has the last one (a map tick within the
+    // bound of a GGA; on a slow machine that may take more epochs, and an epoch behind its
+    // schedule may end before the tick after its GGA).
+    const auto casterHasTheLast = [&] {
+        return !ggas.empty() && std::fabs(caster->CurrentPosition().latitude - ggas.back().Lat()) <= 1e-9;
+    };
     auto underWayUntilShown = [&](int epochs) {
-        for (int i = 0; i < epochs || !(FNav->fcad->FixQuality == 4 && caster->PositionCurrent()); ++i) {
+        for (int i = 0;
+             i < epochs || !(FNav->fcad->FixQuality == 4 && caster->PositionCurrent() && casterHasTheLast()); ++i) {
             ASSERT_LT(i, 300) << "the fix never showed";
             ASSERT_NO_FATAL_FAILURE(epoch(true, true));
         }
