@@ -1,5 +1,7 @@
 #include "gnss/GpsUdpInput.h"
 
+#include <QCoreApplication>
+#include <QPointer>
 #include <cerrno>
 #include <deque>
 
@@ -22,11 +24,13 @@ NmeaDatagramReader& Reader() {
     return reader;
 }
 long long g_dropped = 0;
+// The system's count of datagrams the socket dropped, as last reported by the reader.
+std::uint64_t g_systemDropped = 0;
 
 // The socket is read by the port-reading thread, never by the GUI thread; the datagrams wait
 // here, in arrival order, for the map timer. Held up to about what the system's receive buffer
-// holds: while the input is not in use they wait as they did in the socket, and what comes
-// beyond that is lost as the system would lose it.
+// holds; what comes beyond that is lost as the system would lose it, and counted. While the
+// input is switched off nothing waits: a datagram is current when it arrives or never.
 constexpr size_t kMostHeldBytes = 256 * 1024;
 struct Held {
     std::deque<PortChunk> datagrams;
@@ -45,10 +49,33 @@ PortReader& SocketReader() {
     return *reader;
 }
 void Arrived(const PortChunk& datagram) {
+    if (datagram.failed) return;
+    // Lost before they reached the program: the socket's buffer was full.
+    if (datagram.systemDropped > g_systemDropped) {
+        g_dropped += static_cast<long long>(datagram.systemDropped - g_systemDropped);
+        g_systemDropped = datagram.systemDropped;
+    }
+    // Sent while the input is switched off: never handed on later as if current.
+    if (!GpsUdpEnabled) {
+        Waiting().Clear();
+        return;
+    }
     Held& held = Waiting();
-    if (datagram.failed || held.bytes + datagram.bytes.size() > kMostHeldBytes) return;
+    if (held.bytes + datagram.bytes.size() > kMostHeldBytes) {
+        ++g_dropped;
+        return;
+    }
     held.bytes += datagram.bytes.size();
     held.datagrams.push_back(datagram);
+}
+// Exit begins when the event loop ends, on whichever path: the socket and its reading end
+// there, not when some window's destructor gets round to it.
+void StopAtExit() {
+    static QPointer<QCoreApplication> tied;
+    QCoreApplication* const app = QCoreApplication::instance();
+    if (app == nullptr || tied == app) return;
+    tied = app;
+    QObject::connect(app, &QCoreApplication::aboutToQuit, app, [] { StopGpsUdpListening(); });
 }
 }  // namespace
 
@@ -67,6 +94,8 @@ UdpListenResult StartGpsUdpListening(int port) {
         s.Close();
         return {UdpListenOutcome::SocketError, EAGAIN};
     }
+    g_systemDropped = 0;
+    StopAtExit();
     GpsUdpSocket = s.Descriptor();
     GpsUdpListening = true;
     GpsUdpPort = port;
@@ -84,8 +113,15 @@ void StopGpsUdpListening() {
 }
 
 size_t DrainGpsUdpInput(const std::function<void(const std::string& sentence)>& handler) {
-    if (!GpsUdpEnabled || !GpsUdpListening) return 0;
+    return DrainGpsUdpInput([&](const std::string& sentence, std::uint64_t) {
+        if (handler) handler(sentence);
+    });
+}
+
+size_t DrainGpsUdpInput(const std::function<void(const std::string& sentence, std::uint64_t arrivedAt)>& handler) {
     Held& held = Waiting();
+    if (!GpsUdpEnabled) held.Clear();  // what came while switched off is not kept for later
+    if (!GpsUdpEnabled || !GpsUdpListening) return 0;
     size_t count = 0;
     std::vector<std::string> sentences;
     for (int i = 0; i < kMaxUdpDatagramsPerDrain && !held.datagrams.empty(); ++i) {
@@ -99,7 +135,7 @@ size_t DrainGpsUdpInput(const std::function<void(const std::string& sentence)>& 
         }
         for (const std::string& sentence : sentences) {
             ++count;
-            if (handler) handler(sentence);
+            if (handler) handler(sentence, datagram.arrivedAt);
             // The handler may have stopped listening (Stop of realtime).
             if (!GpsUdpListening) return count;
         }

@@ -10,6 +10,7 @@
 // Datagrams are cut into sentences by one NmeaDatagramReader, so a sentence cut across two
 // datagrams is joined again.
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -41,9 +42,14 @@ void StopGpsUdpListening();
 
 // Takes the datagrams the input socket received while GpsUdpEnabled and GpsUdpListening are
 // set, and hands each sentence to the handler in arrival order. Returns the sentence count.
+// Datagrams that arrived while GpsUdpEnabled was off are dropped, never handed on later.
 size_t DrainGpsUdpInput(const std::function<void(const std::string& sentence)>& handler);
+// The same, with the TickCount at which each sentence's datagram arrived.
+size_t DrainGpsUdpInput(const std::function<void(const std::string& sentence, std::uint64_t arrivedAt)>& handler);
 
-// Datagrams dropped by DrainGpsUdpInput since the process started.
+// Datagrams lost since the process started: refused by DrainGpsUdpInput (oversize, not NMEA),
+// beyond what may be held for the map timer, and dropped by the system because the socket's
+// buffer was full.
 long long DroppedGpsUdpDatagrams();
 
 }  // namespace nvs

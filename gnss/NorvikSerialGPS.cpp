@@ -134,6 +134,7 @@ void TNorvikSerialGPS::PortRead(const nvs::PortChunk& chunk) {
     const unsigned generation = generation_;
     if (!chunk.bytes.empty()) {
         lastDataTick_ = chunk.arrivedAt;
+        lineArrivedAt_ = chunk.arrivedAt;
         idleReported_ = false;
         readFailureNoted_ = false;
         if (!idleTimer_.isActive()) idleTimer_.start(IdleMs());
@@ -145,6 +146,7 @@ void TNorvikSerialGPS::PortRead(const nvs::PortChunk& chunk) {
             // A handler may close (and even reopen) the receiver; the rest belongs to a port
             // that is no longer ours.
             if (!active_ || generation != generation_) return;
+            lineArrivedAt_ = chunk.arrivedAt;  // a handler's nested loop may have handed another port's line
             HandleLine(line);
         }
     }

@@ -115,6 +115,9 @@ public:
     int GetFixQuality() const { return fixQuality_; }
     int GetSatellites() const { return satellites_; }
 
+    // While OnNewCommand runs: the TickCount at which its line arrived (its line end was read),
+    // which may be earlier than now when lines wait behind others. Every age counts from it.
+    std::uint64_t LineArrivedAt() const { return lineArrivedAt_; }
     // Received bytes not yet ended by a line end.
     const std::string& ReceiveBuffer() const { return framer_.Pending(); }
     // Sentences dropped from decoding because their checksum did not match.
@@ -148,6 +151,7 @@ private:
     bool active_ = false;
     int IdleMs() const;
     std::uint64_t lastDataTick_ = 0;  // monotonic ms of the last byte read (or of Open)
+    std::uint64_t lineArrivedAt_ = 0;  // of the line being handled
     bool idleReported_ = false;
     bool readFailureNoted_ = false;
     unsigned generation_ = 0;  // bumped by every Open, so a tick notices a close/reopen from a handler

@@ -512,6 +512,8 @@ void TFNav::FormCloseQuery(bool& canClose) {
     } else {
         for (TNorvikSerialGPS* r : {ZGPS1, ZSENSOR})
             if (r) r->Close();
+        // Listening may have been started in the settings window without a survey.
+        StopUdpInput();
     }
     // One batch: the project name, the eight placements and the map view reach the file in
     // one write.

@@ -505,6 +505,7 @@ private:
     bool HeadingCurrentAt(std::int64_t now) const;
     bool CourseCurrentAt(std::int64_t now) const;
     std::uint64_t gpsHeardTick_ = 0;    // the last line of the own receiver, or its opening
+    std::uint64_t udpLineArrivedAt_ = 0;  // TickCount of the UDP sentence being handled
     bool gpsSilent_ = false;            // it has said nothing for its idle interval
     std::uint64_t ownFixDrawnTick_ = 0; // the tick that last drew the own boat at a current fix
     // The own boat's look as of the last map tick or Stop; the helmsman view draws it too.

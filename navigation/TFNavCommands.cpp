@@ -150,6 +150,8 @@ void TFNav::ShutDownForExit() {
     } else {
         for (TNorvikSerialGPS* r : {ZGPS1, ZSENSOR})
             if (r) r->Close();
+        // Listening may have been started in the settings window without a survey.
+        StopUdpInput();
     }
     // The NTRIP client's worker and output port go with its window.
     delete frmNTRIPSettings;

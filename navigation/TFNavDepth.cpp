@@ -38,10 +38,12 @@ nvs::PositionSnapshot TFNav::DepthRowPosition() {
     // GGA (the pipeline projects every fix as it comes), never the map tick's grid position,
     // which may belong to an older fix. Without a current fix now (silence, a lost receiver, a
     // GGA without a fix, or a fix that has aged while other sentences still came) the row
-    // says so.
+    // says so. Current when the depth arrived: lines handled late, behind a backlog, take the
+    // fix that was current then, not the one that happens to be current when they are handled.
     const nvs::PositionState& st = Position.State();
     nvs::PositionSnapshot p;
-    p.fixValid = FixCurrent();
+    const std::int64_t at = static_cast<std::int64_t>(LastDepthTick != 0 ? LastDepthTick : nvs::TickCount());
+    p.fixValid = st.fixValid && OwnFixAge.Current(at);
     p.altitude = st.altitude;
     p.ggaTime = st.ggaTimeText;
     p.heading = st.heading;
@@ -71,8 +73,11 @@ void TFNav::SyncDepthState() {
 }
 
 void TFNav::ZSENSORNewCommand(QObject* Sender, const std::string& line) {
-    (void)Sender;
-    LastDepthTick = std::max<std::uint64_t>(nvs::TickCount(), 1);
+    // The depth's age counts from when its line arrived, not from when it is handled here.
+    const auto* receiver = qobject_cast<const TNorvikSerialGPS*>(Sender);
+    const std::uint64_t arrived = receiver != nullptr && receiver->LineArrivedAt() != 0 ? receiver->LineArrivedAt()
+                                                                                       : nvs::TickCount();
+    LastDepthTick = std::max<std::uint64_t>(arrived, 1);
     ++SounderLines;
     Depth.OnSounderLine(line);
     SyncDepthState();

@@ -63,7 +63,9 @@ void TFNav::ExtraGPSNewCommand(QObject* Sender, const std::string& line) {
     if (ExtraRoad.Size() < nvs::ExtraVessels.size()) ExtraRoad.Resize(nvs::ExtraVessels.size());
     // The own boat's datum and projection in force (taken at Start).
     ExtraRoad.Setup(Position.Projector().Texts());
-    const nvs::ExtraLineEffect effect = ExtraRoad.HandleLine(i, v, line);
+    // Its fix and heading age from when the line arrived, not from when it is handled here.
+    const std::uint64_t arrived = ExtraGPS[i]->LineArrivedAt() != 0 ? ExtraGPS[i]->LineArrivedAt() : nvs::TickCount();
+    const nvs::ExtraLineEffect effect = ExtraRoad.HandleLine(i, v, line, static_cast<std::int64_t>(arrived));
     if (effect.fix && effect.projected && v.CsvFile != nullptr) {
         const std::string row =
             nvs::ExtraCsvRow(nvs::DateTimeText(now), v.Latitude, v.Longitude, v.Easting, v.Northing, v.FixQuality);

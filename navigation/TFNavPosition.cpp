@@ -138,8 +138,11 @@ void TFNav::SendForwarded(int point, std::string_view text) {
 }
 
 void TFNav::ZGPS1NewCommand(QObject* Sender, const std::string& line) {
-    (void)Sender;
-    const std::uint64_t now = nvs::TickCount();
+    // Ages count from when the line arrived, not from when it is handled here: behind a backlog
+    // an old fix or heading must not count as current.
+    const auto* receiver = qobject_cast<const TNorvikSerialGPS*>(Sender);
+    std::uint64_t now = receiver != nullptr ? receiver->LineArrivedAt() : udpLineArrivedAt_;
+    if (now == 0) now = nvs::TickCount();  // a line that did not come from a port
     gpsHeardTick_ = now;
     gpsSilent_ = false;
     // The first sentence after Start (or after an outage) starts the map timer again.
@@ -387,7 +390,11 @@ void TFNav::ZGPS1Timeout(QObject* Sender) {
 
 void TFNav::tMapTimer() {
     // NMEA by UDP: the same handler as serial lines.
-    nvs::DrainGpsUdpInput([this](const std::string& l) { ZGPS1NewCommand(nullptr, l); });
+    nvs::DrainGpsUdpInput([this](const std::string& l, std::uint64_t arrivedAt) {
+        udpLineArrivedAt_ = arrivedAt;
+        ZGPS1NewCommand(nullptr, l);
+        udpLineArrivedAt_ = 0;
+    });
     const std::uint64_t tickStart = nvs::TickCount();
 
     const nvs::RealtimeInputs& in = ReadRealtimeInputs();

@@ -1,6 +1,7 @@
 #include "platform/PortReader.h"
 
 #include <QCoreApplication>
+#include <QTimer>
 
 #include <poll.h>
 #include <pthread.h>
@@ -11,22 +12,38 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstring>
+#include <ctime>
 #include <deque>
+#include <exception>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <system_error>
 #include <thread>
 #include <utility>
 #include <vector>
 
+#include "platform/SerialPort.h"
 #include "platform/ThreadHandOff.h"
-#include "platform/TickCount.h"
 
 namespace nvs {
 namespace {
 
-// The one reading thread, its ports and the queue it fills. Lives for the process: a port
-// may be stopped by an object destroyed after static destructors ran.
+using Handler = std::function<void(const PortChunk&)>;
+
+// The clock of TickCount, in nanoseconds.
+std::int64_t NowNs() {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+// What a queued piece counts against its port's bound: its bytes and the bookkeeping of a
+// piece, so a flood of tiny lines is bounded as well as one of long ones.
+std::size_t Cost(const PortChunk& chunk) { return chunk.bytes.size() + 64; }
+
+// The one reading thread, its ports and their queues. Lives for the process: a port may be
+// stopped by an object destroyed after static destructors ran.
 class Readers {
 public:
     static Readers& Get() {
@@ -34,7 +51,7 @@ public:
         return *readers;
     }
 
-    std::uint64_t Add(int fd, std::function<void(const PortChunk&)> handle, std::size_t datagramBytes) {
+    std::uint64_t Add(int fd, Handler handle, std::size_t datagramBytes) {
         std::unique_lock<std::mutex> hold(mutex_);
         if (!thread_.joinable()) {
             if (wake_ < 0) wake_ = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
@@ -53,8 +70,20 @@ public:
                 return 0;
             }
         }
+        if (datagramBytes > 0) {
+            // The system's own time of each datagram's arrival, and its count of those it
+            // dropped: both come with every datagram read.
+            const int on = 1;
+            (void)::setsockopt(fd, SOL_SOCKET, SO_TIMESTAMPNS, &on, sizeof on);
+            (void)::setsockopt(fd, SOL_SOCKET, SO_RXQ_OVFL, &on, sizeof on);
+        }
         const std::uint64_t id = ++lastId_;
-        ports_[id] = {fd, datagramBytes, std::move(handle)};
+        Port& port = ports_[id];
+        port.fd = fd;
+        port.datagramBytes = datagramBytes;
+        port.handle = std::make_shared<const Handler>(std::move(handle));
+        // Nothing is known of the time before: what waits now is taken as arrived now.
+        port.emptyAtNs = port.lastStampNs = NowNs();
         Wake();
         return id;
     }
@@ -63,10 +92,8 @@ public:
         std::thread ending;
         {
             std::unique_lock<std::mutex> hold(mutex_);
+            // What was read from it goes with it: it is not handed on any more.
             if (ports_.erase(id) == 0) return;
-            // What was read from it is not handed on any more.
-            for (auto it = queue_.begin(); it != queue_.end();)
-                it = it->first == id ? queue_.erase(it) : std::next(it);
             // The thread may be reading it now: wait until it has gone round once more and
             // polls without it. The wait is a blocking read of an eventfd the thread writes,
             // not a condition variable: the C++ library's wait is not instrumented, and the
@@ -94,9 +121,15 @@ public:
 
 private:
     struct Port {
-        int fd;
-        std::size_t datagramBytes;  // 0 for a byte stream
-        std::function<void(const PortChunk&)> handle;
+        int fd = -1;                    // -1 once lost: not polled any more
+        std::size_t datagramBytes = 0;  // 0 for a byte stream
+        std::shared_ptr<const Handler> handle;
+        std::deque<PortChunk> queue;  // read, not yet handed on, in arrival order
+        std::size_t queuedBytes = 0;  // their Cost
+        bool held = false;            // over its bound: not polled until the queue has drained
+        bool busy = false;            // GUI thread: its handler is running (maybe in a nested loop)
+        std::int64_t emptyAtNs = 0;   // when the port was last known to hold nothing
+        std::int64_t lastStampNs = 0; // the latest moment given to a piece of it
     };
 
     void Wake() {
@@ -104,48 +137,98 @@ private:
         (void)!::write(wake_, &one, sizeof one);
     }
 
-    // On the GUI thread: the pieces read so far, in reading order, each to its port's handler.
-    // A handler may stop its port or another one, or run a nested event loop that comes back
-    // here; pieces of a stopped port are skipped. A backlog (the GUI thread kept from a
-    // processor for a while) is handed on a slice at a time, the rest queued again behind the
-    // events that came meanwhile, so timers and painting are not held up by it.
+    // On the GUI thread: the pieces read so far, in order of arrival across the ports, each to
+    // its port's handler, for one slice of time; the rest is left for HandLater.
     void Hand() {
-        if (handing_) {
-            handAgain_ = true;
-            return;
-        }
-        handing_ = true;
         {
             std::lock_guard<std::mutex> hold(mutex_);
             posted_ = false;
         }
         constexpr auto kSlice = std::chrono::milliseconds(10);
-        const auto start = std::chrono::steady_clock::now();
-        bool sliceOver = false;
-        do {
-            handAgain_ = false;
-            while (!sliceOver) {
-                std::pair<std::uint64_t, PortChunk> next;
-                std::function<void(const PortChunk&)> handle;
-                {
-                    std::lock_guard<std::mutex> hold(mutex_);
-                    if (queue_.empty()) break;
-                    next = std::move(queue_.front());
-                    queue_.pop_front();
-                    const auto port = ports_.find(next.first);
-                    if (port == ports_.end()) continue;
-                    handle = port->second.handle;
+        const auto end = std::chrono::steady_clock::now() + kSlice;
+        for (;;) {
+            std::uint64_t id = 0;
+            PortChunk chunk;
+            std::shared_ptr<const Handler> handle;
+            bool resume = false;
+            {
+                std::lock_guard<std::mutex> hold(mutex_);
+                // The earliest arrival among the ports whose handler is free. A port whose
+                // handler is running (it ran a nested event loop that came back here) keeps
+                // its pieces until it returns, so its own lines stay in order.
+                Port* next = nullptr;
+                for (auto& [key, port] : ports_) {
+                    if (port.busy || port.queue.empty()) continue;
+                    if (next == nullptr || port.queue.front().arrivedNs < next->queue.front().arrivedNs) {
+                        next = &port;
+                        id = key;
+                    }
                 }
-                handle(next.second);
-                sliceOver = std::chrono::steady_clock::now() - start >= kSlice;
+                if (next == nullptr) break;
+                chunk = std::move(next->queue.front());
+                next->queue.pop_front();
+                next->queuedBytes -= Cost(chunk);
+                // Read again once half its room is free, so it is not woken for every line.
+                if (next->held && next->queuedBytes <= PortReader::kMostQueuedBytes / 2) {
+                    next->held = false;
+                    resume = true;
+                }
+                next->busy = true;
+                handle = next->handle;
             }
-        } while (handAgain_ && !sliceOver);
-        handing_ = false;
-        if (!sliceOver) return;
-        std::lock_guard<std::mutex> hold(mutex_);
-        if (queue_.empty() || posted_) return;
-        posted_ = true;
-        InvokeQueued(QCoreApplication::instance(), [this] { Hand(); });
+            if (resume) Wake();
+            {
+                const Busy busy(*this, id);
+                (*handle)(chunk);
+            }
+            if (std::chrono::steady_clock::now() >= end) break;
+        }
+        HandLater();
+    }
+
+    // While a port's handler runs. Ends also when the handler throws; the hand-off then goes
+    // on from the event loop like after any slice.
+    class Busy {
+    public:
+        Busy(Readers& readers, std::uint64_t id)
+            : readers_(readers), id_(id), exceptions_(std::uncaught_exceptions()) {}
+        ~Busy() {
+            {
+                std::lock_guard<std::mutex> hold(readers_.mutex_);
+                const auto port = readers_.ports_.find(id_);
+                if (port != readers_.ports_.end()) port->second.busy = false;
+            }
+            if (std::uncaught_exceptions() > exceptions_) readers_.HandLater();
+        }
+        Busy(const Busy&) = delete;
+        Busy& operator=(const Busy&) = delete;
+
+    private:
+        Readers& readers_;
+        std::uint64_t id_;
+        int exceptions_;
+    };
+
+    // GUI thread: when pieces a free handler can take are waiting and no hand-off is on its
+    // way, one more, behind what the event loop has waiting. A zero timer, not a posted call:
+    // a posted call would run at once in the loop's next round, before the timers that came
+    // due during the slice, and so chain slice after slice with no map tick between them.
+    void HandLater() {
+        {
+            std::lock_guard<std::mutex> hold(mutex_);
+            if (posted_) return;
+            bool waiting = false;
+            for (const auto& [key, port] : ports_) waiting = waiting || (!port.busy && !port.queue.empty());
+            if (!waiting) return;
+            posted_ = true;
+        }
+        if (later_ == nullptr) {
+            later_ = new QTimer;
+            later_->setSingleShot(true);
+            later_->setInterval(0);
+            QObject::connect(later_, &QTimer::timeout, [this] { Hand(); });
+        }
+        later_->start();
     }
 
     void Run() {
@@ -159,30 +242,6 @@ private:
         HandOffRelease(&threadMark_);
     }
 
-    // Every datagram the socket holds, up to a bound, each queued as a piece of its own.
-    // True when something was queued.
-    bool ReadDatagrams(std::uint64_t id, int fd, std::size_t most) {
-        std::vector<PortChunk> got;
-        std::string datagram;
-        for (int n = 0; n < kMostDatagrams; ++n) {
-            datagram.resize(most);
-            // MSG_TRUNC: the datagram's real length, so an oversize one is known as such.
-            const ssize_t size = ::recv(fd, datagram.data(), most, MSG_DONTWAIT | MSG_TRUNC);
-            if (size < 0 && errno == EINTR) continue;
-            // Nothing more waiting, or the socket's pending error, which the read cleared.
-            if (size < 0) break;
-            datagram.resize(std::min(static_cast<std::size_t>(size), most));
-            got.push_back({std::move(datagram), TickCount(), static_cast<std::size_t>(size), false, 0});
-            datagram = std::string();
-        }
-        if (got.empty()) return false;
-        std::lock_guard<std::mutex> hold(mutex_);
-        if (ports_.find(id) == ports_.end()) return false;
-        for (PortChunk& chunk : got) queue_.push_back({id, std::move(chunk)});
-        return true;
-    }
-    static constexpr int kMostDatagrams = 2000;
-
     // Under the lock: a Remove waiting for the thread to go round may go on.
     void Acknowledge() {
         if (!ackWanted_) return;
@@ -191,11 +250,149 @@ private:
         (void)!::write(ack_, &one, sizeof one);
     }
 
+    // Under the lock: what a round found is queued to its port (gone when it was stopped
+    // meanwhile). True when something was queued.
+    bool Queue(std::uint64_t id, std::vector<PortChunk>& got, const PortChunk& lost, std::int64_t endNs,
+               bool emptied) {
+        const auto it = ports_.find(id);
+        if (it == ports_.end()) return false;
+        Port& port = it->second;
+        for (PortChunk& chunk : got) {
+            port.queuedBytes += Cost(chunk);
+            port.queue.push_back(std::move(chunk));
+        }
+        if (emptied) port.emptyAtNs = std::max(port.emptyAtNs, endNs);
+        port.lastStampNs = std::max(port.lastStampNs, endNs);
+        bool queued = !got.empty();
+        if (lost.failed) {
+            PortChunk last = lost;
+            last.arrivedNs = port.lastStampNs;
+            last.arrivedAt = static_cast<std::uint64_t>(last.arrivedNs / 1000000);
+            port.queuedBytes += Cost(last);
+            port.queue.push_back(std::move(last));
+            // A lost port is not polled again; its owner stops it when told.
+            port.fd = -1;
+            queued = true;
+        }
+        if (port.queuedBytes >= PortReader::kMostQueuedBytes) port.held = true;
+        return queued;
+    }
+
+    static void Stamp(PortChunk& chunk, std::int64_t ns) {
+        chunk.arrivedNs = ns;
+        chunk.arrivedAt = static_cast<std::uint64_t>(ns / 1000000);
+    }
+
+    // A byte stream's bytes, cut at line ends, each piece stamped by its place in what was read
+    // between `fromNs` (the port was empty then) and the end of the read.
+    bool ReadStream(std::uint64_t id, int fd, short revents, std::int64_t fromNs, std::size_t room) {
+        buffer_.clear();
+        const SerialReadResult read = SerialPort::ReadAvailable(fd, buffer_, room);
+        PortChunk lost;
+        lost.failed = read.failed || (buffer_.empty() && (revents & (POLLHUP | POLLERR | POLLNVAL)) != 0);
+        lost.error = read.failed ? read.error : 0;
+        const std::int64_t endNs = NowNs();
+        std::vector<PortChunk> got;
+        std::lock_guard<std::mutex> hold(mutex_);
+        const auto it = ports_.find(id);
+        if (it == ports_.end()) return false;
+        fromNs = std::clamp(fromNs, it->second.lastStampNs, endNs);
+        const std::size_t total = buffer_.size();
+        // A line longer than this is handed on in parts, so one endless line cannot hold the
+        // hand-off's slice.
+        constexpr std::size_t kLongestPiece = 4096;
+        for (std::size_t at = 0; at < total;) {
+            const std::size_t limit = std::min(total, at + kLongestPiece);
+            const char* lineEnd = static_cast<const char*>(std::memchr(buffer_.data() + at, '\n', limit - at));
+            const std::size_t next = lineEnd != nullptr ? static_cast<std::size_t>(lineEnd - buffer_.data()) + 1 : limit;
+            PortChunk piece;
+            piece.bytes.assign(buffer_, at, next - at);
+            piece.fullSize = piece.bytes.size();
+            const double share = static_cast<double>(next) / static_cast<double>(total);
+            Stamp(piece, fromNs + static_cast<std::int64_t>(share * static_cast<double>(endNs - fromNs)));
+            got.push_back(std::move(piece));
+            at = next;
+        }
+        return Queue(id, got, lost, endNs, read.emptied);
+    }
+
+    // Every datagram the socket holds, up to the port's room, each a piece of its own stamped
+    // with the system's time of its arrival.
+    bool ReadDatagrams(std::uint64_t id, int fd, std::size_t most, std::size_t room) {
+        std::vector<PortChunk> got;
+        std::string datagram;
+        bool emptied = false;
+        std::size_t taken = 0;
+        // The socket's stamps are on the wall clock: moved onto the monotonic one by the two
+        // clocks' difference now. A wall-clock step between arrival and now could put a stamp
+        // outside the time the datagram can have arrived in; such a stamp is held to it.
+        timespec wall{};
+        ::clock_gettime(CLOCK_REALTIME, &wall);
+        const std::int64_t nowNs = NowNs();
+        const std::int64_t wallToMonotonic = nowNs - (static_cast<std::int64_t>(wall.tv_sec) * 1000000000 + wall.tv_nsec);
+        std::uint64_t dropped = 0;
+        bool droppedKnown = false;
+        for (int n = 0; n < kMostDatagrams && taken < room;) {
+            datagram.resize(most);
+            iovec part{datagram.data(), most};
+            alignas(cmsghdr) char control[CMSG_SPACE(sizeof(timespec)) + CMSG_SPACE(sizeof(std::uint32_t)) + 64];
+            msghdr message{};
+            message.msg_iov = &part;
+            message.msg_iovlen = 1;
+            message.msg_control = control;
+            message.msg_controllen = sizeof control;
+            // MSG_TRUNC: the datagram's real length, so an oversize one is known as such.
+            const ssize_t size = ::recvmsg(fd, &message, MSG_DONTWAIT | MSG_TRUNC);
+            if (size < 0 && errno == EINTR) continue;
+            if (size < 0) {
+                // Nothing more waiting, or the socket's pending error, which the read cleared.
+                emptied = errno == EAGAIN || errno == EWOULDBLOCK;
+                break;
+            }
+            ++n;
+            std::int64_t arrived = NowNs();
+            for (cmsghdr* c = CMSG_FIRSTHDR(&message); c != nullptr; c = CMSG_NXTHDR(&message, c)) {
+                if (c->cmsg_level != SOL_SOCKET) continue;
+                if (c->cmsg_type == SCM_TIMESTAMPNS) {
+                    timespec at{};
+                    std::memcpy(&at, CMSG_DATA(c), sizeof at);
+                    arrived = static_cast<std::int64_t>(at.tv_sec) * 1000000000 + at.tv_nsec + wallToMonotonic;
+                } else if (c->cmsg_type == SO_RXQ_OVFL) {
+                    std::uint32_t count = 0;
+                    std::memcpy(&count, CMSG_DATA(c), sizeof count);
+                    dropped = count;
+                    droppedKnown = true;
+                }
+            }
+            PortChunk chunk;
+            datagram.resize(std::min(static_cast<std::size_t>(size), most));
+            chunk.bytes = std::move(datagram);
+            datagram = std::string();
+            chunk.fullSize = static_cast<std::size_t>(size);
+            chunk.arrivedNs = arrived;
+            taken += Cost(chunk);
+            got.push_back(std::move(chunk));
+        }
+        const std::int64_t endNs = NowNs();
+        std::lock_guard<std::mutex> hold(mutex_);
+        const auto it = ports_.find(id);
+        if (it == ports_.end()) return false;
+        // Not before the port was last known empty, nor before what it handed on before.
+        std::int64_t last = std::min(std::max(it->second.lastStampNs, it->second.emptyAtNs), endNs);
+        for (PortChunk& chunk : got) {
+            last = std::clamp(chunk.arrivedNs, last, endNs);
+            Stamp(chunk, last);
+            if (droppedKnown) chunk.systemDropped = dropped;
+        }
+        if (!got.empty()) it->second.lastStampNs = last;
+        return Queue(id, got, PortChunk(), it->second.lastStampNs, emptied);
+    }
+    static constexpr int kMostDatagrams = 2000;
+
     void RunPorts() {
         std::vector<pollfd> fds;
         std::vector<std::uint64_t> ids;
         std::vector<std::size_t> datagramBytes;
-        std::string buffer;
         for (;;) {
             {
                 std::lock_guard<std::mutex> hold(mutex_);
@@ -205,14 +402,27 @@ private:
                 ids.assign(1, 0);
                 datagramBytes.assign(1, 0);
                 for (const auto& [id, port] : ports_) {
+                    // A lost port is not polled; nor is one whose handler is behind by its
+                    // whole bound: the system's buffer holds what comes until it catches up.
+                    if (port.fd < 0 || port.held) continue;
                     fds.push_back({port.fd, POLLIN, 0});
                     ids.push_back(id);
                     datagramBytes.push_back(port.datagramBytes);
                 }
             }
-            const int ready = ::poll(fds.data(), fds.size(), -1);
+            // First a look without waiting: when nothing is ready, every port is known empty
+            // now, and what wakes the wait below arrived after that, about when it woke.
+            int ready = ::poll(fds.data(), fds.size(), 0);
+            bool waited = false;
+            if (ready == 0) {
+                NoteEmpty(fds, ids, NowNs(), true);
+                waited = true;
+                ready = ::poll(fds.data(), fds.size(), -1);
+            }
             if (ready < 0 && errno != EINTR) return;
             if (ready <= 0) continue;
+            const std::int64_t wokeNs = NowNs();
+            NoteEmpty(fds, ids, wokeNs, false);
             if (fds[0].revents != 0) {
                 std::uint64_t count = 0;
                 (void)!::read(wake_, &count, sizeof count);
@@ -222,54 +432,20 @@ private:
             bool queued = false;
             for (size_t i = 1; i < fds.size(); ++i) {
                 if (fds[i].revents == 0) continue;
-                if (datagramBytes[i] > 0) {
-                    queued = ReadDatagrams(ids[i], fds[i].fd, datagramBytes[i]) || queued;
-                    continue;
+                std::int64_t fromNs = wokeNs;
+                std::size_t room = 0;
+                {
+                    std::lock_guard<std::mutex> hold(mutex_);
+                    const auto it = ports_.find(ids[i]);
+                    if (it == ports_.end() || it->second.fd < 0) continue;
+                    if (!waited) fromNs = it->second.emptyAtNs;
+                    room = PortReader::kMostQueuedBytes - std::min(PortReader::kMostQueuedBytes, it->second.queuedBytes);
                 }
-                PortChunk lost;
-                // Everything the port holds now, up to a bound, so a port that never stops
-                // talking still hands over what it has.
-                constexpr size_t kChunk = 64 * 1024, kMost = 4u << 20;
-                buffer.clear();
-                for (;;) {
-                    const size_t old = buffer.size();
-                    buffer.resize(old + kChunk);
-                    const ssize_t n = ::read(fds[i].fd, buffer.data() + old, kChunk);
-                    if (n > 0) {
-                        buffer.resize(old + static_cast<size_t>(n));
-                        if (buffer.size() >= kMost) break;
-                        continue;
-                    }
-                    buffer.resize(old);
-                    if (n < 0 && errno == EINTR) continue;
-                    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) break;
-                    // A hung-up terminal reads as end of file; an unplugged adapter or a
-                    // closed pseudo-terminal master gives EIO.
-                    lost.failed = true;
-                    lost.error = n < 0 ? errno : 0;
-                    break;
-                }
-                if (!lost.failed && buffer.empty() && (fds[i].revents & (POLLHUP | POLLERR | POLLNVAL)) != 0)
-                    lost.failed = true;
-                const std::uint64_t now = TickCount();
-                std::lock_guard<std::mutex> hold(mutex_);
-                const auto port = ports_.find(ids[i]);
-                if (port == ports_.end()) continue;
-                // Queued in pieces of a few dozen lines, at their own size: the GUI thread
-                // hands a backlog on a slice of time at a time and looks at the clock between
-                // pieces, so one long read cannot hold it. The buffer stays for the next read.
-                constexpr size_t kPiece = 4096;
-                for (size_t at = 0; at < buffer.size(); at += kPiece) {
-                    const size_t n = std::min(kPiece, buffer.size() - at);
-                    queue_.push_back({ids[i], {buffer.substr(at, n), now, n, false, 0}});
-                }
-                if (lost.failed) {
-                    lost.arrivedAt = now;
-                    queue_.push_back({ids[i], std::move(lost)});
-                    // A lost port is not polled again; its owner stops it when told.
-                    port->second.fd = -1;
-                }
-                queued = true;
+                if (room == 0) continue;
+                if (datagramBytes[i] > 0)
+                    queued = ReadDatagrams(ids[i], fds[i].fd, datagramBytes[i], room) || queued;
+                else
+                    queued = ReadStream(ids[i], fds[i].fd, fds[i].revents, fromNs, room) || queued;
             }
             if (!queued) continue;
             std::lock_guard<std::mutex> hold(mutex_);
@@ -280,20 +456,30 @@ private:
         }
     }
 
+    // The ports polled that the poll did not find ready held nothing at `ns` (all of them
+    // when `all`).
+    void NoteEmpty(const std::vector<pollfd>& fds, const std::vector<std::uint64_t>& ids, std::int64_t ns, bool all) {
+        std::lock_guard<std::mutex> hold(mutex_);
+        for (size_t i = 1; i < fds.size(); ++i) {
+            if (!all && fds[i].revents != 0) continue;
+            const auto it = ports_.find(ids[i]);
+            if (it != ports_.end()) it->second.emptyAtNs = std::max(it->second.emptyAtNs, ns);
+        }
+    }
+
     std::mutex mutex_;
     std::map<std::uint64_t, Port> ports_;
-    std::deque<std::pair<std::uint64_t, PortChunk>> queue_;
     std::uint64_t lastId_ = 0;
     bool ackWanted_ = false;  // a Remove waits for the thread to go round
     bool stop_ = false;
     bool running_ = false;  // the thread is in its loop
-    bool posted_ = false;   // a call to Hand is on its way to the GUI thread
+    bool posted_ = false;   // a hand-off is on its way to the GUI thread
     int wake_ = -1;  // eventfd that ends the thread's poll
     int ack_ = -1;   // eventfd the thread writes when it has gone round for a Remove
     std::thread thread_;
     char threadMark_ = 0;  // token of the thread's start and end marks
-    // GUI thread only.
-    bool handing_ = false, handAgain_ = false;
+    std::string buffer_;   // reading thread only
+    QTimer* later_ = nullptr;  // GUI thread only: the next slice of the hand-off
 };
 
 }  // namespace

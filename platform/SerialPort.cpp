@@ -241,9 +241,11 @@ void SerialPort::Close() {
     fd_ = -1;
 }
 
-SerialReadResult SerialPort::ReadAvailable(std::string& out, size_t maxBytes) {
+SerialReadResult SerialPort::ReadAvailable(std::string& out, size_t maxBytes) { return ReadAvailable(fd_, out, maxBytes); }
+
+SerialReadResult SerialPort::ReadAvailable(int fd, std::string& out, size_t maxBytes) {
     SerialReadResult result;
-    if (fd_ < 0) {
+    if (fd < 0) {
         result.failed = true;
         result.error = EBADF;
         return result;
@@ -253,7 +255,7 @@ SerialReadResult SerialPort::ReadAvailable(std::string& out, size_t maxBytes) {
         const size_t want = std::min(kChunk, maxBytes - result.bytes);
         const size_t old = out.size();
         out.resize(old + want);
-        const ssize_t n = ::read(fd_, out.data() + old, want);
+        const ssize_t n = ::read(fd, out.data() + old, want);
         if (n > 0) {
             out.resize(old + static_cast<size_t>(n));
             result.bytes += static_cast<size_t>(n);
@@ -261,7 +263,10 @@ SerialReadResult SerialPort::ReadAvailable(std::string& out, size_t maxBytes) {
         }
         out.resize(old);
         if (n < 0 && errno == EINTR) continue;
-        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) break;
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            result.emptied = true;
+            break;
+        }
         // A hung-up terminal reads as end of file; an unplugged USB adapter or a closed
         // pseudo-terminal master gives EIO.
         result.failed = true;

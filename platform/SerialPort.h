@@ -35,6 +35,7 @@ struct SerialReadResult {
     size_t bytes = 0;     // bytes appended to the caller's buffer
     bool failed = false;  // the device reported an error or hung up (unplugged)
     int error = 0;        // errno of the failure, 0 for a hang-up
+    bool emptied = false; // the read ended because nothing more was waiting
 };
 
 class SerialPort {
@@ -74,6 +75,9 @@ public:
     // Appends everything the driver holds to out (up to maxBytes per call, so a port that never
     // stops talking cannot hold the caller; what is left stays queued for the next call).
     SerialReadResult ReadAvailable(std::string& out, size_t maxBytes = 4u << 20);
+    // The same reading of any non-blocking byte-stream descriptor (the port-reading thread
+    // reads every port with it): a hang-up, an end of file and a read error are failures.
+    static SerialReadResult ReadAvailable(int fd, std::string& out, size_t maxBytes);
     // Writes all bytes through the shared port object; -1 when closed or on a write error.
     long Write(const char* data, size_t size);
     // Writes what fits in the output queue now, never waiting; bytes written or -1.

@@ -1,0 +1,352 @@
+// The hand-off of what the port-reading thread read, from the GUI thread's side: whatever a
+// handler does, the other ports' lines go on; each port holds a bounded amount, so one port
+// that floods neither swells the program nor holds the others' lines behind its own; lines are
+// handed on in the order they arrived across ports; timers run between slices of a backlog;
+// and Stop returns only once the reading thread has let go of the descriptor.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QDeadlineTimer>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTimer>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/MessageSink.h"
+#include "platform/PortReader.h"
+#include "platform/UdpSocket.h"
+#include "support/PtyPort.h"
+#include "support/RawPty.h"
+
+namespace {
+
+using nvs::PortChunk;
+using nvs::PortReader;
+
+void NonBlocking(int fd) { fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK); }
+
+bool WriteAll(int fd, const std::string& bytes) {
+    size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n > 0) {
+            done += static_cast<size_t>(n);
+            continue;
+        }
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && errno == EAGAIN) {
+            pollfd p{fd, POLLOUT, 0};
+            ::poll(&p, 1, 1000);
+            continue;
+        }
+        return false;
+    }
+    return true;
+}
+
+// What the handlers saw, as "A0", "B3": port letter and the line's text after the letter.
+struct Log {
+    std::vector<std::string> lines;
+    int Count(char port) const {
+        int n = 0;
+        for (const std::string& l : lines) n += l[0] == port;
+        return n;
+    }
+};
+
+// A line per piece (the reader cuts pieces at line ends); "$A,7\r\n" is logged as "A7".
+std::string Named(const PortChunk& c) {
+    std::string s = c.bytes;
+    while (!s.empty() && (s.back() == '\n' || s.back() == '\r')) s.pop_back();
+    return s.size() > 3 ? s.substr(1, 1) + s.substr(3) : s;
+}
+
+struct Ports {
+    nvs::test::RawPty a, b;
+    PortReader ra, rb;
+    Log log;
+    std::function<void(const PortChunk&)> onA, onB;
+    bool Start() {
+        if (a.slave < 0 || b.slave < 0) return false;
+        NonBlocking(a.slave);
+        NonBlocking(b.slave);
+        return ra.Start(a.slave,
+                        [this](const PortChunk& c) {
+                            if (c.failed) return;
+                            log.lines.push_back(Named(c));
+                            if (onA) onA(c);
+                        }) &&
+               rb.Start(b.slave, [this](const PortChunk& c) {
+                   if (c.failed) return;
+                   log.lines.push_back(Named(c));
+                   if (onB) onB(c);
+               });
+    }
+    static std::string Line(char port, int n) { return std::string("$") + port + "," + std::to_string(n) + "\r\n"; }
+};
+
+// What a handler of port A does with its first line, and what must be handed on around it.
+struct HandlerCase {
+    const char* name;
+    std::function<void(Ports&)> onFirstA;
+    std::vector<std::string> expected;  // in this order, after the lines written later too
+};
+
+TEST(PortReaderHandOff, GoesOnWhateverAHandlerDoes) {
+    nvs::MessageSink::ClearRecorded();
+    const HandlerCase cases[] = {
+        // A modal box reached from a handler: the other port's lines are handed on inside its
+        // loop; the port whose handler waits keeps its lines until it returns, in order.
+        {"runs a nested event loop",
+         [](Ports& p) {
+             QEventLoop loop;
+             p.onB = [&loop, &p](const PortChunk&) {
+                 if (p.log.Count('B') == 3) loop.quit();
+             };
+             QTimer::singleShot(20000, &loop, &QEventLoop::quit);
+             EXPECT_TRUE(WriteAll(p.b.master, Ports::Line('B', 0) + Ports::Line('B', 1) + Ports::Line('B', 2)));
+             EXPECT_TRUE(WriteAll(p.a.master, Ports::Line('A', 1)));
+             loop.exec();
+             p.onB = nullptr;
+         },
+         {"A0", "B0", "B1", "B2", "A1", "A2", "B3"}},
+        {"stops its own port", [](Ports& p) { p.ra.Stop(); }, {"A0", "B3"}},
+        {"stops the other port", [](Ports& p) { p.rb.Stop(); }, {"A0", "A2"}},
+        // Caught by the event loop's handler and shown; the hand-off goes on.
+        {"throws", [](Ports&) { throw std::runtime_error("handler failed"); }, {"A0", "A2", "B3"}},
+    };
+    for (const HandlerCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        Ports p;
+        ASSERT_TRUE(p.Start());
+        bool first = true;
+        p.onA = [&](const PortChunk&) {
+            if (!std::exchange(first, false)) return;
+            c.onFirstA(p);
+        };
+        ASSERT_TRUE(WriteAll(p.a.master, Ports::Line('A', 0)));
+        ASSERT_TRUE(nvs::test::WaitFor([&] { return !first && p.log.lines.size() >= 1; }, 30000));
+        // The handler has returned: later lines of both ports still come, each once the one
+        // before was handed on.
+        int wantA = 0, wantB = 0;
+        for (const std::string& s : c.expected) (s[0] == 'A' ? wantA : wantB) += 1;
+        ASSERT_TRUE(WriteAll(p.a.master, Ports::Line('A', 2)));
+        if (p.ra.Reading()) EXPECT_TRUE(nvs::test::WaitFor([&] { return p.log.Count('A') >= wantA; }, 30000));
+        ASSERT_TRUE(WriteAll(p.b.master, Ports::Line('B', 3)));
+        if (p.rb.Reading()) EXPECT_TRUE(nvs::test::WaitFor([&] { return p.log.Count('B') >= wantB; }, 30000));
+        // Nothing of a stopped port comes late.
+        if (!p.ra.Reading() || !p.rb.Reading()) QTest::qWait(200);
+        EXPECT_EQ(p.log.lines, c.expected);
+    }
+    EXPECT_EQ(nvs::MessageSink::RecordedTexts(), QStringList{QStringLiteral("handler failed")})
+        << "the exception is shown once";
+}
+
+// Two datagram sockets, written in turns faster than any thread can read them one by one: the
+// system stamps each datagram as it arrives, and the lines are handed on in that order, not a
+// socket's whole backlog before the other's.
+TEST(PortReaderHandOff, DatagramsOfTwoPortsInTheOrderTheyArrived) {
+    nvs::UdpSocket a, b, sender;
+    ASSERT_TRUE(a.Open() && a.BindLoopbackAnyPort() && b.Open() && b.BindLoopbackAnyPort() && sender.Open());
+    sockaddr_in toA{}, toB{};
+    ASSERT_TRUE(nvs::UdpSocket::Resolve("127.0.0.1", a.LocalPort(), toA));
+    ASSERT_TRUE(nvs::UdpSocket::Resolve("127.0.0.1", b.LocalPort(), toB));
+    std::vector<std::string> handed;
+    PortReader ra, rb;
+    ASSERT_TRUE(ra.Start(a.Descriptor(), [&](const PortChunk& c) { handed.push_back("A" + c.bytes); }, 64));
+    ASSERT_TRUE(rb.Start(b.Descriptor(), [&](const PortChunk& c) { handed.push_back("B" + c.bytes); }, 64));
+    // One round first, so both sockets are read and stamped as they will be for the rest.
+    ASSERT_TRUE(sender.SendTo(toA, "-") && sender.SendTo(toB, "-"));
+    ASSERT_TRUE(nvs::test::WaitFor([&] { return handed.size() == 2; }));
+    handed.clear();
+    std::vector<std::string> sent;
+    for (int round = 0; round < 10; ++round) {
+        for (int i = 0; i < 60; ++i) {
+            const bool toFirst = (i + round) % 2 == 0;
+            const std::string text = std::to_string(round * 100 + i);
+            ASSERT_TRUE(sender.SendTo(toFirst ? toA : toB, text));
+            sent.push_back((toFirst ? "A" : "B") + text);
+        }
+        ASSERT_TRUE(nvs::test::WaitFor([&] { return handed.size() >= sent.size(); }));
+    }
+    EXPECT_EQ(handed, sent);
+}
+
+// A port that floods while the GUI thread cannot hand anything on is read up to its bound and
+// then left to the system, which holds the writer back; the program does not swell. Once the
+// GUI thread is free, a line another port received meanwhile is handed on after at most the
+// flooding port's bound and what the system held, not after everything it sent; and nothing of
+// the flood is lost or out of order.
+TEST(PortReaderHandOff, AFloodingPortIsHeldAtItsBoundAndDoesNotHoldTheOthers) {
+    nvs::test::RawPty a, b;
+    ASSERT_GE(a.slave, 0);
+    ASSERT_GE(b.slave, 0);
+    NonBlocking(a.slave);
+    NonBlocking(b.slave);
+    constexpr int kLines = 40000;  // about 2 MB
+    std::string flood;
+    for (int i = 0; i < kLines; ++i) flood += "$FLOOD," + std::to_string(i) + ",0123456789012345678901234567890123456789\r\n";
+    size_t handedA = 0, aBeforeB = 0;
+    bool bSeen = false;
+    std::string gotA;
+    PortReader ra, rb;
+    ASSERT_TRUE(ra.Start(a.slave, [&](const PortChunk& c) {
+        gotA += c.bytes;
+        handedA += c.bytes.size();
+    }));
+    ASSERT_TRUE(rb.Start(b.slave, [&](const PortChunk& c) {
+        if (c.bytes.find("$OWN") != std::string::npos && !bSeen) {
+            bSeen = true;
+            aBeforeB = handedA;
+        }
+    }));
+    std::atomic<size_t> written{0};
+    std::atomic<bool> done{false};
+    std::thread writer([&] {
+        size_t at = 0;
+        while (at < flood.size()) {
+            const ssize_t n = ::write(a.master, flood.data() + at, std::min<size_t>(4096, flood.size() - at));
+            if (n > 0) {
+                at += static_cast<size_t>(n);
+                written = at;
+                continue;
+            }
+            if (n < 0 && errno == EAGAIN) {
+                pollfd p{a.master, POLLOUT, 0};
+                ::poll(&p, 1, 100);
+                continue;
+            }
+            if (n < 0 && errno == EINTR) continue;
+            break;
+        }
+        done = true;
+    });
+    // The GUI thread is busy: no event runs. Waits until the writer is held back (the system
+    // holds what the reader stopped taking: nothing more goes in for a while), or the whole
+    // flood was taken.
+    const QDeadlineTimer deadline(60000);
+    size_t heldAt = 0;
+    QElapsedTimer still;
+    still.start();
+    while (!done && !deadline.hasExpired()) {
+        if (written != heldAt) {
+            heldAt = written;
+            still.restart();
+        }
+        int waiting = 0;
+        if (still.elapsed() > 500 && ::ioctl(a.slave, FIONREAD, &waiting) == 0 && waiting > 0) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_FALSE(done) << "the whole flood was read while nothing was handed on";
+    EXPECT_LT(heldAt, flood.size() / 4) << "taken in while nothing was handed on";
+    // The other port's line arrives now, behind the flood's bound.
+    ASSERT_TRUE(WriteAll(b.master, "$OWN,1\r\n"));
+    ASSERT_TRUE(nvs::test::WaitFor([&] { return bSeen; }, 60000));
+    // What went before it: what the program and the system held when it came, and the one read
+    // that resumed the flood, a small part of it.
+    EXPECT_LT(aBeforeB, heldAt + 2 * PortReader::kMostQueuedBytes) << "of " << flood.size();
+    ASSERT_TRUE(nvs::test::WaitFor([&] { return gotA.size() >= flood.size(); }, 120000));
+    writer.join();
+    EXPECT_TRUE(gotA == flood) << "the flood came with losses or out of order";
+}
+
+// A backlog many slices long is handed on between the timers: a timer due every 5 ms keeps
+// running while a minute's worth of handler time goes by in slices.
+TEST(PortReaderHandOff, TimersRunBetweenTheSlicesOfABacklog) {
+    nvs::test::RawPty a;
+    ASSERT_GE(a.slave, 0);
+    NonBlocking(a.slave);
+    constexpr int kLines = 150;
+    std::string lines;
+    for (int i = 0; i < kLines; ++i) lines += Ports::Line('A', i);
+    int handed = 0;
+    PortReader ra;
+    ASSERT_TRUE(ra.Start(a.slave, [&](const PortChunk&) {
+        ++handed;
+        // A handler that takes a while: 150 of them are 300 ms, thirty slices.
+        QElapsedTimer busy;
+        busy.start();
+        while (busy.nsecsElapsed() < 2000000) {
+        }
+    }));
+    QElapsedTimer clock;
+    clock.start();
+    qint64 lastTick = -1, longestGap = 0;
+    int ticksDuring = 0;
+    QTimer timer;
+    timer.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        const qint64 now = clock.elapsed();
+        if (handed > 0 && handed < kLines) {
+            ++ticksDuring;
+            if (lastTick >= 0) longestGap = std::max(longestGap, now - lastTick);
+        }
+        lastTick = now;
+    });
+    timer.start(5);
+    ASSERT_TRUE(WriteAll(a.master, lines));
+    ASSERT_TRUE(nvs::test::WaitFor([&] { return handed == kLines; }, 60000));
+    timer.stop();
+    // At least one tick after most slices; a gap never holds more than a few slices.
+    EXPECT_GE(ticksDuring, 10);
+    EXPECT_LT(longestGap, 100) << "ms without a timer while the backlog was handed on";
+}
+
+// True while the port-reading thread sits in read() of fd, by the system call the system
+// reports it in.
+bool ReaderInRead(int fd) {
+    QDir tasks(QStringLiteral("/proc/self/task"));
+    for (const QString& task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile comm(tasks.filePath(task + QStringLiteral("/comm")));
+        if (!comm.open(QIODevice::ReadOnly) || comm.readAll().trimmed() != "port-reader") continue;
+        QFile call(tasks.filePath(task + QStringLiteral("/syscall")));
+        if (!call.open(QIODevice::ReadOnly)) return false;
+        const QList<QByteArray> fields = call.readAll().trimmed().split(' ');
+        return fields.size() > 1 && fields[0].toLong() == SYS_read && fields[1].toLong(nullptr, 16) == fd;
+    }
+    return false;
+}
+
+// Stop returns only when the reading thread is no longer in the descriptor. A read that cannot
+// return (a blocking pipe with nothing in it) holds the thread there; Stop must wait until it
+// does return, here when the far end closes.
+TEST(PortReaderHandOff, StopWaitsUntilTheReadingThreadHasLetGo) {
+    int pipeFds[2];
+    ASSERT_EQ(::pipe(pipeFds), 0);
+    const int readEnd = pipeFds[0], writeEnd = pipeFds[1];
+    int handed = 0;
+    PortReader reader;
+    // Left blocking on purpose: after the first byte the thread's next read waits in the pipe.
+    ASSERT_TRUE(reader.Start(readEnd, [&](const PortChunk&) { ++handed; }));
+    ASSERT_EQ(::write(writeEnd, "x", 1), 1);
+    ASSERT_TRUE(nvs::test::WaitFor([&] { return ReaderInRead(readEnd); }));
+    std::atomic<bool> closed{false};
+    std::thread farEnd([&] {
+        // Gives a Stop that does not wait time to come back first.
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        closed = true;
+        ::close(writeEnd);
+    });
+    reader.Stop();
+    EXPECT_TRUE(closed) << "Stop returned while the reading thread was still in read()";
+    farEnd.join();
+    ::close(readEnd);
+}
+
+}  // namespace
