@@ -3,8 +3,8 @@
 //
 // It owns one port, read by the program's port-reading thread (platform/PortReader): the GUI
 // thread never waits in read() (on a busy machine the kernel's terminal layer can hold a read
-// for a tenth of a second). What is read comes to the GUI thread in reading order, across all
-// ports, with the moment it was read; the GUI thread cuts it into lines and for every line, in
+// for a tenth of a second). What is read comes to the GUI thread in order of arrival, across all
+// ports, with the moment it arrived; the GUI thread cuts it into lines and for every line, in
 // this order, writes it to the NMEA log, raises OnNewCommand and, for a line beginning with
 // '$', decodes GGA (position, fix quality, satellites), RMC and VTG (speed, course). An idle
 // timer raises OnIdle once per silence, measured from when the last bytes arrived. The owner

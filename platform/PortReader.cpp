@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QTimer>
 
+#include <linux/sock_diag.h>
 #include <poll.h>
 #include <pthread.h>
 #include <sys/eventfd.h>
@@ -372,6 +373,15 @@ private:
             chunk.arrivedNs = arrived;
             taken += Cost(chunk);
             got.push_back(std::move(chunk));
+        }
+        // The count with a datagram is the one when it was queued: what the system dropped
+        // after the last of them is asked for.
+        std::uint32_t info[SK_MEMINFO_VARS] = {};
+        socklen_t infoSize = sizeof info;
+        if (!got.empty() && ::getsockopt(fd, SOL_SOCKET, SO_MEMINFO, info, &infoSize) == 0 &&
+            infoSize > SK_MEMINFO_DROPS * sizeof info[0]) {
+            dropped = std::max<std::uint64_t>(dropped, info[SK_MEMINFO_DROPS]);
+            droppedKnown = true;
         }
         const std::int64_t endNs = NowNs();
         std::lock_guard<std::mutex> hold(mutex_);

@@ -51,7 +51,8 @@ struct Input {
     virtual void Take(std::vector<std::string>& handled) = 0;
 };
 
-// A megabyte, far more than a terminal buffers: the writer finishes only if the port is read.
+// Less than a port may hold read but not handed on, more than the terminal buffers by itself;
+// taken once the writer is done and the terminal holds nothing more.
 struct SerialInput : Input {
     nvs::test::PtyPort pty{11};
     TNorvikSerialGPS gps;
@@ -72,13 +73,16 @@ struct SerialInput : Input {
         return ::testing::AssertionSuccess();
     }
     std::vector<std::string> Send() override {
-        const std::vector<std::string> sent = Sentences(14000);
+        const std::vector<std::string> sent = Sentences(300);
         std::string bytes;
         for (const std::string& s : sent) bytes += s + "\r\n";
         writer = std::thread([this, bytes] { written = pty.Write(bytes); });
         return sent;
     }
-    bool AllTaken() override { return written; }
+    bool AllTaken() override {
+        int waiting = -1;
+        return written && ::ioctl(pty.slave(), FIONREAD, &waiting) == 0 && waiting == 0;
+    }
     void Take(std::vector<std::string>& handled) override {
         handled.insert(handled.end(), lines.begin(), lines.end());
         lines.clear();
