@@ -277,12 +277,15 @@ TEST(PortReaderHandOff, TimersRunBetweenTheSlicesOfABacklog) {
     for (int i = 0; i < kLines; ++i) lines += Ports::Line('A', i);
     int handed = 0;
     PortReader ra;
-    ASSERT_TRUE(ra.Start(a.slave, [&](const PortChunk&) {
-        ++handed;
-        // A handler that takes a while: 150 of them are 300 ms, thirty slices.
-        QElapsedTimer busy;
-        busy.start();
-        while (busy.nsecsElapsed() < 2000000) {
+    ASSERT_TRUE(ra.Start(a.slave, [&](const PortChunk& c) {
+        // Lines that take a while each: 150 of them are 300 ms, thirty slices.
+        for (char ch : c.bytes) {
+            if (ch != '\n') continue;
+            ++handed;
+            QElapsedTimer busy;
+            busy.start();
+            while (busy.nsecsElapsed() < 2000000) {
+            }
         }
     }));
     QElapsedTimer clock;
@@ -331,6 +334,13 @@ TEST(PortReaderHandOff, StopWaitsUntilTheReadingThreadHasLetGo) {
     ASSERT_EQ(::pipe(pipeFds), 0);
     const int readEnd = pipeFds[0], writeEnd = pipeFds[1];
     int handed = 0;
+    // Another port stays open, so the thread goes on after this one is stopped: Stop has
+    // nothing to join and must wait for the thread's round itself.
+    nvs::test::RawPty other;
+    ASSERT_GE(other.slave, 0);
+    NonBlocking(other.slave);
+    PortReader stays;
+    ASSERT_TRUE(stays.Start(other.slave, [](const PortChunk&) {}));
     PortReader reader;
     // Left blocking on purpose: after the first byte the thread's next read waits in the pipe.
     ASSERT_TRUE(reader.Start(readEnd, [&](const PortChunk&) { ++handed; }));
