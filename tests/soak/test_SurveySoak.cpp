@@ -398,16 +398,37 @@ TEST(SurveySoak, ADayOfDataLosesNothingAndNeverStalls) {
         // A little of the loop after, so what Stop left behind is measured too.
         QTimer::singleShot(300, &loop, &QEventLoop::quit);
     });
+    // The surveyor stops once the last depth is a row: on a busy machine the program may be
+    // a second or more behind the sounder. The rows written so far are counted from what was
+    // appended to the survey file since the last look (the header line is no row).
+    QTimer lastRow;
+    lastRow.setInterval(50);
+    long long sentCount = 0, rowLines = -1;
+    qint64 readUpTo = 0;
+    QElapsedTimer sinceDone;
+    const auto stopNow = [&] {
+        lastRow.stop();
+        stopped = true;
+        sinceStop.start();
+        FNav->bRealtime->click();
+        // The surveyor ends the caster connection.
+        if (ntrip->Connected()) frmNTRIPSettings->btnConnect->click();
+        workersGone.start();
+    };
+    QObject::connect(&lastRow, &QTimer::timeout, [&] {
+        QFile csv(QString::fromStdString(nvs::SurveyCsvPath));
+        if (csv.open(QIODevice::ReadOnly) && csv.size() > readUpTo && csv.seek(readUpTo)) {
+            const QByteArray more = csv.readAll();
+            readUpTo += more.size();
+            rowLines += more.count('\n');
+        }
+        if (rowLines >= sentCount || sinceDone.elapsed() > 20000) stopNow();
+    });
     const auto stopTheDay = [&] {
-        // The last lines go through before Stop.
-        QTimer::singleShot(500, &loop, [&] {
-            stopped = true;
-            sinceStop.start();
-            FNav->bRealtime->click();
-            // The surveyor ends the caster connection.
-            if (ntrip->Connected()) frmNTRIPSettings->btnConnect->click();
-            workersGone.start();
-        });
+        sinceDone.start();
+        QFile sentFile(depthLog);
+        if (sentFile.open(QIODevice::ReadOnly)) sentCount = sentFile.readAll().count('\n');
+        lastRow.start();
     };
     QObject::connect(&replayer, &QProcess::readyReadStandardOutput, [&] {
         while (replayer.canReadLine()) {
