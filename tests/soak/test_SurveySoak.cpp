@@ -2,7 +2,9 @@
 // home, the simulated receivers of scripts/simulate-survey.py on pseudo-terminals (own boat at
 // 10 Hz with RTK fix changes and outages, two extra boats, the sounder at 20 Hz), corrections
 // from RTKLIB's str2str as a local NTRIP caster, the map following the boat. Time runs
-// NVS_SOAK_SPEED times faster than real time for NVS_SOAK_HOURS hours of data.
+// NVS_SOAK_SPEED times faster than real time for NVS_SOAK_HOURS hours of data. The program's own
+// event loop runs it, as in the field; memory is sampled by a timer, and Stop is clicked inside
+// the time the stalls are judged in.
 //
 // Checked at the end: every depth the sounder sent is one survey row, once and in order;
 // resident memory after the first tenth of the run grows by no more than 50 MB; no gap between
