@@ -9,7 +9,7 @@ BandWorkers& BandWorkers::Shared() {
     return workers;
 }
 
-BandWorkers::BandWorkers(int helpers) {
+BandWorkers::BandWorkers(int helpers, std::function<void()> comeToRun) : comeToRun_(std::move(comeToRun)) {
     for (int i = 0; i < helpers; ++i) threads_.emplace_back([this] { Loop(); });
 }
 
@@ -22,7 +22,7 @@ BandWorkers::~BandWorkers() {
     for (std::thread& t : threads_) t.join();
 }
 
-void BandWorkers::TakePieces() {
+void BandWorkers::TakePieces(const Clock::time_point* until) {
     for (int i = next_.fetch_add(1); i < pieces_; i = next_.fetch_add(1)) {
         try {
             (*work_)(i);
@@ -30,6 +30,7 @@ void BandWorkers::TakePieces() {
             std::lock_guard<std::mutex> lock(mutex_);
             if (!failure_) failure_ = std::current_exception();
         }
+        if (until && Clock::now() >= *until) return;
     }
 }
 
@@ -40,47 +41,72 @@ void BandWorkers::Loop() {
         wake_.wait(lock, [&] { return stop_ || generation_ != seen; });
         if (stop_) return;
         seen = generation_;
+        if (comeToRun_) {
+            lock.unlock();
+            comeToRun_();
+            lock.lock();
+            if (stop_) return;
+        }
+        // A run that ended before this helper came to it is not joined; the next one wakes
+        // it again.
+        if (!open_ || generation_ != seen) continue;
+        ++active_;
         lock.unlock();
-        TakePieces();
+        TakePieces(nullptr);
         lock.lock();
-        if (--busy_ == 0) done_.notify_one();
+        if (--active_ == 0) done_.notify_one();
     }
 }
 
 void BandWorkers::Run(int pieces, const std::function<void(int)>& work) {
+    RunUntil(pieces, work, Clock::time_point::max());
+}
+
+int BandWorkers::RunUntil(int pieces, const std::function<void(int)>& work, Clock::time_point until) {
     std::lock_guard<std::mutex> run(runMutex_);
+    if (pieces <= 0) return 0;
     if (threads_.empty() || pieces <= 1) {
         std::exception_ptr failure;
-        for (int i = 0; i < pieces; ++i) {
+        int i = 0;
+        while (i < pieces) {
             try {
                 work(i);
             } catch (...) {
                 if (!failure) failure = std::current_exception();
             }
+            ++i;
+            if (Clock::now() >= until) break;
         }
         if (failure) std::rethrow_exception(failure);
-        return;
+        return i;
     }
     {
         std::lock_guard<std::mutex> lock(mutex_);
         work_ = &work;
         pieces_ = pieces;
         next_.store(0);
-        busy_ = static_cast<int>(threads_.size());
+        active_ = 0;
+        open_ = true;
         failure_ = nullptr;
         ++generation_;
     }
     wake_.notify_all();
-    TakePieces();
+    const bool timed = until != Clock::time_point::max();
+    TakePieces(timed ? &until : nullptr);
+    // No piece is started from here on: what was not taken stays undone, and only the
+    // helpers that are inside the run are waited for.
+    const int done = std::min(next_.exchange(pieces), pieces);
     std::exception_ptr failure;
     {
         std::unique_lock<std::mutex> lock(mutex_);
-        done_.wait(lock, [&] { return busy_ == 0; });
+        open_ = false;
+        done_.wait(lock, [&] { return active_ == 0; });
         work_ = nullptr;
         failure = failure_;
         failure_ = nullptr;
     }
     if (failure) std::rethrow_exception(failure);
+    return done;
 }
 
 }  // namespace nvs

@@ -176,12 +176,20 @@ QImage* CanvasRenderer::BandableTarget(QPainter& target, const CanvasModel& m) {
     return image;
 }
 
-void CanvasRenderer::Paint(QPainter& target, CanvasModel& model) {
+void CanvasRenderer::Paint(QPainter& target, CanvasModel& model) { PaintWithin(target, model, nullptr); }
+
+void CanvasRenderer::Paint(QPainter& target, CanvasModel& model, std::chrono::nanoseconds budget) {
+    const auto until = std::chrono::steady_clock::now() + budget;
+    PaintWithin(target, model, &until);
+}
+
+void CanvasRenderer::PaintWithin(QPainter& target, CanvasModel& model, const std::chrono::steady_clock::time_point* until) {
     // A picture drawn again in bands is copied onto a target picture band by band as each
     // is done, while it is still in the cache.
     QImage* copyTo = BandableTarget(target, model);
     copiedTo_ = nullptr;
-    UpdatePictureInto(model, copyTo);
+    liveDrawn_ = false;
+    UpdatePictureInto(model, copyTo, copyTo != nullptr ? until : nullptr);
     if (copyTo != nullptr && copiedTo_ == copyTo) {
         // The bands put the picture there, and the live layers when they could.
         copiedTo_ = nullptr;
@@ -193,20 +201,56 @@ void CanvasRenderer::Paint(QPainter& target, CanvasModel& model) {
         return;
     }
     copiedTo_ = nullptr;
-    target.drawImage(0, 0, picture_);
+    liveDrawn_ = false;
+    if (unfinished_.active)
+        PaintShownPicture(target, model);
+    else
+        target.drawImage(0, 0, picture_);
     PaintOverlays(target, model);
 }
 
-bool CanvasRenderer::UpdatePictureInto(CanvasModel& m, QImage* copyTo) {
+void CanvasRenderer::PaintShownPicture(QPainter& target, const CanvasModel& m) const {
+    // The map moved by a whole number of pixels at the same scale (the view following the
+    // boat): the last picture is shown where its ground now is, the rest plain, until the
+    // new one is done. Otherwise it is shown as it was.
+    const PassView v = MakeView(m);
+    int dx = 0, dy = 0;
+    if (m.Rotation == 0 && shownView_.rotation == 0 && shownView_.f > 0 &&
+        std::abs(v.f - shownView_.f) <= 1e-9 * shownView_.f) {
+        const double x = (shownView_.left - v.left) / v.f, y = (v.top - shownView_.top) / v.f;
+        if (std::abs(x) < 1e6 && std::abs(y) < 1e6) {
+            dx = static_cast<int>(std::lround(x));
+            dy = static_cast<int>(std::lround(y));
+        }
+    }
+    const QRect whole(0, 0, std::max(m.Width(), 1), std::max(m.Height(), 1));
+    if (dx != 0 || dy != 0 || picture_.size() != whole.size()) target.fillRect(whole, ToQColor(m.BackgroundColor));
+    target.drawImage(dx, dy, picture_);
+}
+
+BandWorkers& CanvasRenderer::Workers() const { return workers_ != nullptr ? *workers_ : BandWorkers::Shared(); }
+
+bool CanvasRenderer::UpdatePictureInto(CanvasModel& m, QImage* copyTo, const std::chrono::steady_clock::time_point* until) {
     NoteKeptColours(m);
     const int width = std::max(m.Width(), 1), height = std::max(m.Height(), 1);
+    if (unfinished_.active) {
+        // The picture under way goes on while what it is drawn from stands: shapes appended
+        // meanwhile wait in the pending tail and are drawn on when it is done; any other
+        // change marks the model dirty, and it is drawn again from the start.
+        if (!m.Dirty && drawing_.width() == width && drawing_.height() == height) {
+            GoOnDrawing(m, nullptr, until);
+            return !unfinished_.active;
+        }
+        unfinished_.active = false;
+        drawList_.clear();
+        m.ClearPendingTail();
+        m.Dirty = true;
+    }
     bool rebuild = m.Dirty || picture_.width() != width || picture_.height() != height;
     if (!rebuild && !m.PendingTail().empty()) rebuild = !AppendPending(m);
     m.ClearPendingTail();
     if (!rebuild) return false;
 
-    if (picture_.width() != width || picture_.height() != height)
-        picture_ = QImage(width, height, QImage::Format_RGB32);
     const size_t firstText = SelectShapes(m, width, height);
     // In bands, each band clears its own rows first when nothing lies under the shapes, and
     // is copied out when nothing comes over them.
@@ -215,8 +259,11 @@ bool CanvasRenderer::UpdatePictureInto(CanvasModel& m, QImage* copyTo) {
     const bool under = tiles_ != nullptr || (m.ShowGrid && m.GridOrder == 0);
     const bool over = m.ShowGrid && m.GridOrder == 1;
     const bool clearInBands = banded && !under;
-    if (!clearInBands) picture_.fill(ToQColor(m.BackgroundColor));
-    QPainter p(&picture_);
+    // A picture in bands is drawn beside the one shown, which it replaces when done.
+    QImage& into = banded ? drawing_ : picture_;
+    if (into.width() != width || into.height() != height) into = QImage(width, height, QImage::Format_RGB32);
+    if (!clearInBands) into.fill(ToQColor(m.BackgroundColor));
+    QPainter p(&into);
     BeginRotation(p, m, width, height);
     if (tiles_) {
         p.save();
@@ -224,16 +271,58 @@ bool CanvasRenderer::UpdatePictureInto(CanvasModel& m, QImage* copyTo) {
         p.restore();
     }
     if (m.GridOrder == 0) DrawGrid(p, m, width, height);
-    if (banded)
-        DrawBanded(p.worldTransform(), m, firstText, clearInBands, over ? nullptr : copyTo);
-    else
-        DrawInOneGo(p.worldTransform(), m, firstText);
+    if (banded) {
+        unfinished_.active = true;
+        unfinished_.firstText = firstText;
+        unfinished_.nextBand = 0;
+        unfinished_.clear = clearInBands;
+        unfinished_.over = over;
+        unfinished_.ranged = false;
+        unfinished_.turn = p.worldTransform();
+        p.end();
+        // What comes after this is drawn on what the bands are drawn from.
+        m.Dirty = false;
+        GoOnDrawing(m, over ? nullptr : copyTo, until);
+        return !unfinished_.active;
+    }
+    DrawInOneGo(p.worldTransform(), m, firstText);
     drawList_.clear();
     if (m.GridOrder == 1) DrawGrid(p, m, width, height);
     p.end();
     m.Dirty = false;
+    shownView_ = {m.ViewLeft, m.ViewTop, MakeView(m).f, m.Rotation};
     ++rebuildCount_;
     return true;
+}
+
+void CanvasRenderer::GoOnDrawing(CanvasModel& m, QImage* copyTo, const std::chrono::steady_clock::time_point* until) {
+    const int bands = (drawing_.height() + BandRows - 1) / BandRows;
+    const int first = unfinished_.nextBand;
+    // Bands copied out as they are drawn make the whole target only when all are drawn now.
+    unfinished_.nextBand += DrawBanded(m, first, first == 0 ? copyTo : nullptr, until);
+    if (unfinished_.nextBand < bands) {
+        copiedTo_ = nullptr;
+        liveDrawn_ = false;
+        return;
+    }
+    if (unfinished_.over) {
+        QPainter p(&drawing_);
+        BeginRotation(p, m, drawing_.width(), drawing_.height());
+        DrawGrid(p, m, drawing_.width(), drawing_.height());
+    }
+    std::swap(picture_, drawing_);
+    std::swap(pictureBands_, drawingBands_);
+    unfinished_.active = false;
+    drawList_.clear();
+    shownView_ = {m.ViewLeft, m.ViewTop, MakeView(m).f, m.Rotation};
+    ++rebuildCount_;
+    // Shapes appended while it was drawn go on it now, as onto any finished picture.
+    if (!m.PendingTail().empty()) {
+        if (AppendPending(m))
+            m.ClearPendingTail();
+        else
+            m.Redraw();
+    }
 }
 
 bool CanvasRenderer::FirstPassAccepts(const TNShape& s, const PassView& v) {
@@ -469,8 +558,8 @@ size_t CanvasRenderer::SelectShapes(CanvasModel& m, int width, int height) {
         }
     };
     constexpr size_t Chunk = 4096;
-    if (parallel_ && n >= 4 * Chunk && BandWorkers::Shared().Helpers() > 0)
-        BandWorkers::Shared().Run(static_cast<int>((n + Chunk - 1) / Chunk), [&](int c) {
+    if (parallel_ && n >= 4 * Chunk && Workers().Helpers() > 0)
+        Workers().Run(static_cast<int>((n + Chunk - 1) / Chunk), [&](int c) {
             classify(static_cast<size_t>(c) * Chunk, std::min(n, (static_cast<size_t>(c) + 1) * Chunk));
         });
     else
@@ -517,7 +606,7 @@ size_t CanvasRenderer::SelectShapes(CanvasModel& m, int width, int height) {
 
 bool CanvasRenderer::Banded(int height) const {
     return parallel_ && stateless_ && drawList_.size() >= BandedFrom && (height + BandRows - 1) / BandRows >= 4 &&
-           BandWorkers::Shared().Helpers() > 0;
+           Workers().Helpers() > 0;
 }
 
 // The picture is always drawn in bands of rows, each through a painter of its own clipped
@@ -662,10 +751,16 @@ void CanvasRenderer::DrawInOneGo(const QTransform& turn, const CanvasModel& m, s
         DrawIntoBands(bands, *drawList_[i], i >= firstText ? &textDrawn_[i - firstText] : nullptr, m, v);
 }
 
-void CanvasRenderer::DrawBanded(const QTransform& turn, const CanvasModel& m, size_t firstText, bool clear, QImage* copyTo) {
+int CanvasRenderer::DrawBanded(const CanvasModel& m, int first, QImage* copyTo,
+                               const std::chrono::steady_clock::time_point* until) {
     // Every band on a thread of its own, each drawing every shape that reaches into it, in
     // drawing order, then copied onto the target with the live layers drawn over it. The
-    // shapes are only read meanwhile; their contrast colours are set for the while.
+    // shapes are only read meanwhile; their contrast colours are set for the while, and
+    // given back before this returns (between two parts of a picture the shapes are the
+    // program's again).
+    const QTransform& turn = unfinished_.turn;
+    const size_t firstText = unfinished_.firstText;
+    const bool clear = unfinished_.clear;
     const size_t n = drawList_.size();
     std::vector<QRect> liveReach;
     liveList_.clear();
@@ -677,7 +772,6 @@ void CanvasRenderer::DrawBanded(const QTransform& turn, const CanvasModel& m, si
     if (liveList_.size() < LiveBandedFrom ||
         std::any_of(liveList_.begin(), liveList_.end(), [](const TNShape* s) { return TakesPenFromBefore(*s); }))
         liveList_.clear();
-    liveDrawn_ = copyTo != nullptr && !liveList_.empty();
     const size_t live = liveList_.size();
     std::vector<SharedLook::Raw> own(n + live);
     std::vector<char> pictureText(live, 0);
@@ -687,35 +781,44 @@ void CanvasRenderer::DrawBanded(const QTransform& turn, const CanvasModel& m, si
                          layerOn_[static_cast<size_t>(layer)];
     }
     const PassView v = MakeView(m);
-    Bands bands(pictureBands_, picture_, turn);
+    Bands bands(drawingBands_, drawing_, turn);
     const int width = bands.width, height = bands.height;
+    const int count = static_cast<int>(bands.open.size());
     const QRgb background = ToQColor(m.BackgroundColor).rgb();
     std::vector<QImage>* targetImages = copyTo ? &targetBands_.Over(*copyTo) : nullptr;
     uchar* const target = copyTo ? copyTo->bits() : nullptr;
     const qsizetype targetBytesPerLine = copyTo ? copyTo->bytesPerLine() : 0;
+    // The rows each shape reaches are found once a picture; only the shapes that reach the
+    // bands still to draw are lent their colours.
+    const bool ranged = unfinished_.ranged;
     rowFrom_.resize(n + live);
     rowTo_.resize(n + live);
+    const int fromRow = first * BandRows;
     constexpr size_t Chunk = 2048;
     const size_t chunks = (n + live + Chunk - 1) / Chunk;
     std::vector<LookLoans> loans(chunks);
-    BandWorkers::Shared().Run(static_cast<int>(chunks), [&](int c) {
+    Workers().Run(static_cast<int>(chunks), [&](int c) {
         const size_t end = std::min(n + live, (static_cast<size_t>(c) + 1) * Chunk);
         for (size_t i = static_cast<size_t>(c) * Chunk; i < end; ++i) {
             TNShape* s = i < n ? drawList_[i] : liveList_[i - n];
-            // A picture's text drawn again over the boat is among the picture's shapes too,
-            // which set its contrast colour and bring its own back.
-            if (i < n || !pictureText[i - n])
-                own[i] = loans[static_cast<size_t>(c)].Lend(*s, DrawnColor(m, *s, s->PenColor()));
             if (i < n) {
-                RowRange(*drawList_[i], i >= firstText ? &textDrawn_[i - firstText] : nullptr, v, turn, height,
-                         rowFrom_[i], rowTo_[i]);
+                if (!ranged)
+                    RowRange(*drawList_[i], i >= firstText ? &textDrawn_[i - firstText] : nullptr, v, turn, height,
+                             rowFrom_[i], rowTo_[i]);
+                if (rowTo_[i] < fromRow) continue;
             } else {
                 const QRect& r = liveReach[i - n];
                 RowRange(*liveList_[i - n], r.isNull() ? nullptr : &r, v, turn, height, rowFrom_[i], rowTo_[i]);
             }
+            // A picture's text drawn again over the boat is among the picture's shapes too,
+            // which set its contrast colour and bring its own back.
+            if (i < n || !pictureText[i - n])
+                own[i] = loans[static_cast<size_t>(c)].Lend(*s, DrawnColor(m, *s, s->PenColor()));
         }
     });
-    BandWorkers::Shared().Run(static_cast<int>(bands.open.size()), [&](int b) {
+    unfinished_.ranged = true;
+    const auto drawBand = [&](int k) {
+        const int b = first + k;
         const int top = b * BandRows, rows = std::min(BandRows, height - top);
         if (clear) {
             for (int y = top; y < top + rows; ++y) {
@@ -743,10 +846,25 @@ void CanvasRenderer::DrawBanded(const QTransform& turn, const CanvasModel& m, si
                 liveList_[i - n]->Draw(*onTarget.shapes, m.ViewLeft, m.ViewRight, m.ViewTop, m.ViewBottom, v.w, v.h);
             }
         }
-    });
-    if (copyTo) copiedTo_ = copyTo;
+    };
+    int done = 0;
+    try {
+        if (until != nullptr)
+            done = Workers().RunUntil(count - first, drawBand, *until);
+        else
+            Workers().Run(count - first, drawBand), done = count - first;
+    } catch (...) {
+        for (size_t i = 0; i < n + live; ++i) LookLoans::GiveBack(*(i < n ? drawList_[i] : liveList_[i - n]), own[i]);
+        liveList_.clear();
+        throw;
+    }
+    if (copyTo && first + done == count) {
+        copiedTo_ = copyTo;
+        liveDrawn_ = live > 0;
+    }
     for (size_t i = 0; i < n + live; ++i) LookLoans::GiveBack(*(i < n ? drawList_[i] : liveList_[i - n]), own[i]);
     liveList_.clear();
+    return done;
 }
 
 bool CanvasRenderer::AppendPending(CanvasModel& m) {
@@ -963,7 +1081,7 @@ void CanvasRenderer::CollectLive(const CanvasModel& m, bool textsFresh, std::vec
 void CanvasRenderer::DrawLiveLayers(QPainter& p, const CanvasModel& m) {
     NoteKeptColours(m);
     std::vector<QRect> reach;
-    CollectLive(m, !m.Dirty, liveList_, reach);
+    CollectLive(m, !m.Dirty && !unfinished_.active, liveList_, reach);
     if (liveList_.empty()) return;
     const PassView v = MakeView(m);
     QImage* image = liveList_.size() >= LiveBandedFrom ? BandableTarget(p, m) : nullptr;
@@ -974,7 +1092,7 @@ void CanvasRenderer::DrawLiveLayers(QPainter& p, const CanvasModel& m) {
         const size_t n = liveList_.size();
         for (TNShape* s : liveList_)
             if (TakesPenFromBefore(*s)) bands.followPen = true;
-        if (bands.followPen || !parallel_ || bands.open.size() < 4 || BandWorkers::Shared().Helpers() == 0) {
+        if (bands.followPen || !parallel_ || bands.open.size() < 4 || Workers().Helpers() == 0) {
             for (size_t i = 0; i < n; ++i) DrawIntoBands(bands, *liveList_[i], reach[i].isNull() ? nullptr : &reach[i], m, v);
             liveList_.clear();
             return;
@@ -989,7 +1107,7 @@ void CanvasRenderer::DrawLiveLayers(QPainter& p, const CanvasModel& m) {
             own[i] = loans.Lend(*s, DrawnColor(m, *s, s->PenColor()));
             RowRange(*s, reach[i].isNull() ? nullptr : &reach[i], v, bands.turn, bands.height, rowFrom_[i], rowTo_[i]);
         }
-        BandWorkers::Shared().Run(static_cast<int>(bands.open.size()), [&](int b) {
+        Workers().Run(static_cast<int>(bands.open.size()), [&](int b) {
             const int top = b * BandRows, rows = std::min(BandRows, bands.height - top);
             for (size_t i = 0; i < n; ++i) {
                 if (rowTo_[i] < top || rowFrom_[i] >= top + rows) continue;

@@ -14,6 +14,7 @@
 #include <QStaticText>
 #include <QRect>
 #include <QTransform>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -28,6 +29,7 @@
 
 namespace nvs {
 
+class BandWorkers;
 class CanvasTileProvider;
 
 class CanvasRenderer {
@@ -38,10 +40,23 @@ public:
     // Paints one repaint of the model onto target (whose size must be the model's control
     // size): brings the cached picture up to date, copies it, paints the overlays.
     void Paint(QPainter& target, CanvasModel& model);
+    // The same for a window's own picture, with the calling thread's share of drawing the
+    // picture again bounded: a big picture is drawn in bands by the helper threads and by
+    // this one, and on a busy machine the helpers may get no processor while this thread
+    // would draw every band alone (a whole map takes it over 100 ms). Past `budget` this
+    // thread starts no band: the last whole picture is shown meanwhile (moved with the view
+    // when only the view moved), and the next Paint goes on where this one stopped, or
+    // starts again when the model changed. A target that is no window's picture (a grab,
+    // an image of another size) is painted whole.
+    void Paint(QPainter& target, CanvasModel& model, std::chrono::nanoseconds budget);
+    // Whether a picture begun by Paint is not finished yet: another Paint is wanted.
+    bool PictureUnfinished() const { return unfinished_.active; }
+    // The workers bands are drawn on (the program's shared set unless set, for tests).
+    void SetWorkers(BandWorkers* workers) { workers_ = workers; }
 
     // Brings the cached picture up to date: a rebuild when dirty or resized, else the
     // pending shapes appended. Returns true when it rebuilt.
-    bool UpdatePicture(CanvasModel& model) { return UpdatePictureInto(model, nullptr); }
+    bool UpdatePicture(CanvasModel& model) { return UpdatePictureInto(model, nullptr, nullptr); }
     const QImage& Picture() const { return picture_; }
     // The overlays alone (live layers, rubber band, measure, labels, markers, depth and
     // status boxes, scale bar), painted unrotated onto painter.
@@ -94,9 +109,17 @@ private:
     };
 
     PassView MakeView(const CanvasModel& m) const;
+    BandWorkers& Workers() const;
+    void PaintWithin(QPainter& target, CanvasModel& model, const std::chrono::steady_clock::time_point* until);
     // UpdatePicture; copyTo: a picture of the same size the result goes onto next, which a
-    // rebuild in bands fills on the way (copiedTo_ then names it).
-    bool UpdatePictureInto(CanvasModel& model, QImage* copyTo);
+    // rebuild in bands fills on the way (copiedTo_ then names it); until: past it this
+    // thread starts no band (null: the picture is finished).
+    bool UpdatePictureInto(CanvasModel& model, QImage* copyTo, const std::chrono::steady_clock::time_point* until);
+    // Draws the bands of the unfinished picture from where it stopped; finishes it (the
+    // picture then becomes the one shown) when every band is drawn.
+    void GoOnDrawing(CanvasModel& m, QImage* copyTo, const std::chrono::steady_clock::time_point* until);
+    // The last whole picture, onto a target while another is being drawn.
+    void PaintShownPicture(QPainter& target, const CanvasModel& m) const;
     void BeginRotation(QPainter& p, const CanvasModel& m, int width, int height) const;
     void DrawGrid(QPainter& p, const CanvasModel& m, int width, int height);
     // First-pass rule: whether a non-text shape is drawn; updates the thinning state.
@@ -165,9 +188,10 @@ private:
     void DrawIntoBands(Bands& bands, TNShape& s, const QRect* textBox, const CanvasModel& m, const PassView& v);
     // Draws drawList_ on this thread, shape after shape.
     void DrawInOneGo(const QTransform& turn, const CanvasModel& m, size_t firstText);
-    // Draws drawList_ band by band on several threads; clear: each band is cleared first;
-    // copyTo: each band is copied there when drawn.
-    void DrawBanded(const QTransform& turn, const CanvasModel& m, size_t firstText, bool clear, QImage* copyTo);
+    // Draws drawList_ into drawing_ band by band on several threads, from band `first` on,
+    // as unfinished_ says; copyTo: each band is copied there when drawn. Returns how many
+    // bands were drawn (all of them without a time).
+    int DrawBanded(const CanvasModel& m, int first, QImage* copyTo, const std::chrono::steady_clock::time_point* until);
     // Settles what a rebuild draws (drawList_, texts last); returns where the texts begin.
     size_t SelectShapes(CanvasModel& m, int width, int height);
     bool Banded(int height) const;
@@ -240,7 +264,24 @@ private:
     // Marks the layer's tiles that hold ink within a box of control pixels.
     static void TakeInk(LabelLayer& layer, const QRect& box);
 
+    // The last whole picture, and the view it was drawn for.
     QImage picture_;
+    struct ShownView {
+        double left = 0, top = 0, f = 0;
+        double rotation = 0;
+    } shownView_;
+    // A picture in bands is drawn into drawing_, which becomes picture_ when every band is
+    // done; a rebuild left unfinished by a Paint goes on from here.
+    QImage drawing_;
+    struct Unfinished {
+        bool active = false;
+        size_t firstText = 0;
+        int nextBand = 0;
+        bool clear = false, over = false;
+        bool ranged = false;  // rowFrom_/rowTo_ hold the rows of drawList_
+        QTransform turn;
+    } unfinished_;
+    BandWorkers* workers_ = nullptr;
     CanvasTileProvider* tiles_ = nullptr;
     int rebuildCount_ = 0;
 
@@ -271,7 +312,7 @@ private:
     std::vector<int> rowFrom_, rowTo_;  // the picture rows each of them may touch
     std::vector<Verdict> verdicts_;
     std::vector<TNShape*> liveList_;
-    BandImages pictureBands_, targetBands_;
+    BandImages pictureBands_, drawingBands_, targetBands_;
     std::unordered_map<std::string, QFontMetrics> textMetrics_;
 };
 

@@ -8,6 +8,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QTimer>
 #include <QWheelEvent>
 
 namespace {
@@ -123,7 +124,11 @@ void TNorvikCanvas::ShowAbout() {
 void TNorvikCanvas::paintEvent(QPaintEvent*) {
     if (Width() != width() || Height() != height()) SetControlSize(width(), height());
     QPainter p(this);
-    renderer_.Paint(p, *this);
+    // The GUI thread draws a few tens of milliseconds of a new picture per repaint at most,
+    // and comes back for the rest once the events that waited meanwhile (lines from the
+    // ports, the map's timer) are handled.
+    renderer_.Paint(p, *this, PictureSlice);
+    if (renderer_.PictureUnfinished()) QTimer::singleShot(0, this, [this] { update(); });
 }
 
 void TNorvikCanvas::resizeEvent(QResizeEvent* event) {

@@ -18,6 +18,9 @@ public:
     ~TNorvikCanvas() override;
 
     nvs::CanvasRenderer& Renderer() { return renderer_; }
+    // What of a new picture one repaint draws on the GUI thread at most (the helper threads
+    // draw the rest meanwhile, when they get a processor).
+    static constexpr std::chrono::milliseconds PictureSlice{15};
     // Satellite imagery beneath the grid and shapes; null for none. Not owned.
     void SetTileProvider(nvs::CanvasTileProvider* provider);
 

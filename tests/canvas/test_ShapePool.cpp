@@ -143,18 +143,13 @@ TEST(ShapePool, RoomReadiedForABurstIsUsedAndWhatIsLeftGoesBack) {
     // Slack for what else the process maps or touches meanwhile (the test's own small
     // allocations), well under the slabs a fault would leave.
     constexpr long long kSlack = 4 << 20;
-    // Under ThreadSanitizer the shadow of every page the pool touched is resident too, and is
-    // not given back with the page; what is mapped still tells whether the room went back.
-#if defined(__SANITIZE_THREAD__)
-    constexpr bool kResidentIsThePools = false;
-#else
-    constexpr bool kResidentIsThePools = true;
-#endif
     for (std::size_t n = 0; n < std::size(bursts); ++n) {
         const Burst burst = bursts[n];
         SCOPED_TRACE(testing::Message() << burst.readied << " " << burst.made);
         blocks.clear();
-        const long long mapped = nvs::test::MappedBytes(), resident = nvs::test::ResidentBytes();
+        // Resident memory as the pool's own: a sanitizer's shadow of the pages the pool
+        // touched stays resident after they go back, and is not the pool's.
+        const long long mapped = nvs::test::MappedBytes(), resident = nvs::test::ChargedResidentBytes();
         ASSERT_GT(mapped, 0);
         {
             nvs::ShapePool pool(120, 8);
@@ -167,17 +162,20 @@ TEST(ShapePool, RoomReadiedForABurstIsUsedAndWhatIsLeftGoesBack) {
             CheckMarks(blocks, 120);
             // What the burst made is held, and at most a slab more.
             const long long made = static_cast<long long>((burst.made + 1) * kSlab);
+            // The measure sees the pool's pages: what the burst wrote is counted.
+            if (n > 0)
+                EXPECT_GE(nvs::test::ChargedResidentBytes() - resident,
+                          static_cast<long long>(burst.made * perSlab * 120) - kSlack);
             EXPECT_LE(pool.HeldBytes(), static_cast<std::size_t>(made));
             if (n > 0) {
                 EXPECT_LE(nvs::test::MappedBytes() - mapped, made + kSlack);
-                if (kResidentIsThePools) EXPECT_LE(nvs::test::ResidentBytes() - resident, made + kSlack);
+                EXPECT_LE(nvs::test::ChargedResidentBytes() - resident, made + kSlack);
             }
             for (const Block& b : blocks) pool.Give(b.p);
             EXPECT_LE(pool.HeldBytes(), kSlab);
             if (n > 0) {
                 EXPECT_LE(nvs::test::MappedBytes() - mapped, static_cast<long long>(kSlab) + kSlack);
-                if (kResidentIsThePools)
-                    EXPECT_LE(nvs::test::ResidentBytes() - resident, static_cast<long long>(kSlab) + kSlack);
+                EXPECT_LE(nvs::test::ChargedResidentBytes() - resident, static_cast<long long>(kSlab) + kSlack);
             }
         }
     }

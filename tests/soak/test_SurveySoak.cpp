@@ -2,7 +2,9 @@
 // home, the simulated receivers of scripts/simulate-survey.py on pseudo-terminals (own boat at
 // 10 Hz with RTK fix changes and outages, two extra boats, the sounder at 20 Hz), corrections
 // from RTKLIB's str2str as a local NTRIP caster, the map following the boat. Time runs
-// NVS_SOAK_SPEED times faster than real time for NVS_SOAK_HOURS hours of data.
+// NVS_SOAK_SPEED times faster than real time for NVS_SOAK_HOURS hours of data. The program's own
+// event loop runs it, as in the field; memory is sampled by a timer, and Stop is clicked inside
+// the time the stalls are judged in.
 //
 // Checked at the end: every depth the sounder sent is one survey row, once and in order;
 // resident memory after the first tenth of the run grows by no more than 50 MB; no gap between
@@ -368,47 +370,113 @@ TEST(SurveySoak, ADayOfDataLosesNothingAndNeverStalls) {
     });
     MachinePulse machine(t0, (root + "/control-thread.txt").toStdString());
 
+    // The program's own event loop runs the survey, as QApplication::exec runs it: nothing
+    // else is done on the GUI thread between events. Memory is sampled by a timer, the end
+    // of the day (Stop, the caster disconnected) is clicked from within the loop, and the
+    // loop ends once the caster client's worker has gone: Stop's own time is measured.
+    QEventLoop loop;
+    QElapsedTimer run;
+    long long baseline = 0, peak = 0;
+    const qint64 warmup = static_cast<qint64>(wallSeconds * 100);  // the first tenth, in ms
+    QTimer memory;
+    memory.setInterval(250);
+    QObject::connect(&memory, &QTimer::timeout, [&] {
+        if (baseline == 0 && run.elapsed() >= warmup) baseline = nvs::test::ResidentBytes();
+        if (baseline) peak = std::max(peak, nvs::test::ResidentBytes());
+    });
+    ASSERT_NE(frmNTRIPSettings, nullptr);
+    TNorvikNTRIPClient* ntrip = frmNTRIPSettings->NtripClient;
+    ASSERT_NE(ntrip, nullptr);
+    bool done = false, stopped = false, timedOut = false;
+    long long atReceiver = -1;
+    QTimer workersGone;
+    workersGone.setInterval(50);
+    QElapsedTimer sinceStop;
+    QObject::connect(&workersGone, &QTimer::timeout, [&] {
+        // Once the caster's worker has gone, every byte it received has been written to the
+        // receiver's port or counted as not delivered.
+        if (ntrip->WorkersEnding() != 0 && sinceStop.elapsed() < 30000) return;
+        workersGone.stop();
+        // A little of the loop after, so what Stop left behind is measured too.
+        QTimer::singleShot(300, &loop, &QEventLoop::quit);
+    });
+    // The surveyor stops once the last depth is a row: on a busy machine the program may be
+    // a second or more behind the sounder. The rows written so far are counted from what was
+    // appended to the survey file since the last look (the header line is no row).
+    QTimer lastRow;
+    lastRow.setInterval(50);
+    long long sentCount = 0, rowLines = -1;
+    qint64 readUpTo = 0;
+    QElapsedTimer sinceDone;
+    const auto stopNow = [&] {
+        lastRow.stop();
+        stopped = true;
+        sinceStop.start();
+        FNav->bRealtime->click();
+        // The surveyor ends the caster connection.
+        if (ntrip->Connected()) frmNTRIPSettings->btnConnect->click();
+        workersGone.start();
+    };
+    QObject::connect(&lastRow, &QTimer::timeout, [&] {
+        QFile csv(QString::fromStdString(nvs::SurveyCsvPath));
+        if (csv.open(QIODevice::ReadOnly) && csv.size() > readUpTo && csv.seek(readUpTo)) {
+            const QByteArray more = csv.readAll();
+            readUpTo += more.size();
+            rowLines += more.count('\n');
+        }
+        if (rowLines >= sentCount || sinceDone.elapsed() > 20000) stopNow();
+    });
+    const auto stopTheDay = [&] {
+        sinceDone.start();
+        QFile sentFile(depthLog);
+        if (sentFile.open(QIODevice::ReadOnly)) sentCount = sentFile.readAll().count('\n');
+        lastRow.start();
+    };
+    QObject::connect(&replayer, &QProcess::readyReadStandardOutput, [&] {
+        while (replayer.canReadLine()) {
+            const QByteArray line = replayer.readLine().trimmed();
+            std::printf("replayer: %s\n", line.constData());
+            if (line.startsWith("DONE") && !done) {
+                done = true;
+                stopTheDay();
+            }
+            if (line.startsWith("FINAL corrections_received=")) atReceiver = line.mid(27).toLongLong();
+            if (qEnvironmentVariableIsSet("NVS_SOAK_TRACE")) std::printf("at %lld ms\n", static_cast<long long>(run.elapsed()));
+        }
+    });
+    QTimer deadline;
+    deadline.setSingleShot(true);
+    QObject::connect(&deadline, &QTimer::timeout, [&] {
+        timedOut = true;
+        loop.quit();
+    });
+
     replayer.write("go\n");
     replayer.waitForBytesWritten(1000);
     lastPulse = MillisecondsSince(t0, SteadyClock::now());
     lastAccount = ThisThreadAccount();
     pulse.start();
+    // A stall put in on purpose, and where it was, so the verdict that covers it can say so.
     const QByteArray stall = qgetenv("NVS_SOAK_STALL");
-    if (!stall.isEmpty()) QTimer::singleShot(static_cast<int>(kSettleMs) + 5000, [stall] { StallTheGuiThread(stall); });
-    QElapsedTimer run;
+    double stallFrom = -1, stallTo = -1;
+    if (!stall.isEmpty())
+        QTimer::singleShot(static_cast<int>(kSettleMs) + 5000, &loop, [&] {
+            stallFrom = MillisecondsSince(t0, SteadyClock::now());
+            StallTheGuiThread(stall);
+            stallTo = MillisecondsSince(t0, SteadyClock::now());
+            std::printf("put in a stall (%s) from %.0f ms to %.0f ms\n", stall.constData(), stallFrom, stallTo);
+        });
     run.start();
-    long long baseline = 0, peak = 0;
-    const qint64 warmup = static_cast<qint64>(wallSeconds * 100);  // the first tenth, in ms
-    bool done = false;
-    long long atReceiver = -1;
-    QObject::connect(&replayer, &QProcess::readyReadStandardOutput, [&] {
-        while (replayer.canReadLine()) {
-            const QByteArray line = replayer.readLine().trimmed();
-            std::printf("replayer: %s\n", line.constData());
-            if (line.startsWith("DONE")) done = true;
-            if (line.startsWith("FINAL corrections_received=")) atReceiver = line.mid(27).toLongLong();
-            if (qEnvironmentVariableIsSet("NVS_SOAK_TRACE")) std::printf("at %lld ms\n", static_cast<long long>(run.elapsed()));
-        }
-    });
-    while (!done && run.elapsed() < static_cast<qint64>(wallSeconds * 1000) + 120000) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        if (baseline == 0 && run.elapsed() >= warmup) baseline = nvs::test::ResidentBytes();
-        if (baseline) peak = std::max(peak, nvs::test::ResidentBytes());
-    }
+    memory.start();
+    deadline.start(static_cast<int>(wallSeconds * 1000) + 150000);
+    loop.exec();
+    memory.stop();
     pulse.stop();
     machine.Stop();
-    ASSERT_TRUE(done) << "the replayer did not finish";
-    // Let the last lines through before Stop.
-    QTest::qWait(500);
-    ASSERT_NE(frmNTRIPSettings, nullptr);
-    TNorvikNTRIPClient* ntrip = frmNTRIPSettings->NtripClient;
-    ASSERT_NE(ntrip, nullptr);
-    FNav->bRealtime->click();
+    ASSERT_FALSE(timedOut) << (done ? "Stop did not end the caster connection" : "the replayer did not finish");
+    ASSERT_TRUE(stopped);
     EXPECT_FALSE(FNav->RealtimeRunning());
-    // The surveyor ends the caster connection; once its worker has gone, every byte it
-    // received has been written to the receiver's port or counted as not delivered.
-    if (ntrip->Connected()) frmNTRIPSettings->btnConnect->click();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return ntrip->WorkersEnding() == 0; }, 30000));
+    EXPECT_EQ(ntrip->WorkersEnding(), 0);
     const int64_t correctionBytes = ntrip->TotalBytesReceived();
     const int64_t delivered = frmNTRIPSettings->BytesDelivered();
     const int64_t notDelivered = frmNTRIPSettings->BytesNotDelivered();
@@ -465,7 +533,9 @@ TEST(SurveySoak, ADayOfDataLosesNothingAndNeverStalls) {
             << " ms of it the program's own (GUI thread on a processor " << v.guiOnCpu << " ms, waited "
             << v.guiRunQueueWait << " ms for a processor; another thread waited up to " << v.otherThreadsWait
             << " ms; control thread " << v.machineLateness << " ms late, " << v.machineFileWrite
-            << " ms to write a line, " << v.machineStretch << " times slower)";
+            << " ms to write a line, " << v.machineStretch << " times slower)"
+            << (stallFrom >= 0 && v.start <= stallFrom && v.start + v.gap >= stallTo ? " - the stall put in on purpose"
+                                                                                    : "");
     EXPECT_GT(correctionBytes, 0) << "corrections from the caster";
     // The receiver got the corrections: what arrived at its pty is what was received less
     // what the program counted as not delivered.

@@ -49,6 +49,23 @@ long long MappedBytes() {
     return parts[0].toLongLong() * sysconf(_SC_PAGESIZE);
 }
 
+long long ChargedResidentBytes() {
+    // Each mapping's block in smaps starts with its address range and ends with its flags;
+    // "nr" among the flags: mapped without reserving.
+    const QByteArray text = ReadAll(QStringLiteral("/proc/self/smaps"));
+    if (text.isEmpty()) return 0;
+    long long total = 0, rssKb = 0;
+    for (const QByteArray& line : text.split('\n')) {
+        if (line.startsWith("Rss:")) {
+            rssKb = line.mid(4).trimmed().split(' ').value(0).toLongLong();
+        } else if (line.startsWith("VmFlags:")) {
+            if (!line.mid(8).split(' ').contains("nr")) total += rssKb * 1024;
+            rssKb = 0;
+        }
+    }
+    return total;
+}
+
 QByteArray ReadAll(const QString& path) {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly)) return {};

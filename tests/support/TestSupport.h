@@ -22,6 +22,12 @@ void WriteAll(const QString& path, const QByteArray& bytes);
 long long ResidentBytes();
 // What this process has mapped now, in bytes, resident or not (0 when unknown).
 long long MappedBytes();
+// This process's resident memory in the mappings that are charged against the system's
+// memory, in bytes (0 when unknown). A sanitizer maps its shadow (terabytes of address
+// space) without reserving it, and the shadow of every page the program touched stays
+// resident after the page is given back; such mappings (and the C library's per-thread heaps,
+// reserved the same way) are left out, so what is counted is what the program itself maps.
+long long ChargedResidentBytes();
 
 // A moment given in local time, as the program's clock would read it.
 inline std::chrono::system_clock::time_point LocalMoment(int y, int mo, int d, int h, int mi, int s, int ms) {
