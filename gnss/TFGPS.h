@@ -155,6 +155,17 @@ public:
     nvs::ReceiverPortSettings PortFields(bool sounder) const;
     bool SensorSetClick();
     void cSBESMessageChange();
+    // The sounder format and pattern the depth reader reads lines with. A pattern typed into
+    // eSBESFormat is put in force only when it is finished (Enter, leaving the field, Start)
+    // and fits the format in force, so no half-typed pattern ("%*8s,%") ever reads a line; a
+    // format chosen from the list puts itself and its own pattern in force at once; a text
+    // typed into the format list that names no format changes nothing.
+    const std::string& SounderFormatInForce() const { return sounderFormatInForce_; }
+    const std::string& SounderPatternInForce() const { return sounderPatternInForce_; }
+    // The shown pattern finished: in force when it fits; otherwise refused, said, and the field
+    // shows the pattern that is used (the format's own, or for OTHER the one in force).
+    // False when it was refused.
+    bool FinishSounderPattern();
     // The COMn names whose device opens now, ascending.
     QStringList ListComPorts() const;
 
@@ -261,6 +272,9 @@ private:
     void SetLockedPagesEnabled(bool on);
     void SetTcpStatus(const QString& text, unsigned colour);
     bool ApplyPortFields(bool sounder);
+
+    std::string sounderFormatInForce_ = "Norvik SMT";
+    std::string sounderPatternInForce_ = "%*8s,%lf,%lf";
 
     bool lockedPagesDisabled_ = false;
     bool geodesyHeld_ = false;

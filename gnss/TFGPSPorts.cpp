@@ -124,21 +124,9 @@ void TFGPS::BuildPortPages() {
     // A user's choice or typing applies the format; the text set while reading the settings does not.
     connect(cSBESMessage, &QComboBox::activated, this, [this] { cSBESMessageChange(); });
     connect(cSBESMessage->lineEdit(), &QLineEdit::textEdited, this, [this] { cSBESMessageChange(); });
-    // A typed pattern is judged when it is finished, as at Start: one that cannot read its
-    // format's lines would make every line of the sounder refused, so the format's own takes
-    // its place and the user is told.
-    connect(eSBESFormat, &QLineEdit::editingFinished, this, [this] {
-        const std::string formatName = cSBESMessage->currentText().toStdString();
-        const nvs::SounderFormat* format = nvs::SounderFormat::Find(formatName);
-        const std::string typed = eSBESFormat->text().toStdString();
-        if (format == nullptr || format->defaultPattern.empty() || format->Fits(typed)) return;
-        const QString own = QString::fromLatin1(format->defaultPattern.data(), qsizetype(format->defaultPattern.size()));
-        eSBESFormat->setText(own);
-        nvs::MessageSink::Show(QStringLiteral("The sounder pattern \"%1\" cannot read the values of the format %2 "
-                                              "from its lines; the format's own pattern \"%3\" is used.")
-                                   .arg(QString::fromStdString(typed), QString::fromStdString(formatName), own),
-                               nvs::MessageKind::Warning);
-    });
+    // A typed pattern is judged when it is finished, as at Start; until then the pattern in
+    // force reads the lines.
+    connect(eSBESFormat, &QLineEdit::editingFinished, this, [this] { FinishSounderPattern(); });
 }
 
 void TFGPS::ReadPortSections() {
@@ -177,6 +165,45 @@ void TFGPS::ReadPortSections() {
         eSBESFormat->setText(stored ? QString::fromStdString(pattern) : QStringLiteral("%*8s,%lf"));
     }
     GyroEnabled->setChecked(ReadFlag("GYRO", "Gyro Enabled     ", true));
+    sounderFormatInForce_ = cSBESMessage->currentText().toStdString();
+    sounderPatternInForce_ = eSBESFormat->text().toStdString();
+}
+
+bool TFGPS::FinishSounderPattern() {
+    const std::string typed = eSBESFormat->text().toStdString();
+    if (typed == sounderPatternInForce_) return true;
+    const nvs::SounderFormat* format = nvs::SounderFormat::Find(sounderFormatInForce_);
+    // A format the reader does not know reads no line, whatever the pattern.
+    if (format == nullptr || format->Fits(typed)) {
+        sounderPatternInForce_ = typed;
+        return true;
+    }
+    const QString formatName = QString::fromStdString(sounderFormatInForce_);
+    if (!format->defaultPattern.empty()) {
+        // One that cannot read its format's values would make every line of the sounder
+        // refused, so the format's own takes its place and the user is told.
+        const QString own = QString::fromLatin1(format->defaultPattern.data(), qsizetype(format->defaultPattern.size()));
+        sounderPatternInForce_ = own.toStdString();
+        eSBESFormat->setText(own);
+        nvs::MessageSink::Notify(QStringLiteral("The sounder pattern \"%1\" cannot read the values of the format %2 "
+                                                "from its lines; the format's own pattern \"%3\" is used.")
+                                     .arg(QString::fromStdString(typed), formatName, own),
+                                 nvs::MessageKind::Warning);
+        return false;
+    }
+    // OTHER has no pattern of its own: the one in force stays.
+    const nvs::ScanPattern compiled(typed);
+    const QString why = !compiled.Valid() ? QString::fromStdString(compiled.Error())
+                                          : QStringLiteral("it reads %1 numbers where the format reads %2")
+                                                .arg(compiled.Assignments())
+                                                .arg(format->required);
+    const QString kept = QString::fromStdString(sounderPatternInForce_);
+    eSBESFormat->setText(kept);
+    nvs::MessageSink::Notify(QStringLiteral("The sounder pattern \"%1\" cannot read the lines of the format %2 (%3); "
+                                            "the pattern \"%4\" stays in force.")
+                                 .arg(QString::fromStdString(typed), formatName, why, kept),
+                             nvs::MessageKind::Warning);
+    return false;
 }
 
 void TFGPS::WritePortSections() {
@@ -200,6 +227,8 @@ void TFGPS::cSBESMessageChange() {
     // OTHER has no pattern of its own: the field is emptied for the user's, and the realtime
     // panel's rows stay as they are.
     eSBESFormat->setText(QString::fromLatin1(f->defaultPattern.data(), qsizetype(f->defaultPattern.size())));
+    sounderFormatInForce_ = std::string(f->name);
+    sounderPatternInForce_ = std::string(f->defaultPattern);
     if (f->defaultPattern.empty()) return;
     if (nvs::MainWindowLinks().SetLowFrequencyDepthRow) nvs::MainWindowLinks().SetLowFrequencyDepthRow(f->lowFrequencyRow);
 }

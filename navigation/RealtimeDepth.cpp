@@ -34,8 +34,20 @@ std::string XyzPath() { return XyzFolder + StartDateText + " Simple XYZ.csv"; }
 }  // namespace
 
 RealtimeDepth::RealtimeDepth(QObject* parent)
-    : QObject(parent), storedOffsets_(TOffsets::StoredValues()), inForce_(storedOffsets_) {
+    : QObject(parent), storedOffsets_(TOffsets::StoredValues()) {
     Offsets();  // the stored velocity becomes the last plausible one
+    for (RefusalSpell* spell : {&noneRead_, &unreadable_}) {
+        spell->timer = new QTimer(this);
+        spell->timer->setSingleShot(true);
+        // Never early: the report says what 5 s held.
+        spell->timer->setTimerType(Qt::PreciseTimer);
+    }
+    connect(noneRead_.timer, &QTimer::timeout, this, [this] {
+        if (noneRead_.since && !noneRead_.reported && noneRead_.refused >= 2) ReportNoneRead();
+    });
+    connect(unreadable_.timer, &QTimer::timeout, this, [this] {
+        if (unreadable_.since && !unreadable_.reported && unreadable_.refused >= 2) ReportUnreadable();
+    });
 }
 
 RealtimeDepth::~RealtimeDepth() {
@@ -53,13 +65,14 @@ int RealtimeDepth::EchogramInterval(int requested) { return std::max(kMinimumEch
 
 std::string RealtimeDepth::CurrentFormat() const {
     if (FormatName) return FormatName();
-    if (FGPS != nullptr && FGPS->cSBESMessage != nullptr) return FGPS->cSBESMessage->currentText().toStdString();
+    if (FGPS != nullptr) return FGPS->SounderFormatInForce();
     return {};
 }
 
 std::string RealtimeDepth::CurrentPattern() const {
     if (Pattern) return Pattern();
-    if (FGPS != nullptr && FGPS->eSBESFormat != nullptr) return FGPS->eSBESFormat->text().toStdString();
+    // Never the field's live text: a pattern being typed reads no line until it is finished.
+    if (FGPS != nullptr) return FGPS->SounderPatternInForce();
     return {};
 }
 
@@ -69,15 +82,10 @@ bool RealtimeDepth::PortOpen() const {
 }
 
 TOffsets::OffsetValues RealtimeDepth::Offsets() {
-    // The values in force when the depth arrives. While the offsets window is open, what is
-    // typed there is not yet in force (a tide of "0.3" on its way to "0.35" must not reach a
-    // row); it counts once accepted: stored by the window's Realtime button, or the window
-    // closed. Hidden, the window's last good numbers; before it exists, the stored values.
-    if (::Offsets == nullptr)
-        inForce_ = storedOffsets_;
-    else if (!::Offsets->isVisible())
-        inForce_ = ::Offsets->Values();
-    TOffsets::OffsetValues v = inForce_;
+    // The values in force when the depth arrives: the offsets window's, open or not (a value
+    // finished and accepted there counts from the next depth, one being typed never); before
+    // that window exists, the stored ones.
+    TOffsets::OffsetValues v = ::Offsets != nullptr ? ::Offsets->Values() : storedOffsets_;
     if (v.soundVelocity >= kLowestVelocity && v.soundVelocity <= kHighestVelocity)
         lastPlausibleVelocity_ = v.soundVelocity;
     else
@@ -86,10 +94,10 @@ TOffsets::OffsetValues RealtimeDepth::Offsets() {
 }
 
 void RealtimeDepth::Start(bool sounderEnabled) {
-    // The stored values are the accepted ones (the offsets window's Realtime button stores
-    // what it checked before it starts).
+    // Without the offsets window the stored values are the accepted ones; with it, what it
+    // holds in force stays in force (a Start from the main window must not bring back the
+    // stored values over those accepted since).
     storedOffsets_ = TOffsets::StoredValues();
-    inForce_ = storedOffsets_;
     Offsets();
     if (!writer_) writer_ = std::make_unique<SurveyFileWriter>(SurveyCsvPath, XyzPath());
     if (sounderEnabled) {
@@ -102,8 +110,8 @@ void RealtimeDepth::Start(bool sounderEnabled) {
         fRealtime->DepthFrameLo->hide();
     }
     beyondProfileWarned_ = false;
-    refusedSince_.reset();
-    refusalReported_ = false;
+    noneRead_.End();
+    unreadable_.End();
     running_ = true;
 }
 
@@ -126,6 +134,8 @@ void RealtimeDepth::Stop() {
         TfRealtime::SetGroupColor(fRealtime->DepthFrameLo, kFrameSilent);
     }
     if (writer_) writer_->Close();
+    noneRead_.End();
+    unreadable_.End();
     running_ = false;
 }
 
@@ -186,7 +196,7 @@ void RealtimeDepth::OnSounderLine(const std::string& line) {
     const std::string pattern = CurrentPattern();
     DepthSentenceParser::Result parsed = parser_.Parse(format, pattern, line);
     if (parsed.outcome == DepthSentenceParser::Outcome::Ignored) {
-        NoteRefusal(line, format, pattern, parsed.reason);
+        NoteLine(parsed.outcome, line, format, pattern, parsed.reason);
         return;
     }
     // Sound velocity and transducer draft applied. A depth no ocean has (or one that
@@ -202,10 +212,7 @@ void RealtimeDepth::OnSounderLine(const std::string& line) {
         }
     }
 
-    if (parsed.outcome == DepthSentenceParser::Outcome::Parsed)
-        refusedSince_.reset();
-    else
-        NoteRefusal(line, format, pattern, parsed.reason);
+    NoteLine(parsed.outcome, line, format, pattern, parsed.reason);
 
     double rowVelocity = offsets.soundVelocity;
     if (parsed.outcome == DepthSentenceParser::Outcome::Parsed) {
@@ -251,28 +258,89 @@ void RealtimeDepth::OnSounderLine(const std::string& line) {
     WriteSurvey(parsed, format, rowVelocity, offsets, position);
 }
 
-void RealtimeDepth::NoteRefusal(const std::string& line, const std::string& format, const std::string& pattern,
-                                const std::string& reason) {
-    // A sounder whose every line is refused gives no depth at all, while the lines keep the
-    // silence watchdog content: said once, with what it sends and how it is read, when no
-    // line has been read for a while. A line read again clears it.
+void RealtimeDepth::RefusalSpell::Begin(std::int64_t now, const std::string& line, const std::string& lineFormat,
+                                        const std::string& linePattern, const std::string& why) {
+    since = now;
+    refused = 0;
+    lines = 0;
+    reported = false;
+    example = line;
+    reason = why;
+    format = lineFormat;
+    pattern = linePattern;
+    timer->start(static_cast<int>(kRefusedReportMs));
+}
+
+void RealtimeDepth::RefusalSpell::End() {
+    since.reset();
+    reported = false;
+    refused = 0;
+    lines = 0;
+    timer->stop();
+}
+
+void RealtimeDepth::NoteLine(DepthSentenceParser::Outcome outcome, const std::string& line, const std::string& format,
+                             const std::string& pattern, const std::string& reason) {
+    // Every refused line is a sounding lost, while the lines keep the silence watchdog content:
+    // a sounder of another format, a pattern that cannot read it, or lines damaged on the way
+    // give no depth or fewer. Said once per spell, 5 s after its first refused line, with what
+    // was sent and how it was read; read lines between damaged ones do not hide it.
+    using Outcome = DepthSentenceParser::Outcome;
     const std::int64_t now = Now();
-    if (!refusedSince_) {
-        refusedSince_ = now;
-        refusedLines_ = 0;
-        refusalReported_ = false;
-        refusedExample_ = line;
-        refusedReason_ = reason;
+    if (outcome == Outcome::Parsed) {
+        noneRead_.End();
+    } else {
+        if (!noneRead_.since) noneRead_.Begin(now, line, format, pattern, reason);
+        ++noneRead_.refused;
+        ++noneRead_.lines;
+        noneRead_.last = now;
+        // The clock's own check as well: the timer may come late on a busy GUI thread.
+        if (!noneRead_.reported && noneRead_.refused >= 2 && now - *noneRead_.since >= kRefusedReportMs)
+            ReportNoneRead();
     }
-    ++refusedLines_;
-    if (refusalReported_ || refusedLines_ < 2 || now - *refusedSince_ < kRefusedReportMs) return;
-    refusalReported_ = true;
-    std::string example = refusedExample_;
+    // Lines of the format only: read, or carrying its marker and not read.
+    if (outcome == Outcome::Ignored) return;
+    if (unreadable_.since && now - unreadable_.last >= kRefusedReportMs) unreadable_.End();
+    if (outcome == Outcome::Corrupt) {
+        if (!unreadable_.since) unreadable_.Begin(now, line, format, pattern, reason);
+        ++unreadable_.refused;
+        unreadable_.last = now;
+    }
+    if (!unreadable_.since) return;
+    ++unreadable_.lines;
+    if (!unreadable_.reported && unreadable_.refused >= 2 && now - *unreadable_.since >= kRefusedReportMs)
+        ReportUnreadable();
+}
+
+void RealtimeDepth::ReportNoneRead() {
+    noneRead_.reported = true;
+    noneRead_.timer->stop();
+    const RefusalSpell& s = noneRead_;
+    std::string example = s.example;
     if (example.size() > kExampleChars) example = example.substr(0, kExampleChars) + "...";
-    const std::string text = "No sounder line has been read for " + std::to_string((now - *refusedSince_) / 1000) +
-                             " s: " + std::to_string(refusedLines_) + " lines did not fit the format " + format +
-                             " with the pattern \"" + pattern + "\". Example line: \"" + example + "\" (" +
-                             refusedReason_ + ") Check the sounder format in the settings.";
+    ReportRefusals("No sounder line has been read in the " + std::to_string(kRefusedReportMs / 1000) +
+                   " s since the first refused one: " + std::to_string(s.refused) + " lines did not fit the format " +
+                   s.format + " with the pattern \"" + s.pattern + "\". Example line: \"" + example + "\" (" +
+                   s.reason + ") Check the sounder format in the settings.");
+}
+
+void RealtimeDepth::ReportUnreadable() {
+    unreadable_.reported = true;
+    unreadable_.timer->stop();
+    // Lines of which none was read are the other report's.
+    if (unreadable_.lines == unreadable_.refused) return;
+    const RefusalSpell& s = unreadable_;
+    std::string example = s.example;
+    if (example.size() > kExampleChars) example = example.substr(0, kExampleChars) + "...";
+    ReportRefusals(std::to_string(s.refused) + " of " + std::to_string(s.lines) + " " + s.format +
+                   " lines in the " + std::to_string(kRefusedReportMs / 1000) +
+                   " s since the first refused one could not be read with the pattern \"" + s.pattern +
+                   "\" and gave no depth. Example line: \"" + example + "\" (" + s.reason +
+                   ") Their soundings are missing from the survey; check the sounder's cable and the pattern in "
+                   "the settings.");
+}
+
+void RealtimeDepth::ReportRefusals(const std::string& text) {
     Report(text);
     WarnLater(QString::fromLatin1(text.data(), static_cast<int>(text.size())));
 }

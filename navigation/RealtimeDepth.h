@@ -20,6 +20,7 @@
 // Offsets, fSVP, Navset, FGPS) may be missing; each is tested first. GUI thread only.
 #include <QObject>
 #include <QString>
+#include <QTimer>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -60,8 +61,16 @@ public:
     static constexpr unsigned kFrameSilent = 0x0000FF;      // red
     static constexpr unsigned kDefaultMapBackground = 0xFFFFFF;
     static constexpr const char* kNoDepthText = "--.--";
-    // Sounder lines all refused (no line read with the format) for this long are reported
-    // once, with an example line cut to kExampleChars.
+    // Refused sounder lines are reported kRefusedReportMs after the first of them, whatever
+    // comes next (more lines, or silence), with an example line cut to kExampleChars, once per
+    // spell; a single refused line in that time (a line damaged on the way) is no spell worth a
+    // message. Two kinds:
+    //  - no line read at all (lines of another format, or a pattern that reads none): the spell
+    //    ends with the next line read;
+    //  - lines of the format (its marker present) that could not be read, between lines that
+    //    were: each a sounding missing from the survey. The spell ends when kRefusedReportMs
+    //    pass without such a line. Lines without the marker between read ones are not counted:
+    //    a sounder may send other sentences (water temperature) besides its depths.
     static constexpr std::int64_t kRefusedReportMs = 5000;
     static constexpr std::size_t kExampleChars = 120;
     // Sound velocities of real water. A number outside (a velocity of "14" half typed on the
@@ -75,8 +84,8 @@ public:
     // --- Filled by the main window (an empty slot has the stated fallback) -------------------
     // The position side's values when a sounder line arrives. Empty: all zero.
     std::function<PositionSnapshot()> Position;
-    // The sounder format name and pattern. Empty: the settings window's cSBESMessage and
-    // eSBESFormat when it exists, else nothing is parsed.
+    // The sounder format name and pattern. Empty: the format and pattern in force in the
+    // settings window when it exists, else nothing is parsed.
     std::function<std::string()> FormatName;
     std::function<std::string()> Pattern;
     // The Start button shown held down (position receiver connected). Empty: false.
@@ -94,9 +103,9 @@ public:
 
     // --- Realtime -------------------------------------------------------------------------
     // Start, after the sounder port was (tried to be) opened. sounderEnabled: the settings
-    // window's SensorEnabled. Loads the stored offsets (so the first line is corrected with
-    // the stored sound velocity whatever window is open), arms the silence watchdog and
-    // opens the survey writer.
+    // window's SensorEnabled. Loads the stored offsets (in force while the offsets window does
+    // not exist; with it, its values in force stay), arms the silence watchdog and opens the
+    // survey writer.
     void Start(bool sounderEnabled);
     // Stop: closes the survey files, disarms the watchdog, hides the echogram window and
     // forgets the depths (the first tick after a new Start must not show or log an old one).
@@ -145,15 +154,32 @@ private:
                      double rowVelocity, const TOffsets::OffsetValues& offsets,
                      const PositionSnapshot& position);
     void WarnLater(const QString& text);
-    void NoteRefusal(const std::string& line, const std::string& format, const std::string& pattern,
-                     const std::string& reason);
+    // A spell of refused sounder lines: since when, the last one, how many of how many lines,
+    // the first of them and how it was read.
+    struct RefusalSpell {
+        std::optional<std::int64_t> since;
+        std::int64_t last = 0;
+        std::int64_t refused = 0;
+        std::int64_t lines = 0;
+        bool reported = false;
+        std::string example, reason, format, pattern;
+        QTimer* timer = nullptr;  // fires kRefusedReportMs after the first refused line
+
+        void Begin(std::int64_t now, const std::string& line, const std::string& format,
+                   const std::string& pattern, const std::string& reason);
+        void End();
+    };
+    // Every handled line, for the reports of refused lines.
+    void NoteLine(DepthSentenceParser::Outcome outcome, const std::string& line, const std::string& format,
+                  const std::string& pattern, const std::string& reason);
+    void ReportNoneRead();
+    void ReportUnreadable();
+    void ReportRefusals(const std::string& text);
 
     DepthSentenceParser parser_;
     std::unique_ptr<SurveyFileWriter> writer_;
+    // The stored offsets, in force while the offsets window does not exist.
     TOffsets::OffsetValues storedOffsets_;
-    // The offsets in force: what the offsets window held when it was last seen hidden, or what
-    // was stored (accepted) last. Edits in the open window count once they are accepted.
-    TOffsets::OffsetValues inForce_;
     double lastPlausibleVelocity_ = TOffsets::kStartSoundVelocity;
 
     bool running_ = false;
@@ -169,12 +195,9 @@ private:
     double depthAlertLevel_ = 0.5;
     std::optional<unsigned> mapBackground_;
     bool beyondProfileWarned_ = false;
-    // The present run of refused sounder lines: since when, how many, the first of them.
-    std::optional<std::int64_t> refusedSince_;
-    std::int64_t refusedLines_ = 0;
-    bool refusalReported_ = false;
-    std::string refusedExample_;
-    std::string refusedReason_;
+    // No line read since the first refused one; lines of the format that could not be read.
+    RefusalSpell noneRead_;
+    RefusalSpell unreadable_;
     std::int64_t csvRows_ = 0;
     std::int64_t xyzRows_ = 0;
 };

@@ -89,7 +89,6 @@ QColor Bgr(unsigned c) { return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0x
 }  // namespace
 
 void TFNav::RefreshOffsetCopies(bool offsetsHidden) {
-    // Edits made while the offsets window is open take effect when it closes.
     if (!offsetsHidden) return;
     TransducerDraft = Checked(draft_, inputs_.draft, "Transducer draft");
     SoundVelocity = Checked(soundVelocity_, inputs_.soundVelocity, "Sound velocity");
@@ -155,9 +154,9 @@ void TFNav::ZGPS1NewCommand(QObject* Sender, const std::string& line) {
     }
     // Echoed into the settings window's monitor while it is shown.
     if (FGPS != nullptr && FGPS->isVisible() && MonitorLive) FGPS->MemoGPS->appendPlainText(QString::fromStdString(line));
-    // The offsets in force are copied only while the offsets window is hidden, so a value
-    // half typed there never reaches a row.
-    RefreshOffsetCopies(Offsets == nullptr || !Offsets->isVisible());
+    // The offsets in force, open window or not: the window holds a value in force only once it
+    // is finished and accepted, so a value half typed there never reaches a row.
+    RefreshOffsetCopies(true);
 
     // Fix, forwarding and sensor-point sentences from this one sentence.
     nvs::PipelineSettings settings;

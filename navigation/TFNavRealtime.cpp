@@ -211,11 +211,11 @@ bool TFNav::StartRealtime() {
 }
 
 void TFNav::SetSounderPatternForStart() {
-    // Sounder lines are read with the pattern the settings window shows. One that cannot read
-    // its format's values would make every line corrupt: the format's own takes its place in
-    // the field, and the user hears of it. Either way the message window says what is used.
+    // Start finishes the shown pattern as leaving its field does. One that cannot read its
+    // format's values would make every line corrupt: the format's own takes its place in the
+    // field, and the user hears of it. Either way the message window says what is used.
     if (FGPS == nullptr) return;
-    const QString format = FGPS->cSBESMessage->currentText();
+    const QString format = QString::fromStdString(FGPS->SounderFormatInForce());
     const QString shown = FGPS->eSBESFormat->text();
     const std::string use = nvs::DepthSentenceParser::PatternInUse(format.toStdString(), shown.toStdString());
     if (use != shown.toStdString()) {
@@ -228,8 +228,9 @@ void TFNav::SetSounderPatternForStart() {
         LogEvent(text.toStdString());
         nvs::MessageSink::Notify(text, nvs::MessageKind::Warning);
     }
+    FGPS->FinishSounderPattern();
     AddMessage(QStringLiteral("Sounder lines are read as %1 with the pattern \"%2\".")
-                   .arg(format, FGPS->eSBESFormat->text()),
+                   .arg(format, QString::fromStdString(FGPS->SounderPatternInForce())),
                false);
 }
 

@@ -210,8 +210,8 @@ nvs::RealtimeInputs TFNav::CurrentInputs() const {
     if (FGPS != nullptr) {
         in.sounderEnabled = FGPS->SensorEnabled->isChecked();
         in.gyroEnabled = FGPS->GyroEnabled->isChecked();
-        in.sounderFormat = FGPS->cSBESMessage->currentText().toStdString();
-        in.sounderPattern = FGPS->eSBESFormat->text().toStdString();
+        in.sounderFormat = FGPS->SounderFormatInForce();
+        in.sounderPattern = FGPS->SounderPatternInForce();
         in.geodetic = GeodeticTextsOf(FGPS->GeodeticParametersFromControls());
     }
     if (FGPS != nullptr && FGPS->ForwardSectionLoaded) {

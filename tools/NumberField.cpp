@@ -17,6 +17,8 @@ QString NumberField::Text(double value) { return QString::number(value, 'g', 12)
 
 QString NumberField::InForceText() const { return Text(number_.Value()); }
 
+void NumberField::Hold(double value) { number_ = LastGoodNumber(value, number_.Lowest(), number_.Highest()); }
+
 bool NumberField::TextIsGood() const {
     return LastGoodNumber::Judge(edit_->text().toStdString(), number_.Lowest(), number_.Highest()) ==
            LastGoodNumber::Verdict::Accepted;

@@ -39,6 +39,9 @@ public:
     QString RefusalText(const QString& text) const;
     // The value in force as the field shows it.
     QString InForceText() const;
+    // The value in force set by the window that owns the field (a value that waits for another
+    // field to agree with it is not in force); the text stays as it stands.
+    void Hold(double value);
 
     static QString Text(double value);
 

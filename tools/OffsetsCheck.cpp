@@ -68,13 +68,20 @@ OffsetsCheck::Outcome OffsetsCheck::Check(const OffsetsTexts& t) {
         value[i] = *v;
     }
     const double a = value[0], b = value[1], c = value[2], sv = value[3];
-    const double sum = a + c;
-    if (std::fabs(sum - b) > kPoleTolerance)
-        return Fail(OffsetsField::OffsetA, "Measurements contains error: A + C must be close enough to B.",
-                    "Ölçümlerde hata var: A + C toplamı B değerine yakın olması gerekir");
+    if (!PoleAgrees(a, b, c)) return Fail(OffsetsField::OffsetA, PoleMessage(true), PoleMessage(false));
     if (sv > kHighestVelocity || sv < kLowestVelocity)
         return Fail(OffsetsField::SV, "Error in Sound Velocity (SV) value", "SV/SE değerinde hata var");
     return {};
+}
+
+bool OffsetsCheck::PoleAgrees(double a, double b, double c) {
+    const double sum = a + c;
+    return std::fabs(sum - b) <= kPoleTolerance;
+}
+
+const char* OffsetsCheck::PoleMessage(bool english) {
+    return english ? "Measurements contains error: A + C must be close enough to B."
+                   : "Ölçümlerde hata var: A + C toplamı B değerine yakın olması gerekir";
 }
 
 const char* OffsetsCheck::TimeFormatMessage(bool english) {

@@ -35,6 +35,10 @@ public:
         const std::string& Text(bool englishLanguage) const { return englishLanguage ? english : turkish; }
     };
     static Outcome Check(const OffsetsTexts& texts);
+    // The pole's three lengths agree: |(A + C) - B| <= kPoleTolerance, A + C formed first.
+    static bool PoleAgrees(double a, double b, double c);
+    // The message of a pole that does not agree.
+    static const char* PoleMessage(bool englishLanguage);
 
     // The clock label holds ':' when the program's own date-time text is not in use.
     static bool TimeFormatWrong(const std::string& time) { return time.find(':') != std::string::npos; }

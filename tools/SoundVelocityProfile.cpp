@@ -83,10 +83,24 @@ SvMessage SoundVelocityProfile::BlankSurfaceMessage() {
             "değeri kendiniz doldurup yeniden deneyiniz.\nÖrnek: 0,1500.00"};
 }
 
-SvMessage SoundVelocityProfile::ColumnRangeMessage(int depth) {
-    const std::string e = std::to_string(depth);
-    return {"SV value at " + e + " is out of range. Please check, correct retry.",
-            "Sıra " + e + " ses hızı değeri hatalı. Lütfen kontrol edin, düzeltin ve tekrar deneyin"};
+SvMessage SoundVelocityProfile::ColumnRangeMessage(int depth, double velocity, bool mean) {
+    const std::string e = std::to_string(depth), v = GeneralText(velocity);
+    const std::string low = GeneralText(kColumnLowLimit), high = GeneralText(kColumnHighLimit);
+    return {"SV value at " + e + " is out of range. Please check, correct retry. " +
+                (mean ? "The mean sound velocity down to " + e + " m is " : "The sound velocity there is ") + v +
+                " m/s; it must lie between " + low + " and " + high + " m/s, both excluded.",
+            "Sıra " + e + " ses hızı değeri hatalı. Lütfen kontrol edin, düzeltin ve tekrar deneyin. " +
+                (mean ? e + " m derinliğe kadar ortalama ses hızı " : "Oradaki ses hızı ") + v + " m/s; " + low +
+                " ile " + high + " m/s arasında olmalıdır (sınırlar hariç)."};
+}
+
+SvMessage SoundVelocityProfile::ColumnDepthOrderMessage(int depth, long previous) {
+    const std::string e = std::to_string(depth), before = std::to_string(previous);
+    return {"SV value at " + e + " is out of range. Please check, correct retry. Depth " + e +
+                " m follows depth " + before + " m: the depths must go down the list, each once.",
+            "Sıra " + e + " ses hızı değeri hatalı. Lütfen kontrol edin, düzeltin ve tekrar deneyin. " + e +
+                " m derinliği " + before + " m derinliğinden sonra geliyor: derinlikler listede her biri bir kez, "
+                "artarak gelmelidir."};
 }
 
 SvMessage SoundVelocityProfile::ColumnBlankLineMessage(int depth) {
@@ -211,8 +225,12 @@ SoundVelocityProfile::ColumnResult SoundVelocityProfile::MakeColumn(const Lines&
         if (depthAndSv.Scan(line, values, 2) != 2) continue;  // an empty line: a gap
         const long d = long(values[0]);
         const double sv = values[1];
-        if (d <= previous || !InsideColumnLimits(sv)) {
-            result.failure = ColumnRangeMessage(int(d));
+        if (d <= previous) {
+            result.failure = ColumnDepthOrderMessage(int(d), previous);
+            return result;
+        }
+        if (!InsideColumnLimits(sv)) {
+            result.failure = ColumnRangeMessage(int(d), sv);
             return result;
         }
         previous = d;
@@ -237,7 +255,7 @@ SoundVelocityProfile::ColumnResult SoundVelocityProfile::MakeColumn(const Lines&
         sum += perMetre[d];
         const double mean = sum / double(d + 1);
         if (!InsideColumnLimits(mean)) {
-            result.failure = ColumnRangeMessage(int(d));
+            result.failure = ColumnRangeMessage(int(d), mean, true);
             return result;
         }
         velocities[d] = mean;
@@ -270,7 +288,7 @@ SoundVelocityProfile::ColumnResult SoundVelocityProfile::ReadColumn(const Lines&
         if (!v || !InsideColumnLimits(*v)) {
             result.failure = Trim(column[d]).empty() ? ColumnBlankLineMessage(int(d))
                              : !v                    ? ColumnNotANumberMessage(int(d), column[d])
-                                                     : ColumnRangeMessage(int(d));
+                                                     : ColumnRangeMessage(int(d), *v);
             result.failedLine = int(d);
             return result;
         }

@@ -84,7 +84,11 @@ public:
 
     static SvMessage OutOfRangeMessage(double sv, int lineNumber);  // stage 1 warning
     static SvMessage BlankSurfaceMessage();
-    static SvMessage ColumnRangeMessage(int depth);
+    // A velocity at a depth of the column outside (1300, 1700): the value and the range named.
+    // mean: the value is the column's mean down to that depth, not the sample there.
+    static SvMessage ColumnRangeMessage(int depth, double velocity, bool mean = false);
+    // A depth of the averaged list that does not go below the one before it.
+    static SvMessage ColumnDepthOrderMessage(int depth, long previous);
     // A hand-typed column line that is no velocity at all: empty, or not a number.
     static SvMessage ColumnBlankLineMessage(int depth);
     static SvMessage ColumnNotANumberMessage(int depth, std::string_view text);

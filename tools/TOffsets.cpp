@@ -9,6 +9,7 @@
 #include <QPixmap>
 #include <QPushButton>
 #include <QShortcut>
+#include <optional>
 
 #include "foundation/FormPlacement.h"
 #include "foundation/LastGoodNumber.h"
@@ -114,6 +115,9 @@ TOffsets::TOffsets(QWidget* parent)
     label(QStringLiteral("Date and Time (UTC)"), 270, 80, 200);
     time = label(QStringLiteral("Time"), 270, 102, 210);
     time->setObjectName(QStringLiteral("time"));
+    lPole = label(QString(), 116, 126, 368);
+    lPole->setObjectName(QStringLiteral("lPole"));
+    lPole->setStyleSheet(QStringLiteral("QLabel { color: #a04000; }"));
 
     auto button = [this](const char* name, const QString& caption, int x, int y, int w) {
         auto* b = new QPushButton(caption, this);
@@ -167,10 +171,75 @@ void TOffsets::LoadFromSettings() {
         else
             edit->setText(text);
     }
+    poleA_ = draft_->Value();
+    poleB_ = transducerToAntenna_->Value();
+    poleC_ = antennaHeight_->Value();
+    for (QLineEdit* edit : {OffsetA, OffsetB, OffsetC}) edit->setProperty("poleWaiting", false);
+    lPole->clear();
 }
 
 TOffsets::OffsetValues TOffsets::Values() const {
-    return {draft_->Value(), soundVelocity_->Value(), antennaHeight_->Value(), tideHeight_->Value()};
+    return {poleA_, soundVelocity_->Value(), poleC_, tideHeight_->Value()};
+}
+
+bool TOffsets::IsPoleField(const nvs::NumberField* field) const {
+    return field == draft_ || field == transducerToAntenna_ || field == antennaHeight_;
+}
+
+TOffsets::PoleLengths TOffsets::PoleAsTyped() const {
+    const auto typed = [](const nvs::NumberField* field, double inForce) {
+        if (!field->TextIsGood()) return inForce;
+        const std::optional<double> v = nvs::LastGoodNumber::Parse(field->Edit()->text().toStdString());
+        return v ? *v : inForce;
+    };
+    return {typed(draft_, poleA_), typed(transducerToAntenna_, poleB_), typed(antennaHeight_, poleC_)};
+}
+
+bool TOffsets::JudgePole() {
+    const PoleLengths p = PoleAsTyped();
+    if (nvs::OffsetsCheck::PoleAgrees(p.a, p.b, p.c)) {
+        poleA_ = p.a;
+        poleB_ = p.b;
+        poleC_ = p.c;
+    }
+    const std::pair<nvs::NumberField*, double> pole[] = {
+        {draft_, poleA_}, {transducerToAntenna_, poleB_}, {antennaHeight_, poleC_}};
+    const double typed[] = {p.a, p.b, p.c};
+    bool waits = false;
+    for (int i = 0; i < 3; ++i) {
+        auto [field, inForce] = pole[i];
+        field->Hold(inForce);
+        const bool waiting = typed[i] != inForce;
+        waits = waits || waiting;
+        field->Edit()->setProperty("poleWaiting", waiting);
+        if (waiting) field->Edit()->setStyleSheet(QStringLiteral("QLineEdit { background: #ffe8a0; }"));
+        else if (field->TextIsGood()) field->Edit()->setStyleSheet(QString());
+    }
+    lPole->setText(waits ? QStringLiteral("Waiting for A + C = B; in force: A %1, B %2, C %3 m")
+                               .arg(nvs::NumberField::Text(poleA_), nvs::NumberField::Text(poleB_),
+                                    nvs::NumberField::Text(poleC_))
+                         : QString());
+    return !waits;
+}
+
+void TOffsets::ShowInForce(nvs::NumberField* field) {
+    // A field left empty because nothing was stored stays empty until it is finished, as the
+    // Realtime button's own check of empty fields expects.
+    const QString text = field->Edit()->text();
+    if (text.trimmed().isEmpty()) return;
+    const std::optional<double> shown = nvs::LastGoodNumber::Parse(text.toStdString());
+    if (!field->TextIsGood() || !shown || *shown != field->Value()) field->Edit()->setText(field->InForceText());
+}
+
+void TOffsets::ShowPoleInForce() {
+    for (nvs::NumberField* field : {draft_, transducerToAntenna_, antennaHeight_}) {
+        const double inForce = field == draft_ ? poleA_ : field == transducerToAntenna_ ? poleB_ : poleC_;
+        field->Hold(inForce);
+        ShowInForce(field);
+        field->Edit()->setProperty("poleWaiting", false);
+        if (field->TextIsGood()) field->Edit()->setStyleSheet(QString());
+    }
+    lPole->clear();
 }
 
 TOffsets::OffsetValues TOffsets::StoredValues() {
@@ -202,7 +271,10 @@ bool TOffsets::FieldIsGood(const QLineEdit* edit) const {
 }
 
 void TOffsets::FormShow() {
-    LoadFromSettings();
+    // What is in force, not what is stored: a value accepted since the last Realtime press is
+    // the one the depths are corrected with, and the window shows it.
+    for (nvs::NumberField* field : {soundVelocity_, tideHeight_}) ShowInForce(field);
+    ShowPoleInForce();
     nvs::RestorePlaceAndSize(this);
 }
 
@@ -214,6 +286,19 @@ void TOffsets::FormCloseQuery(bool& canClose) {
     // user emptied is said.
     for (nvs::NumberField* field : {draft_, transducerToAntenna_, antennaHeight_, soundVelocity_, tideHeight_})
         field->Finish(!field->LoadedText().trimmed().isEmpty());
+    // The pole as the Realtime button judges it: one that does not agree is not put in force.
+    const PoleLengths typed = PoleAsTyped();
+    if (!JudgePole()) {
+        const bool en = nvs::EnglishMessages();
+        const QString detail =
+            (en ? QStringLiteral("A %1 m + C %2 m is not B %3 m. A %4 m, B %5 m and C %6 m stay in force.")
+                : QStringLiteral("A %1 m + C %2 m, B %3 m ile uyuşmuyor. A %4 m, B %5 m ve C %6 m geçerli kalıyor."))
+                .arg(nvs::NumberField::Text(typed.a), nvs::NumberField::Text(typed.c), nvs::NumberField::Text(typed.b),
+                     nvs::NumberField::Text(poleA_), nvs::NumberField::Text(poleB_), nvs::NumberField::Text(poleC_));
+        nvs::MessageSink::Show(QString::fromUtf8(nvs::OffsetsCheck::PoleMessage(en)) + QStringLiteral(" ") + detail,
+                               nvs::MessageKind::Error);
+    }
+    ShowPoleInForce();
     nvs::RestoreFormPlacement(this, false);
 }
 
@@ -255,6 +340,7 @@ void TOffsets::CheckOnExit(QLineEdit* edit) {
     if (inExitCheck_ || field == nullptr) return;
     inExitCheck_ = true;
     if (field->Finish()) {
+        if (IsPoleField(field)) JudgePole();
         inExitCheck_ = false;
         return;
     }
@@ -318,6 +404,8 @@ void TOffsets::BitBtn1Click() {
         inExitCheck_ = false;
         return;
     }
+    // The texts passed the pole check above: the pole is in force with them.
+    JudgePole();
 
     const bool profileInUse = fSVP != nullptr && fSVP->ProfileSwitchedOn();
     // A log that cannot be written does not hold up the survey; the stored keys still record the values.

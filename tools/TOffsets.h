@@ -8,9 +8,19 @@
 // finished value that will not be applied (empty, not a number, out of its range) is refused
 // with a message that says what was wrong, and the field shows the value in force again, so
 // what is on screen is what is applied; the depth handlers read the values in force through
-// Values(). The values are loaded from the settings when the window is created, so the depth
-// correction has the stored sound velocity and draft from the first sounder line, shown or not.
-// Hidden until a menu, tool button or another window shows it. Convention: platform/FormBase.h.
+// Values(), from the next depth on, whether the window is open or not.
+//
+// The pole's three lengths are in force together, only while A + C agrees with B as the
+// Realtime button demands: a finished A, B or C that breaks the agreement waits, marked and
+// said in the window, until the others are finished to agree with it (a new draft and antenna
+// height typed one after the other), while the lengths in force stay. Closing the window
+// judges what the Realtime button judges: a pole that still does not agree is said and not put
+// in force, and the fields show the lengths in force again.
+//
+// The values are loaded from the settings when the window is created, so the depth correction
+// has the stored sound velocity and draft from the first sounder line, shown or not; showing
+// the window again shows what is in force. Hidden until a menu, tool button or another window
+// shows it. Convention: platform/FormBase.h.
 #include <QTimer>
 #include <QWidget>
 
@@ -29,8 +39,9 @@ class TOffsets : public nvs::FormBase<QWidget> {
 public:
     // Values in force before any is stored: no draft, the velocity the sounder assumes.
     static constexpr double kStartSoundVelocity = 1500.0;
-    // Sound velocities of real water; one outside is never applied.
-    static constexpr double kLowestSoundVelocity = 1300.0, kHighestSoundVelocity = 1800.0;  // m/s
+    // Sound velocities of real water, as the Realtime button checks them; one outside is never
+    // applied.
+    static constexpr double kLowestSoundVelocity = 1300.0, kHighestSoundVelocity = 1700.0;  // m/s
     // What a survey boat's sounder pole can measure, in metres: the transducer is under water
     // and the antenna above it; the tide is the water level on the survey's datum.
     static constexpr double kHighestDraft = 25.0;
@@ -41,7 +52,7 @@ public:
     explicit TOffsets(QWidget* parent = nullptr);
     void FormCreate();
 
-    // The last good numbers of the four edits the realtime loop uses.
+    // The values in force of the four edits the realtime loop uses.
     struct OffsetValues {
         double draft = 0.0;          // OffsetA, metres
         double soundVelocity = kStartSoundVelocity;  // SV, m/s
@@ -52,8 +63,8 @@ public:
     // The stored values read straight from [ECHOSOUNDER_OFFSETS], with the start values for
     // missing or bad texts: for the main window's copies before this window exists.
     static OffsetValues StoredValues();
-    // [ECHOSOUNDER_OFFSETS] into the eight edits (and so into Values()). Creation and every
-    // show call it; whatever was typed and not stored is replaced.
+    // [ECHOSOUNDER_OFFSETS] into the eight edits and in force (what was stored was checked by
+    // the Realtime button). Creation calls it.
     void LoadFromSettings();
 
     // Handlers.
@@ -83,6 +94,8 @@ public:
     QLineEdit* SurveyBoat = nullptr;
     QLineEdit* Surveyor = nullptr;
     QLabel* time = nullptr;
+    // Says which pole lengths wait for the others to agree; empty when none waits.
+    QLabel* lPole = nullptr;
     QPushButton* bSVP = nullptr;
     QPushButton* BitBtn1 = nullptr;
     QPushButton* bNTRIPShow = nullptr;
@@ -104,6 +117,19 @@ protected:
 private:
     // The field finished by the user: judged; a refused one keeps the focus for a new value.
     void CheckOnExit(QLineEdit* edit);
+    // The pole as its three fields stand finished (a field whose text is no number gives the
+    // length in force) put in force when it agrees; otherwise the lengths in force stay and the
+    // fields that differ are marked as waiting. True when it agrees.
+    bool JudgePole();
+    struct PoleLengths {
+        double a, b, c;
+    };
+    PoleLengths PoleAsTyped() const;
+    // The pole fields show the lengths in force again; nothing waits.
+    void ShowPoleInForce();
+    // The field shows its value in force, unless it is empty.
+    void ShowInForce(nvs::NumberField* field);
+    bool IsPoleField(const nvs::NumberField* field) const;
 
     nvs::NumberField* draft_ = nullptr;
     nvs::NumberField* transducerToAntenna_ = nullptr;
@@ -111,6 +137,8 @@ private:
     nvs::NumberField* soundVelocity_ = nullptr;
     nvs::NumberField* tideHeight_ = nullptr;
     bool inExitCheck_ = false;
+    // The pole lengths in force, metres.
+    double poleA_ = 0.0, poleB_ = 0.0, poleC_ = 0.0;
 };
 
 extern TOffsets* Offsets;

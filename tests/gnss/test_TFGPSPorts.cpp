@@ -253,7 +253,8 @@ TEST_F(PortPages, StoredPatternThatCannotReadItsFormatGivesWayToTheFormatsOwn) {
 namespace {
 
 // A pattern typed into the settings window is judged when it is finished: one that reads its
-// format's lines is kept without a word, one that does not gives way to the format's own, said.
+// format's lines is kept without a word, one that does not gives way to the format's own (for
+// OTHER, to the pattern in force), said. Until it is finished the pattern in force stays.
 TEST_F(PortPages, TypedPatternIsJudgedWhenFinished) {
     TFGPS& w = Create();
     w.show();
@@ -268,26 +269,47 @@ TEST_F(PortPages, TypedPatternIsJudgedWhenFinished) {
         {"ODC HI", "%d", "%*42s,%lf"},
         {"NMEA DBT", "%*6s,%*f,%*1s,%lf", "%*6s,%*f,%*1s,%lf"},
         {"OTHER", "DEPTH=%lf", "DEPTH=%lf"},
+        {"OTHER", "DEPTH=%", "DEPTH=%lf"},
+        {"OTHER", "DEPTH=%lf,%lf", "DEPTH=%lf"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.format) + " " + c.typed);
         nvs::MessageSink::ClearRecorded();
         const int index = w.cSBESMessage->findText(c.format);
         ASSERT_GE(index, 0);
+        const bool other = std::string(c.format) == "OTHER";
         w.cSBESMessage->setCurrentIndex(index);
         emit w.cSBESMessage->activated(index);
+        // A format chosen puts itself and its own pattern in force at once.
+        EXPECT_EQ(w.SounderFormatInForce(), c.format);
+        EXPECT_EQ(w.SounderPatternInForce(), w.eSBESFormat->text().toStdString());
+        if (other) {
+            // OTHER's own pattern is the user's: one is finished first.
+            w.eSBESFormat->setText("DEPTH=%lf");
+            QTest::keyClick(w.eSBESFormat, Qt::Key_Return);
+        }
+        const std::string before = w.SounderPatternInForce();
         w.eSBESFormat->setFocus();
         w.eSBESFormat->selectAll();
-        QTest::keyClicks(w.eSBESFormat, c.typed);
+        for (const char* k = c.typed; *k != '\0'; ++k) {
+            QTest::keyClicks(w.eSBESFormat, QString(QChar::fromLatin1(*k)));
+            EXPECT_EQ(w.SounderPatternInForce(), before) << "in force while typed: " << c.typed;
+        }
         EXPECT_TRUE(nvs::MessageSink::RecordedTexts().isEmpty()) << "nothing while typing";
         QTest::keyClick(w.eSBESFormat, Qt::Key_Return);
         EXPECT_EQ(w.eSBESFormat->text().toStdString(), c.shown);
+        EXPECT_EQ(w.SounderPatternInForce(), c.shown);
         const bool replaced = std::string(c.typed) != c.shown;
         ASSERT_EQ(nvs::MessageSink::RecordedTexts().size(), replaced ? 1 : 0)
             << nvs::MessageSink::RecordedTexts().join("|").toStdString();
-        if (replaced)
+        if (replaced && !other)
             EXPECT_TRUE(nvs::MessageSink::RecordedTexts()[0].contains("cannot read the values of the format " +
                                                                      QString::fromLatin1(c.format)));
+        if (replaced && other)
+            EXPECT_TRUE(nvs::MessageSink::RecordedTexts()[0].startsWith(
+                QStringLiteral("The sounder pattern \"%1\" cannot read the lines of the format OTHER (")
+                    .arg(QString::fromLatin1(c.typed))))
+                << nvs::MessageSink::RecordedTexts()[0].toStdString();
     }
 }
 

@@ -48,14 +48,14 @@ TEST_F(OffsetsTypedDuringSurvey, EveryFieldIsJudgedWhenFinishedAndTheRowsUseTheV
     ASSERT_TRUE(FNav->RealtimeRunning()) << nvs::MessageSink::RecordedTexts().join("|").toStdString();
     ASSERT_FALSE(Offsets->isVisible());
 
-    // What the rows are expected to carry: draft, sound velocity and tide in force. Each show
-    // of the window loads the stored values into it; while it is open the rows keep what was
-    // in force when it was last closed, and closing it puts what it shows in force.
+    // What the rows are expected to carry: draft, sound velocity and tide in force. A value is
+    // in force once its field is finished and accepted, and stays so when the window is closed
+    // and shown again; a new draft alone breaks A + C = B, so closing the window leaves the
+    // pole in force as it was, and says so.
     struct Values {
         double draft, velocity, tide;
     };
-    const Values stored{1.2, 1500.0, 0.0};
-    Values inForce = stored;
+    Values inForce{1.2, 1500.0, 0.0};
     struct Row {
         double raw, draft, velocity, tide;
     };
@@ -79,6 +79,8 @@ TEST_F(OffsetsTypedDuringSurvey, EveryFieldIsJudgedWhenFinishedAndTheRowsUseTheV
         const char* shown;    // the field afterwards
         double Values::*inForce;  // the value the rows take once the window is closed
         double value;
+        const char* saidOnClose = nullptr;  // said when the window is closed after the field was finished
+        const char* shownAfterClose = nullptr;  // the field once closed, when not `shown`
     };
     const Step steps[] = {
         {"a comma decimal", &TOffsets::OffsetA, "1,5", Finish::Tab,
@@ -97,7 +99,11 @@ TEST_F(OffsetsTypedDuringSurvey, EveryFieldIsJudgedWhenFinishedAndTheRowsUseTheV
         {"the draft emptied", &TOffsets::OffsetA, "", Finish::CloseWindow,
          "Transducer draft (A): the field is empty; it takes a number from 0 to 25 m. 1.2 m stays in force.", "1.2",
          &Values::draft, 1.2},
-        {"a good draft", &TOffsets::OffsetA, "1.5", Finish::Enter, nullptr, "1.5", &Values::draft, 1.5},
+        {"a good draft that breaks A + C = B", &TOffsets::OffsetA, "1.5", Finish::Enter, nullptr, "1.5",
+         &Values::draft, 1.2,
+         "Measurements contains error: A + C must be close enough to B. A 1.5 m + C 2 m is not B 3.2 m. A 1.2 m, "
+         "B 3.2 m and C 2 m stay in force.",
+         "1.2"},
         {"a tide beyond any sea", &TOffsets::TideHt, "1e6", Finish::Enter,
          "Tide height: 1e6 m is out of range; it takes a number from -20 to 20 m. 0 m stays in force.", "0", &Values::tide,
          0.0},
@@ -112,9 +118,9 @@ TEST_F(OffsetsTypedDuringSurvey, EveryFieldIsJudgedWhenFinishedAndTheRowsUseTheV
          "3.2", nullptr, 0},
         {"a velocity typed on its way", &TOffsets::SV, "1450", Finish::Enter, nullptr, "1450", &Values::velocity, 1450.0},
         {"a letter in the velocity", &TOffsets::SV, "14x0", Finish::CloseWindow,
-         "Sound velocity (SV): '14x0' is not a number; it takes a number from 1300 to 1800 m/s, with '.' as the "
-         "decimal point. 1500 m/s stays in force.",
-         "1500", &Values::velocity, 1500.0},
+         "Sound velocity (SV): '14x0' is not a number; it takes a number from 1300 to 1700 m/s, with '.' as the "
+         "decimal point. 1450 m/s stays in force.",
+         "1450", &Values::velocity, 1450.0},
     };
     for (const Step& s : steps) {
         SCOPED_TRACE(s.name);
@@ -155,15 +161,19 @@ TEST_F(OffsetsTypedDuringSurvey, EveryFieldIsJudgedWhenFinishedAndTheRowsUseTheV
             }
             EXPECT_EQ(edit->text().toStdString(), s.shown);
         }
+        nvs::MessageSink::ClearRecorded();
         Offsets->close();
         ASSERT_FALSE(Offsets->isVisible());
-        if (s.finish == Finish::CloseWindow) {
-            const QStringList said = nvs::MessageSink::RecordedTexts();
+        const char* saidOnClose = s.finish == Finish::CloseWindow ? s.said : s.saidOnClose;
+        const QStringList said = nvs::MessageSink::RecordedTexts();
+        if (saidOnClose != nullptr) {
             ASSERT_EQ(said.size(), 1) << said.join("|").toStdString();
-            EXPECT_EQ(said[0].toStdString(), s.said);
+            EXPECT_EQ(said[0].toStdString(), saidOnClose);
+        } else {
+            EXPECT_TRUE(said.isEmpty()) << said.join("|").toStdString();
         }
-        EXPECT_EQ(edit->text().toStdString(), s.shown) << "shown is in force";
-        inForce = stored;
+        EXPECT_EQ(edit->text().toStdString(), s.shownAfterClose != nullptr ? s.shownAfterClose : s.shown)
+            << "shown is in force";
         if (s.inForce != nullptr) inForce.*s.inForce = s.value;
         ASSERT_NO_FATAL_FAILURE(sendDepth());
     }

@@ -153,9 +153,17 @@ protected:
         svp_->bSVVtoAveragedSVClick();
         svp_->bAveragedSVtoSVPClick();
     }
+    // The surveyor chooses the format from the list and, when the pattern differs from the
+    // format's own, types it and finishes it with Enter.
     void ChooseFormat(const std::string& name, const std::string& pattern) {
-        gps_->cSBESMessage->setCurrentText(QString::fromStdString(name));
+        const int index = gps_->cSBESMessage->findText(QString::fromStdString(name));
+        ASSERT_GE(index, 0);
+        gps_->cSBESMessage->setCurrentIndex(index);
+        emit gps_->cSBESMessage->activated(index);
+        if (gps_->eSBESFormat->text().toStdString() == pattern) return;
         gps_->eSBESFormat->setText(QString::fromStdString(pattern));
+        QTest::keyClick(gps_->eSBESFormat, Qt::Key_Return);
+        ASSERT_EQ(gps_->SounderPatternInForce(), pattern);
     }
 
     TFGPS* gps_ = nullptr;
@@ -173,6 +181,9 @@ protected:
 TEST_F(RealtimeDepthSurvey, ScriptedSurveyThroughEveryFormatWritesOneRowPerDepth) {
     // Offsets, tide and the alert, typed into their windows.
     const double draft = 0.5, velocity = 1450.0, tide = 0.35, alert = 3.0;
+    // The pole's three lengths (the draft in force once A + C agrees with B), the velocity, the tide.
+    TypeAndEnter(offsets_->OffsetB, "2.5");
+    TypeAndEnter(offsets_->OffsetC, "2");
     TypeAndEnter(offsets_->OffsetA, "0.5");
     TypeAndEnter(offsets_->SV, "1450");
     TypeAndEnter(offsets_->TideHt, "0.35");
@@ -538,6 +549,9 @@ TEST_F(RealtimeDepthSurvey, FailingSurveyFileIsWarnedOnce) {
 // through the unit with the offsets window open; checked are the row count, the XYZ count and
 // the true depth.
 TEST_F(RealtimeDepthSurvey, BadDepthsAndHalfTypedFieldsNeverCostOrFakeARow) {
+    // The pole's three lengths (the draft in force once A + C agrees with B), the velocity, the tide.
+    TypeAndEnter(offsets_->OffsetB, "2.5");
+    TypeAndEnter(offsets_->OffsetC, "2");
     TypeAndEnter(offsets_->OffsetA, "0.5");
     TypeAndEnter(offsets_->SV, "1450");
     TypeAndEnter(offsets_->TideHt, "0.35");
@@ -720,9 +734,11 @@ TEST_F(RealtimeDepthSurvey, StopForgetsTheDepths) {
 
 // A tide or draft typed in the open offsets window is not in force until it is accepted: the
 // rows keep the values in force when their depth arrived, and take the typed ones once the
-// window is closed or its Realtime button stored them.
+// field is finished or the window is closed (the draft with an antenna height that agrees).
 TEST_F(RealtimeDepthSurvey, OffsetsTypedInTheOpenWindowCountOnceAccepted) {
-    StoreSettings("[ECHOSOUNDER_OFFSETS]\r\nOffset A=0.25\r\nSV=1500\r\nTide Height=0.10\r\n");
+    StoreSettings("[ECHOSOUNDER_OFFSETS]\r\nOffset A=0.25\r\nOffset B=2.25\r\nOffset C=2\r\nSV=1500\r\n"
+                  "Tide Height=0.10\r\n");
+    offsets_->LoadFromSettings();
     offsets_->show();  // shows the stored values
     RealtimeDepth depth;
     depth.FormatName = [] { return std::string("NMEA DPT"); };
@@ -736,8 +752,15 @@ TEST_F(RealtimeDepthSurvey, OffsetsTypedInTheOpenWindowCountOnceAccepted) {
         {"stored values", [] {}, 0.10, 0.25},
         {"tide half typed", [&] { offsets_->TideHt->setText("0.3"); }, 0.10, 0.25},
         {"draft typed", [&] { offsets_->OffsetA->setText("0.5"); }, 0.10, 0.25},
-        {"tide finished, window still open", [&] { offsets_->TideHt->setText("0.35"); }, 0.10, 0.25},
+        {"tide typed whole, not finished", [&] { offsets_->TideHt->setText("0.35"); }, 0.10, 0.25},
+        {"antenna height typed", [&] { offsets_->OffsetC->setText("1.75"); }, 0.10, 0.25},
         {"window closed: accepted", [&] { offsets_->close(); }, 0.35, 0.5},
+        {"tide finished, window open",
+         [&] {
+             offsets_->show();
+             TypeAndEnter(offsets_->TideHt, "0.4");
+         },
+         0.40, 0.5},
     };
     for (const Step& step : steps) {
         SCOPED_TRACE(step.name);

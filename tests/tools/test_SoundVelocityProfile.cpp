@@ -166,11 +166,23 @@ TEST(SoundVelocityProfile, Stage3Failures) {
         {"BlankSurface", {"", "1,1500.00,1"},
          "SV value at 0 depth cannot be blank. Consider manually adding a value for 0 depth.\nExample 0,1500."},
         {"Empty", {}, "SV value at 0 depth cannot be blank. Consider manually adding a value for 0 depth.\nExample 0,1500."},
-        {"Exactly1300", {"0,1500.00,1", "1,1300.00,1"}, "SV value at 1 is out of range. Please check, correct retry."},
-        {"Exactly1700", {"0,1700.00,1"}, "SV value at 0 is out of range. Please check, correct retry."},
-        {"VelocityZero", {"0,1500.00,1", "1,1500.00,1", "2,0,1"}, "SV value at 2 is out of range. Please check, correct retry."},
-        {"DepthsBackwards", {"0,1500.00,1", "3,1500.00,1", "2,1500.00,1"}, "SV value at 2 is out of range. Please check, correct retry."},
-        {"DepthRepeated", {"0,1500.00,1", "0,1501.00,1"}, "SV value at 0 is out of range. Please check, correct retry."},
+        // A velocity out of range names the value and the range it must lie in.
+        {"Exactly1300", {"0,1500.00,1", "1,1300.00,1"},
+         "SV value at 1 is out of range. Please check, correct retry. The sound velocity there is 1300 m/s; it must "
+         "lie between 1300 and 1700 m/s, both excluded."},
+        {"Exactly1700", {"0,1700.00,1"},
+         "SV value at 0 is out of range. Please check, correct retry. The sound velocity there is 1700 m/s; it must "
+         "lie between 1300 and 1700 m/s, both excluded."},
+        {"VelocityZero", {"0,1500.00,1", "1,1500.00,1", "2,0,1"},
+         "SV value at 2 is out of range. Please check, correct retry. The sound velocity there is 0 m/s; it must lie "
+         "between 1300 and 1700 m/s, both excluded."},
+        // A depth out of order names the depths, not a velocity range.
+        {"DepthsBackwards", {"0,1500.00,1", "3,1500.00,1", "2,1500.00,1"},
+         "SV value at 2 is out of range. Please check, correct retry. Depth 2 m follows depth 3 m: the depths must go "
+         "down the list, each once."},
+        {"DepthRepeated", {"0,1500.00,1", "0,1501.00,1"},
+         "SV value at 0 is out of range. Please check, correct retry. Depth 0 m follows depth 0 m: the depths must go "
+         "down the list, each once."},
     };
     for (const Bad& b : bad) {
         const auto r = SoundVelocityProfile::MakeColumn(b.averaged, 10);
@@ -178,8 +190,12 @@ TEST(SoundVelocityProfile, Stage3Failures) {
         EXPECT_TRUE(r.lines.empty() && r.velocities.empty()) << b.name;
         EXPECT_EQ(r.failure.english, b.english) << b.name;
     }
-    EXPECT_EQ(SoundVelocityProfile::ColumnRangeMessage(7).turkish,
-              "Sıra 7 ses hızı değeri hatalı. Lütfen kontrol edin, düzeltin ve tekrar deneyin");
+    EXPECT_EQ(SoundVelocityProfile::ColumnRangeMessage(7, 1712.5).turkish,
+              "Sıra 7 ses hızı değeri hatalı. Lütfen kontrol edin, düzeltin ve tekrar deneyin. Oradaki ses hızı "
+              "1712.5 m/s; 1300 ile 1700 m/s arasında olmalıdır (sınırlar hariç).");
+    EXPECT_EQ(SoundVelocityProfile::ColumnRangeMessage(7, 1299.5, true).english,
+              "SV value at 7 is out of range. Please check, correct retry. The mean sound velocity down to 7 m is "
+              "1299.5 m/s; it must lie between 1300 and 1700 m/s, both excluded.");
 }
 
 TEST(SoundVelocityProfile, ReadColumnChecksEveryLine) {
@@ -188,7 +204,9 @@ TEST(SoundVelocityProfile, ReadColumnChecksEveryLine) {
     EXPECT_EQ(r.velocities, (std::vector<double>{1500.0, 1500.5, 1501.0}));
     r = SoundVelocityProfile::ReadColumn({"1500.00", "15"});  // cut short
     EXPECT_FALSE(r.ok);
-    EXPECT_EQ(r.failure.english, "SV value at 1 is out of range. Please check, correct retry.");
+    EXPECT_EQ(r.failure.english,
+              "SV value at 1 is out of range. Please check, correct retry. The sound velocity there is 15 m/s; it must "
+              "lie between 1300 and 1700 m/s, both excluded.");
     r = SoundVelocityProfile::ReadColumn({"1500.00", "", "1501.00"});  // a hole
     EXPECT_FALSE(r.ok);
     r = SoundVelocityProfile::ReadColumn({"1500.00", "nan"});

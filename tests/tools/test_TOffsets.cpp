@@ -169,7 +169,7 @@ TEST_F(OffsetsWindow, NothingStoredGivesTheSounderVelocityAndNoDraft) {
 // Typing is marked as it goes but applied only when the field is finished: no prefix of a
 // value ("1" of "1,5", "3" of "30") is ever in force.
 TEST_F(OffsetsWindow, TypedTextIsMarkedButAppliedOnlyWhenFinished) {
-    StoreSettings("[ECHOSOUNDER_OFFSETS]\nOffset A=1.2\nSV=1450\n");
+    StoreSettings("[ECHOSOUNDER_OFFSETS]\nOffset A=1.2\nOffset B=3.2\nOffset C=2\nSV=1450\n");
     window_->FormCreate();
     struct Step { const char* typed; bool good; };
     const Step steps[] = {
@@ -184,7 +184,16 @@ TEST_F(OffsetsWindow, TypedTextIsMarkedButAppliedOnlyWhenFinished) {
         EXPECT_DOUBLE_EQ(window_->Values().draft, 1.2);
     }
     QTest::keyClick(window_->OffsetA, Qt::Key_Return);
+    // A new draft alone breaks A + C = B: it waits, marked and said, for the antenna height.
+    EXPECT_DOUBLE_EQ(window_->Values().draft, 1.2);
+    EXPECT_TRUE(window_->OffsetA->property("poleWaiting").toBool());
+    EXPECT_EQ(window_->lPole->text(), "Waiting for A + C = B; in force: A 1.2, B 3.2, C 2 m");
+    window_->OffsetC->setText("2.35");
+    QTest::keyClick(window_->OffsetC, Qt::Key_Return);
     EXPECT_DOUBLE_EQ(window_->Values().draft, 0.85);
+    EXPECT_DOUBLE_EQ(window_->Values().antennaHeight, 2.35);
+    EXPECT_FALSE(window_->OffsetA->property("poleWaiting").toBool());
+    EXPECT_EQ(window_->lPole->text(), "");
     // Typed key by key, as the user does: each key leaves the velocity in force as it was.
     window_->SV->clear();
     for (const char key : std::string("1487.5")) {
@@ -234,6 +243,7 @@ TEST_F(OffsetsWindow, AValueThatWillNotBeUsedIsRefusedWhenTheFieldIsLeft) {
         {"draft no boat has", draft, "1e6",
          "Transducer draft (A): 1e6 m is out of range; it takes a number from 0 to 25 m. 0.5 m stays in force.",
          "0.5"},
+        // Accepted, and waiting for the antenna height to agree with it (A + C = B).
         {"deepest draft", draft, "25", nullptr, "25"},
         {"draft within the range", draft, "0.75", nullptr, "0.75"},
         {"pole with a comma", pole, "2,1",
@@ -245,28 +255,29 @@ TEST_F(OffsetsWindow, AValueThatWillNotBeUsedIsRefusedWhenTheFieldIsLeft) {
          "force.",
          "2"},
         {"antenna height half typed", antenna, "1.",  nullptr, "1."},
+        // 1. waited with the draft: the antenna height in force is still 1.5 m.
         {"antenna height a sign", antenna, "-",
          "Antenna height above water (C): '-' is not a number; it takes a number from 0 to 50 m, with '.' as the "
-         "decimal point. 1 m stays in force.",
-         "1"},
+         "decimal point. 1.5 m stays in force.",
+         "1.5"},
         {"antenna height no pole has", antenna, "50.5",
-         "Antenna height above water (C): 50.5 m is out of range; it takes a number from 0 to 50 m. 1 m stays in "
+         "Antenna height above water (C): 50.5 m is out of range; it takes a number from 0 to 50 m. 1.5 m stays in "
          "force.",
-         "1"},
+         "1.5"},
         {"sound velocity below the range", velocity, "1200",
-         "Sound velocity (SV): 1200 m/s is out of range; it takes a number from 1300 to 1800 m/s. 1450 m/s stays in "
+         "Sound velocity (SV): 1200 m/s is out of range; it takes a number from 1300 to 1700 m/s. 1450 m/s stays in "
          "force.",
          "1450"},
-        {"sound velocity above the range", velocity, "1800.5",
-         "Sound velocity (SV): 1800.5 m/s is out of range; it takes a number from 1300 to 1800 m/s. 1450 m/s stays "
+        {"sound velocity above the range", velocity, "1700.5",
+         "Sound velocity (SV): 1700.5 m/s is out of range; it takes a number from 1300 to 1700 m/s. 1450 m/s stays "
          "in force.",
          "1450"},
         {"sound velocity lowest", velocity, "1300", nullptr, "1300"},
-        {"sound velocity highest", velocity, "1800", nullptr, "1800"},
+        {"sound velocity highest", velocity, "1700", nullptr, "1700"},
         {"sound velocity not a number", velocity, "15x0",
-         "Sound velocity (SV): '15x0' is not a number; it takes a number from 1300 to 1800 m/s, with '.' as the "
-         "decimal point. 1800 m/s stays in force.",
-         "1800"},
+         "Sound velocity (SV): '15x0' is not a number; it takes a number from 1300 to 1700 m/s, with '.' as the "
+         "decimal point. 1700 m/s stays in force.",
+         "1700"},
         {"tide with a unit", tide, "0.35m",
          "Tide height: '0.35m' is not a number; it takes a number from -20 to 20 m, with '.' as the decimal point. "
          "0.3 m stays in force.",
@@ -293,14 +304,19 @@ TEST_F(OffsetsWindow, AValueThatWillNotBeUsedIsRefusedWhenTheFieldIsLeft) {
         EXPECT_EQ(edit->text().toStdString(), c.shown);
         EXPECT_TRUE(window_->FieldIsGood(edit));
     }
-    // What the fields show is what the depth correction gets once the window is closed.
-    const qsizetype messages = nvs::MessageSink::RecordedTexts().size();
+    // Closed with the draft still waiting: the pole is judged as the Realtime button judges it,
+    // said, and the lengths in force stay and are shown.
+    nvs::MessageSink::ClearRecorded();
     window_->close();
-    EXPECT_EQ(nvs::MessageSink::RecordedTexts().size(), messages) << "every field shows a value in force";
+    EXPECT_EQ(nvs::MessageSink::RecordedTexts(),
+              QStringList{"Measurements contains error: A + C must be close enough to B. A 0.75 m + C 1.5 m is not B "
+                          "2 m. A 0.5 m, B 2 m and C 1.5 m stay in force."});
+    EXPECT_EQ(window_->OffsetA->text(), "0.5");
+    EXPECT_EQ(window_->lPole->text(), "");
     const TOffsets::OffsetValues v = window_->Values();
-    EXPECT_DOUBLE_EQ(v.draft, 0.75);
-    EXPECT_DOUBLE_EQ(v.antennaHeight, 1.0);
-    EXPECT_DOUBLE_EQ(v.soundVelocity, 1800.0);
+    EXPECT_DOUBLE_EQ(v.draft, 0.5);
+    EXPECT_DOUBLE_EQ(v.antennaHeight, 1.5);
+    EXPECT_DOUBLE_EQ(v.soundVelocity, 1700.0);
     EXPECT_DOUBLE_EQ(v.tideHeight, -0.4);
 }
 
@@ -314,6 +330,7 @@ TEST_F(OffsetsWindow, AValueThatWillNotBeUsedIsRefusedWhenTheWindowCloses) {
     EXPECT_TRUE(nvs::MessageSink::RecordedTexts().isEmpty()) << "nothing stored, nothing typed";
 
     StoreSettings("[ECHOSOUNDER_OFFSETS]\nOffset A=0.5\nSV=1450\n");
+    window_->LoadFromSettings();
     window_->show();
     window_->SV->setFocus(Qt::OtherFocusReason);
     window_->SV->clear();
@@ -325,7 +342,7 @@ TEST_F(OffsetsWindow, AValueThatWillNotBeUsedIsRefusedWhenTheWindowCloses) {
     QStringList said = nvs::MessageSink::RecordedTexts();
     said.sort();
     EXPECT_EQ(said,
-              QStringList({"Sound velocity (SV): 1200 m/s is out of range; it takes a number from 1300 to 1800 m/s. "
+              QStringList({"Sound velocity (SV): 1200 m/s is out of range; it takes a number from 1300 to 1700 m/s. "
                            "1450 m/s stays in force.",
                            "Transducer draft (A): 'abc' is not a number; it takes a number from 0 to 25 m, with '.' as "
                            "the decimal point. 0.5 m stays in force."}));
@@ -455,15 +472,24 @@ TEST_F(OffsetsWindow, RealtimeButtonChecksLogsStoresAndStartsOnlyAStoppedSurvey)
     }
 }
 
-TEST_F(OffsetsWindow, ShowReloadsStoredValuesOverUnsavedTyping) {
-    StoreSettings("[ECHOSOUNDER_OFFSETS]\nSV=1490\n");
+// Showing the window again shows what is in force, not what was stored: a value accepted since
+// stays in force and on screen; a value typed and never finished gives way to it.
+TEST_F(OffsetsWindow, ShowingAgainShowsWhatIsInForceNotWhatIsStored) {
+    StoreSettings("[ECHOSOUNDER_OFFSETS]\nSV=1490\nTide Height=0.2\n");
     window_->FormCreate();
     window_->SV->setText("1510");
     QTest::keyClick(window_->SV, Qt::Key_Return);
     EXPECT_DOUBLE_EQ(window_->Values().soundVelocity, 1510.0);
+    window_->TideHt->setText("0.2x");  // typed, never finished
     window_->show();
-    EXPECT_EQ(window_->SV->text(), "1490");
-    EXPECT_DOUBLE_EQ(window_->Values().soundVelocity, 1490.0);
+    EXPECT_EQ(window_->SV->text(), "1510");
+    EXPECT_EQ(window_->TideHt->text(), "0.2");
+    EXPECT_DOUBLE_EQ(window_->Values().soundVelocity, 1510.0);
+    EXPECT_DOUBLE_EQ(window_->Values().tideHeight, 0.2);
+    window_->close();
+    window_->show();
+    EXPECT_EQ(window_->SV->text(), "1510");
+    EXPECT_DOUBLE_EQ(window_->Values().soundVelocity, 1510.0);
 }
 
 TEST_F(OffsetsWindow, TurkishMessagesAndBlock) {

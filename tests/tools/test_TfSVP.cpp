@@ -423,7 +423,8 @@ TEST_F(SoundVelocityWindow, HandEditIsJudgedWhenFinished) {
     window_->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(window_));
     const std::vector<double> built = *window_->ProfileInUse();
-    const QString outOfRange = "SV value at %1 is out of range. Please check, correct retry.";
+    const QString outOfRange = "SV value at %1 is out of range. Please check, correct retry. The sound velocity "
+                               "there is %2 m/s; it must lie between 1300 and 1700 m/s, both excluded.";
 
     enum class Finish { Enter, Leave, Tab, Pause };
     struct Case {
@@ -497,7 +498,8 @@ TEST_F(SoundVelocityWindow, HandEditIsJudgedWhenFinished) {
             EXPECT_EQ(window_->mSVPColumn->document()->findBlockByNumber(c.line).text(), c.typed);
         } else {
             EXPECT_EQ(nvs::MessageSink::RecordedTexts(),
-                      QStringList{c.said != nullptr ? QString::fromLatin1(c.said) : outOfRange.arg(c.line)});
+                      QStringList{c.said != nullptr ? QString::fromLatin1(c.said)
+                                                    : outOfRange.arg(c.line).arg(QString::fromLatin1(c.typed))});
             EXPECT_EQ(window_->mSVPColumn->toPlainText(), before);  // the column in use, shown
         }
         ASSERT_NE(window_->ProfileInUse(), nullptr);
@@ -530,7 +532,8 @@ TEST_F(SoundVelocityWindow, HandEditedColumnNotInUseIsCheckedWhenSwitchedOn) {
     EXPECT_EQ(offsets_->bSVP->text(), "Single SV Used");
     EXPECT_FALSE(window_->bSaveClose->isEnabled());
     EXPECT_EQ(nvs::MessageSink::RecordedTexts(),
-              QStringList{"SV value at 3 is out of range. Please check, correct retry."});
+              QStringList{"SV value at 3 is out of range. Please check, correct retry. The sound velocity there is 14 "
+                          "m/s; it must lie between 1300 and 1700 m/s, both excluded."});
 
     nvs::MessageSink::ClearRecorded();
     TypeIntoColumn(3, "1460.25");
