@@ -15,6 +15,15 @@ namespace nvs {
 // Range circles drawn around a boat (the own boat and each extra boat): more are a typing slip,
 // and each circle is a shape drawn at every map and helm tick.
 constexpr int kMostRangeCircles = 100;
+// The symbol's sizes (circle radius and spacing, arrow lengths) in metres: a boat's range
+// circles reach a few kilometres at most; more is a typing slip that would draw a symbol
+// covering the whole chart.
+constexpr double kLargestSymbolSize = 10000.0;
+// The runline-spacing preset fills the sizes from it (the bow arrow is ten spacings long).
+constexpr double kSmallestRunlineSpacing = 0.01;
+constexpr double kLargestRunlineSpacing = kLargestSymbolSize / 10;
+// A pen width in pixels, as the up-down buttons of the navigation settings offer it.
+constexpr int kWidestPen = 15;
 
 struct ExtraVessel {
     // Settings.

@@ -6,6 +6,11 @@
 
 namespace nvs {
 
+// A sensor point lies on the boat or on a towed body behind it: a few hundred metres from
+// the antenna at most. A larger offset is a typing slip (1e6 for 1.6) that would put every
+// forwarded and logged position of the point off the chart.
+constexpr double kLargestSensorOffset = 500.0;
+
 struct VesselSensor {
     std::string Name;
     double OffsetX = 0;  // metres, starboard positive

@@ -12,7 +12,9 @@
 #include <QVBoxLayout>
 #include <cmath>
 
+#include "foundation/ExtraVessel.h"
 #include "foundation/FormPlacement.h"
+#include "foundation/NumberField.h"
 #include "foundation/SettingsFile.h"
 #include "foundation/SharedGlobals.h"
 #include "foundation/TranslationDictionary.h"
@@ -44,19 +46,17 @@ constexpr int kMonitorMaxLines = 100;
 std::string Text(const QLineEdit* e) { return e->text().toStdString(); }
 QString Q(const std::string& s) { return QString::fromStdString(s); }
 
-// A decimal number typed in an edit, or the fallback when it is not a finite number.
-double NumberOr(const QString& text, double fallback) {
-    double v = 0;
-    if (!nvs::IniFile::ParseFloat(text.trimmed().toStdString(), v) || !std::isfinite(v)) return fallback;
-    return v;
-}
 int IntegerOr(const QString& text, int fallback) { return nvs::IntegerOr(text.toStdString(), fallback); }
-// A grid spacing as the canvas gets it: 0 lets the canvas choose; a text that is not a
-// number, or a negative spacing, gives 100.
-double SpacingOr100(const QString& text) {
-    const double v = NumberOr(text, 100.0);
-    return v < 0 ? 100.0 : v;
-}
+
+// The value in force of a number field of this window.
+double Number(const QLineEdit* edit) { return nvs::NumberField::Of(edit)->Value(); }
+int Whole(const QLineEdit* edit) { return nvs::NumberField::Of(edit)->IntValue(); }
+
+// The display page's ranges: grid lines and depth labels a few tens of kilometres apart at
+// most (0 lets the canvas choose the grid), fonts from 1 to 200 points.
+constexpr double kWidestGridSpacing = 100000;
+constexpr double kWidestLabelSpacing = 10000;
+constexpr double kLargestFont = 200;
 }  // namespace
 
 namespace {
@@ -207,12 +207,29 @@ void TFGPS::BuildDisplayPages() {
     connect(cbAutoGrid, &QCheckBox::toggled, this, [this] { cbAutoGridClick(); });
     connect(cbGridColor, &QComboBox::currentIndexChanged, this, [this] { cbGridColorChange(); });
     connect(cbShowDepthLabels, &QCheckBox::toggled, this, [this] { cbShowDepthLabelsClick(); });
-    connect(edEventLabelFontSize, &QLineEdit::textChanged, this, [this] { edEventLabelFontSizeChange(); });
+    using nvs::NumberField;
+    const QString m = QStringLiteral("m");
+    auto number = [this](QLineEdit* e, const char* name, const QString& unit, double initial, double lowest,
+                         double highest) {
+        return (new NumberField(e, QLatin1String(name), unit, initial, lowest, highest, this))->FinishedByItsEdit();
+    };
+    number(edGridSpacingX, "Grid Spacing X", m, 100, 0, kWidestGridSpacing);
+    number(edGridSpacingY, "Grid Spacing Y", m, 100, 0, kWidestGridSpacing);
+    number(edDepthLabelSpacing, "Depth label spacing", m, 10, 0, kWidestLabelSpacing);
+    number(edDepthLabelFontSize, "Depth label font size", QString(), 12, 1, kLargestFont)->WholeNumbers();
+    NumberField* eventFont =
+        number(edEventLabelFontSize, "Event label font size", QString(), 24, 1, kLargestFont)->WholeNumbers();
+    NumberField* overlayFont =
+        number(edOverlayFontSize, "Overlay font size", QString(), 40, 1, kLargestFont)->WholeNumbers();
+    NumberField* shots = number(eScreenshotInterval, "Screenshot interval", QStringLiteral("s"), 60, 0,
+                                static_cast<double>(nvs::kLongestScreenshotSeconds))
+                             ->WholeNumbers();
+    connect(eventFont, &NumberField::Accepted, this, [this] { edEventLabelFontSizeChange(); });
     connect(cbEventLabelColor, &QComboBox::currentIndexChanged, this, [this] { cbEventLabelColorChange(); });
-    connect(edOverlayFontSize, &QLineEdit::textChanged, this, [this] { edOverlayFontSizeChange(); });
+    connect(overlayFont, &NumberField::Accepted, this, [this] { edOverlayFontSizeChange(); });
     connect(cbOverlayDepthColor, &QComboBox::currentIndexChanged, this, [this] { cbOverlayDepthColorChange(); });
     connect(cbOverlaySpeedColor, &QComboBox::currentIndexChanged, this, [this] { cbOverlaySpeedColorChange(); });
-    connect(eScreenshotInterval, &QLineEdit::textChanged, this, [this] { eScreenshotIntervalChange(); });
+    connect(shots, &NumberField::Accepted, this, [this] { eScreenshotIntervalChange(); });
 
     // The I/O monitor.
     auto* monitor = new QHBoxLayout(TabSheet1);
@@ -291,18 +308,21 @@ void TFGPS::ReadDisplaySections() {
     };
     cbGridVisible->setChecked(ReadFlag(kGrid, "GridVisible", true));
     cbAutoGrid->setChecked(ReadFlag(kGrid, "AutoGrid", false));
-    edGridSpacingX->setText(Q(ini.ReadString(kGrid, "GridSpacingX", "100")));
-    edGridSpacingY->setText(Q(ini.ReadString(kGrid, "GridSpacingY", "100")));
+    // A stored value out of its field's range is said and not put in force; the file keeps it
+    // until the settings are saved again.
+    auto stored = [](const QLineEdit* e) { return nvs::NumberField::Of(e); };
+    stored(edGridSpacingX)->LoadStored(Q(ini.ReadString(kGrid, "GridSpacingX", "100")));
+    stored(edGridSpacingY)->LoadStored(Q(ini.ReadString(kGrid, "GridSpacingY", "100")));
     nvs::SetColourChoice(cbGridColor, colour(kGrid, "GridColor", 0xC0C0C0));
     cbShowDepthLabels->setChecked(ReadFlag(kDepthLabel, "ShowDepthLabels", true));
-    edDepthLabelSpacing->setText(Q(ini.ReadString(kDepthLabel, "LabelSpacing", "10")));
+    stored(edDepthLabelSpacing)->LoadStored(Q(ini.ReadString(kDepthLabel, "LabelSpacing", "10")));
     edDepthLabelFontName->setText(Q(ini.ReadString(kDepthLabel, "FontName", "Arial")));
-    edDepthLabelFontSize->setText(Q(ini.ReadString(kDepthLabel, "FontSize", "12")));
+    stored(edDepthLabelFontSize)->LoadStored(Q(ini.ReadString(kDepthLabel, "FontSize", "12")));
     nvs::SetColourChoice(cbTextColor, colour(kDepthLabel, "TextColor", 0));
-    edEventLabelFontSize->setText(Q(ini.ReadString(kEventLabel, "FontSize", "24")));
+    stored(edEventLabelFontSize)->LoadStored(Q(ini.ReadString(kEventLabel, "FontSize", "24")));
     nvs::SetColourChoice(cbEventLabelColor, colour(kEventLabel, "TextColor", 255));
-    edOverlayFontSize->setText(Q(ini.ReadString(kOverlay, "FontSize", "40")));
-    nvs::OverlayFontSize = IntegerOr(edOverlayFontSize->text(), 40);
+    stored(edOverlayFontSize)->LoadStored(Q(ini.ReadString(kOverlay, "FontSize", "40")));
+    nvs::OverlayFontSize = Whole(edOverlayFontSize);
     nvs::SetColourChoice(cbOverlayDepthColor, colour(kOverlay, "DepthColor", 0x800000));
     nvs::OverlayDepthColor = nvs::ColourChoice(cbOverlayDepthColor);
     nvs::SetColourChoice(cbOverlaySpeedColor, colour(kOverlay, "SpeedColor", 0));
@@ -327,23 +347,23 @@ void TFGPS::WriteDisplaySections() {
     ini.WriteString(kOverlay, "FontSize", Text(edOverlayFontSize));
     ini.WriteInteger(kOverlay, "DepthColor", colour(cbOverlayDepthColor));
     ini.WriteInteger(kOverlay, "SpeedColor", colour(cbOverlaySpeedColor));
-    ini.WriteInteger("SCREENSHOT", "Interval", IntegerOr(eScreenshotInterval->text(), 60));
+    ini.WriteInteger("SCREENSHOT", "Interval", Whole(eScreenshotInterval));
 }
 
 void TFGPS::SetDisplayGlobals() {
     nvs::GridSettingsVisible = cbGridVisible->isChecked();
     nvs::GridSettingsAuto = cbAutoGrid->isChecked();
-    nvs::GridSettingsSpacingX = SpacingOr100(edGridSpacingX->text());
-    nvs::GridSettingsSpacingY = SpacingOr100(edGridSpacingY->text());
+    nvs::GridSettingsSpacingX = Number(edGridSpacingX);
+    nvs::GridSettingsSpacingY = Number(edGridSpacingY);
     nvs::GridSettingsColor = nvs::ColourChoice(cbGridColor);
     nvs::ShowDepthLabels = cbShowDepthLabels->isChecked();
-    nvs::DepthLabelSpacing = NumberOr(edDepthLabelSpacing->text(), 10.0);
+    nvs::DepthLabelSpacing = Number(edDepthLabelSpacing);
     nvs::DepthLabelFontName = Text(edDepthLabelFontName);
-    nvs::DepthLabelFontSize = IntegerOr(edDepthLabelFontSize->text(), 12);
+    nvs::DepthLabelFontSize = Whole(edDepthLabelFontSize);
     nvs::DepthLabelTextColor = nvs::ColourChoice(cbTextColor);
-    nvs::EventLabelFontSize = IntegerOr(edEventLabelFontSize->text(), 24);
+    nvs::EventLabelFontSize = Whole(edEventLabelFontSize);
     nvs::EventLabelColor = nvs::ColourChoice(cbEventLabelColor);
-    nvs::OverlayFontSize = IntegerOr(edOverlayFontSize->text(), 40);
+    nvs::OverlayFontSize = Whole(edOverlayFontSize);
     nvs::OverlayDepthColor = nvs::ColourChoice(cbOverlayDepthColor);
     nvs::OverlaySpeedColor = nvs::ColourChoice(cbOverlaySpeedColor);
 }
@@ -379,15 +399,15 @@ void TFGPS::cbAutoGridClick() {
     edGridSpacingX->setEnabled(!on);
     edGridSpacingY->setEnabled(!on);
     nvs::CanvasGrid g = g_canvasGrid;
-    g.spacingX = on ? 0.0 : SpacingOr100(edGridSpacingX->text());
-    g.spacingY = on ? 0.0 : SpacingOr100(edGridSpacingY->text());
+    g.spacingX = on ? 0.0 : Number(edGridSpacingX);
+    g.spacingY = on ? 0.0 : Number(edGridSpacingY);
     SendGrid(g);
 }
 
 void TFGPS::cbShowDepthLabelsClick() { nvs::ShowDepthLabels = cbShowDepthLabels->isChecked(); }
 
 void TFGPS::edEventLabelFontSizeChange() {
-    nvs::EventLabelFontSize = IntegerOr(edEventLabelFontSize->text(), 24);
+    nvs::EventLabelFontSize = Whole(edEventLabelFontSize);
     InvalidateCanvas();
 }
 
@@ -397,7 +417,7 @@ void TFGPS::cbEventLabelColorChange() {
 }
 
 void TFGPS::edOverlayFontSizeChange() {
-    nvs::OverlayFontSize = IntegerOr(edOverlayFontSize->text(), 40);
+    nvs::OverlayFontSize = Whole(edOverlayFontSize);
     InvalidateCanvas();
 }
 
@@ -411,29 +431,27 @@ void TFGPS::cbOverlaySpeedColorChange() {
     InvalidateCanvas();
 }
 
+int TFGPS::LoadScreenshotInterval(const std::string& stored) {
+    // Past the longest interval the timer can run (however many digits, beyond an int too):
+    // the longest runs and is shown, and the limit is said.
+    const bool pastLongest = nvs::BeyondLongestScreenshotInterval(stored);
+    if (pastLongest)
+        nvs::MessageSink::Show(
+            Say("The screenshot interval is at most 2000000 seconds (23 days): screenshots are taken every "
+                "2000000 seconds.",
+                "Ekran görüntüsü aralığı en çok 2000000 saniyedir (23 gün): ekran görüntüleri 2000000 saniyede "
+                "bir alınır."),
+            nvs::MessageKind::Warning);
+    nvs::NumberField* field = nvs::NumberField::Of(eScreenshotInterval);
+    field->LoadStored(pastLongest ? QString::number(nvs::kLongestScreenshotSeconds)
+                                  : QString::number(IntegerOr(Q(stored), 60)));
+    return field->IntValue();
+}
+
 void TFGPS::eScreenshotIntervalChange() {
-    // Past the longest interval the timer can run: the field shows the interval that runs, and
-    // the limit is said once while typed or stored values stay past it.
-    if (nvs::BeyondLongestScreenshotInterval(eScreenshotInterval->text().toStdString())) {
-        {
-            const QSignalBlocker quiet(eScreenshotInterval);
-            eScreenshotInterval->setText(QString::number(nvs::kLongestScreenshotSeconds));
-        }
-        if (!screenshotLimitSaid_) {
-            screenshotLimitSaid_ = true;
-            nvs::MessageSink::Show(
-                Say("The screenshot interval is at most 2000000 seconds (23 days): screenshots are taken every "
-                    "2000000 seconds.",
-                    "Ekran görüntüsü aralığı en çok 2000000 saniyedir (23 gün): ekran görüntüleri 2000000 saniyede "
-                    "bir alınır."),
-                nvs::MessageKind::Warning);
-        }
-    } else {
-        screenshotLimitSaid_ = false;
-    }
     QTimer* timer = nvs::MainWindowLinks().ScreenshotTimer;
     if (!timer) return;
-    const int seconds = IntegerOr(eScreenshotInterval->text(), 60);
+    const int seconds = Whole(eScreenshotInterval);
     if (seconds > 0) {
         timer->setInterval(nvs::ScreenshotIntervalMs(seconds));
         timer->start();
@@ -508,6 +526,10 @@ void TFGPS::LockStateCheck1Click() {
     // A save that cannot reach the disk must not stay behind in memory either, or the next
     // successful write (the placements at close) would store it after all, lock included.
     const nvs::IniFile before = nvs::SettingsFile::Main().Ini();
+    // What is saved is what is in force: a field being typed is finished first.
+    if (on)
+        for (QLineEdit* e : findChildren<QLineEdit*>())
+            if (nvs::NumberField* f = nvs::NumberField::Of(e)) f->Finish();
     try {
         nvs::SettingsBatch batch;
         batch.Ini().WriteBool(kLock, "Lock Settings", on);
@@ -537,14 +559,14 @@ void TFGPS::LockStateCheck1Click() {
     AppendSaveEvents();
     ShowGeodesyUnsaved();
     nvs::GpsUdpEnabled = cbEnableTCP->isChecked();
-    nvs::GpsUdpPort = IntegerOr(edTCPPort->text(), 5000);
+    nvs::GpsUdpPort = Whole(edTCPPort);
     nvs::GpsUdpAutoConnect = cbTCPAutoConnect->isChecked();
     ApplyForwardGlobals();
     SetDisplayGlobals();
     nvs::CanvasGrid g;
     g.visible = cbGridVisible->isChecked();
-    g.spacingX = cbAutoGrid->isChecked() ? 0.0 : SpacingOr100(edGridSpacingX->text());
-    g.spacingY = cbAutoGrid->isChecked() ? 0.0 : SpacingOr100(edGridSpacingY->text());
+    g.spacingX = cbAutoGrid->isChecked() ? 0.0 : Number(edGridSpacingX);
+    g.spacingY = cbAutoGrid->isChecked() ? 0.0 : Number(edGridSpacingY);
     g.color = nvs::ColourChoice(cbGridColor);
     SendGrid(g);
     SetLockedPagesEnabled(false);

@@ -201,6 +201,8 @@ public:
     void edOverlayFontSizeChange();
     void cbOverlayDepthColorChange();
     void cbOverlaySpeedColorChange();
+    // The stored screenshot interval shown and put in force; returns the seconds that run.
+    int LoadScreenshotInterval(const std::string& stored);
     void eScreenshotIntervalChange();
     void MemoGPSMouseDown();
     void MemoGPSMouseUp();
@@ -278,7 +280,6 @@ private:
 
     bool lockedPagesDisabled_ = false;
     bool geodesyHeld_ = false;
-    bool screenshotLimitSaid_ = false;  // the field was set back to the longest interval
     void GeodesyFieldLeft();
 };
 

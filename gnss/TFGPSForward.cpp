@@ -5,6 +5,8 @@
 #include <QHBoxLayout>
 #include <QTimer>
 
+#include "foundation/NumberField.h"
+#include "gnss/ForwardPortField.h"
 #include "foundation/SettingsFile.h"
 #include "foundation/SharedGlobals.h"
 #include "gnss/GpsUdpInput.h"
@@ -85,7 +87,18 @@ void TFGPS::BuildForwardGroups(QWidget* page) {
     layout->addWidget(gTCP, 2, 1);
 
     connect(cbSensorSelect, &QComboBox::activated, this, [this] { cbSensorSelectChange(); });
-    connect(edUDPPort, &QLineEdit::textChanged, this, [this] { edUDPPortChange(); });
+    // A port is a whole number from 1 to 65535, applied when its field is finished.
+    auto* udpPort = (new nvs::NumberField(edUDPPort, QStringLiteral("Forwarding UDP port"), QString(), 10110, 1,
+                                          65535, this))
+                        ->WholeNumbers()
+                        ->FinishedByItsEdit();
+    connect(udpPort, &nvs::NumberField::Accepted, this, [this] {
+        nvs::KeepRefusedStoredPort(edUDPPort, QString());
+        edUDPPortChange();
+    });
+    (new nvs::NumberField(edTCPPort, QStringLiteral("UDP listen port"), QString(), 5000, 1, 65535, this))
+        ->WholeNumbers()
+        ->FinishedByItsEdit();
     connect(cbEnableSensorForward, &QCheckBox::toggled, this, [this] { cbEnableSensorForwardClick(); });
     connect(cbEnableTCP, &QCheckBox::toggled, this, [this] { cbEnableTCPClick(); });
     connect(btnTCPConnect, &QPushButton::clicked, this, [this] { btnTCPConnectClick(); });
@@ -102,7 +115,7 @@ void TFGPS::ApplyForwardGlobals() {
     c.enabled = cbEnableSensorForward->isChecked();
     c.useUdp = rbForwardUDP->isChecked();
     c.udpIp = edUDPIP->text().toStdString();
-    c.udpPort = edUDPPort->text().toStdString();
+    c.udpPort = nvs::ForwardUdpPortText(edUDPPort).toStdString();
     c.serialPort = cbSerialPort->currentText().toStdString();
     c.serialBaud = cbSerialBaud->currentText().toStdString();
     c.selectAll = cbSensorSelect->currentText() == QLatin1String("ALL");
@@ -130,20 +143,20 @@ void TFGPS::cbSensorSelectChange() {
     const int position = cbSensorSelect->currentIndex();
     if (shown == QLatin1String("ALL")) {
         nvs::SensorForwardTarget = -1;
-        edUDPPort->setText(QString::number(nvs::SensorForwardBasePort));
+        nvs::NumberField::Of(edUDPPort)->Put(QString::number(nvs::SensorForwardBasePort));
     } else if (shown == QLatin1String("GPS")) {
         nvs::SensorForwardTarget = 0;
-        edUDPPort->setText(QString::number(nvs::SensorForwardBasePort));
+        nvs::NumberField::Of(edUDPPort)->Put(QString::number(nvs::SensorForwardBasePort));
     } else {
         const int n = position - 1;
         nvs::SensorForwardTarget = n;
-        edUDPPort->setText(QString::number(nvs::SensorForwardBasePort + n));
+        nvs::NumberField::Of(edUDPPort)->Put(QString::number(nvs::SensorForwardBasePort + n));
     }
-    nvs::SensorForwardUdpPort = nvs::IntegerOr(edUDPPort->text().toStdString(), 10110);
+    nvs::SensorForwardUdpPort = nvs::NumberField::Of(edUDPPort)->IntValue();
 }
 
 void TFGPS::edUDPPortChange() {
-    const int port = nvs::IntegerOr(edUDPPort->text().toStdString(), 10110);
+    const int port = nvs::NumberField::Of(edUDPPort)->IntValue();
     if (cbSensorSelect->currentText() == QLatin1String("ALL")) nvs::SensorForwardBasePort = port;
     nvs::SensorForwardUdpPort = port;
 }
@@ -171,7 +184,13 @@ void TFGPS::btnTCPConnectClick() {
         btnTCPConnect->setText(QStringLiteral("Start Listening"));
         return;
     }
-    const int port = nvs::IntegerOr(edTCPPort->text().toStdString(), 5000);
+    // A port typed and not yet finished is judged first; a refused one starts nothing.
+    nvs::NumberField* portField = nvs::NumberField::Of(edTCPPort);
+    if (!portField->Finish()) {
+        SetTcpStatus(QStringLiteral("Invalid port"), kRed);
+        return;
+    }
+    const int port = portField->IntValue();
     const nvs::UdpListenResult r = nvs::StartGpsUdpListening(port);
     switch (r.outcome) {
     case nvs::UdpListenOutcome::Listening:
@@ -214,7 +233,11 @@ void TFGPS::ReadForwardSection() {
     // The stored selection is shown before the port text, so that the port text counts as the
     // base port only when "ALL" is the stored choice.
     RebuildSensorList(Q(ini.ReadString(kForward, "SensorSelect", "ALL")));
-    edUDPPort->setText(Q(ini.ReadString(kForward, "UDPPort", "10110")));
+    // A stored port that is no port keeps forwarding closed, said by the opening, rather than
+    // sending to a port nobody chose; the field shows the default until one is finished.
+    const QString storedPort = Q(ini.ReadString(kForward, "UDPPort", "10110"));
+    const bool taken = nvs::NumberField::Of(edUDPPort)->LoadStored(storedPort, true);
+    nvs::KeepRefusedStoredPort(edUDPPort, taken ? QString() : storedPort);
     edUDPPortChange();
     cbSerialPort->setCurrentText(Q(ini.ReadString(kForward, "SerialPort", "COM1")));
     cbSerialBaud->setCurrentText(Q(ini.ReadString(kForward, "SerialBaud", "4800")));
@@ -226,11 +249,11 @@ void TFGPS::ReadForwardSection() {
 void TFGPS::ReadUdpInputSection() {
     nvs::IniFile& ini = nvs::SettingsFile::Main().Ini();
     cbEnableTCP->setChecked(ReadFlag(kUdp, "Enabled", false));
-    edTCPPort->setText(Q(ini.ReadString(kUdp, "Port", "5000")));
+    nvs::NumberField::Of(edTCPPort)->LoadStored(Q(ini.ReadString(kUdp, "Port", "5000")));
     cbTCPAutoConnect->setChecked(ReadFlag(kUdp, "AutoConnect", false));
     nvs::GpsUdpEnabled = cbEnableTCP->isChecked();
     // While listening the socket stays on its port; the new text takes effect at the next start.
-    if (!nvs::GpsUdpListening) nvs::GpsUdpPort = nvs::IntegerOr(edTCPPort->text().toStdString(), 5000);
+    if (!nvs::GpsUdpListening) nvs::GpsUdpPort = nvs::NumberField::Of(edTCPPort)->IntValue();
     nvs::GpsUdpAutoConnect = cbTCPAutoConnect->isChecked();
     SetReceiverPortFieldsEnabled(!nvs::GpsUdpEnabled);
     UdpInputSectionLoaded = true;

@@ -8,6 +8,8 @@
 #include <cmath>
 
 #include "foundation/DecimalText.h"
+#include "foundation/ExtraVessel.h"
+#include "foundation/NumberField.h"
 #include "foundation/SettingsFile.h"
 #include "foundation/SharedGlobals.h"
 #include "gnss/ColourChoice.h"
@@ -27,11 +29,9 @@ QStringList PortNames() {
     return l;
 }
 
-double NumberOr(const QString& text, double fallback) {
-    double v = 0;
-    if (!nvs::IniFile::ParseFloat(text.trimmed().toStdString(), v) || !std::isfinite(v)) return fallback;
-    return v;
-}
+// The value in force of a panel's number field.
+double Number(const QLineEdit* edit) { return nvs::NumberField::Of(edit)->Value(); }
+int Whole(const QLineEdit* edit) { return nvs::NumberField::Of(edit)->IntValue(); }
 
 QString Decimal(double v) { return QString::fromStdString(nvs::ShortestDecimal(v)); }
 
@@ -124,9 +124,34 @@ QGroupBox* TFGPS::BuildVesselPanel(int number, QWidget* parent) {
     (i == 0 ? edV1Iv : i == 1 ? edV2Iv : edV3Iv) = iv;
     (i == 0 ? edV1N : i == 1 ? edV2N : edV3N) = n;
 
+    // The number fields follow the one rule: judged when finished, a refusal said, the value in
+    // force kept; what is in force is what the boat is drawn with and what is stored.
+    using nvs::NumberField;
+    const QString boat = QStringLiteral("Vessel %1 ").arg(v);
+    const QString m = QStringLiteral("m");
+    auto numeric = [&](QLineEdit* e, const char* what, const QString& unit, double initial, double lowest,
+                      double highest) {
+        return (new NumberField(e, boat + QLatin1String(what), unit, initial, lowest, highest, this))
+            ->FinishedByItsEdit();
+    };
+    numeric(wd, "width", QString(), 2, 0, nvs::kWidestPen)->WholeNumbers();
+    NumberField* spacing = numeric(sp->lineEdit(), "runline spacing", m, 10, nvs::kSmallestRunlineSpacing,
+                                  nvs::kLargestRunlineSpacing);
+    // A boat's lengths may be negative (stored files hold them; an arrow is then drawn the other
+    // way), within the same size as the own boat's.
+    const double size = nvs::kLargestSymbolSize;
+    numeric(fw, "bow arrow (Fwd)", m, 100, -size, size);
+    numeric(sd, "side arrow (Side)", m, 10, -size, size);
+    numeric(r1, "first circle radius (R1)", m, 10, -size, size);
+    numeric(iv, "circle interval (Int)", m, 10, -size, size);
+    numeric(n, "number of circles (N)", QString(), 2, 0, nvs::kMostRangeCircles)->WholeNumbers();
+
     pt->OnDropDown = [this, pt] { VesselPortDropDown(pt); };
-    connect(sp, &QComboBox::activated, this, [this, sp] { VesselSpacingChange(sp); });
-    connect(sp->lineEdit(), &QLineEdit::textEdited, this, [this, sp] { VesselSpacingChange(sp); });
+    // Choosing an item runs the preset even when it is the spacing already in force.
+    connect(sp, &QComboBox::activated, this, [this, sp, spacing] {
+        if (spacing->Finish()) VesselSpacingChange(sp);
+    });
+    connect(spacing, &NumberField::Accepted, this, [this, sp] { VesselSpacingChange(sp); });
     connect(pt, &QComboBox::activated, this, [this, pt] { VesselPortChange(pt); });
     connect(pt->lineEdit(), &QLineEdit::textEdited, this, [this, pt] { VesselPortChange(pt); });
     return g;
@@ -154,7 +179,7 @@ void TFGPS::HookVesselControls() {
         connect(p.colour, &QComboBox::currentIndexChanged, this, changed);
         connect(p.trackColour, &QComboBox::currentIndexChanged, this, changed);
         for (QLineEdit* e : {p.width, p.forward, p.side, p.radius, p.interval, p.amount})
-            connect(e, &QLineEdit::textChanged, this, changed);
+            connect(nvs::NumberField::Of(e), &nvs::NumberField::Accepted, this, changed);
     }
 }
 
@@ -176,14 +201,18 @@ void TFGPS::LoadVesselSettings() {
         nvs::SetColourChoice(p.colour, colour);
         nvs::SetColourChoice(p.trackColour,
                              static_cast<unsigned>(ini.ReadInteger(s, "TrackColor", static_cast<int>(colour))));
-        p.width->setText(QString::number(ini.ReadInteger(s, "PenWidth", 2)));
+        // Shown exactly as stored, so a save never rounds a boat's symbol sizes. A stored value
+        // out of its field's range is said and not put in force; the file keeps it until the
+        // panel is saved again.
+        auto load = [](QLineEdit* e, const QString& text) { nvs::NumberField::Of(e)->LoadStored(text); };
+        load(p.width, QString::number(ini.ReadInteger(s, "PenWidth", 2)));
         p.spacing->setCurrentText(Decimal(ini.ReadFloat(s, "RunlineSpacing", d.RunlineSpacing)));
-        // Shown exactly as stored, so a save never rounds a boat's symbol sizes.
-        p.forward->setText(Decimal(ini.ReadFloat(s, "BArrow", d.BArrow)));
-        p.side->setText(Decimal(ini.ReadFloat(s, "LArrow", d.LArrow)));
-        p.radius->setText(Decimal(ini.ReadFloat(s, "Radious", d.Radious)));
-        p.interval->setText(Decimal(ini.ReadFloat(s, "Interval", d.Interval)));
-        p.amount->setText(QString::number(ini.ReadInteger(s, "Amount", d.Amount)));
+        load(p.spacing->lineEdit(), p.spacing->currentText());
+        load(p.forward, Decimal(ini.ReadFloat(s, "BArrow", d.BArrow)));
+        load(p.side, Decimal(ini.ReadFloat(s, "LArrow", d.LArrow)));
+        load(p.radius, Decimal(ini.ReadFloat(s, "Radious", d.Radious)));
+        load(p.interval, Decimal(ini.ReadFloat(s, "Interval", d.Interval)));
+        load(p.amount, QString::number(ini.ReadInteger(s, "Amount", d.Amount)));
     }
     VesselPanelsLoaded = true;
 }
@@ -203,13 +232,13 @@ void TFGPS::SaveVesselSettings() {
             v.BaudRate = p.baud->currentIndex() < 0 ? "9600" : p.baud->currentText().toStdString();
             v.Color = nvs::ColourChoice(p.colour);
             v.TrackColor = nvs::ColourChoice(p.trackColour);
-            v.PenWidth = nvs::IntegerOr(p.width->text().toStdString(), 2);
-            v.RunlineSpacing = NumberOr(p.spacing->currentText(), 10.0);
-            v.BArrow = NumberOr(p.forward->text(), 100.0);
-            v.LArrow = NumberOr(p.side->text(), 10.0);
-            v.Radious = NumberOr(p.radius->text(), 10.0);
-            v.Interval = NumberOr(p.interval->text(), 10.0);
-            v.Amount = nvs::IntegerOr(p.amount->text().toStdString(), 2);
+            v.PenWidth = Whole(p.width);
+            v.RunlineSpacing = Number(p.spacing->lineEdit());
+            v.BArrow = Number(p.forward);
+            v.LArrow = Number(p.side);
+            v.Radious = Number(p.radius);
+            v.Interval = Number(p.interval);
+            v.Amount = Whole(p.amount);
 
             const std::string s = nvs::ExtraVesselSection(i + 2);
             ini.WriteBool(s, "Enabled", v.Enabled);
@@ -281,14 +310,13 @@ void TFGPS::VesselSpacingChange(QComboBox* sender) {
     int index = -1;
     for (int i = 0; i < kPanels; ++i)
         if (Panel(i).spacing == sender) index = i;
-    const double x = NumberOr(sender->currentText(), 10.0);
-    if (index < 0 || x <= 0) return;
+    if (index < 0) return;
+    // The spacing in force; its range keeps every size it fills within theirs.
+    const double x = Number(sender->lineEdit());
     const VesselPanel p = Panel(index);
     const QString size = QString::fromStdString(nvs::FixedText(x, 2));
-    p.radius->setText(size);
-    p.interval->setText(size);
-    p.side->setText(size);
-    p.forward->setText(QString::fromStdString(nvs::FixedText(10 * x, 2)));
+    for (QLineEdit* e : {p.radius, p.interval, p.side}) nvs::NumberField::Of(e)->Put(size);
+    nvs::NumberField::Of(p.forward)->Put(QString::fromStdString(nvs::FixedText(10 * x, 2)));
     if (VesselPanelsLoaded) SaveVesselSettings();
 }
 

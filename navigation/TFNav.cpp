@@ -483,14 +483,13 @@ void TFNav::FormShow() {
         fcad->DepthOverlayCorner = ini.ReadInteger("CANVAS", "DepthSpeedDisplayMode", 0) & 3;
         fcad->StatusBoxCorner = ini.ReadInteger("CANVAS", "GGAOverlayPosition", 0) & 3;
     }
-    // An interval past the longest the timer runs (however many digits, beyond an int too)
-    // is the longest, and said as a typed one is: the settings window's field says it.
+    // The settings window's field shows the interval that runs; one past the longest the timer
+    // runs is the longest, and said.
     const std::string storedShots = ini.ReadString("SCREENSHOT", "Interval", "60");
     const bool pastLongest = nvs::BeyondLongestScreenshotInterval(storedShots);
-    const int shots = pastLongest ? int(nvs::kLongestScreenshotSeconds) : ini.ReadInteger("SCREENSHOT", "Interval", 60);
-    // The settings window shows the stored interval, so its save writes it back unchanged.
-    if (FGPS != nullptr)
-        FGPS->eScreenshotInterval->setText(pastLongest ? QString::fromStdString(storedShots) : QString::number(shots));
+    const int shots = FGPS != nullptr ? FGPS->LoadScreenshotInterval(storedShots)
+                      : pastLongest   ? int(nvs::kLongestScreenshotSeconds)
+                                      : ini.ReadInteger("SCREENSHOT", "Interval", 60);
     if (shots > 0) {
         tScreenshot.setInterval(nvs::ScreenshotIntervalMs(shots));
         tScreenshot.start();

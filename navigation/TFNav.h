@@ -528,10 +528,8 @@ private:
     bool udpStartedHere_ = false;
     // Helmsman view.
     void BindHelm();
-    double HelmField(nvs::LastGoodNumber& number, const QString& text, double limit, const char* what);
     nvs::HelmMap helmMap_;
     nvs::HelmChainage helmChainage_;  // the chosen runlines' chainage orders
-    nvs::LastGoodNumber helmAmount_{0}, helmInterval_{0}, helmRadius_{0}, helmSide_{0}, helmBow_{0};
     // Workflow state.
     void ClearTrackLayer(const char* question, const char* layer, const char* logText);
     void FinishSelectionPolygon(bool tracks);

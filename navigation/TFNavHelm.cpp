@@ -31,8 +31,8 @@ namespace {
 constexpr const char* kSection = "HELMSMAN";
 constexpr const char* kTrackLayers[] = {"track_fix", "track_float", "track_nofix"};
 // Range circles, arrows and corridors beyond this many metres are typing slips, not boats.
-constexpr double kLargestSize = 10000.0;
-constexpr double kMostCircles = nvs::kMostRangeCircles;
+constexpr double kLargestSize = nvs::kLargestSymbolSize;
+constexpr int kMostCircles = nvs::kMostRangeCircles;
 
 // Right-button measuring and the context menu on the helm map: pixel events of the map widget.
 class HelmMouse : public QObject {
@@ -255,40 +255,10 @@ void TFNav::SaveHelmsmanSettings() {
     ini.WriteBool(kSection, "ShowGrid", HelmCanvas != nullptr && HelmCanvas->ShowGrid);
 }
 
-// A vessel-shape field for the helm drawing: an empty text counts as 0, a text that is not a
-// number keeps the last good value and is reported once (not at every 200 ms tick), and an
-// impossible size is held to the limit.
-double TFNav::HelmField(nvs::LastGoodNumber& number, const QString& text, double limit, const char* what) {
-    const std::string t = Trimmed(text);
-    const QString key = QStringLiteral("helm:") + QString::fromLatin1(what);
-    double v = 0;
-    if (t.empty()) {
-        ClearProblem(key);
-    } else if (number.Update(t)) {
-        ClearProblem(key);
-        v = number.Value();
-    } else {
-        v = number.Value();
-        ReportProblem(key, QStringLiteral("%1 \"%2\" is not a number; the helmsman view uses %3 until it is corrected.")
-                               .arg(QString::fromLatin1(what), QString::fromStdString(t), Decimal(v)));
-    }
-    if (!(v >= 0)) v = 0;
-    if (v > limit) {
-        ReportProblem(key + QStringLiteral(":limit"),
-                      QStringLiteral("%1 %2 is too large; the helmsman view uses %3.")
-                          .arg(QString::fromLatin1(what), Decimal(v), Decimal(limit)));
-        v = limit;
-    } else {
-        ClearProblem(key + QStringLiteral(":limit"));
-    }
-    return v;
-}
-
 void TFNav::DrawHelmRunlineCorridor() {
     if (HelmCanvas == nullptr || fcad == nullptr) return;
-    double w = 0;
-    if (FShape != nullptr && !Trimmed(FShape->edRadious->text()).empty())
-        w = HelmField(helmRadius_, FShape->edRadious->text(), kLargestSize, "Radius of first circle");
+    // The vessel geometry's radius in force; a field being typed is not yet a radius.
+    double w = FShape != nullptr ? FShape->SymbolSizes().FirstRadius : 0.0;
     if (!(w > 0)) {
         w = nvs::SettingsFile::Main().Ini().ReadFloat("VESSEL_SHAPE", "Radious of first circle", 10.0);
         if (!(w > 0) || !std::isfinite(w)) w = 10.0;
@@ -316,11 +286,13 @@ void TFNav::DrawHelmVessels() {
     in.runlines = &HelmRunlines;
     nvs::HelmVesselSymbol& m = in.main;
     if (FShape != nullptr) {
-        m.circles.amount = static_cast<int>(HelmField(helmAmount_, FShape->edAmount->text(), kMostCircles, "Number of circles"));
-        m.circles.interval = HelmField(helmInterval_, FShape->edInterval->text(), kLargestSize, "Circle interval");
-        m.circles.radius = HelmField(helmRadius_, FShape->edRadious->text(), kLargestSize, "Radius of first circle");
-        m.side = HelmField(helmSide_, FShape->edLArrow->text(), kLargestSize, "Side arrow length");
-        m.bow = HelmField(helmBow_, FShape->edBArrow->text(), kLargestSize, "Bow arrow length");
+        // The sizes in force: each within its field's range, so nothing is held to a limit here.
+        const nvs::VesselSymbolSizes sizes = FShape->SymbolSizes();
+        m.circles.amount = std::clamp(sizes.CircleCount, 0, kMostCircles);
+        m.circles.interval = std::min(sizes.CircleInterval, kLargestSize);
+        m.circles.radius = std::min(sizes.FirstRadius, kLargestSize);
+        m.side = std::min(sizes.SideArrow, kLargestSize);
+        m.bow = std::min(sizes.BowArrow, kLargestSize);
     }
     m.centre = {nvs::FixEasting, nvs::FixNorthing};
     m.headingDegrees = GridHeading;

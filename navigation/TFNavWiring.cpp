@@ -10,6 +10,8 @@
 #include <QToolBar>
 #include <QMenuBar>
 
+#include "foundation/NumberField.h"
+#include "gnss/ForwardPortField.h"
 #include "canvas/NorvikCanvas.h"
 #include "foundation/SettingsFile.h"
 #include "foundation/SharedGlobals.h"
@@ -218,14 +220,14 @@ nvs::RealtimeInputs TFNav::CurrentInputs() const {
         in.forwardEnabled = FGPS->cbEnableSensorForward->isChecked();
         in.forwardUseUdp = FGPS->rbForwardUDP->isChecked();
         in.forwardUdpIp = FGPS->edUDPIP->text().toStdString();
-        in.forwardUdpPort = FGPS->edUDPPort->text().toStdString();
+        in.forwardUdpPort = nvs::ForwardUdpPortText(FGPS->edUDPPort).toStdString();
         in.forwardSerialPort = FGPS->cbSerialPort->currentText().toStdString();
         in.forwardSerialBaud = FGPS->cbSerialBaud->currentText().toStdString();
         in.forwardSensorSelect = FGPS->cbSensorSelect->currentText().toStdString();
     }
     if (FGPS != nullptr && FGPS->UdpInputSectionLoaded) {
         in.udpInputEnabled = FGPS->cbEnableTCP->isChecked();
-        in.udpInputPort = FGPS->edTCPPort->text().toStdString();
+        in.udpInputPort = nvs::NumberField::Of(FGPS->edTCPPort)->InForceText().toStdString();
         in.udpInputAutoConnect = FGPS->cbTCPAutoConnect->isChecked();
     }
     if (Navset != nullptr) {

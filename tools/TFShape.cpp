@@ -12,6 +12,8 @@
 #include <QVBoxLayout>
 
 #include "foundation/DecimalText.h"
+#include "foundation/ExtraVessel.h"
+#include "foundation/NumberField.h"
 #include "foundation/FormPlacement.h"
 #include "foundation/SettingsFile.h"
 #include "foundation/SharedGlobals.h"
@@ -27,10 +29,6 @@ namespace {
 constexpr const char* kShape = "VESSEL_SHAPE";
 const char* const kSpacings[] = {"0.5", "1", "2", "3", "4", "5", "6", "7", "8", "9", "10", "20", "50", "100"};
 constexpr int kDefaultSpacingItem = 10;  // "10"
-
-double NumberOr(const QLineEdit* edit, double fallback) {
-    return nvs::LastGoodNumber::Parse(edit->text().toStdString()).value_or(fallback);
-}
 }  // namespace
 
 TFShape::TFShape(QWidget* parent)
@@ -61,7 +59,6 @@ TFShape::TFShape(QWidget* parent)
     for (const auto& [caption, field] : fields) {
         gs->addWidget(new QLabel(QLatin1String(caption), gShape), row, 0);
         gs->addWidget(field, row, 1);
-        connect(field, &QLineEdit::textChanged, this, &TFShape::ReadSizeFields);
         ++row;
     }
     auto* gSpacing = new QGroupBox(QStringLiteral("Runline Spacing"), gShape);
@@ -135,39 +132,77 @@ TFShape::TFShape(QWidget* parent)
     connect(cbShowSensorLabels, &QCheckBox::toggled, this, &TFShape::cbShowSensorLabelsClick);
     // The preset follows the user's typing and choosing only; restoring the stored item does
     // not overwrite the stored sizes.
-    connect(cRunlineSpacing, &QComboBox::activated, this, &TFShape::cRunlineSpacingChange);
-    connect(cRunlineSpacing->lineEdit(), &QLineEdit::textEdited, this, &TFShape::cRunlineSpacingChange);
+    // Choosing an item runs the preset even when it is the spacing already in force.
+    connect(cRunlineSpacing, &QComboBox::activated, this, [this] {
+        if (spacing_->Finish()) cRunlineSpacingChange();
+    });
     connect(bDefault, &QPushButton::clicked, this, &TFShape::bDefaultClick);
     connect(BitBtn1, &QPushButton::clicked, this, &TFShape::BitBtn1Click);
+
+    using nvs::NumberField;
+    const QString m = QStringLiteral("m");
+    auto size = [this, &m](QLineEdit* e, const char* name, double initial) {
+        auto* f = (new NumberField(e, QLatin1String(name), m, initial, 0.0, nvs::kLargestSymbolSize, this))
+                      ->FinishedByItsEdit();
+        connect(f, &NumberField::Accepted, this, &TFShape::ReadSizeFields);
+        return f;
+    };
+    amount_ = (new NumberField(edAmount, QStringLiteral("Total number of circles"), QString(), 2, 0,
+                               nvs::kMostRangeCircles, this))
+                  ->WholeNumbers()
+                  ->FinishedByItsEdit();
+    connect(amount_, &NumberField::Accepted, this, &TFShape::ReadSizeFields);
+    radius_ = size(edRadious, "Radious of first circle", 10);
+    interval_ = size(edInterval, "Offset to next circle", 10);
+    sideArrow_ = size(edLArrow, "Arrow's sideward length", 10);
+    bowArrow_ = size(edBArrow, "Arrow's longitudal length", 100);
+    spacing_ = (new NumberField(cRunlineSpacing->lineEdit(), QStringLiteral("Runline Spacing"), m, 10,
+                                nvs::kSmallestRunlineSpacing, nvs::kLargestRunlineSpacing, this))
+                   ->FinishedByItsEdit();
+    connect(spacing_, &NumberField::Accepted, this, &TFShape::cRunlineSpacingChange);
+    sensorX_ = (new NumberField(edSensorX, QStringLiteral("X Offset (Stbd +)"), m, 0, -nvs::kLargestSensorOffset,
+                                nvs::kLargestSensorOffset, this))
+                   ->FinishedByItsEdit();
+    sensorY_ = (new NumberField(edSensorY, QStringLiteral("Y Offset (Bow +)"), m, 0, -nvs::kLargestSensorOffset,
+                                nvs::kLargestSensorOffset, this))
+                   ->FinishedByItsEdit();
+    for (NumberField* f : {sensorX_, sensorY_}) {
+        connect(f, &NumberField::Refused, this, [this] { offsetRefused_ = true; });
+        connect(f->Edit(), &QLineEdit::textEdited, this, [this] { offsetRefused_ = false; });
+    }
     ReadSizeFields();
 }
 
 void TFShape::FormCreate() {
     const nvs::IniFile& ini = nvs::SettingsFile::Main().Ini();
-    edAmount->setText(QString::number(ini.ReadInteger(kShape, "Number of circles", 2)));
+    // A stored size beyond its field's range is not drawn: the field's default stays in force,
+    // the user is told, and the file keeps the stored text until "Save && Hide".
+    amount_->LoadStored(QString::number(ini.ReadInteger(kShape, "Number of circles", 2)));
     auto decimal = [&ini](const char* key, double fallback) {
         return QString::fromStdString(nvs::IniFile::FormatFloat(ini.ReadFloat(kShape, key, fallback)));
     };
-    edRadious->setText(decimal("Radious of first circle", 10));
-    edInterval->setText(decimal("Cirecle offset interval", 10));
-    edLArrow->setText(decimal("Left right offset of arrow", 10));
-    edBArrow->setText(decimal("Arrow length to bow", 100));
+    radius_->LoadStored(decimal("Radious of first circle", 10));
+    interval_->LoadStored(decimal("Cirecle offset interval", 10));
+    sideArrow_->LoadStored(decimal("Left right offset of arrow", 10));
+    bowArrow_->LoadStored(decimal("Arrow length to bow", 100));
+    ReadSizeFields();
     const QString spacing = QString::fromStdString(ini.ReadString(kShape, "Runline Spacing", "10"));
     const int item = cRunlineSpacing->findText(spacing, Qt::MatchExactly);
     {
         QSignalBlocker block(cRunlineSpacing);
         cRunlineSpacing->setCurrentIndex(item >= 0 ? item : kDefaultSpacingItem);
     }
+    spacing_->LoadStored(cRunlineSpacing->currentText());
     LoadSensors();
     RefreshSensorList();
 }
 
 void TFShape::ReadSizeFields() {
-    if (const auto v = nvs::WholeNumber(edAmount->text().toStdString())) sizes_.CircleCount = static_cast<int>(*v);
-    sizes_.FirstRadius = NumberOr(edRadious, sizes_.FirstRadius);
-    sizes_.CircleInterval = NumberOr(edInterval, sizes_.CircleInterval);
-    sizes_.SideArrow = NumberOr(edLArrow, sizes_.SideArrow);
-    sizes_.BowArrow = NumberOr(edBArrow, sizes_.BowArrow);
+    sizes_.CircleCount = amount_->IntValue();
+    sizes_.FirstRadius = radius_->Value();
+    sizes_.CircleInterval = interval_->Value();
+    sizes_.SideArrow = sideArrow_->Value();
+    sizes_.BowArrow = bowArrow_->Value();
 }
 
 void TFShape::LoadSensors() {
@@ -211,14 +246,25 @@ int TFShape::SelectedIndex() const {
 nvs::VesselSensor TFShape::PointFromFields() const {
     nvs::VesselSensor s;
     s.Name = edSensorName->text().toStdString();
-    s.OffsetX = NumberOr(edSensorX, 0.0);
-    s.OffsetY = NumberOr(edSensorY, 0.0);
+    s.OffsetX = sensorX_->Value();
+    s.OffsetY = sensorY_->Value();
     s.Color = cbSensorColor->Selected();
     s.Visible = cbSensorVisible->isChecked();
     return s;
 }
 
+bool TFShape::SensorOffsetsAccepted() {
+    // Clicking the button may have left an offset field already: its refusal was said then,
+    // and the point waits for an offset the user means.
+    const bool x = sensorX_->Finish();
+    const bool y = sensorY_->Finish();
+    const bool accepted = x && y && !offsetRefused_;
+    offsetRefused_ = false;
+    return accepted;
+}
+
 void TFShape::btnAddSensorClick() {
+    if (!SensorOffsetsAccepted()) return;
     if (edSensorName->text().trimmed().isEmpty()) {
         nvs::MessageSink::Show(QStringLiteral("Please enter a sensor name."));
         return;
@@ -230,8 +276,8 @@ void TFShape::btnAddSensorClick() {
     nvs::VesselSensors.push_back(PointFromFields());
     RefreshSensorList();
     edSensorName->clear();
-    edSensorX->setText(QStringLiteral("0.0"));
-    edSensorY->setText(QStringLiteral("0.0"));
+    sensorX_->Put(QStringLiteral("0.0"));
+    sensorY_->Put(QStringLiteral("0.0"));
 }
 
 void TFShape::btnUpdateSensorClick() {
@@ -240,6 +286,7 @@ void TFShape::btnUpdateSensorClick() {
         nvs::MessageSink::Show(QStringLiteral("Please select a sensor to update."));
         return;
     }
+    if (!SensorOffsetsAccepted()) return;
     if (edSensorName->text().trimmed().isEmpty()) {
         nvs::MessageSink::Show(QStringLiteral("Please enter a sensor name."));
         return;
@@ -264,8 +311,8 @@ void TFShape::btnDeleteSensorClick() {
     nvs::VesselSensors.erase(nvs::VesselSensors.begin() + index);
     RefreshSensorList();
     edSensorName->clear();
-    edSensorX->setText(QStringLiteral("0.0"));
-    edSensorY->setText(QStringLiteral("0.0"));
+    sensorX_->Put(QStringLiteral("0.0"));
+    sensorY_->Put(QStringLiteral("0.0"));
 }
 
 void TFShape::lbSensorsClick() {
@@ -273,8 +320,11 @@ void TFShape::lbSensorsClick() {
     if (index < 0) return;
     const nvs::VesselSensor s = nvs::VesselSensors[static_cast<size_t>(index)];
     edSensorName->setText(QString::fromStdString(s.Name));
-    edSensorX->setText(QString::fromStdString(nvs::FixedText(s.OffsetX, 2)));
-    edSensorY->setText(QString::fromStdString(nvs::FixedText(s.OffsetY, 2)));
+    // A point read from an older settings file may lie beyond the offsets' range: the field
+    // says so and keeps the value in force, and the point itself stays as stored until updated.
+    sensorX_->Put(QString::fromStdString(nvs::FixedText(s.OffsetX, 2)));
+    sensorY_->Put(QString::fromStdString(nvs::FixedText(s.OffsetY, 2)));
+    offsetRefused_ = false;
     cbSensorColor->SetSelected(s.Color);
     cbSensorVisible->setChecked(s.Visible);
 }
@@ -290,17 +340,14 @@ void TFShape::cbSensorVisibleClick() {
 void TFShape::cbShowSensorLabelsClick() { nvs::ShowSensorLabels = cbShowSensorLabels->isChecked(); }
 
 void TFShape::cRunlineSpacingChange() {
-    // A number being typed ("-" on the way to "-2") is not yet text that fails to convert.
-    const QString text = cRunlineSpacing->currentText().trimmed();
-    for (const char* start : {"", "-", "+", ".", "-.", "+."})
-        if (text == QLatin1String(start)) return;
-    const double s = nvs::LastGoodNumber::Parse(cRunlineSpacing->currentText().toStdString()).value_or(10.0);
-    if (s <= 0) return;
+    // The spacing in force, finished and accepted: its range keeps every size it fills within
+    // the sizes' own range.
+    const double s = spacing_->Value();
     const QString side = QString::fromStdString(nvs::FixedText(s, 2));
-    edRadious->setText(side);
-    edInterval->setText(side);
-    edLArrow->setText(side);
-    edBArrow->setText(QString::fromStdString(nvs::FixedText(10 * s, 2)));
+    radius_->Put(side);
+    interval_->Put(side);
+    sideArrow_->Put(side);
+    bowArrow_->Put(QString::fromStdString(nvs::FixedText(10 * s, 2)));
 }
 
 void TFShape::bDefaultClick() {
@@ -308,11 +355,15 @@ void TFShape::bDefaultClick() {
         QSignalBlocker block(cRunlineSpacing);
         cRunlineSpacing->setCurrentIndex(kDefaultSpacingItem);
     }
-    edAmount->setText(QStringLiteral("2"));
-    cRunlineSpacingChange();
+    amount_->Put(QStringLiteral("2"));
+    // The preset runs even when "10" was already the spacing in force.
+    if (spacing_->Put(cRunlineSpacing->currentText())) cRunlineSpacingChange();
 }
 
 void TFShape::BitBtn1Click() {
+    // Every size finished first: one refused stays on screen with its message, nothing saved.
+    for (nvs::NumberField* f : {amount_, radius_, interval_, sideArrow_, bowArrow_, spacing_})
+        if (!f->Finish()) return;
     {
         nvs::SettingsBatch batch;  // shape and sensors in one write
         nvs::IniFile& ini = batch.Ini();

@@ -12,6 +12,9 @@
 #include "tools/VesselGeometry.h"
 
 class ColorBox;
+namespace nvs {
+class NumberField;
+}
 class QCheckBox;
 class QComboBox;
 class QLineEdit;
@@ -57,8 +60,8 @@ public:
     void bDefaultClick();
     void BitBtn1Click();
 
-    // The symbol's sizes from the five fields; a field whose text is not a number keeps its
-    // last good value, so the map timer never fails on a half-typed field.
+    // The symbol's sizes in force: each field's value as last finished and accepted, so a
+    // half-typed or refused field never reaches the map or the helmsman view.
     nvs::VesselSymbolSizes SymbolSizes() const { return sizes_; }
 
 protected:
@@ -68,7 +71,19 @@ private:
     int SelectedIndex() const;
     void ReadSizeFields();
     nvs::VesselSensor PointFromFields() const;
+    // Finishes the two offset fields before a point is added or updated: false when one was
+    // refused (now or when it was left), so no point takes an offset the user did not mean.
+    bool SensorOffsetsAccepted();
     nvs::VesselSymbolSizes sizes_;
+    nvs::NumberField* amount_ = nullptr;
+    nvs::NumberField* radius_ = nullptr;
+    nvs::NumberField* interval_ = nullptr;
+    nvs::NumberField* sideArrow_ = nullptr;
+    nvs::NumberField* bowArrow_ = nullptr;
+    nvs::NumberField* spacing_ = nullptr;
+    nvs::NumberField* sensorX_ = nullptr;
+    nvs::NumberField* sensorY_ = nullptr;
+    bool offsetRefused_ = false;
 };
 
 extern TFShape* FShape;

@@ -10,10 +10,11 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPalette>
-#include <QRegularExpressionValidator>
 #include <QVBoxLayout>
 
+#include "foundation/ExtraVessel.h"
 #include "foundation/FormPlacement.h"
+#include "foundation/NumberField.h"
 #include "foundation/SettingsFile.h"
 #include "foundation/TranslationDictionary.h"
 #include "platform/MessageSink.h"
@@ -33,9 +34,11 @@ const char* const kTrackLayers[] = {"track_fix", "track_float", "track_nofix"};
 constexpr unsigned kDesignVessel = 0x800000, kDesignBackground = 0xFFFFFF, kDesignFixed = 0x008000,
                    kDesignFloat = 0x00FFFF;
 
-bool English() { return !nvs::Translator || nvs::Translator->CurrentLanguage() == "en"; }
-
-QString Text(const QLineEdit* edit) { return edit->text(); }
+// The ranges of the numeric fields: the up-down buttons' ranges, and for the alert the
+// deepest water there is.
+constexpr double kLongestTrackDistance = 500;
+constexpr double kSlowestUpdate = 5000;
+constexpr double kDeepestAlert = 12000;
 // The window's face is white in a light look, as designed; in a dark look it takes the
 // look's own face. Its texts take the look's text colours either way, so no label is ever
 // light on white or dark on dark.
@@ -68,24 +71,23 @@ TNavset::TNavset(QWidget* parent)
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(4, 4, 4, 4);
-    auto makeEdit = [this](const char* name, const QString& text, int maxLength) {
+    // No key is swallowed by a mask or a length limit: the number rule judges what was typed
+    // and says what is wrong with it.
+    auto makeEdit = [this](const char* name, const QString& text) {
         auto* e = new QLineEdit(text, this);
         e->setObjectName(QLatin1String(name));
-        e->setMaxLength(maxLength);
         return e;
     };
-    const auto digits = QRegularExpression(QStringLiteral("[0-9]*"));
 
     auto* gVessel = new QGroupBox(QStringLiteral(" Vessel Color && Width"), this);
     auto* gv = new QGridLayout(gVessel);
     VesselColor = new ColorBox(gVessel);
     VesselColor->setObjectName(QStringLiteral("VesselColor"));
     VesselColor->SetSelected(0x800000);
-    VesselWidth = makeEdit("VesselWidth", QStringLiteral("2"), 2);
-    VesselWidth->setValidator(new QRegularExpressionValidator(digits, VesselWidth));
+    VesselWidth = makeEdit("VesselWidth", QStringLiteral("2"));
     UpDown1 = new UpDown(VesselWidth, 0, 15, 1, gVessel);
     UpDown1->setObjectName(QStringLiteral("UpDown1"));
-    eVesselUpdateRate = makeEdit("eVesselUpdateRate", QStringLiteral("500"), 32767);
+    eVesselUpdateRate = makeEdit("eVesselUpdateRate", QStringLiteral("500"));
     UpDown4 = new UpDown(eVesselUpdateRate, 0, 5000, 50, gVessel);
     UpDown4->setObjectName(QStringLiteral("UpDown4"));
     gv->addWidget(VesselColor, 0, 0);
@@ -112,11 +114,10 @@ TNavset::TNavset(QWidget* parent)
     ColorTracklines0 = new ColorBox(gTrack);
     ColorTracklines0->setObjectName(QStringLiteral("ColorTracklines0"));
     ColorTracklines0->SetSelected(0x00FFFF);
-    TrackWidth = makeEdit("TrackWidth", QStringLiteral("2"), 2);
+    TrackWidth = makeEdit("TrackWidth", QStringLiteral("2"));
     UpDown2 = new UpDown(TrackWidth, 0, 15, 1, gTrack);
     UpDown2->setObjectName(QStringLiteral("UpDown2"));
-    TrackDistance = makeEdit("TrackDistance", QStringLiteral("20"), 8);
-    TrackDistance->setValidator(new QRegularExpressionValidator(digits, TrackDistance));
+    TrackDistance = makeEdit("TrackDistance", QStringLiteral("20"));
     UpDown3 = new UpDown(TrackDistance, 0, 500, 1, gTrack);
     UpDown3->setObjectName(QStringLiteral("UpDown3"));
     cLineOrDot = new QCheckBox(QStringLiteral("Draw as Line"), gTrack);
@@ -134,7 +135,7 @@ TNavset::TNavset(QWidget* parent)
 
     auto* gAlert = new QGroupBox(QStringLiteral("Alert"), this);
     auto* ga = new QGridLayout(gAlert);
-    edDepthAlert1 = makeEdit("edDepthAlert1", QStringLiteral("0.5"), 32767);
+    edDepthAlert1 = makeEdit("edDepthAlert1", QStringLiteral("0.5"));
     ga->addWidget(new QLabel(QStringLiteral("Shallow Water"), gAlert), 0, 0);
     ga->addWidget(edDepthAlert1, 0, 1);
     ga->addWidget(new QLabel(QStringLiteral("m"), gAlert), 0, 2);
@@ -151,33 +152,28 @@ TNavset::TNavset(QWidget* parent)
     connect(fcadColor, &ColorBox::Changed, this, &TNavset::fcadColorChange);
     connect(ColorTracklines1, &ColorBox::Changed, this, &TNavset::ColorTracklines1Change);
     connect(ColorTracklines0, &ColorBox::Changed, this, &TNavset::ColorTracklines0Change);
-    connect(VesselWidth, &QLineEdit::textChanged, this, &TNavset::VesselWidthChange);
-    connect(TrackWidth, &QLineEdit::textChanged, this, &TNavset::TrackWidthChange);
-    connect(TrackDistance, &QLineEdit::textChanged, this, &TNavset::TrackDistanceChange);
-    connect(edDepthAlert1, &QLineEdit::textChanged, this, &TNavset::edDepthAlert1Change);
-    connect(eVesselUpdateRate, &QLineEdit::textChanged, this, &TNavset::eVesselUpdateRateChange);
-
-    connect(VesselWidth, &QLineEdit::editingFinished, this, [this] {
-        CheckFieldLeft(VesselWidth, nvs::WholeNumber(Text(VesselWidth).toStdString()).has_value(),
-                       QString::number(vesselWidth_));
-    });
-    connect(TrackWidth, &QLineEdit::editingFinished, this, [this] {
-        CheckFieldLeft(TrackWidth, nvs::WholeNumber(Text(TrackWidth).toStdString()).has_value(),
-                       QString::number(trackWidth_));
-    });
-    connect(TrackDistance, &QLineEdit::editingFinished, this, [this] {
-        CheckFieldLeft(TrackDistance, trackDistance_.TextIsGood(),
-                       QString::fromStdString(nvs::IniFile::FormatFloat(trackDistance_.Value())));
-    });
-    connect(edDepthAlert1, &QLineEdit::editingFinished, this, [this] {
-        CheckFieldLeft(edDepthAlert1, depthAlert_.TextIsGood(),
-                       QString::fromStdString(nvs::IniFile::FormatFloat(depthAlert_.Value())));
-    });
-    connect(eVesselUpdateRate, &QLineEdit::editingFinished, this, [this] {
-        const bool good = nvs::MapTimerIntervalForText(Text(eVesselUpdateRate).toStdString()).has_value();
-        CheckFieldLeft(eVesselUpdateRate, good, QString::number(mapInterval_ > 0 ? mapInterval_ : 500));
-    });
+    // Each value applies when its field is finished and accepted (Enter, leaving it, an arrow
+    // button), never keystroke by keystroke.
+    using nvs::NumberField;
+    auto field = [this](QLineEdit* e, const char* name, const QString& unit, double initial, double highest) {
+        return (new NumberField(e, QLatin1String(name), unit, initial, 0, highest, this))->FinishedByItsEdit();
+    };
+    vesselWidth_ = field(VesselWidth, "Vessel width", QString(), 2, nvs::kWidestPen)->WholeNumbers();
+    trackWidth_ = field(TrackWidth, "Track width", QString(), 2, nvs::kWidestPen)->WholeNumbers();
+    trackDistance_ = field(TrackDistance, "Track distance", QStringLiteral("m"), 20, kLongestTrackDistance);
+    depthAlert_ = field(edDepthAlert1, "Shallow water alert", QStringLiteral("m"), 0.5, kDeepestAlert);
+    updateRate_ = field(eVesselUpdateRate, "Update rate", QStringLiteral("ms"), 500, kSlowestUpdate)->WholeNumbers();
+    connect(vesselWidth_, &NumberField::Accepted, this, &TNavset::VesselWidthChange);
+    connect(trackWidth_, &NumberField::Accepted, this, &TNavset::TrackWidthChange);
+    connect(trackDistance_, &NumberField::Accepted, this, &TNavset::TrackDistanceChange);
+    connect(depthAlert_, &NumberField::Accepted, this, &TNavset::edDepthAlert1Change);
+    connect(updateRate_, &NumberField::Accepted, this, &TNavset::eVesselUpdateRateChange);
 }
+
+int TNavset::VesselWidthValue() const { return vesselWidth_->IntValue(); }
+int TNavset::TrackWidthValue() const { return trackWidth_->IntValue(); }
+double TNavset::TrackDistanceValue() const { return trackDistance_->Value(); }
+double TNavset::DepthAlertValue() const { return depthAlert_->Value(); }
 
 // Read at creation too: Start reads these controls, and until they hold what was stored they
 // hold the design values, never the user's.
@@ -190,11 +186,14 @@ void TNavset::FormShow() {
 
 void TNavset::LoadFromSettings() {
     const nvs::IniFile& ini = nvs::SettingsFile::Main().Ini();
-    // Edits run their change handlers as typing would; colour boxes raise nothing, the maps
-    // read them when they draw.
-    VesselWidth->setText(QString::fromStdString(ini.ReadString(kSection, "VesselWidth", "3")));
-    TrackWidth->setText(QString::fromStdString(ini.ReadString(kSection, "TrackWidth", "3")));
-    TrackDistance->setText(QString::fromStdString(ini.ReadString(kSection, "TrackDistance", "20")));
+    // A stored value in force is applied as a finished one would be; one out of its field's range
+    // is said and leaves the value in force (the file keeps it until the window stores again).
+    // Colour boxes raise nothing, the maps read them when they draw.
+    if (vesselWidth_->LoadStored(QString::fromStdString(ini.ReadString(kSection, "VesselWidth", "3"))))
+        VesselWidthChange();
+    if (trackWidth_->LoadStored(QString::fromStdString(ini.ReadString(kSection, "TrackWidth", "3"))))
+        TrackWidthChange();
+    trackDistance_->LoadStored(QString::fromStdString(ini.ReadString(kSection, "TrackDistance", "20")));
     const struct {
         ColorBox* box;
         const char* key;
@@ -210,11 +209,13 @@ void TNavset::LoadFromSettings() {
             chosenColours_.push_back(c.box);
     }
     cLineOrDot->setChecked(ini.ReadBool(kSection, "cLineOrDot", true));
-    edDepthAlert1->setText(QString::fromStdString(ini.ReadString(kSection, "edDepthAlert", "1")));
+    depthAlert_->LoadStored(QString::fromStdString(ini.ReadString(kSection, "edDepthAlert", "1")));
 }
 
 void TNavset::FormCloseQuery(bool& canClose) {
     (void)canClose;
+    // Closing finishes every field: what is stored is what is in force.
+    for (nvs::NumberField* f : {vesselWidth_, trackWidth_, trackDistance_, depthAlert_, updateRate_}) f->Finish();
     nvs::SettingsBatch batch;
     nvs::IniFile& ini = batch.Ini();
     ini.WriteString(kSection, "VesselWidth", VesselWidth->text().toStdString());
@@ -235,34 +236,13 @@ void TNavset::FormCloseQuery(bool& canClose) {
 
 void TNavset::FormHide() { nvs::SaveFormPlacement(this); }
 
-void TNavset::MarkField(QLineEdit* edit, bool good) {
-    edit->setStyleSheet(good ? QString() : QStringLiteral("QLineEdit { background: #FFD0D0; }"));
-}
-
-void TNavset::CheckFieldLeft(QLineEdit* edit, bool good, const QString& goodText) {
-    if (good) return;
-    const QString text = edit->text();
-    nvs::MessageSink::Show(English() ? QStringLiteral("'%1' is not a valid number.").arg(text)
-                                     : QStringLiteral("'%1' geçerli bir sayı değil.").arg(text),
-                           nvs::MessageKind::Warning);
-    edit->setText(goodText);
-}
-
 void TNavset::fcadColorChange() {
     if (nvs::NavigationHooks::SetMapBackground) nvs::NavigationHooks::SetMapBackground(fcadColor->Selected());
 }
 
 void TNavset::TrackWidthChange() {
-    if (TrackWidth->text().isEmpty()) {
-        TrackWidth->setText(QStringLiteral("2"));  // runs this handler again
-        return;
-    }
-    const auto width = nvs::WholeNumber(TrackWidth->text().toStdString());
-    MarkField(TrackWidth, width.has_value());
-    if (!width) return;
-    trackWidth_ = static_cast<int>(*width);
     if (!nvs::NavigationHooks::SetMainLayerPenWidth) return;
-    for (const char* layer : kTrackLayers) nvs::NavigationHooks::SetMainLayerPenWidth(layer, trackWidth_);
+    for (const char* layer : kTrackLayers) nvs::NavigationHooks::SetMainLayerPenWidth(layer, TrackWidthValue());
     if (nvs::NavigationHooks::RepaintMainMap) nvs::NavigationHooks::RepaintMainMap();
 }
 
@@ -283,16 +263,9 @@ void TNavset::ColorTracklines1Change() { RecolourTrack("track_fix", ColorTrackli
 void TNavset::ColorTracklines0Change() { RecolourTrack("track_float", ColorTracklines0->Selected()); }
 
 void TNavset::VesselWidthChange() {
-    if (VesselWidth->text().isEmpty()) {
-        VesselWidth->setText(QStringLiteral("2"));
-        return;
-    }
-    const auto width = nvs::WholeNumber(VesselWidth->text().toStdString());
-    MarkField(VesselWidth, width.has_value());
-    if (!width) return;
-    vesselWidth_ = static_cast<int>(*width);
     if (nvs::NavigationHooks::SetMainLayerPenWidth &&
-        nvs::NavigationHooks::SetMainLayerPenWidth(kVesselLayer, vesselWidth_) && nvs::NavigationHooks::RepaintMainMap)
+        nvs::NavigationHooks::SetMainLayerPenWidth(kVesselLayer, VesselWidthValue()) &&
+        nvs::NavigationHooks::RepaintMainMap)
         nvs::NavigationHooks::RepaintMainMap();
 }
 
@@ -303,26 +276,15 @@ void TNavset::VesselColorChange() {
         nvs::NavigationHooks::RepaintMainMap();
 }
 
-void TNavset::edDepthAlert1Change() {
-    if (edDepthAlert1->text().isEmpty()) {
-        edDepthAlert1->setText(QStringLiteral("0"));
-        return;
-    }
-    MarkField(edDepthAlert1, depthAlert_.Update(edDepthAlert1->text().toStdString()));
-}
+// The depth handler and the map timer read the values in force when they need them.
+void TNavset::edDepthAlert1Change() {}
 
-void TNavset::TrackDistanceChange() {
-    if (TrackDistance->text().isEmpty()) {
-        TrackDistance->setText(QStringLiteral("1"));
-        return;
-    }
-    MarkField(TrackDistance, trackDistance_.Update(TrackDistance->text().toStdString()));
-}
+void TNavset::TrackDistanceChange() {}
 
 void TNavset::eVesselUpdateRateChange() {
-    const auto interval = nvs::MapTimerIntervalForText(eVesselUpdateRate->text().toStdString());
-    MarkField(eVesselUpdateRate, interval.has_value());
-    if (!interval) return;  // the map timer keeps its period
+    // The value in force ("1e3" typed is 1000 ms), raised to the timer's shortest period.
+    const auto interval = nvs::MapTimerIntervalForText(std::to_string(updateRate_->IntValue()));
+    if (!interval) return;
     mapInterval_ = *interval;
     if (nvs::NavigationHooks::SetMapTimerInterval) nvs::NavigationHooks::SetMapTimerInterval(mapInterval_);
 }

@@ -5,15 +5,15 @@
 // [NAVIGATION_SETTINGS] at creation and at every show and stored at every close; width, colour and rate
 // changes reach the maps and the map timer at once through NavigationHooks.
 //
-// The numeric fields are checked as they are typed: the readers take the last good value
-// (TrackWidthValue() ...), so a half-typed field never stops the map timer or the depth
-// handler. A field left with a bad text is reported once and gets its last good value back.
+// The numeric fields follow the one rule of foundation/NumberField.h: a value is applied when
+// the field is finished and accepted, never while it is typed; the readers take the value in
+// force (TrackWidthValue() ...), so a half-typed field never reaches the map or the depth
+// handler.
 // Shown as soon as start-up creates it. Convention: platform/FormBase.h.
 #include <QWidget>
 #include <vector>
 #include <string>
 
-#include "foundation/LastGoodNumber.h"
 #include "platform/FormBase.h"
 
 class ColorBox;
@@ -21,6 +21,9 @@ class QCheckBox;
 class QGroupBox;
 class QLineEdit;
 class UpDown;
+namespace nvs {
+class NumberField;
+}
 
 class TNavset : public nvs::FormBase<QWidget> {
     Q_OBJECT
@@ -54,10 +57,10 @@ public:
     void eVesselUpdateRateChange();
 
     // The last good values of the numeric fields, for the map timer and the depth handler.
-    int VesselWidthValue() const { return vesselWidth_; }
-    int TrackWidthValue() const { return trackWidth_; }
-    double TrackDistanceValue() const { return trackDistance_.Value(); }
-    double DepthAlertValue() const { return depthAlert_.Value(); }
+    int VesselWidthValue() const;
+    int TrackWidthValue() const;
+    double TrackDistanceValue() const;
+    double DepthAlertValue() const;
     // The period last given to the map timer (0 before the field was first changed).
     int MapTimerInterval() const { return mapInterval_; }
 
@@ -68,14 +71,11 @@ protected:
 
 private:
     void LoadFromSettings();
-    // A field whose text is not a number when the user leaves it: one message, then the
-    // last good value's text back.
-    void CheckFieldLeft(QLineEdit* edit, bool good, const QString& goodText);
-    void MarkField(QLineEdit* edit, bool good);
-    int vesselWidth_ = 2;
-    int trackWidth_ = 2;
-    nvs::LastGoodNumber trackDistance_{20.0};
-    nvs::LastGoodNumber depthAlert_{0.5};
+    nvs::NumberField* vesselWidth_ = nullptr;
+    nvs::NumberField* trackWidth_ = nullptr;
+    nvs::NumberField* trackDistance_ = nullptr;
+    nvs::NumberField* depthAlert_ = nullptr;
+    nvs::NumberField* updateRate_ = nullptr;
     int mapInterval_ = 0;
     // Colour boxes whose colour was stored or chosen by the user; only these are written at
     // close, so a first start never stores colours nobody picked.

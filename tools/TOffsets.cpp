@@ -18,7 +18,7 @@
 #include "gnss/TfrmNTRIPSettings.h"
 #include "platform/MessageSink.h"
 #include "tools/MessageLanguage.h"
-#include "tools/NumberField.h"
+#include "foundation/NumberField.h"
 #include "tools/OffsetsCheck.h"
 #include "tools/RealtimeHooks.h"
 #include "tools/TfSVP.h"

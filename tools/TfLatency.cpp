@@ -1,3 +1,4 @@
+#include "foundation/NumberField.h"
 #include "tools/TfLatency.h"
 
 #include <QGridLayout>
@@ -18,6 +19,8 @@ TfLatency* fLatency = nullptr;
 namespace {
 constexpr const char* kSection = "LATENCY";
 constexpr const char* kKey = "eLatencyTol";
+// A latency past a minute is no latency a survey can work with.
+constexpr double kLongestTolerance = 60000;
 }  // namespace
 
 TfLatency::TfLatency(QWidget* parent)
@@ -48,7 +51,12 @@ TfLatency::TfLatency(QWidget* parent)
     resize(205, 63);
     // Escape closes it, as it closes the other tool windows.
     connect(new QShortcut(QKeySequence(Qt::Key_Escape), this), &QShortcut::activated, this, &QWidget::close);
-    connect(eLatencyTol, &QLineEdit::textChanged, this, &TfLatency::eLatencyTolChange);
+    // The tolerance in milliseconds, applied and stored when its field is finished and accepted.
+    auto* tolerance = (new nvs::NumberField(eLatencyTol, QStringLiteral("Latency tolerance"), QStringLiteral("ms"),
+                                            500, 0, kLongestTolerance, this))
+                          ->WholeNumbers()
+                          ->FinishedByItsEdit();
+    connect(tolerance, &nvs::NumberField::Accepted, this, &TfLatency::eLatencyTolChange);
     connect(eCurrentLatency, &QLineEdit::textChanged, this, &TfLatency::eCurrentLatencyChange);
 }
 
@@ -56,19 +64,16 @@ TfLatency::TfLatency(QWidget* parent)
 void TfLatency::FormShow() { nvs::RestorePlaceAndSize(this); }
 
 void TfLatency::FormCreate() {
-    tolerance_ = nvs::SettingsFile::Main().Ini().ReadInteger(kSection, kKey, 500);
     // Showing the stored value is not a change to store again.
-    QSignalBlocker block(eLatencyTol);
-    eLatencyTol->setText(QString::number(tolerance_));
+    nvs::NumberField* field = nvs::NumberField::Of(eLatencyTol);
+    field->LoadStored(QString::number(nvs::SettingsFile::Main().Ini().ReadInteger(kSection, kKey, 500)));
+    tolerance_ = field->IntValue();
 }
 
 void TfLatency::eLatencyTolChange() {
-    const std::string text = eLatencyTol->text().toStdString();
-    {
-        nvs::SettingsBatch batch;
-        batch.Ini().WriteString(kSection, kKey, text);
-    }
-    if (const auto value = nvs::WholeNumber(text)) tolerance_ = *value;
+    tolerance_ = nvs::NumberField::Of(eLatencyTol)->IntValue();
+    nvs::SettingsBatch batch;
+    batch.Ini().WriteString(kSection, kKey, eLatencyTol->text().toStdString());
 }
 
 void TfLatency::eCurrentLatencyChange() {

@@ -1,3 +1,4 @@
+#include "foundation/NumberField.h"
 #include "tools/TfRunline1.h"
 
 #include "platform/ReadableTextColour.h"
@@ -39,11 +40,11 @@ QString ColourName(unsigned bgr) {
 
 nvs::CanvasModel* MainMap() { return nvs::NavigationHooks::MainMap ? nvs::NavigationHooks::MainMap() : nullptr; }
 
-// A field's number, or the default when it is not one or not above zero.
-double PositiveOr(const QString& text, double fallback) {
-    const auto v = nvs::LastGoodNumber::Parse(text.toStdString());
-    return v && *v > 0 ? *v : fallback;
-}
+// Runlines a centimetre apart at the least; a spacing or a length past a few tens of
+// kilometres is a typing slip, not a survey.
+constexpr double kSmallestRunlineMetres = 0.01;
+constexpr double kLargestSpacing = 10000;
+constexpr double kLongestRunline = 100000;
 
 }  // namespace
 
@@ -121,16 +122,23 @@ TfRunline1::TfRunline1(QWidget* parent)
     connect(bGenerate, &QPushButton::clicked, this, &TfRunline1::bGenerateClick);
     connect(bClear, &QPushButton::clicked, this, &TfRunline1::bClearClick);
     connect(bClose, &QPushButton::clicked, this, &QWidget::close);
-    connect(eSpacing, &QLineEdit::textEdited, this, &TfRunline1::eSpacingChange);
-    connect(eLength, &QLineEdit::textEdited, this, &TfRunline1::eLengthChange);
+    // Runlines are redrawn when a field is finished and accepted, never from a half-typed value.
+    auto* spacing = (new nvs::NumberField(eSpacing, QStringLiteral("Runline spacing"), QStringLiteral("m"), 10,
+                                          kSmallestRunlineMetres, kLargestSpacing, this))
+                        ->FinishedByItsEdit();
+    auto* length = (new nvs::NumberField(eLength, QStringLiteral("Runline length"), QStringLiteral("m"), 100,
+                                         kSmallestRunlineMetres, kLongestRunline, this))
+                       ->FinishedByItsEdit();
+    connect(spacing, &nvs::NumberField::Accepted, this, &TfRunline1::eSpacingChange);
+    connect(length, &nvs::NumberField::Accepted, this, &TfRunline1::eLengthChange);
     connect(rbPerpendicular, &QRadioButton::clicked, this, &TfRunline1::rbPerpendicularClick);
     connect(rbParallel, &QRadioButton::clicked, this, &TfRunline1::rbParallelClick);
 }
 
 void TfRunline1::FormCreate() {
     const nvs::IniFile& ini = nvs::SettingsFile::Main().Ini();
-    eSpacing->setText(QString::fromStdString(ini.ReadString(kSection, "Spacing", "10")));
-    eLength->setText(QString::fromStdString(ini.ReadString(kSection, "Length", "100")));
+    nvs::NumberField::Of(eSpacing)->LoadStored(QString::fromStdString(ini.ReadString(kSection, "Spacing", "10")));
+    nvs::NumberField::Of(eLength)->LoadStored(QString::fromStdString(ini.ReadString(kSection, "Length", "100")));
     const bool perpendicular = ini.ReadBool(kSection, "Perpendicular", true);
     rbPerpendicular->setChecked(perpendicular);
     rbParallel->setChecked(!perpendicular);
@@ -176,11 +184,14 @@ void TfRunline1::SetRoute(const std::vector<nvs::TNPoint2>& route) {
 
 void TfRunline1::GenerateRunlines() {
     if (route_.size() < 2) return;
-    nvs::AppendEventLog("Runlines generated - Spacing: " + eSpacing->text().toStdString() +
-                            ", Length: " + eLength->text().toStdString(),
+    // The values in force, whatever is half typed in the fields.
+    const QString spacingText = nvs::NumberField::Of(eSpacing)->InForceText();
+    const QString lengthText = nvs::NumberField::Of(eLength)->InForceText();
+    nvs::AppendEventLog("Runlines generated - Spacing: " + spacingText.toStdString() +
+                            ", Length: " + lengthText.toStdString(),
                         nvs::EventsLogPath());
-    const double spacing = PositiveOr(eSpacing->text(), 10.0);
-    const double length = PositiveOr(eLength->text(), 100.0);
+    const double spacing = nvs::NumberField::Of(eSpacing)->Value();
+    const double length = nvs::NumberField::Of(eLength)->Value();
     nvs::CanvasModel* map = MainMap();
     if (map == nullptr) return;
 
@@ -204,7 +215,7 @@ void TfRunline1::GenerateRunlines() {
     if (plan.capped)
         nvs::MessageSink::Show(QStringLiteral("Spacing %1 m with length %2 m asks for %3 runlines; only the first %4 are "
                                               "drawn. Choose a larger spacing.")
-                                   .arg(eSpacing->text(), eLength->text())
+                                   .arg(spacingText, lengthText)
                                    .arg(static_cast<qulonglong>(plan.wanted))
                                    .arg(static_cast<qulonglong>(plan.lines.size())),
                                nvs::MessageKind::Warning);
@@ -230,6 +241,9 @@ void TfRunline1::bGenerateClick() {
         nvs::MessageSink::Show(QStringLiteral("Please draw a route first."), nvs::MessageKind::Information);
         return;
     }
+    // Fields typed and not yet finished are judged now; a refused one generates and stores nothing.
+    for (QLineEdit* e : {eSpacing, eLength})
+        if (!nvs::NumberField::Of(e)->Finish()) return;
     GenerateRunlines();
     nvs::SettingsBatch batch;
     batch.Ini().WriteString(kSection, "Spacing", eSpacing->text().toStdString());

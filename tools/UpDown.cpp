@@ -4,7 +4,9 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <optional>
 
+#include "foundation/NumberField.h"
 #include "tools/ToolWindowRules.h"
 
 UpDown::UpDown(QLineEdit* associate, int minimum, int maximum, int step, QWidget* parent)
@@ -26,8 +28,15 @@ UpDown::UpDown(QLineEdit* associate, int minimum, int maximum, int step, QWidget
 }
 
 void UpDown::Step(int direction) {
-    const auto current = nvs::WholeNumber(associate_->text().toStdString());
+    // A number field steps from its value in force, whatever is half typed in it.
+    const nvs::NumberField* field = nvs::NumberField::Of(associate_);
+    const auto current = field ? std::optional<long>(static_cast<long>(field->Value()))
+                               : nvs::WholeNumber(associate_->text().toStdString());
     const long base = current ? *current : minimum_;
     const long next = std::clamp<long>(base + direction * step_, minimum_, maximum_);
-    associate_->setText(QString::number(next));
+    // A step is a finished value: a number field judges and applies it at once.
+    if (nvs::NumberField* number = nvs::NumberField::Of(associate_))
+        number->Put(QString::number(next));
+    else
+        associate_->setText(QString::number(next));
 }

@@ -4,6 +4,8 @@
 #include <QTimer>
 #include <vector>
 
+#include "platform/MessageSink.h"
+#include "support/FinishedField.h"
 #include "SettingsWindowFixture.h"
 #include "gnss/ColourChoice.h"
 
@@ -58,8 +60,8 @@ TEST_F(DisplayPage, GridHandlersReachTheCanvasAtOnce) {
     CanvasRecorder canvas;
     canvas.Bind();
     TFGPS& w = Create();
-    w.edGridSpacingX->setText("40");
-    w.edGridSpacingY->setText("60");
+    nvs::test::Finished(w.edGridSpacingX, "40");
+    nvs::test::Finished(w.edGridSpacingY, "60");
     w.cbAutoGrid->setChecked(true);
     EXPECT_FALSE(w.edGridSpacingX->isEnabled());
     EXPECT_DOUBLE_EQ(canvas.grids.back().spacingX, 0);
@@ -76,12 +78,16 @@ TEST_F(DisplayPage, GridHandlersReachTheCanvasAtOnce) {
     w.cbGridVisible->setChecked(false);
     EXPECT_FALSE(canvas.grids.back().visible);
     EXPECT_DOUBLE_EQ(canvas.grids.back().spacingX, 40);
-    // A typed spacing that is no number reaches the canvas as 100 with the save.
+    // A typed spacing that is no number is refused at the save, which stores the one in force.
     w.edGridSpacingX->setText("abc");
+    nvs::MessageSink::ClearRecorded();
     w.LockStateCheck1->click();
-    EXPECT_DOUBLE_EQ(canvas.grids.back().spacingX, 100);
+    EXPECT_DOUBLE_EQ(canvas.grids.back().spacingX, 40);
+    EXPECT_EQ(nvs::MessageSink::RecordedTexts().filter("Grid Spacing X: 'abc' is not a number").size(), 1);
+    EXPECT_EQ(w.edGridSpacingX->text(), "40");
+    w.LockStateCheck1->click();  // unlocked again
     const int before = canvas.invalidates;
-    w.edEventLabelFontSize->setText("31");  // takes effect at once
+    nvs::test::Finished(w.edEventLabelFontSize, "31");  // takes effect when finished
     EXPECT_EQ(nvs::EventLabelFontSize, 31);
     EXPECT_EQ(canvas.invalidates, before + 1);
 }
@@ -90,10 +96,12 @@ TEST_F(DisplayPage, ScreenshotIntervalDrivesTheTimer) {
     QTimer shots;
     nvs::MainWindowLinks().ScreenshotTimer = &shots;
     TFGPS& w = Create();
-    const std::pair<const char*, int> cases[] = {{"30", 30000}, {"0", -1}, {"abc", 60000}, {"-5", -1}, {"2", 2000}};
+    // Refused texts leave the timer as the value in force set it.
+    const std::pair<const char*, int> cases[] = {{"30", 30000}, {"0", -1}, {"abc", -1}, {"-5", -1}, {"2", 2000},
+                                                 {"", 2000}};
     for (const auto& [text, interval] : cases) {
         SCOPED_TRACE(text);
-        w.eScreenshotInterval->setText(text);
+        nvs::test::Finished(w.eScreenshotInterval, text);
         EXPECT_EQ(shots.isActive(), interval > 0);
         if (interval > 0) EXPECT_EQ(shots.interval(), interval);
     }
@@ -124,8 +132,8 @@ TEST_F(DisplayPage, DepthLabelFontSizeWaitsForTheSaveEventLabelSizeDoesNot) {
     TFGPS& w = Create();
     const int depthBefore = nvs::DepthLabelFontSize;
     ASSERT_NE(depthBefore, 30);
-    w.edDepthLabelFontSize->setText("30");
-    w.edEventLabelFontSize->setText("30");
+    nvs::test::Finished(w.edDepthLabelFontSize, "30");
+    nvs::test::Finished(w.edEventLabelFontSize, "30");
     EXPECT_EQ(nvs::DepthLabelFontSize, depthBefore) << "the depth labels change only with the save";
     EXPECT_EQ(nvs::EventLabelFontSize, 30) << "the event labels change at once";
     w.LockStateCheck1->click();

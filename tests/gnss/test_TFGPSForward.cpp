@@ -5,6 +5,7 @@
 #include <termios.h>
 #include <vector>
 
+#include "support/FinishedField.h"
 #include "SettingsWindowFixture.h"
 #include "support/PtyPort.h"
 #include "gnss/SensorForwardSerial.h"
@@ -95,7 +96,7 @@ TEST_F(Forwarding, SensorSelectionSetsThePortField) {
             w.cbSensorSelect->setCurrentIndex(s.item);
             emit w.cbSensorSelect->activated(s.item);
         } else {
-            w.edUDPPort->setText(s.typed);
+            nvs::test::Finished(w.edUDPPort, s.typed);
         }
         EXPECT_EQ(w.edUDPPort->text(), s.field);
         EXPECT_EQ(nvs::SensorForwardUdpPort, QString(s.field).toInt());

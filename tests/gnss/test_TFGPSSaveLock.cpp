@@ -5,6 +5,7 @@
 #include <QTest>
 #include <functional>
 
+#include "support/FinishedField.h"
 #include "SettingsWindowFixture.h"
 #include "foundation/FormPlacement.h"
 #include "gnss/ColourChoice.h"
@@ -165,7 +166,7 @@ TEST_F(SaveAndLock, EverySectionSurvivesARestart) {
              w.cbGridVisible->setChecked(false);
              w.cbAutoGrid->setChecked(true);
              w.edGridSpacingX->setText("12.5");
-             w.edGridSpacingY->setText("abc");
+             w.edGridSpacingY->setText("20");
              nvs::SetColourChoice(w.cbGridColor, 0x123456);
          },
          {{"GridVisible", "0"}, {"AutoGrid", "1"}, {"GridSpacingX", "12.5"}, {"GridColor", "1193046"}}},
@@ -214,7 +215,8 @@ TEST_F(SaveAndLock, EverySectionSurvivesARestart) {
              nvs::SetColourChoice(w.cbxV1Cl, 0x00FF00);
              nvs::SetColourChoice(w.cbxV1Tc, 0x654321);
              w.edV1Wd->setText("4");
-             w.cbV1Sp->setCurrentText("0.5");
+             // The spacing chosen first: its preset fills the sizes typed over next.
+             nvs::test::Finished(w.cbV1Sp->lineEdit(), "0.5");
              w.edV1Fw->setText("12.6");
              w.edV1Sd->setText("0.1");
              w.edV1R1->setText("7.25");

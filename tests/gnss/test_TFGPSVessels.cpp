@@ -2,6 +2,7 @@
 // the boat count kept, spacing presets, port changes, and the boats' layers recoloured.
 #include <map>
 
+#include "support/FinishedField.h"
 #include "SettingsWindowFixture.h"
 #include "gnss/ColourChoice.h"
 
@@ -45,7 +46,7 @@ TEST_F(VesselPanels, OffsetsAreShownExactlyAndSavedUnchanged) {
         const char* shown;
     };
     const Case cases[] = {{"12.6", "12.6"}, {"0.1", "0.1"}, {"100", "100"}, {"-2.75", "-2.75"}, {"1e-3", "0.001"},
-                          {"123456.789", "123456.789"}};
+                          {"9876.543", "9876.543"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.stored);
         WriteSettings(QByteArray("[GPS2]\nRadious=") + c.stored + "\nBArrow=" + c.stored + "\nLArrow=" + c.stored +
@@ -86,7 +87,7 @@ TEST_F(VesselPanels, SpacingPresetsSizeTheSymbol) {
         const char* r1;
         const char* fwd;
     };
-    const Case cases[] = {{"0.5", "0.50", "5.00"}, {"abc", "10.00", "100.00"}, {"0", "keep", "keep"},
+    const Case cases[] = {{"0.5", "0.50", "5.00"}, {"abc", "keep", "keep"}, {"0", "keep", "keep"},
                           {"-3", "keep", "keep"}, {"2.125", "2.13", "21.25"}};
     TFGPS& w = Create();
     w.show();
@@ -94,8 +95,7 @@ TEST_F(VesselPanels, SpacingPresetsSizeTheSymbol) {
         SCOPED_TRACE(c.typed);
         w.edV2R1->setText("7");
         w.edV2Fw->setText("70");
-        w.cbV2Sp->setEditText(c.typed);
-        w.VesselSpacingChange(w.cbV2Sp);
+        nvs::test::Finished(w.cbV2Sp->lineEdit(), QString::fromLatin1(c.typed));
         const bool keep = std::string(c.r1) == "keep";
         EXPECT_EQ(w.edV2R1->text(), keep ? "7" : c.r1);
         if (!keep) {

@@ -187,6 +187,7 @@ TEST_F(Helmsman, RouteRunlinesAndTheHelmsmanViewUnderWay) {
     ExpectSameLines(LayerLines(map, "Norvik_Runlines"), perpendicular(10, 100), "perpendicular, spacing 10");
     fRunline1->eSpacing->selectAll();
     QTest::keyClicks(fRunline1->eSpacing, QStringLiteral("25"));
+    QTest::keyClick(fRunline1->eSpacing, Qt::Key_Return);
     fRunline1->rbParallel->click();
     ExpectSameLines(LayerLines(map, "Norvik_Runlines"), parallel(25, 100), "parallel, spacing 25");
     fRunline1->rbPerpendicular->click();
@@ -344,7 +345,7 @@ double CorridorHalfWidth(const TNorvikCanvas* helm, double lineX) {
     return -1;
 }
 
-TEST_F(Helmsman, VesselFieldsTypedWrongAreReportedOnceAndHeld) {
+TEST_F(Helmsman, VesselFieldsReachTheHelmOnlyWhenFinishedAndAccepted) {
     pty_ = std::make_unique<nvs::test::PtyPort>(7);
     ASSERT_TRUE(pty_->ok());
     nvs::test::WriteAll(SettingsPath(), kSettings);
@@ -369,21 +370,30 @@ TEST_F(Helmsman, VesselFieldsTypedWrongAreReportedOnceAndHeld) {
         const char* reported;  // the one message it brings, empty for none
     };
     const Step steps[] = {
-        {"abc", 10, "Radius of first circle \"abc\" is not a number; the helmsman view uses 10 until it is corrected."},
+        {"abc", 10,
+         "Radious of first circle: 'abc' is not a number; it takes a number from 0 to 10000 m, with '.' as the "
+         "decimal point. 10 m stays in force."},
         {"15", 15, ""},
-        {"1e9", 10000, "Radius of first circle 1000000000 is too large; the helmsman view uses 10000."},
+        {"1e9", 15,
+         "Radious of first circle: 1e9 m is out of range; it takes a number from 0 to 10000 m. 15 m stays in force."},
         {"12.5", 12.5, ""},
     };
     for (const Step& s : steps) {
         FShape->edRadious->selectAll();
         QTest::keyClicks(FShape->edRadious, QString::fromLatin1(s.typed));
-        const int before = static_cast<int>(tick.size());
+        // Typed but not finished: the helm keeps the radius in force.
+        const double inForce = FShape->SymbolSizes().FirstRadius;
+        int before = static_cast<int>(tick.size());
+        ASSERT_TRUE(nvs::test::WaitFor([&] { return tick.size() >= before + 2; }, 60000)) << s.typed;
+        EXPECT_NEAR(CorridorHalfWidth(FNav->HelmCanvas, x), inForce, 1e-3) << s.typed;
+        EXPECT_TRUE(nvs::MessageSink::RecordedTexts().isEmpty()) << s.typed;
+        QTest::keyClick(FShape->edRadious, Qt::Key_Return);
+        before = static_cast<int>(tick.size());
         ASSERT_TRUE(nvs::test::WaitFor([&] { return tick.size() >= before + 5; }, 60000)) << s.typed;
         EXPECT_NEAR(CorridorHalfWidth(FNav->HelmCanvas, x), s.width, 1e-3) << s.typed;
         const QStringList messages = nvs::MessageSink::RecordedTexts();
         if (*s.reported) {
             EXPECT_EQ(messages, QStringList{QString::fromLatin1(s.reported)}) << s.typed;
-            EXPECT_EQ(FNav->MessageLines.count(QString::fromLatin1(s.reported)), 1) << s.typed;
         } else {
             EXPECT_TRUE(messages.isEmpty()) << messages.join("\n").toStdString();
         }

@@ -21,6 +21,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "support/FinishedField.h"
 #include "foundation/DecimalText.h"
 #include "foundation/SharedGlobals.h"
 #include "gnss/NorvikSerialGPS.h"
@@ -187,7 +188,7 @@ TEST_F(RealtimeDepthSurvey, ScriptedSurveyThroughEveryFormatWritesOneRowPerDepth
     TypeAndEnter(offsets_->OffsetA, "0.5");
     TypeAndEnter(offsets_->SV, "1450");
     TypeAndEnter(offsets_->TideHt, "0.35");
-    navset_->edDepthAlert1->setText("3");
+    nvs::test::Finished(navset_->edDepthAlert1, "3");
     BuildProfile();
     ASSERT_TRUE(svp_->bSaveClose->isEnabled());
     const std::vector<double> column = ExpectedColumn();

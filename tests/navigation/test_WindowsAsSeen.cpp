@@ -254,29 +254,32 @@ TEST_F(WindowsAsSeen, AScreenshotIntervalPastTheLimitShowsTheIntervalThatRuns) {
         Stop();
     }
 
-    // Typed key by key in the settings window: the field never shows more than runs.
+    // Typed in the settings window and finished: a value past the longest is refused with the
+    // range, and what runs stays what the field shows.
     WriteSettings("[SCREENSHOT]\nInterval=60\n");
     Start();
     FGPS->show();
     nvs::MessageSink::ClearRecorded();
     FGPS->eScreenshotInterval->selectAll();
     QTest::keyClicks(FGPS->eScreenshotInterval, "30000000");
-    EXPECT_EQ(FGPS->eScreenshotInterval->text(), "2000000");
-    EXPECT_EQ(FNav->tScreenshot.interval(), 2000000000);
+    QTest::keyClick(FGPS->eScreenshotInterval, Qt::Key_Return);
+    EXPECT_EQ(FGPS->eScreenshotInterval->text(), "60");
+    EXPECT_EQ(FNav->tScreenshot.interval(), 60000);
     EXPECT_TRUE(FNav->tScreenshot.isActive());
-    EXPECT_EQ(nvs::MessageSink::RecordedTexts().filter("screenshot interval"), QStringList{limitSaid});
-    // Back within the limit, then past it again: said again, once.
+    EXPECT_EQ(nvs::MessageSink::RecordedTexts(),
+              QStringList{"Screenshot interval: 30000000 s is out of range; it takes a whole number from 0 to 2000000 "
+                          "s. 60 s stays in force."});
     nvs::MessageSink::ClearRecorded();
     FGPS->eScreenshotInterval->selectAll();
     QTest::keyClicks(FGPS->eScreenshotInterval, "90");
+    EXPECT_EQ(FNav->tScreenshot.interval(), 60000);  // not while typed
+    QTest::keyClick(FGPS->eScreenshotInterval, Qt::Key_Return);
     EXPECT_EQ(FNav->tScreenshot.interval(), 90000);
-    QTest::keyClicks(FGPS->eScreenshotInterval, "000000000");
-    EXPECT_EQ(FGPS->eScreenshotInterval->text(), "2000000");
-    EXPECT_EQ(nvs::MessageSink::RecordedTexts().filter("screenshot interval"), QStringList{limitSaid});
+    EXPECT_TRUE(nvs::MessageSink::RecordedTexts().isEmpty());
     // What runs is what is stored.
     FGPS->LockStateCheck1->click();
     ASSERT_TRUE(FGPS->LockStateCheck1->isChecked());
-    EXPECT_EQ(Stored("SCREENSHOT", "Interval"), "2000000");
+    EXPECT_EQ(Stored("SCREENSHOT", "Interval"), "90");
 }
 
 TEST_F(WindowsAsSeen, TypedGridSpacingsEndAutoScale) {

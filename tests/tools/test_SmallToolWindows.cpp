@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QTest>
 
+#include "support/FinishedField.h"
 #include "ToolWindowFixture.h"
 #include "tools/ColorBox.h"
 #include "tools/TFMsg.h"
@@ -125,11 +126,12 @@ TEST_F(Latency, ToleranceIsReadAndStoredAtEveryChange) {
         EXPECT_EQ(window_->eLatencyTol->text(), c.shown);
         EXPECT_EQ(nvs::SettingsFile::Main().WriteCount(), writes);  // showing it stores nothing
     }
-    window_->eLatencyTol->setText(QStringLiteral("300"));
+    nvs::test::Finished(window_->eLatencyTol, QStringLiteral("300"));
     EXPECT_EQ(OnDisk().ReadString("LATENCY", "eLatencyTol", ""), "300");
-    window_->eLatencyTol->setText(QStringLiteral("3x"));
-    EXPECT_EQ(OnDisk().ReadString("LATENCY", "eLatencyTol", ""), "3x");  // stored as typed
-    EXPECT_EQ(window_->Tolerance(), 300);                                 // last good one in force
+    nvs::test::Finished(window_->eLatencyTol, QStringLiteral("3x"));
+    EXPECT_EQ(OnDisk().ReadString("LATENCY", "eLatencyTol", ""), "300");  // refused: what is in force stays stored
+    EXPECT_EQ(window_->Tolerance(), 300);
+    EXPECT_EQ(window_->eLatencyTol->text(), "300");
 }
 
 TEST_F(Latency, GroupColourAgainstTheTolerance) {
@@ -152,7 +154,7 @@ TEST_F(Latency, GroupColourAgainstTheTolerance) {
     window_->eLatencyTol->setText(QString());
     window_->ShowTickTime(499);
     EXPECT_EQ(window_->GroupColor(), 0x00FF00u);
-    window_->eLatencyTol->setText(QStringLiteral("40"));
+    nvs::test::Finished(window_->eLatencyTol, QStringLiteral("40"));
     window_->ShowTickTime(45);
     EXPECT_EQ(window_->GroupColor(), 0x0000FFu);
 }

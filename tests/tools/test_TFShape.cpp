@@ -95,10 +95,18 @@ TEST_F(Shape, AddUpdateDeleteEditTheListAtOnce) {
     EXPECT_EQ(window_->edSensorX->text(), "0.0");
     window_->cbSensorColor->Choose(0x00FF00);
     window_->cbSensorVisible->setChecked(false);
+    // An offset that is not a number is refused and said; no point takes it.
     Add(QStringLiteral(" Crane "), QStringLiteral("abc"), QStringLiteral("3"));
+    ASSERT_EQ(nvs::VesselSensors.size(), 1u);
+    ASSERT_EQ(nvs::MessageSink::RecordedTexts().size(), 1);
+    EXPECT_EQ(nvs::MessageSink::RecordedTexts().first(),
+              "X Offset (Stbd +): 'abc' is not a number; it takes a number from -500 to 500 m, with '.' as the "
+              "decimal point. 0 m stays in force.");
+    nvs::MessageSink::ClearRecorded();
+    Add(QStringLiteral(" Crane "), QStringLiteral("0"), QStringLiteral("3"));
     ASSERT_EQ(nvs::VesselSensors.size(), 2u);
     EXPECT_EQ(nvs::VesselSensors[1].Name, " Crane ");  // stored as typed
-    EXPECT_EQ(nvs::VesselSensors[1].OffsetX, 0);      // not a number: 0, no message
+    EXPECT_EQ(nvs::VesselSensors[1].OffsetX, 0);
     EXPECT_EQ(nvs::VesselSensors[1].Color, 0x00FF00u);
     EXPECT_FALSE(nvs::VesselSensors[1].Visible);
     EXPECT_EQ(nvs::VesselSensors[1].MarkerSize, 6);
@@ -168,21 +176,40 @@ TEST_F(Shape, RefusedEditsLeaveTheListAlone) {
     }
 }
 
+// A settings file written before the sizes had ranges may hold one past its range: it is not
+// drawn, the field's default is in force and shown, the user is told, and the file keeps the
+// stored text until "Save && Hide".
+TEST_F(Shape, AStoredSizePastItsRangeIsSaidAndNotDrawn) {
+    StoreSettings("[VESSEL_SHAPE]\nRadious of first circle=50000\nNumber of circles=3\n");
+    Create();
+    EXPECT_EQ(window_->edRadious->text(), "10");
+    EXPECT_DOUBLE_EQ(window_->SymbolSizes().FirstRadius, 10);
+    EXPECT_EQ(window_->SymbolSizes().CircleCount, 3);
+    const QStringList said = nvs::MessageSink::RecordedTexts();
+    ASSERT_EQ(said.size(), 1) << said.join('\n').toStdString();
+    EXPECT_EQ(said.first(),
+              "The settings file holds 50000 for Radious of first circle, which is refused: Radious of first circle: "
+              "50000 m is out of range; it takes a number from 0 to 10000 m. 10 m stays in force.");
+    EXPECT_EQ(OnDisk().ReadString("VESSEL_SHAPE", "Radious of first circle", ""), "50000");
+}
+
 TEST_F(Shape, RunlineSpacingPreset) {
     Create();
     struct Case {
         const char* typed;
         QStringList fields;  // radius, interval, side arrow, bow arrow
     };
+    // A spacing the preset cannot use (none, negative, not a number) is refused and fills nothing.
     const Case cases[] = {{"5", {"5.00", "5.00", "5.00", "50.00"}},
                           {"0", {"5.00", "5.00", "5.00", "50.00"}},
                           {"-2", {"5.00", "5.00", "5.00", "50.00"}},
-                          {"abc", {"10.00", "10.00", "10.00", "100.00"}},
+                          {"abc", {"5.00", "5.00", "5.00", "50.00"}},
                           {"2.5", {"2.50", "2.50", "2.50", "25.00"}}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed);
         window_->cRunlineSpacing->lineEdit()->clear();
         QTest::keyClicks(window_->cRunlineSpacing->lineEdit(), QString::fromLatin1(c.typed));
+        QTest::keyClick(window_->cRunlineSpacing->lineEdit(), Qt::Key_Return);
         EXPECT_EQ((QStringList{window_->edRadious->text(), window_->edInterval->text(), window_->edLArrow->text(),
                                window_->edBArrow->text()}),
                   c.fields);
@@ -197,10 +224,11 @@ TEST_F(Shape, RunlineSpacingPreset) {
     QTest::mouseClick(window_->bDefault, Qt::LeftButton);
     EXPECT_EQ(Shapes(), (QStringList{"2", "10.00", "10.00", "10.00", "100.00", "10"}));
 
-    // A half-typed size keeps the last good one for the map.
+    // A size reaches the map when finished; a half-typed one never does.
     window_->edRadious->setText(QStringLiteral("12"));
+    emit window_->edRadious->editingFinished();
     window_->edRadious->setText(QStringLiteral("12."));
-    window_->edRadious->setText(QStringLiteral("12.x"));
+    window_->edRadious->setText(QStringLiteral("1"));
     EXPECT_DOUBLE_EQ(window_->SymbolSizes().FirstRadius, 12);
     EXPECT_EQ(window_->SymbolSizes().CircleCount, 2);
 }

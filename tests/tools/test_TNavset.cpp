@@ -111,6 +111,12 @@ TEST_F(Navigation, StoredValuesComeBackAndEditsAreStored) {
     EXPECT_EQ(window_->TrackDistance->text(), "40");
 }
 
+// A value typed and finished (Enter, leaving the field): what the user does.
+void Finished(QLineEdit* edit, const QString& text) {
+    edit->setText(text);
+    emit edit->editingFinished();
+}
+
 TEST_F(Navigation, UpdateRateReachesTheMapTimerNeverBelow50) {
     MapRecorder map;
     map.Install();
@@ -119,24 +125,28 @@ TEST_F(Navigation, UpdateRateReachesTheMapTimerNeverBelow50) {
         const char* text;
         int interval;
     };
-    const Case cases[] = {{"", 500}, {"0", 50}, {"20", 50}, {"50", 50}, {"75", 75}, {"5000", 5000}};
+    const Case cases[] = {{"0", 50}, {"20", 50}, {"50", 50}, {"75", 75}, {"5000", 5000}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
-        window_->eVesselUpdateRate->setText(QStringLiteral("1234"));
-        window_->eVesselUpdateRate->setText(QString::fromLatin1(c.text));
+        Finished(window_->eVesselUpdateRate, QStringLiteral("1234"));
+        Finished(window_->eVesselUpdateRate, QString::fromLatin1(c.text));
         ASSERT_FALSE(map.intervals.empty());
         EXPECT_EQ(map.intervals.back(), c.interval);
         EXPECT_EQ(window_->MapTimerInterval(), c.interval);
     }
-    // Not a number: the timer keeps its period.
-    window_->eVesselUpdateRate->setText(QStringLiteral("75"));
+    // Not a number, or nothing: refused, and the timer keeps its period.
+    Finished(window_->eVesselUpdateRate, QStringLiteral("75"));
     const size_t calls = map.intervals.size();
-    window_->eVesselUpdateRate->setText(QStringLiteral("7x"));
-    EXPECT_EQ(map.intervals.size(), calls);
-    EXPECT_EQ(window_->MapTimerInterval(), 75);
+    for (const char* bad : {"7x", ""}) {
+        Finished(window_->eVesselUpdateRate, QString::fromLatin1(bad));
+        EXPECT_EQ(map.intervals.size(), calls);
+        EXPECT_EQ(window_->MapTimerInterval(), 75);
+        EXPECT_EQ(window_->eVesselUpdateRate->text(), "75");
+    }
+    EXPECT_EQ(nvs::MessageSink::Recorded().size(), 2);
 
     // The arrows step by 50 within 0..5000; below 50 the timer still gets 50.
-    window_->eVesselUpdateRate->setText(QStringLiteral("100"));
+    Finished(window_->eVesselUpdateRate, QStringLiteral("100"));
     window_->UpDown4->Step(-1);
     EXPECT_EQ(window_->eVesselUpdateRate->text(), "50");
     window_->UpDown4->Step(-1);
@@ -144,40 +154,50 @@ TEST_F(Navigation, UpdateRateReachesTheMapTimerNeverBelow50) {
     EXPECT_EQ(map.intervals.back(), 50);
     window_->UpDown4->Step(-1);
     EXPECT_EQ(window_->eVesselUpdateRate->text(), "0");
-    window_->eVesselUpdateRate->setText(QStringLiteral("4990"));
+    Finished(window_->eVesselUpdateRate, QStringLiteral("4990"));
     window_->UpDown4->Step(+1);
     EXPECT_EQ(window_->eVesselUpdateRate->text(), "5000");
+    EXPECT_EQ(map.intervals.back(), 5000);
 }
 
-TEST_F(Navigation, ClearedFieldsGetTheirFallbackTexts) {
+// Widths reach the maps when finished; a cleared field is refused and shows the value in force.
+TEST_F(Navigation, FinishedWidthsReachTheMapsAndClearedFieldsKeepTheValueInForce) {
     MapRecorder map;
     map.Install();
     Create();
+    Finished(window_->TrackWidth, QStringLiteral("4"));
+    Finished(window_->VesselWidth, QStringLiteral("5"));
+    // The track width went to the three track layers of the main map, not to the helm map.
+    EXPECT_EQ(map.widths["track_fix"], 4);
+    EXPECT_EQ(map.widths["track_float"], 4);
+    EXPECT_EQ(map.widths["track_nofix"], 4);
+    EXPECT_EQ(map.widths["~~Norvik Vessel"], 5);
+    EXPECT_GT(map.mainRepaints, 0);
+    EXPECT_EQ(map.helmRepaints, 0);
     struct Case {
         const char* name;
         QLineEdit* TNavset::*field;
-        const char* fallback;
+        const char* inForce;
     };
-    const Case cases[] = {{"track width", &TNavset::TrackWidth, "2"},
-                          {"vessel width", &TNavset::VesselWidth, "2"},
-                          {"track distance", &TNavset::TrackDistance, "1"},
-                          {"depth alert", &TNavset::edDepthAlert1, "0"}};
+    const Case cases[] = {{"track width", &TNavset::TrackWidth, "4"},
+                          {"vessel width", &TNavset::VesselWidth, "5"},
+                          {"track distance", &TNavset::TrackDistance, "3"},
+                          {"depth alert", &TNavset::edDepthAlert1, "3"}};
+    Finished(window_->TrackDistance, QStringLiteral("3"));
+    Finished(window_->edDepthAlert1, QStringLiteral("3"));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        nvs::MessageSink::ClearRecorded();
         QLineEdit* edit = (*window_).*(c.field);
-        edit->setText(QStringLiteral("9"));
-        edit->clear();
-        EXPECT_EQ(edit->text(), c.fallback);
+        Finished(edit, QString());
+        EXPECT_EQ(edit->text(), c.inForce);
+        ASSERT_EQ(nvs::MessageSink::RecordedTexts().size(), 1);
+        EXPECT_TRUE(nvs::MessageSink::RecordedTexts().first().contains("the field is empty"));
     }
-    // The track width went to the three track layers of the main map, not to the helm map.
-    EXPECT_EQ(map.widths["track_fix"], 2);
-    EXPECT_EQ(map.widths["track_float"], 2);
-    EXPECT_EQ(map.widths["track_nofix"], 2);
-    EXPECT_EQ(map.widths["~~Norvik Vessel"], 2);
-    EXPECT_GT(map.mainRepaints, 0);
-    EXPECT_EQ(map.helmRepaints, 0);
-    EXPECT_DOUBLE_EQ(window_->TrackDistanceValue(), 1);
-    EXPECT_DOUBLE_EQ(window_->DepthAlertValue(), 0);
+    EXPECT_EQ(map.widths["track_fix"], 4);
+    EXPECT_EQ(map.widths["~~Norvik Vessel"], 5);
+    EXPECT_DOUBLE_EQ(window_->TrackDistanceValue(), 3);
+    EXPECT_DOUBLE_EQ(window_->DepthAlertValue(), 3);
 }
 
 TEST_F(Navigation, ColourChangesReachTheMaps) {
@@ -206,26 +226,35 @@ TEST_F(Navigation, ColourChangesReachTheMaps) {
     EXPECT_EQ(map.backgrounds.size(), backgrounds);
 }
 
-TEST_F(Navigation, HalfTypedFieldsKeepTheLastGoodValueAndAreReportedOnce) {
+// Typed key by key, nothing applies until the field is finished: a prefix of a good value
+// never reaches the maps, and a finished bad value is refused once with the value in force kept.
+TEST_F(Navigation, TypedFieldsApplyOnlyWhenFinished) {
+    MapRecorder map;
+    map.Install();
     Create();
     window_->show();
-    window_->TrackWidth->setText(QStringLiteral("4"));
-    window_->TrackWidth->setText(QStringLiteral("4x"));
+    Finished(window_->TrackWidth, QStringLiteral("4"));
+    window_->TrackWidth->selectAll();
+    QTest::keyClicks(window_->TrackWidth, QStringLiteral("12"));
     EXPECT_EQ(window_->TrackWidthValue(), 4);
-    window_->edDepthAlert1->setText(QStringLiteral("1."));
-    window_->edDepthAlert1->setText(QStringLiteral("1.-"));
-    EXPECT_DOUBLE_EQ(window_->DepthAlertValue(), 1.0);
+    EXPECT_EQ(map.widths["track_fix"], 4);  // not 1 on the way to 12
+    window_->edDepthAlert1->selectAll();
+    QTest::keyClicks(window_->edDepthAlert1, QStringLiteral("1.-"));
+    EXPECT_DOUBLE_EQ(window_->DepthAlertValue(), 1.0);  // the stored "1"
     EXPECT_TRUE(nvs::MessageSink::Recorded().isEmpty());  // nothing while typing
 
     emit window_->TrackWidth->editingFinished();
-    ASSERT_EQ(nvs::MessageSink::Recorded().size(), 1);
-    EXPECT_EQ(nvs::MessageSink::RecordedTexts().first(), "'4x' is not a valid number.");
-    EXPECT_EQ(window_->TrackWidth->text(), "4");
+    EXPECT_EQ(window_->TrackWidthValue(), 12);
+    EXPECT_EQ(map.widths["track_fix"], 12);
+    EXPECT_EQ(nvs::MessageSink::Recorded().size(), 0);
     emit window_->edDepthAlert1->editingFinished();
+    ASSERT_EQ(nvs::MessageSink::Recorded().size(), 1);
+    EXPECT_EQ(nvs::MessageSink::RecordedTexts().first(),
+              "Shallow water alert: '1.-' is not a number; it takes a number from 0 to 12000 m, with '.' as the "
+              "decimal point. 1 m stays in force.");
     EXPECT_EQ(window_->edDepthAlert1->text(), "1");
-    EXPECT_EQ(nvs::MessageSink::Recorded().size(), 2);
     emit window_->edDepthAlert1->editingFinished();  // good now: no further message
-    EXPECT_EQ(nvs::MessageSink::Recorded().size(), 2);
+    EXPECT_EQ(nvs::MessageSink::Recorded().size(), 1);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <QRadioButton>
 #include <QTest>
 
+#include "support/FinishedField.h"
 #include "canvas/NorvikCanvas.h"
 #include "tools/ToolWindowFixture.h"
 #include "tools/RunlineGeometry.h"
@@ -54,11 +55,15 @@ TEST_F(Runline, StartsFromStoredValuesAndAsksForARoute) {
     Open("[RUNLINE]\nSpacing=12.5\nLength=abc\nPerpendicular=0\n");
     EXPECT_EQ(window_->windowTitle(), "Runline Generator");
     EXPECT_EQ(window_->eSpacing->text(), "12.5");
-    EXPECT_EQ(window_->eLength->text(), "abc");
+    // A stored length that is no number is said, and the default is in force and shown.
+    EXPECT_EQ(window_->eLength->text(), "100");
     EXPECT_TRUE(window_->rbParallel->isChecked());
     EXPECT_EQ(window_->lRouteStatus->text(), "No route drawn");
     QTest::mouseClick(window_->bGenerate, Qt::LeftButton);
-    EXPECT_EQ(nvs::MessageSink::RecordedTexts(), QStringList{"Please draw a route first."});
+    const QStringList said = nvs::MessageSink::RecordedTexts();
+    ASSERT_EQ(said.size(), 2) << said.join('\n').toStdString();
+    EXPECT_TRUE(said[0].contains("Runline length: 'abc' is not a number")) << said[0].toStdString();
+    EXPECT_EQ(said[1], "Please draw a route first.");
     EXPECT_EQ(OnDisk().ReadString("RUNLINE", "Spacing", ""), "12.5");  // untouched
     EXPECT_TRUE(EventLines().isEmpty());
 }
@@ -91,28 +96,39 @@ TEST_F(Runline, RouteBecomesLinesAndEveryChangeRegenerates) {
     // Making the layer did not take the user's current layer away.
     EXPECT_EQ(map_->CurrentLayer, user);
 
-    // Typing "25" regenerates twice; parallel regenerates once more.
+    // Typing "25" regenerates once, when finished (never for the "2" on the way); parallel
+    // regenerates once more.
+    const qsizetype logged = EventLines().size();
     Type(window_->eSpacing, "25");
+    EXPECT_EQ(EventLines().size(), logged);
+    QTest::keyClick(window_->eSpacing, Qt::Key_Return);
     EXPECT_EQ(Runlines().size(), 1u + 4u);
     window_->rbParallel->click();
     EXPECT_EQ(Runlines().size(), 1u + 8u);
     const QList<QByteArray> log = EventLines();
-    ASSERT_GE(log.size(), 4);
-    EXPECT_EQ(log.mid(log.size() - 3),
-              (QList<QByteArray>{"Runlines generated - Spacing: 2, Length: 100",
-                                 "Runlines generated - Spacing: 25, Length: 100",
+    ASSERT_EQ(log.size(), logged + 2);
+    EXPECT_EQ(log.mid(log.size() - 2),
+              (QList<QByteArray>{"Runlines generated - Spacing: 25, Length: 100",
                                  "Runlines generated - Spacing: 25, Length: 100"}));
     EXPECT_FALSE(OnDisk().SectionExists("RUNLINE"));
 
-    // Bad texts count as the defaults; the log shows them as typed.
+    // Texts that are no spacing or length are refused at Generate: nothing drawn or stored.
     window_->eSpacing->setText("abc");
     window_->eLength->setText("-5");
+    nvs::MessageSink::ClearRecorded();
     QTest::mouseClick(window_->bGenerate, Qt::LeftButton);
-    EXPECT_EQ(Runlines().size(), 1u + 20u);
-    EXPECT_EQ(EventLines().last(), "Runlines generated - Spacing: abc, Length: -5");
+    EXPECT_EQ(Runlines().size(), 1u + 8u);
+    ASSERT_EQ(nvs::MessageSink::RecordedTexts().size(), 1);
+    EXPECT_TRUE(nvs::MessageSink::RecordedTexts()[0].startsWith("Runline spacing: 'abc' is not a number"));
+    EXPECT_EQ(window_->eSpacing->text(), "25");
+    EXPECT_FALSE(OnDisk().SectionExists("RUNLINE"));
+    window_->eLength->setText("60");
+    QTest::mouseClick(window_->bGenerate, Qt::LeftButton);
+    EXPECT_EQ(Runlines().size(), 1u + 4u);
+    EXPECT_EQ(EventLines().last(), "Runlines generated - Spacing: 25, Length: 60");
     const nvs::IniFile disk = OnDisk();
-    EXPECT_EQ(disk.ReadString("RUNLINE", "Spacing", ""), "abc");
-    EXPECT_EQ(disk.ReadString("RUNLINE", "Length", ""), "-5");
+    EXPECT_EQ(disk.ReadString("RUNLINE", "Spacing", ""), "25");
+    EXPECT_EQ(disk.ReadString("RUNLINE", "Length", ""), "60");
     EXPECT_FALSE(disk.ReadBool("RUNLINE", "Perpendicular", true));
 
     // Clear: the lines go, the route stays.
@@ -154,8 +170,8 @@ TEST_F(Runline, LayerIdIsNotTrustedAcrossAProjectLoad) {
 
 TEST_F(Runline, TinySpacingIsCappedWithOneMessage) {
     Open();
-    window_->eSpacing->setText("0.00001");
-    window_->SetRoute({{0, 0}, {10000, 0}});
+    nvs::test::Finished(window_->eSpacing, "0.01");
+    window_->SetRoute({{0, 0}, {100000, 0}});
     EXPECT_EQ(Runlines().size(), 1u + nvs::kMaxRunlines);
     const QStringList messages = nvs::MessageSink::RecordedTexts();
     ASSERT_EQ(messages.size(), 1);

@@ -1,0 +1,161 @@
+#include "foundation/NumberField.h"
+
+#include <QLineEdit>
+#include <QVariant>
+#include <cmath>
+
+#include "platform/MessageSink.h"
+
+namespace nvs {
+
+namespace {
+constexpr const char* kRuleProperty = "numberField";
+}
+
+NumberField::NumberField(QLineEdit* edit, QString name, QString unit, double initial, double lowest, double highest,
+                         QObject* parent)
+    : QObject(parent), edit_(edit), name_(std::move(name)), unit_(std::move(unit)), number_(initial, lowest, highest) {
+    edit_->setProperty(kRuleProperty, QVariant::fromValue(static_cast<QObject*>(this)));
+    // Marked while typed, applied only when finished.
+    connect(edit_, &QLineEdit::textChanged, this, [this] {
+        edited_ = true;
+        MarkShown();
+    });
+}
+
+NumberField* NumberField::WholeNumbers() {
+    whole_ = true;
+    MarkShown();
+    return this;
+}
+
+NumberField* NumberField::FinishedByItsEdit() {
+    // Qt signals editingFinished for Enter and for a focus lost with a changed text; a
+    // refusal's message box taking the focus cannot finish the field a second time.
+    connect(edit_, &QLineEdit::editingFinished, this, [this] { Finish(); });
+    return this;
+}
+
+NumberField* NumberField::Of(const QLineEdit* edit) {
+    if (edit == nullptr) return nullptr;
+    return qobject_cast<NumberField*>(edit->property(kRuleProperty).value<QObject*>());
+}
+
+QString NumberField::Text(double value) { return QString::number(value, 'g', 12); }
+
+QString NumberField::InForceText() const { return Text(number_.Value()); }
+
+void NumberField::Hold(double value) { number_ = LastGoodNumber(value, number_.Lowest(), number_.Highest()); }
+
+NumberField::Fault NumberField::Judge(const QString& text) const {
+    switch (LastGoodNumber::Judge(text.toStdString(), number_.Lowest(), number_.Highest())) {
+        case LastGoodNumber::Verdict::Empty: return Fault::Empty;
+        case LastGoodNumber::Verdict::NotANumber: return Fault::NotANumber;
+        case LastGoodNumber::Verdict::OutOfRange: {
+            const double v = *LastGoodNumber::Parse(text.toStdString());
+            return whole_ && v != std::trunc(v) ? Fault::NotWhole : Fault::OutOfRange;
+        }
+        case LastGoodNumber::Verdict::Accepted: {
+            const double v = *LastGoodNumber::Parse(text.toStdString());
+            return whole_ && v != std::trunc(v) ? Fault::NotWhole : Fault::None;
+        }
+    }
+    return Fault::NotANumber;
+}
+
+bool NumberField::TextIsGood() const { return Judge(edit_->text()) == Fault::None; }
+
+void NumberField::MarkShown() {
+    const bool good = TextIsGood();
+    edit_->setProperty("badNumber", !good);
+    edit_->setStyleSheet(good ? QString() : QStringLiteral("QLineEdit { background: #ffc8c8; }"));
+}
+
+void NumberField::Load(const QString& text) {
+    loaded_ = text;
+    edit_->setText(text);
+    if (Judge(text) == Fault::None) number_.Finish(text.toStdString());
+    MarkShown();  // setText signals nothing for an equal text
+}
+
+bool NumberField::LoadStored(const QString& text, bool quiet) {
+    loaded_ = text;
+    const Fault fault = Judge(text);
+    if (fault == Fault::None) {
+        number_.Finish(text.toStdString());
+    } else if (fault != Fault::Empty && !quiet) {
+        MessageSink::Notify(QStringLiteral("The settings file holds %1 for %2, which is refused: %3")
+                                .arg(text.trimmed(), name_, RefusalText(text)),
+                            MessageKind::Warning);
+    }
+    edit_->setText(fault == Fault::None ? text : InForceText());
+    MarkShown();
+    edited_ = false;
+    return fault == Fault::None;
+}
+
+QString NumberField::RangeText() const {
+    const QString range = QStringLiteral("from %1 to %2").arg(Text(number_.Lowest()), Text(number_.Highest()));
+    return unit_.isEmpty() ? range : range + QLatin1Char(' ') + unit_;
+}
+
+QString NumberField::RefusalText(const QString& text) const {
+    const QString kind = whole_ ? QStringLiteral("a whole number") : QStringLiteral("a number");
+    const QString range = RangeText();
+    const QString inForce = unit_.isEmpty() ? InForceText() : InForceText() + QLatin1Char(' ') + unit_;
+    const QString kept = QStringLiteral("%1 stays in force.").arg(inForce);
+    switch (Judge(text)) {
+        case Fault::Empty:
+            return QStringLiteral("%1: the field is empty; it takes %2 %3. %4").arg(name_, kind, range, kept);
+        case Fault::NotANumber:
+            return QStringLiteral("%1: '%2' is not a number; it takes %3 %4, with '.' as the decimal point. %5")
+                .arg(name_, text, kind, range, kept);
+        case Fault::NotWhole:
+            return QStringLiteral("%1: %2 is not a whole number; it takes %3 %4. %5")
+                .arg(name_, text.trimmed(), kind, range, kept);
+        case Fault::OutOfRange: {
+            const QString shown = unit_.isEmpty() ? text.trimmed() : text.trimmed() + QLatin1Char(' ') + unit_;
+            return QStringLiteral("%1: %2 is out of range; it takes %3 %4. %5").arg(name_, shown, kind, range, kept);
+        }
+        case Fault::None:
+            break;
+    }
+    return QString();
+}
+
+bool NumberField::Finish(bool emptyIsSaid) {
+    if (finishing_) return false;
+    finishing_ = true;
+    const QString text = edit_->text();
+    const Fault fault = Judge(text);
+    if (fault == Fault::None) {
+        const double before = number_.Value();
+        number_.Finish(text.toStdString());
+        // A count typed as "1e3" or "+7" is shown, and so stored, in its plain form, which every
+        // reader of a whole number takes.
+        if (whole_ && text.trimmed() != InForceText()) edit_->setText(InForceText());
+        MarkShown();
+        finishing_ = false;
+        // A field finished again as it stands (leaving it once more, a window finishing all its
+        // fields before it saves) changes nothing and announces nothing.
+        const bool changed = edited_ || number_.Value() != before;
+        edited_ = false;
+        if (changed) emit Accepted(number_.Value());
+        return true;
+    }
+    // The field shows the value in force before the message is up: a message box on screen
+    // takes the focus, and the edit must not be finished again with the refused text.
+    edit_->setText(InForceText());
+    edited_ = false;
+    if (fault != Fault::Empty || emptyIsSaid) MessageSink::Show(RefusalText(text), MessageKind::Error);
+    finishing_ = false;
+    emit Refused();
+    return false;
+}
+
+bool NumberField::Put(const QString& text) {
+    edit_->setText(text);
+    return Finish();
+}
+
+}  // namespace nvs
