@@ -338,7 +338,7 @@ bool CountDrawing(std::string_view text, const CanvasModel& canvas, OpenCount& c
 // Only a regular file is read, and no more of it than a project can be: a compressed file
 // cannot be larger than its text by more than zlib's framing.
 bool ReadAllBytes(const std::string& fileName, MappedFile& file, std::size_t maxText) {
-    if (file.Open(fileName, maxText + 4096)) return true;
+    if (file.Open(fileName, maxText + 4096, MappedFile::Empty::Refused)) return true;
     return Fail("The file " + fileName + " cannot be read: " + file.Failure() + ".");
 }
 

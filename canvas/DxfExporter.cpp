@@ -45,12 +45,12 @@ const struct {
                       {"Ö", 'O'}, {"ş", 'S'}, {"Ş", 'S'}, {"ü", 'U'}, {"Ü", 'U'}, {"â", 'A'}, {"Â", 'A'},
                       {"î", 'I'}, {"Î", 'I'}, {"û", 'U'}, {"Û", 'U'}};
 
-// The importer strips inline formatting codes ("\P", "\A1;" ...) from a text, turns "\\"
-// into one backslash, then decodes "\U+" escapes. So every backslash of a text is written
-// as "\\", or as the escape "\U+005C" where it would begin something read as an escape:
-// the text comes back as it was. So does a percent sign next to another: "%%d", "%%p" and
-// "%%c" are the codes of the degree, plus-minus and diameter signs, and each such percent
-// sign is written as "%%%", the code of a percent sign.
+// A TEXT has no inline formatting: its backslashes are read as they stand, except where one
+// begins a "\U+XXXX" escape (how characters outside the code page travel), so a backslash
+// there is written as the escape "\U+005C": the text comes back as it was. So does a
+// percent sign next to another: "%%d", "%%p" and "%%c" are the codes of the degree,
+// plus-minus and diameter signs, and each such percent sign is written as "%%%", the code of
+// a percent sign.
 std::string TextValue(const std::string& utf8) {
     std::string s;
     s.reserve(utf8.size() + 8);
@@ -62,8 +62,6 @@ std::string TextValue(const std::string& utf8) {
         } else if (c == '\\' && i + 6 < utf8.size() && (utf8[i + 1] == 'U' || utf8[i + 1] == 'u') && utf8[i + 2] == '+' &&
                    hex(utf8[i + 3]) && hex(utf8[i + 4]) && hex(utf8[i + 5]) && hex(utf8[i + 6])) {
             s += "\\U+005C";
-        } else if (c == '\\') {
-            s += "\\\\";
         } else if (c == '%' && ((i + 1 < utf8.size() && utf8[i + 1] == '%') || (i > 0 && utf8[i - 1] == '%'))) {
             s += "%%%";
         } else {

@@ -226,7 +226,7 @@ bool DxfImporter::ImportDXF(CanvasModel& canvas, const std::string& fileName) {
             // Read whole before a record is taken, into memory that goes when the reading ends;
             // a file that changes meanwhile (another program writing it) is refused.
             MappedFile f;
-            if (!f.Open(fileName, canvas.Limits.maxFileBytes)) {
+            if (!f.Open(fileName, canvas.Limits.maxFileBytes, MappedFile::Empty::Refused)) {
                 MessageSink::Show(QStringLiteral("DXF load failed: the file %1 could not be read: %2. The map is "
                                                  "unchanged.")
                                       .arg(QString::fromStdString(fileName), QString::fromStdString(f.Failure())),

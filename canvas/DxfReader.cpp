@@ -1,5 +1,6 @@
 #include "canvas/DxfReader.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdint>
 #include <cstring>
@@ -331,11 +332,19 @@ void ReadEntity(std::string_view type, const std::vector<Pair>& body, std::deque
         for (const Pair& p : body) leftOut.bulges += p.code == 42 && Real(p.value) != 0.0;
         out.push_back(std::move(e));
     } else if (type == "TEXT" || type == "MTEXT") {
-        const std::string_view raw = Find(body, 1);
+        const bool mtext = type == "MTEXT";
+        // An MTEXT longer than 250 characters comes in pieces: the first ones as groups 3,
+        // in order, the last as group 1. A TEXT is group 1 alone, and its backslashes are
+        // its own characters (a path, a note): the inline codes belong to MTEXT.
+        std::string raw;
+        if (mtext)
+            for (const Pair& p : body)
+                if (p.code == 3) raw += p.value;
+        raw += Find(body, 1);
         if (raw.empty()) return;
         DxfEntity e = Base(DxfEntityKind::Text, body);
-        e.text = StripMTextCodes(raw);
-        e.mtext = type == "MTEXT";
+        e.text = mtext ? StripMTextCodes(raw) : std::move(raw);
+        e.mtext = mtext;
         e.g[0] = RealOf(body, 10, 0);
         e.g[1] = RealOf(body, 20, 0);
         e.height = RealOf(body, 40, 2.5);
@@ -403,9 +412,36 @@ int AciToColor(int index) {
     return -1;
 }
 
+namespace {
+
+// The number an MTEXT code takes as its argument ("\H2.5;", "\Q-15;"): digits with an
+// optional sign, fraction and exponent; relative (for height, width and tracking), a
+// trailing "x" that makes it a factor. Returns where the argument ends, i when there is none.
+size_t NumberArgumentEnd(std::string_view t, size_t i, bool relative) {
+    const auto digit = [&](size_t k) { return k < t.size() && static_cast<unsigned>(t[k] - '0') < 10; };
+    size_t k = i;
+    if (k < t.size() && (t[k] == '+' || t[k] == '-')) ++k;
+    if (!digit(k)) return i;
+    while (digit(k)) ++k;
+    if (k < t.size() && t[k] == '.') {
+        ++k;
+        while (digit(k)) ++k;
+    }
+    if (k < t.size() && (t[k] == 'e' || t[k] == 'E')) {
+        size_t m = k + 1;
+        if (m < t.size() && (t[m] == '+' || t[m] == '-')) ++m;
+        if (digit(m)) {
+            while (digit(m)) ++m;
+            k = m;
+        }
+    }
+    if (relative && k < t.size() && t[k] == 'x') ++k;
+    return k;
+}
+
+}  // namespace
+
 std::string StripMTextCodes(std::string_view t) {
-    // Codes that carry an argument, which runs up to and including a ";" (or a blank).
-    static constexpr std::string_view withArgument = "ACFHQSTWfp";
     // Switches without an argument: under-, over- and strike-through lines on and off.
     static constexpr std::string_view switches = "LlOoKk";
     std::string out;
@@ -418,54 +454,74 @@ std::string StripMTextCodes(std::string_view t) {
         pendingBreak = false;
         out += c;
     };
+    // Past an optional ";" that ends a code's argument.
+    const auto terminator = [&](size_t k) { return k < t.size() && t[k] == ';' ? k + 1 : k; };
     size_t i = 0;
     while (i < t.size()) {
-        if (t[i] == '\\' && i + 1 < t.size()) {
-            const char n = t[i + 1];
-            if (n == '\\' || n == '{' || n == '}') {
-                // Escaped: the character itself, not a group.
-                put(n);
-                i += 2;
-                continue;
-            }
-            if (n == '~') {
-                // A non-breaking space.
-                put(' ');
-                i += 2;
-                continue;
-            }
-            if (n == 'S') {
-                // A stacked fraction, "\S1/2;": its two parts with the sign between them, as
-                // the text says them on one line.
-                const size_t end = t.find(';', i + 2);
-                if (end != std::string_view::npos) {
-                    for (size_t k = i + 2; k < end; ++k) put(t[k]);
-                    i = end + 1;
-                    continue;
-                }
-            }
-            if (n == 'P') {
-                pendingBreak = true;
-                i += 2;
-                continue;
-            }
-            if (switches.find(n) != std::string_view::npos) {
-                i += 2;
-                continue;
-            }
-            if (withArgument.find(n) != std::string_view::npos) {
-                i += 2;
-                while (i < t.size() && t[i] != ';' && t[i] != ' ') ++i;
-                if (i < t.size()) ++i;
-                continue;
-            }
+        const char c = t[i];
+        if (c == '{' || c == '}') {
+            // A group of formatting: what a code inside it sets ends with it.
+            ++i;
+            continue;
         }
-        put(t[i++]);
+        if (c != '\\' || i + 1 == t.size()) {
+            put(c);
+            ++i;
+            continue;
+        }
+        const char n = t[i + 1];
+        const size_t arg = i + 2;
+        if (n == '\\' || n == '{' || n == '}') {
+            // Escaped: the character itself, not a group.
+            put(n);
+            i = arg;
+        } else if (n == '~') {
+            put(' ');  // a non-breaking space
+            i = arg;
+        } else if (n == 'P') {
+            pendingBreak = true;
+            i = arg;
+        } else if (switches.find(n) != std::string_view::npos) {
+            i = arg;
+        } else if (n == 'f' || n == 'F' || n == 'p') {
+            // A font ("\fTimes New Roman|b0|i0;") or paragraph settings: the argument may hold
+            // blanks and runs up to its ";" (to the end when there is none).
+            const size_t end = t.find(';', arg);
+            i = end == std::string_view::npos ? t.size() : end + 1;
+        } else if (n == 'S') {
+            // A stacked fraction, "\S1/2;": its two parts with the sign between them, as the
+            // text says them on one line; "\;" is a semicolon inside it.
+            size_t k = arg;
+            while (k < t.size() && t[k] != ';') {
+                if (t[k] == '\\' && k + 1 < t.size()) ++k;
+                put(t[k++]);
+            }
+            i = terminator(k);
+        } else if (n == 'H' || n == 'W' || n == 'T') {
+            i = terminator(NumberArgumentEnd(t, arg, true));  // height, width, tracking
+        } else if (n == 'Q') {
+            i = terminator(NumberArgumentEnd(t, arg, false));  // obliquing angle
+        } else if (n == 'C' || n == 'c') {
+            // A colour: an index or a true colour, in digits.
+            size_t k = arg;
+            while (k < t.size() && static_cast<unsigned>(t[k] - '0') < 10) ++k;
+            i = terminator(k);
+        } else if (n == 'A') {
+            // An alignment: one character, always taken (all bytes of it).
+            size_t k = std::min(arg + 1, t.size());
+            while (k < t.size() && (static_cast<unsigned char>(t[k]) & 0xC0) == 0x80) ++k;
+            i = terminator(k);
+        } else {
+            // No code: both characters are text.
+            put(c);
+            put(n);
+            i = arg;
+        }
     }
     return out;
 }
 
-std::string DecodeSpecialCharacters(std::string_view t, bool percentSign) {
+std::string DecodeSpecialCharacters(std::string_view t, bool textEntity) {
     if (t.find("%%") == std::string_view::npos) return std::string(t);
     std::string out;
     out.reserve(t.size());
@@ -477,7 +533,12 @@ std::string DecodeSpecialCharacters(std::string_view t, bool percentSign) {
                                : code == 'p' || code == 'P' ? "\xC2\xB1"   // plus-minus
                                : code == 'c' || code == 'C' ? "\xC3\x98"   // diameter
                                                             : nullptr;
-            if (sign == nullptr && code == '%' && percentSign) sign = "%";
+            if (sign == nullptr && textEntity) {
+                if (code == '%') sign = "%";
+                // Under-, over- and strike-through lines on and off: the map draws a text
+                // plain, so the switch leaves nothing.
+                else if (code == 'u' || code == 'U' || code == 'o' || code == 'O' || code == 'k' || code == 'K') sign = "";
+            }
             if (sign != nullptr) {
                 out += sign;
                 i += 3;

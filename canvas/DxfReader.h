@@ -96,15 +96,19 @@ std::string_view TrimDxfLine(std::string_view line);
 // The AutoCAD colour index to 0x00BBGGRR; -1 for 0 (by block), 256 (by layer) and anything
 // out of range.
 int AciToColor(int index);
-// Removes MTEXT inline formatting: "\" and one of A C F H Q S T W f p, with what follows up
-// to and including the first ";" or blank; the switches "\L" "\l" "\O" "\o" "\K" "\k"
-// alone; a paragraph break "\P" becomes one blank between words; "\\", "\{" and "\}" give
-// the character itself, "\~" (a non-breaking space) a blank, and a stacked fraction
-// "\S1/2;" its parts ("1/2").
+// Removes the inline formatting of an MTEXT, as a CAD program reads it: braces that group
+// formatting; the switches "\L" "\l" "\O" "\o" "\K" "\k"; "\f" "\F" (a font, whose name may
+// hold blanks) and "\p" (paragraph settings) with their argument up to and including its ";";
+// "\H" "\W" "\T" "\Q" with their number (and "x"), "\C" "\c" with their digits and "\A" with
+// one character, each with a ";" that follows. A paragraph break "\P" becomes one blank
+// between words; "\\", "\{" and "\}" give the character itself, "\~" (a non-breaking space) a
+// blank, and a stacked fraction "\S1/2;" its parts ("1/2"). A backslash before anything
+// else stays, with what follows it. TEXT entities have none of these codes.
 std::string StripMTextCodes(std::string_view text);
 // The control codes of TEXT and MTEXT for the degree, plus-minus and diameter signs, "%%d",
-// "%%p" and "%%c" in either case, as those signs (UTF-8 in and out); in a TEXT (percentSign)
-// also "%%%", a percent sign written so it begins no code.
-std::string DecodeSpecialCharacters(std::string_view text, bool percentSign);
+// "%%p" and "%%c" in either case, as those signs (UTF-8 in and out). In a TEXT (textEntity)
+// also "%%%", a percent sign written so it begins no code, and the under-, over- and
+// strike-through switches "%%u", "%%o" and "%%k", which leave nothing.
+std::string DecodeSpecialCharacters(std::string_view text, bool textEntity);
 
 }  // namespace nvs

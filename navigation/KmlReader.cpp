@@ -59,7 +59,7 @@ bool KmlReader::LoadFile(const std::string& path) {
     LastError.clear();
     // Only a regular file, and no more of it than a document may be.
     nvs::MappedFile file;
-    if (!file.Open(path, MaxDocumentBytes)) {
+    if (!file.Open(path, MaxDocumentBytes, nvs::MappedFile::Empty::Refused)) {
         LastError = file.SystemError() == ENOENT ? "File not found: " + path + " (" + std::strerror(ENOENT) + ")"
                                                  : "Cannot read the file " + path + ": " + file.Failure();
         return false;

@@ -107,7 +107,7 @@ void TFNav::Import1Click() {
         // Read whole into memory of its own, the file leaves the process's size again before
         // the map takes the points, and a file changed meanwhile by another program is refused.
         nvs::MappedFile file;
-        if (!file.Open(path, fcad->Limits.maxFileBytes)) {
+        if (!file.Open(path, fcad->Limits.maxFileBytes, nvs::MappedFile::Empty::Refused)) {
             Show("Failed to open XYZ file: " + path + ": " + file.Failure() + ". Nothing was imported.");
             closing();
             return;

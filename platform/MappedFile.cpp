@@ -67,7 +67,7 @@ std::string MappedFile::KindOf(unsigned mode) {
     }
 }
 
-bool MappedFile::Open(const std::string& path, std::size_t maxBytes) {
+bool MappedFile::Open(const std::string& path, std::size_t maxBytes, Empty empty) {
     Close();
     failure_.clear();
     systemError_ = 0;
@@ -117,6 +117,7 @@ bool MappedFile::Open(const std::string& path, std::size_t maxBytes) {
             return fail(std::string("it could not be read: ") + std::strerror(systemError_));
         }
         if (tooLarge) return fail(TooLarge(0, maxBytes));
+        if (read_.empty() && empty == Empty::Refused) return fail(kEmptyFailure);
         ::close(fd);
         return true;
     }

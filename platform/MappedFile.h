@@ -29,10 +29,18 @@ public:
 
     static constexpr std::size_t kNoLimit = ~std::size_t(0);
 
+    // Whether a file that holds no byte is opened. A file the user picked to import is never
+    // meant to be empty, and nothing read from none can say why it gave nothing; a file the
+    // program keeps for itself may be empty.
+    enum class Empty { Allowed, Refused };
+
     // False, with nothing open, when the path cannot be opened (the system's reason: missing,
     // no permission...), is not a regular file (a folder, a named pipe, a device, a socket),
-    // holds more than maxBytes, or changed while it was read. Failure says why.
-    bool Open(const std::string& path, std::size_t maxBytes = kNoLimit);
+    // holds more than maxBytes, changed while it was read, or (when refused) holds no byte.
+    // Failure says why.
+    bool Open(const std::string& path, std::size_t maxBytes = kNoLimit, Empty empty = Empty::Allowed);
+    // The failure of a file that holds no byte.
+    static constexpr const char* kEmptyFailure = "it is empty (0 bytes)";
     // Why the last Open failed, as words that follow "The file ... " or "...: " in a message,
     // such as "it is a folder, not a file" or "it cannot be opened: No such file or
     // directory". Empty after an Open that succeeded.

@@ -80,9 +80,9 @@ SoundVelocityFiles::Text SoundVelocityFiles::DecodeText(std::string_view bytes) 
 }
 
 std::optional<SoundVelocityFiles::Text> SoundVelocityFiles::ReadTextFile(const std::string& path,
-                                                                         std::string* error) {
+                                                                         std::string* error, bool emptyRefused) {
     MappedFile file;
-    if (!file.Open(path, kMaxTextFileBytes)) {
+    if (!file.Open(path, kMaxTextFileBytes, emptyRefused ? MappedFile::Empty::Refused : MappedFile::Empty::Allowed)) {
         if (error) *error = "The file " + path + " could not be read: " + file.Failure() + ".";
         return std::nullopt;
     }

@@ -47,9 +47,11 @@ public:
     static Text DecodeText(std::string_view bytes);
     // Only a regular file of at most kMaxTextFileBytes is read (a profiler's cast is some
     // kilobytes; a device or a named pipe chosen by mistake is refused at once); *error names
-    // the file and the reason otherwise.
+    // the file and the reason otherwise. A cast the user picks is refused when it holds no
+    // byte (emptyRefused); the program's own lists may be stored empty.
     static constexpr std::size_t kMaxTextFileBytes = std::size_t(64) << 20;
-    static std::optional<Text> ReadTextFile(const std::string& path, std::string* error = nullptr);
+    static std::optional<Text> ReadTextFile(const std::string& path, std::string* error = nullptr,
+                                            bool emptyRefused = false);
     // Lines to a file as described above; false and *error on failure.
     static bool WriteTextFile(const std::string& path, const Lines& lines, std::string* error = nullptr);
 

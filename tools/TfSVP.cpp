@@ -326,7 +326,7 @@ bool TfSVP::eventFilter(QObject* watched, QEvent* event) {
 
 bool TfSVP::LoadSourceFile(const QString& path) {
     std::string error;
-    const auto text = Files::ReadTextFile(path.toStdString(), &error);
+    const auto text = Files::ReadTextFile(path.toStdString(), &error, true);
     if (!text) {
         nvs::MessageSink::Show(QStringLiteral("Cannot open %1: %2").arg(path, QString::fromStdString(error)),
                                nvs::MessageKind::Error);

@@ -168,7 +168,10 @@ TEST(DxfImport, BrokenFilesLeaveTheImportAsItWas) {
     const std::vector<Case> cases = {
         {"truncated before entities", good.left(entities - 8), noEntities},
         {"binary", binary, noEntities},
-        {"empty", "", noEntities},
+        // Nothing to find a section in: the file and its emptiness are said.
+        {"empty", "",
+         {"DXF load failed: the file " + dir + "/again/good.dxf could not be read: it is empty (0 bytes). The map is "
+                                             "unchanged."}},
         // Nothing is made, and what was left out is said.
         {"only unsupported entities", "0\nSECTION\n2\nENTITIES\n0\nHATCH\n8\n0\n0\nDIMENSION\n0\nENDSEC\n0\nEOF\n",
          {"Not all of good.dxf is shown on the map:\n- 2 entities of kinds the import does not read (1 DIMENSION, 1 HATCH)"}},
@@ -239,7 +242,7 @@ TEST(DxfReader, RecordRules) {
     EXPECT_TRUE(d.entities[3].closed);
     EXPECT_EQ(d.entities[4].vertices.size(), 3u);
     EXPECT_TRUE(d.entities[5].closed);
-    EXPECT_EQ(d.entities[6].text, "Paragraph one\\two {x}");
+    EXPECT_EQ(d.entities[6].text, "Paragraph one\\two x");
     EXPECT_EQ(d.entities[6].colour, -1);
     EXPECT_EQ(d.entities[7].g[0], 1.0);  // read as atof reads "1x"
     EXPECT_EQ(d.entities[7].colour, -1);
@@ -357,6 +360,8 @@ TEST(DxfImport, WhatTheImportDoesNotTakeIsSaidOnce) {
 // Texts say what the drawing says: the control codes of TEXT and MTEXT for the degree,
 // plus-minus and diameter signs, a stacked fraction, escaped braces and a non-breaking space
 // come out as ezdxf's plain text of the same entity has them (the DXF reference's reading).
+// A TEXT takes only its "%%" codes, so its backslashes are its own; an MTEXT code's argument
+// may hold blanks; an MTEXT past 250 characters, written in pieces, comes whole.
 const char* kTexts = R"PY(
 import sys, json, ezdxf
 path = sys.argv[1]
@@ -377,15 +382,25 @@ print(json.dumps(said))
 
 TEST(DxfImport, TextsSayWhatTheDrawingSays) {
     struct Row {
-        const char* kind;
-        const char* raw;
-        const char* shown;
-    } rows[] = {
+        std::string kind;
+        std::string raw;
+        std::string shown;
+    };
+    const std::string ws(600, 'W');
+    const std::string as(247, 'A'), bs(300, 'B');
+    const std::vector<Row> rows = {
         {"TEXT", "Slope 12.5%%d", "Slope 12.5\u00b0"},
         {"TEXT", "5%%p0.1 m", "5\u00b10.1 m"},
         {"TEXT", "%%c20 pipe", "\u00d820 pipe"},
         {"TEXT", "%%D %%P %%C", "\u00b0 \u00b1 \u00d8"},
         {"TEXT", "100% sure", "100% sure"},
+        // A TEXT has no inline codes: a backslash is a backslash.
+        {"TEXT", "C:\\Survey\\Points 2026", "C:\\Survey\\Points 2026"},
+        {"TEXT", "Pipe \\H100 2026", "Pipe \\H100 2026"},
+        {"TEXT", "{\\C1;red} \\P\\~\\\\ \\S1/2;", "{\\C1;red} \\P\\~\\\\ \\S1/2;"},
+        // Its under-, over- and strike-through switches leave the words alone.
+        {"TEXT", "%%uUnder%%u", "Under"},
+        {"TEXT", "%%oOver%%O and %%kstruck%%K", "Over and struck"},
         {"MTEXT", "Bearing 41%%d30'", "Bearing 41\u00b030'"},
         {"MTEXT", "Tide %%p0.05", "Tide \u00b10.05"},
         {"MTEXT", "%%c300 pile", "\u00d8300 pile"},
@@ -393,25 +408,42 @@ TEST(DxfImport, TextsSayWhatTheDrawingSays) {
         {"MTEXT", "\\{not a group\\}", "{not a group}"},
         {"MTEXT", "Pier\\~7", "Pier 7"},
         {"MTEXT", "%%c300 \\S3/4;\\~in", "\u00d8300 3/4 in"},
+        // A font's name holds blanks: its argument runs to the ";".
+        {"MTEXT", "{\\fTimes New Roman|b0|i0;x}", "x"},
+        {"MTEXT", "{\\C1;red} and {\\C3;green}", "red and green"},
+        {"MTEXT", "\\H2.5x;\\W0.8;\\T1.1;\\Q15;\\A1;\\c255;Narrow", "Narrow"},
+        {"MTEXT", "\\pi-3,l3,t4;Item \\pxqc;centred", "Item centred"},
+        {"MTEXT", "\\LUnder\\l and \\OOver\\o \\Kgone\\k", "Under and Over gone"},
+        // A number's argument ends where the number does.
+        {"MTEXT", "Pipe \\H100 2026", "Pipe  2026"},
+        // MTEXT has no "%%u" switch, and "\S" takes what follows up to a ";".
+        {"MTEXT", "%%uUnder%%u", "%%uUnder%%u"},
+        {"MTEXT", "C:\\Survey\\Points 2026", "C:urveyPoints 2026"},
+        // Past 250 characters: pieces in groups 3, the last in group 1, a code across the cut.
+        {"MTEXT", "START" + ws + "END", "START" + ws + "END"},
+        {"MTEXT", as + "{\\fArial|b1;bold}" + bs, as + "bold" + bs},
     };
     QJsonArray asked;
-    for (const Row& r : rows) asked.append(QJsonArray{QString::fromUtf8(r.kind), QString::fromUtf8(r.raw)});
+    for (const Row& r : rows)
+        asked.append(QJsonArray{QString::fromStdString(r.kind), QString::fromStdString(r.raw)});
     const QString path = MakeTempDir("dxftexts") + "/texts.dxf";
     const PeerResult peer = RunPython(kTexts, {path, QString::fromUtf8(QJsonDocument(asked).toJson(QJsonDocument::Compact))});
     ASSERT_EQ(peer.exitCode, 0) << peer.err.toStdString();
     const QJsonArray said = QJsonDocument::fromJson(peer.out.toUtf8()).array();
-    ASSERT_EQ(said.size(), static_cast<qsizetype>(std::size(rows))) << peer.out.toStdString();
+    ASSERT_EQ(said.size(), static_cast<qsizetype>(rows.size())) << peer.out.toStdString();
+    // The long texts went into the file in pieces.
+    EXPECT_TRUE(ReadAll(path).contains("\n  3\nSTARTWWW"));
     MessageSink::ClearRecorded();
     CanvasModel canvas;
     DxfImporter importer;
     ASSERT_TRUE(importer.ImportDXF(canvas, U8(path)));
     const std::vector<int> shapes = canvas.GetLayerShapeNumbers(importer.GetDxfLayerId());
-    ASSERT_EQ(shapes.size(), std::size(rows));
+    ASSERT_EQ(shapes.size(), rows.size());
     for (size_t i = 0; i < shapes.size(); ++i) {
-        SCOPED_TRACE(rows[i].raw);
+        SCOPED_TRACE(rows[i].kind + " " + rows[i].raw);
         const auto* text = dynamic_cast<const TNText*>(canvas.ShapeById(shapes[i]));
         ASSERT_NE(text, nullptr);
-        const QString shown = QString::fromUtf8(rows[i].shown);
+        const QString shown = QString::fromStdString(rows[i].shown);
         EXPECT_EQ(said[static_cast<qsizetype>(i)].toString(), shown);  // the peer reads the row so too
         EXPECT_EQ(QString::fromStdString(text->Text()), shown);
     }

@@ -179,8 +179,9 @@ TEST(DxfImportMixed, HoldsExactlyWhatEzdxfReads) {
     for (int n : numbers)
         if (const auto* t = dynamic_cast<const TNText*>(c.ShapeById(n))) texts.push_back(t->Text());
     ASSERT_GE(texts.size(), 4u);
-    // A paragraph break between words is a blank; at the start of the text it is nothing.
-    const std::vector<std::string> first = {"12.5", "Şamandıra İğne", "Head line", "-3.25 m"};
+    // The third is only ever a TEXT, which has no inline codes: its backslashes stand as
+    // written, as ezdxf's plain text of a TEXT has them.
+    const std::vector<std::string> first = {"12.5", "Şamandıra İğne", "\\A1;\\PHead line", "-3.25 m"};
     for (const std::string& t : texts) EXPECT_NE(std::find(first.begin(), first.end(), t), first.end()) << t;
 
     CanvasModel padded;

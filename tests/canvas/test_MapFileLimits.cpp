@@ -206,12 +206,12 @@ TEST(DxfExport, TextsComeBackAsWritten) {
         bool ezdxfAgrees;  // ezdxf reads the same text (it keeps backslashes and escapes as written)
     };
     const std::vector<Row> rows = {
-        {"C:\\Temp\\Path", false},
-        {"x\\P y", false},
-        {"\\A1;aligned", false},
-        {"\\\\server\\share", false},
-        {"trailing \\", false},
-        {"literal \\U+0041 escape", false},
+        {"C:\\Temp\\Path", true},
+        {"x\\P y", true},
+        {"\\A1;aligned", true},
+        {"\\\\server\\share", true},
+        {"trailing \\", true},
+        {"literal \\U+0041 escape", false},  // its backslash travels as an escape, which ezdxf leaves as it is
         {"\\\\U+00e7", false},
         {"50%", true},
         {"100%%", false},  // ezdxf drops a trailing "%%"

@@ -2,7 +2,7 @@
 // import's own table of formats) and a project opened with File > Open, given a missing file, a
 // folder, a named pipe with no writer, a device and a file the user may not read. The command
 // returns at once with one message naming the file and the system's reason, and the map is as
-// it was.
+// it was. A file that holds no byte is said to be empty, by every way in.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -137,6 +137,53 @@ TEST_F(FilesThatCannotBeRead, AProjectThatCannotBeOpenedNamesTheFileAndTheSystem
             AnswerFileDialog(file.path);
             window_->Open1Click();
         });
+    }
+}
+
+// A file that holds no byte gives nothing to show, and no reader can say from nothing what is
+// wrong with it: every kind File > Import takes (walked from the import's table of formats,
+// and one of none of its kinds), and a project opened with File > Open, say the file and that
+// it is empty, once, and the map is as it was.
+TEST_F(FilesThatCannotBeRead, AnEmptyFileIsSaidToBeEmptyByEveryWayIn) {
+    struct Way {
+        std::string name;
+        QString path;
+        std::function<void()> command;
+    };
+    std::vector<Way> ways;
+    int folder = 0;
+    auto importOf = [&](const std::string& name, const std::string& extension) {
+        const QString path = root_ + "/empty" + QString::number(++folder) + "/plan" + QString::fromStdString(extension);
+        ways.push_back({"File > Import, " + name + " " + extension, path, [this, path] {
+                            nvs::FileDialog::QueueAnswer(path, 4);
+                            window_->Import1Click();
+                        }});
+    };
+    for (const nvs::MapImport::Format& format : nvs::MapImport::Formats())
+        for (const std::string& extension : format.extensions) importOf(format.filter, extension);
+    importOf("All Files (*)", ".dat");
+    const QString project = root_ + "/empty-project/survey.nvpx";
+    ways.push_back({"File > Open", project, [this, project] {
+                        delete window_->OpenDialog1;
+                        window_->OpenDialog1 = nullptr;
+                        AnswerFileDialog(project);
+                        window_->Open1Click();
+                    }});
+    for (const Way& way : ways) {
+        SCOPED_TRACE(way.name);
+        nvs::test::WriteAll(way.path, QByteArray());
+        ASSERT_EQ(QFileInfo(way.path).size(), 0);
+        const std::string before = Census();
+        const double left = Map().ViewLeft, top = Map().ViewTop;
+        nvs::MessageSink::ClearRecorded();
+        way.command();
+        EXPECT_EQ(Census(), before);
+        EXPECT_EQ(Map().ViewLeft, left);
+        EXPECT_EQ(Map().ViewTop, top);
+        const QStringList said = nvs::MessageSink::RecordedTexts();
+        ASSERT_EQ(said.size(), 1) << said.join("|").toStdString();
+        EXPECT_TRUE(said[0].contains(way.path)) << said[0].toStdString();
+        EXPECT_TRUE(said[0].contains("empty")) << said[0].toStdString();
     }
 }
 

@@ -57,6 +57,11 @@ TEST(MappedFile, GivesEveryByteOfWhatCanBeOpened) {
         EXPECT_FALSE(ProcessMaps(c.path));
         f.Close();
         EXPECT_TRUE(f.Bytes().empty());
+        // A file picked to be imported must hold something; the rest is read alike.
+        EXPECT_EQ(f.Open(c.path, nvs::MappedFile::kNoLimit, nvs::MappedFile::Empty::Refused),
+                  c.opens && c.contents && !c.contents->empty());
+        EXPECT_EQ(f.Failure(), c.contents == &empty ? nvs::MappedFile::kEmptyFailure : c.failure);
+        EXPECT_EQ(f.Bytes().size(), c.contents && f.Failure().empty() ? c.contents->size() : 0u);
     }
 }
 

@@ -173,6 +173,24 @@ TEST_F(SoundVelocityWindow, ACastThatCannotBeReadNamesTheFileAndTheSystemsReason
     }
 }
 
+// A cast that holds no byte is said to be empty, with the file; the source list and the
+// profile in use stay as they were.
+TEST_F(SoundVelocityWindow, AnEmptyCastIsSaidToBeEmpty) {
+    BuildProfile();
+    window_->cUseSVP->setChecked(true);
+    const auto listsBefore = window_->Lists();
+    ASSERT_FALSE(listsBefore[0].empty());
+    const std::string path = WriteCast("empty.txt", QByteArray());
+    nvs::MessageSink::ClearRecorded();
+    Load(path);
+    EXPECT_EQ(window_->Lists(), listsBefore);
+    ExpectProfile(window_->ProfileInUse(), ExpectedColumn());
+    const QStringList said = nvs::MessageSink::RecordedTexts();
+    ASSERT_EQ(said.size(), 1) << said.join("|").toStdString();
+    EXPECT_TRUE(said[0].contains(QString::fromStdString(path))) << said[0].toStdString();
+    EXPECT_TRUE(said[0].contains("empty")) << said[0].toStdString();
+}
+
 TEST_F(SoundVelocityWindow, BadCastsKeepThePreviousProfile) {
     BuildProfile();
     window_->cUseSVP->setChecked(true);
@@ -183,8 +201,9 @@ TEST_F(SoundVelocityWindow, BadCastsKeepThePreviousProfile) {
         nvs::MessageAnswer answer;  // to each out-of-range question
         bool messageExpected;
     };
+    // An empty file never reaches the source list: it is refused as it is loaded
+    // (AnEmptyCastIsSaidToBeEmpty).
     const Case cases[] = {
-        {"empty file", "", nvs::MessageAnswer::Yes, true},
         {"header only", "Time SV,Depth\r\n", nvs::MessageAnswer::Yes, true},
         {"truncated mid-number", "2026-12-12T10:15:00.000 15", nvs::MessageAnswer::Yes, true},
         {"velocity 0, skipped with OK", "2026-12-12T10:15:00.000 0,0.2\r\n", nvs::MessageAnswer::Yes, true},
