@@ -33,6 +33,15 @@ void LayerSetAside::Take(CanvasModel& map, int layerId) {
     renumberings_ = map.Shapes().Renumberings();
     std::vector<std::unique_ptr<TNShape>> taken = map.TakeLayerShapes(layerId);
     kinds_.reserve(taken.size());
+    // Room for every point and text at once: a million soundings regrown step by step would
+    // copy their lists over and over.
+    std::size_t points = 0, texts = 0;
+    for (const std::unique_ptr<TNShape>& up : taken) {
+        points += typeid(*up) == typeid(TNPoint);
+        texts += typeid(*up) == typeid(TNText);
+    }
+    points_.reserve(points);
+    texts_.reserve(texts);
     for (std::unique_ptr<TNShape>& up : taken) {
         TNShape& s = *up;
         const bool plain = !s.Selected && s.Visible && s.LayerId == layerId;
