@@ -467,6 +467,30 @@ void CanvasModel::DeleteLayerShapesNumbered(int layerId, int firstNumber, int en
     Repaint();
 }
 
+std::vector<std::unique_ptr<TNShape>> CanvasModel::TakeLayerShapes(int layerId) {
+    std::vector<std::unique_ptr<TNShape>> taken = store_.TakeLayer(layerId);
+    if (taken.empty()) return taken;
+    for (const auto& s : taken)
+        if (s->Selected) RemoveFromSelection(s->ShapeNumber);
+    MarkDirty();
+    Repaint();
+    return taken;
+}
+
+void CanvasModel::PutBackShapes(std::vector<std::unique_ptr<TNShape>> shapes, std::uint64_t renumberings) {
+    if (shapes.empty()) return;
+    std::vector<int> selected;
+    for (const auto& s : shapes) {
+        NoteStyle(*s);
+        if (s->Selected) selected.push_back(s->ShapeNumber);
+    }
+    store_.PutBack(std::move(shapes), renumberings);
+    for (const int number : selected)
+        if (store_.Find(number)) selection_.push_back(number);
+    MarkDirty();
+    Repaint();
+}
+
 bool CanvasModel::RemoveEmptyLayer(int layerId) {
     const auto it = std::find_if(layers_.begin(), layers_.end(), [layerId](const TNLayer& l) { return l.Id == layerId; });
     if (it == layers_.end() || store_.LayerCount(layerId) > 0) return false;

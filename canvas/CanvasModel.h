@@ -186,6 +186,10 @@ public:
     // Removes the layer's shapes numbered firstNumber up to (not including) endNumber: an
     // import taken back, or the earlier import that a finished one replaces.
     void DeleteLayerShapesNumbered(int layerId, int firstNumber, int endNumber);
+    // Takes the layer's shapes off the map (ShapeStore::TakeLayer), out of the selection too,
+    // to be put back with PutBackShapes (selected ones selected again) or let go.
+    std::vector<std::unique_ptr<TNShape>> TakeLayerShapes(int layerId);
+    void PutBackShapes(std::vector<std::unique_ptr<TNShape>> shapes, std::uint64_t renumberings);
     // Removes a layer that holds no shape (one made for an import that was taken back);
     // false, and nothing changes, when it holds shapes or does not exist.
     bool RemoveEmptyLayer(int layerId);

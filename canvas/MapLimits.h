@@ -47,6 +47,12 @@ struct MapLimits {
     // is cut off here at the latest.
     static constexpr std::size_t kMaxFileBytes = std::size_t(2) << 30;
 
+    // The largest easting, northing or height (in magnitude) a shape may have. Zoom to
+    // extents, the spatial index and the picture leave out whatever lies beyond, and a height written with two
+    // decimals beyond it would show digits the double does not hold. A position beyond it is
+    // no survey position; importers skip it and say so.
+    static constexpr double kMaxCoordinate = 1e15;
+
     long long maxShapes = kMaxShapes;
     long long maxVertices = kMaxVertices;
     std::size_t maxDrawingTextBytes = kMaxDrawingTextBytes;

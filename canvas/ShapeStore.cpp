@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <memory>
 
 #include "canvas/NEllipse.h"
@@ -279,6 +280,60 @@ int ShapeStore::RemoveIf(const std::function<bool(const TNShape&)>& pred,
     return removed;
 }
 
+std::vector<std::unique_ptr<TNShape>> ShapeStore::TakeLayer(int layerId) {
+    std::vector<std::unique_ptr<TNShape>> taken;
+    const auto count = layerCounts_.find(layerId);
+    if (count == layerCounts_.end()) return taken;
+    taken.reserve(static_cast<std::size_t>(count->second));
+    std::size_t w = 0;
+    for (std::size_t r = 0; r < order_.size(); ++r) {
+        TNShape* s = order_[r];
+        if (s->LayerId != layerId) {
+            order_[w++] = s;
+            continue;
+        }
+        if (taken.empty()) OrderChanged(r);
+        if (indexBuilt_) {
+            index_.Remove(s, IndexedBox(s->ShapeNumber));
+            sparseBoxes_.erase(s->ShapeNumber);
+        }
+        taken.push_back(TakeEntry(s->ShapeNumber));
+    }
+    order_.resize(w);
+    layerCounts_.erase(count);
+    if (!taken.empty()) ++generation_;
+    if (taken.size() > order_.size()) DropIndex();
+    return taken;
+}
+
+void ShapeStore::PutBack(std::vector<std::unique_ptr<TNShape>> shapes, std::uint64_t renumberings) {
+    if (shapes.empty()) return;
+    if (renumberings != renumberings_) {
+        // The keys they kept mean nothing now: on top, in the order they had.
+        for (std::unique_ptr<TNShape>& s : shapes) Append(std::move(s));
+        return;
+    }
+    std::vector<TNShape*> back;
+    back.reserve(shapes.size());
+    for (std::unique_ptr<TNShape>& s : shapes) {
+        TNShape* raw = s.get();
+        if (raw == nullptr || EntryOf(raw->ShapeNumber)) continue;
+        NewEntry(raw->ShapeNumber).shape = std::move(s);
+        ++layerCounts_[raw->LayerId];
+        NoteExtents(*raw, IndexBox(*raw));
+        back.push_back(raw);
+    }
+    // One merge by key: the shapes there now and those coming back both lie in key order.
+    std::vector<TNShape*> merged;
+    merged.reserve(order_.size() + back.size());
+    std::merge(order_.begin(), order_.end(), back.begin(), back.end(), std::back_inserter(merged),
+               [](const TNShape* a, const TNShape* b) { return a->storeKey_ < b->storeKey_; });
+    OrderChanged(0);
+    order_.swap(merged);
+    ++generation_;
+    DropIndex();
+}
+
 void ShapeStore::Renumber() {
     // Keys are four bytes, kept in the shapes: after two billion shapes added or brought to
     // the front (or sent to the back) they run out, and the drawing order is numbered afresh
@@ -287,6 +342,7 @@ void ShapeStore::Renumber() {
     for (TNShape* s : order_) s->storeKey_ = static_cast<std::int32_t>(key++);
     nextKey_ = key;
     firstKey_ = 0;
+    ++renumberings_;
     DropIndex();
 }
 

@@ -46,6 +46,18 @@ public:
     int RemoveIf(const std::function<bool(const TNShape&)>& pred,
                  const std::function<void(const TNShape&)>& onRemove = {});
     void Clear();
+    // Takes every shape of the layer out, in drawing order, each keeping its number and its
+    // drawing-order key (KeyOf), so PutBack can bring it back exactly where it was.
+    std::vector<std::unique_ptr<TNShape>> TakeLayer(int layerId);
+    // Brings shapes back that TakeLayer took when Renumberings() was `renumberings`, in the
+    // order taken: a shape made again in place of one taken must be given the taken one's
+    // number and key (SetKey). Each goes back to its place in the drawing order among the
+    // shapes there now; should the order have been numbered afresh since, they go on top in
+    // their order. A shape whose number was given to another meanwhile is dropped.
+    void PutBack(std::vector<std::unique_ptr<TNShape>> shapes, std::uint64_t renumberings);
+    std::uint64_t Renumberings() const { return renumberings_; }
+    static std::int32_t KeyOf(const TNShape& shape) { return shape.storeKey_; }
+    static void SetKey(TNShape& shape, std::int32_t key) { shape.storeKey_ = key; }
     // Room for that many more shapes, numbered from nextNumber on, without regrowing the
     // indexes.
     void Reserve(std::size_t more, int nextNumber);
@@ -151,6 +163,7 @@ private:
     std::int64_t firstKey_ = 0;
     std::int64_t keyCeiling_ = std::numeric_limits<std::int32_t>::max() - 1;
     std::uint64_t generation_ = 0;
+    std::uint64_t renumberings_ = 0;
     int maxPenWidth_ = 1;
     int maxTextChars_ = 0;
     double maxReachPixels_ = 3;  // the widest hit reach of an indexed shape, in pixels

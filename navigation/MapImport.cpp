@@ -6,6 +6,7 @@
 
 #include "canvas/CanvasModel.h"
 #include "canvas/DrawingFile.h"
+#include "canvas/LayerSetAside.h"
 #include "canvas/ShapePool.h"
 #include "platform/ReleasePages.h"
 
@@ -190,16 +191,20 @@ int MapImport::ReplaceWithXyzPoints(CanvasModel& canvas, const std::string& name
     int layer = canvas.FindLayer(name);
     const bool made = layer < 0;
     if (made) layer = canvas.AddLayer(name);
+    // The earlier import is set aside, held small, while the list goes in: held as shapes
+    // beside the new ones it would double what the map takes, and drawn with them.
+    LayerSetAside earlier;
+    if (!made && !points.empty()) earlier.Take(canvas, layer);
     int first = -1;
     const int count = AddXyzPoints(canvas, layer, std::move(points), going, &first);
     if (count < 0) {
-        // Taken back: the points added so far go, and the layer too when it was made for them.
+        // Taken back: the points added so far go, the earlier import comes back where it
+        // was, and the layer goes too when it was made for them.
         if (first >= 0) canvas.DeleteLayerShapesNumbered(layer, first, std::numeric_limits<int>::max());
+        earlier.PutBack(canvas);
         if (made && canvas.RemoveEmptyLayer(layer)) canvas.CurrentLayer = wasCurrent;
         return -1;
     }
-    // Only now that the whole list is in does the earlier import of the file go.
-    if (!made && first >= 0) canvas.DeleteLayerShapesNumbered(layer, std::numeric_limits<int>::min(), first);
     return count;
 }
 

@@ -56,9 +56,10 @@ public:
     // 200), and the list is empty on return, whether the import went through or stopped.
     static int AddXyzPoints(CanvasModel& canvas, int layerId, std::vector<XyzPoint>&& points,
                             const std::function<bool(std::size_t done)>& going = {}, int* firstNumber = nullptr);
-    // The points into the layer of that name (found, or added and made current), replacing
-    // its earlier shapes only once every point is in. When going says stop, the import is
-    // taken back and the map holds exactly what it held before; returns -1 then, else the
+    // The points into the layer of that name (found, or added and made current), in place
+    // of its earlier shapes, which are set aside while the points go in (LayerSetAside): the
+    // map never holds both. When going says stop, the import is taken back and the map
+    // holds exactly what it held before; returns -1 then, else the
     // number of points added. The list is taken over as by AddXyzPoints.
     static int ReplaceWithXyzPoints(CanvasModel& canvas, const std::string& name, std::vector<XyzPoint>&& points,
                                     const std::function<bool(std::size_t done)>& going);

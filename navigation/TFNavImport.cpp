@@ -5,13 +5,13 @@
 #include <QProgressDialog>
 #include <algorithm>
 #include <memory>
-#include <map>
 #include <utility>
 
 #include "canvas/DrawingFile.h"
 #include "canvas/NorvikCanvas.h"
 #include "foundation/SharedGlobals.h"
 #include "gnss/EventLog.h"
+#include "navigation/ImportedXyzFiles.h"
 #include "navigation/KmlReader.h"
 #include "navigation/MapImport.h"
 #include "navigation/TFNav.h"
@@ -22,9 +22,12 @@
 
 namespace {
 
-// Last-modification times (2-second steps, as file dates of old file systems) of the XYZ
-// files imported in this run, so an unchanged file is not read again.
-std::map<std::string, qint64> ImportedFileDates;
+// The XYZ files imported in this run, so a file imported again while nothing changed, the
+// file or what it gave the map, is not read again.
+nvs::ImportedXyzFiles& ImportedFiles() {
+    static nvs::ImportedXyzFiles files;
+    return files;
+}
 
 // From this many points on, an import takes seconds and shows its progress.
 constexpr std::size_t kXyzProgressPoints = 100000;
@@ -53,6 +56,8 @@ const nvs::GridProjector& TFNav::MapProjection() {
 
 namespace {
 
+bool Skipped(const nvs::XyzResult& read) { return read.badLines > 0 || read.beyondMap > 0 || read.zeroPoints > 0; }
+
 // Every line of a point list that said something and gave no point, in one sentence.
 std::string SkippedXyzLines(const std::string& path, const nvs::XyzResult& read) {
     std::string text;
@@ -60,6 +65,13 @@ std::string SkippedXyzLines(const std::string& path, const nvs::XyzResult& read)
         text = std::to_string(read.badLines) + " lines of " + path +
                " do not hold easting, northing and height and were skipped (the first is line " +
                std::to_string(read.firstBadLine) + ").";
+    if (read.beyondMap > 0) {
+        static_assert(nvs::MapLimits::kMaxCoordinate == 1e15, "the message names the map's limit");
+        if (!text.empty()) text += "\n";
+        text += std::to_string(read.beyondMap) + " lines of " + path +
+                " hold an easting, northing or height beyond the map's limit of 1e15 and were skipped (the first is line " +
+                std::to_string(read.firstBeyondLine) + ").";
+    }
     if (read.zeroPoints > 0) {
         if (!text.empty()) text += "\n";
         text += std::to_string(read.zeroPoints) + " lines of " + path +
@@ -97,10 +109,8 @@ void TFNav::Import1Click() {
     };
 
     if (xyz) {
-        const QFileInfo info(answer.path);
-        const qint64 date = info.lastModified().toMSecsSinceEpoch() / 2000;
-        const auto seen = ImportedFileDates.find(path);
-        if (seen != ImportedFileDates.end() && seen->second == date) {
+        nvs::FileStamp now;
+        if (nvs::MappedFile::StampOf(path, now) && ImportedFiles().Unchanged(path, now, *fcad)) {
             Show("File unchanged since last import. Skipping.", nvs::MessageKind::Information);
             return;
         }
@@ -132,21 +142,19 @@ void TFNav::Import1Click() {
             closing();
             return;
         }
-        ImportedFileDates[path] = date;
+        const nvs::FileStamp stamp = file.Stamp();
         nvs::XyzResult read = nvs::XyzReader::Parse(text);
         file.Close();
         if (read.points.empty()) {
             std::string text = "No points could be read from the XYZ file: " + path;
-            if (read.badLines > 0 || read.zeroPoints > 0) text += "\n" + SkippedXyzLines(path, read);
+            if (Skipped(read)) text += "\n" + SkippedXyzLines(path, read);
             Show(text);
-            ImportedFileDates.erase(path);
             closing();
             return;
         }
         // What was read is counted as a saved map would hold it: a map that cannot be saved
         // would lose the survey's work from then on.
         if (const std::string why = nvs::MapImport::XyzRefusal(*fcad, layerName, read.points); !why.empty()) {
-            ImportedFileDates.erase(path);
             Show("The XYZ file " + path + " was not imported and the map is unchanged. " + why);
             closing();
             return;
@@ -179,17 +187,17 @@ void TFNav::Import1Click() {
         const int count = nvs::MapImport::ReplaceWithXyzPoints(*fcad, layerName, std::move(read.points), going);
         progress.reset();
         if (count < 0) {
-            ImportedFileDates.erase(path);
             Show("The import of " + path + " was cancelled; the map is as it was.", nvs::MessageKind::Information);
             closing();
             return;
         }
+        ImportedFiles().Imported(path, stamp, *fcad, fcad->FindLayer(layerName));
         nvs::AppendEventLog("Imported XYZ: " + path + " (" + std::to_string(count) + " points) to layer: " + layerName,
                             nvs::EventsLogPath());
         SetCurrentProjectFile(path);
         fcad->ZoomExtents();
         announceRename();
-        if (read.badLines > 0 || read.zeroPoints > 0) Show(SkippedXyzLines(path, read));
+        if (Skipped(read)) Show(SkippedXyzLines(path, read));
         closing();
         return;
     }

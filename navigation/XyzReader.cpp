@@ -42,14 +42,16 @@ bool IsWholeNumber(std::string_view field) {
     return true;
 }
 
-// Up to four numbers at the start of the line; stops at the first field that is not one.
+// The numbers at the start of the line, up to five (a fifth says the line fits neither form);
+// stops at the first field that is not one, such as a point code after the numbers.
 // firstWhole tells whether the first field is written as a whole number.
-int ReadNumbers(std::string_view line, double (&v)[4], bool& notFinite, bool& firstWhole) {
+constexpr int kMostNumbers = 5;
+int ReadNumbers(std::string_view line, double (&v)[kMostNumbers], bool& notFinite, bool& firstWhole) {
     int count = 0;
     std::size_t i = 0;
     notFinite = false;
     firstWhole = false;
-    while (count < 4) {
+    while (count < kMostNumbers) {
         while (i < line.size() && IsSeparator(line[i])) ++i;
         if (i >= line.size()) break;
         std::size_t end = i;
@@ -93,6 +95,8 @@ struct Piece {
     std::size_t badLines = 0;
     std::size_t firstBadLine = 0;  // 1-based within the piece, 0 when none
     std::size_t zeroPoints = 0;
+    std::size_t beyondMap = 0;
+    std::size_t firstBeyondLine = 0;  // 1-based within the piece, 0 when none
 };
 
 // The lines of the text that may hold a point: no more points than that come from it.
@@ -105,7 +109,7 @@ std::size_t LinesThatMayHoldAPoint(std::string_view text) {
 // Reads whole lines into to[], which has room for every line that may hold a point. The
 // first piece of a text may begin with a header line (its first line that says something,
 // when that does not start like a number), which is no skipped point.
-void ParsePiece(std::string_view text, bool mayBeginWithAHeader, XyzPoint* to, Piece& out) {
+void ParsePiece(std::string_view text, bool mayBeginWithAHeader, double maxMagnitude, XyzPoint* to, Piece& out) {
     bool headerPossible = mayBeginWithAHeader;
     out.lines = ForEachLine(text, [&](std::string_view line, std::size_t lineNumber) {
         const std::string_view content = Content(line);
@@ -119,18 +123,24 @@ void ParsePiece(std::string_view text, bool mayBeginWithAHeader, XyzPoint* to, P
             if (!header) bad();
             return;
         }
-        double v[4];
+        double v[kMostNumbers];
         bool notFinite = false, firstWhole = false;
         const int count = ReadNumbers(content, v, notFinite, firstWhole);
-        // Four numbers or more are a point number and E, N, Z only when the first is written
-        // as a point number is; otherwise they are easting, northing, height and further
-        // columns (quality, time) of a form this list does not have, and taking the first
-        // as a number would shift every field.
-        if (notFinite || count < 3 || (count == 4 && !firstWhole)) {
+        // Four numbers are a point number and E, N, Z only when the first is written as a
+        // point number is; otherwise they are easting, northing, height and a further column
+        // (quality) of a form this list does not have, and taking the first as a number would
+        // shift every field. Five or more fit neither form: a whole first number there may
+        // as well be an easting as a point number (a gridded export with a count column).
+        if (notFinite || count < 3 || count > 4 || (count == 4 && !firstWhole)) {
             bad();
             return;
         }
         const XyzPoint p = count == 3 ? XyzPoint{v[0], v[1], v[2]} : XyzPoint{v[1], v[2], v[3]};
+        if (!(std::fabs(p.easting) <= maxMagnitude && std::fabs(p.northing) <= maxMagnitude &&
+              std::fabs(p.height) <= maxMagnitude)) {
+            if (out.beyondMap++ == 0) out.firstBeyondLine = lineNumber;
+            return;
+        }
         if (p.easting == 0 && p.northing == 0) {
             ++out.zeroPoints;
             return;
@@ -180,7 +190,7 @@ std::vector<std::size_t> Room(const std::vector<std::string_view>& cuts) {
 
 }  // namespace
 
-XyzResult XyzReader::Parse(std::string_view text) {
+XyzResult XyzReader::Parse(std::string_view text, double maxMagnitude) {
     // A UTF-8 byte-order mark before the first line.
     if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
     XyzResult out;
@@ -201,7 +211,7 @@ XyzResult XyzReader::Parse(std::string_view text) {
     // skipped lines.
     XyzPoint none;
     XyzPoint* const points = at.back() > 0 ? out.points.data() : &none;
-    ParallelFor(cuts.size(), [&](std::size_t i) { ParsePiece(cuts[i], i == 0, points + at[i], pieces[i]); },
+    ParallelFor(cuts.size(), [&](std::size_t i) { ParsePiece(cuts[i], i == 0, maxMagnitude, points + at[i], pieces[i]); },
                 kMostThreads);
     std::size_t kept = 0, lines = 0;
     for (std::size_t i = 0; i < pieces.size(); ++i) {
@@ -211,6 +221,8 @@ XyzResult XyzReader::Parse(std::string_view text) {
         if (p.badLines > 0 && out.badLines == 0) out.firstBadLine = lines + p.firstBadLine;
         out.badLines += p.badLines;
         out.zeroPoints += p.zeroPoints;
+        if (p.beyondMap > 0 && out.beyondMap == 0) out.firstBeyondLine = lines + p.firstBeyondLine;
+        out.beyondMap += p.beyondMap;
         lines += p.lines;
     }
     out.points.resize(kept);

@@ -50,7 +50,24 @@ bool SameFile(const struct stat& a, const struct stat& b) {
            a.st_ino == b.st_ino && a.st_dev == b.st_dev;
 }
 
+FileStamp StampFrom(const struct stat& st) {
+    FileStamp s;
+    s.size = static_cast<long long>(st.st_size);
+    s.seconds = static_cast<long long>(st.st_mtim.tv_sec);
+    s.nanoseconds = static_cast<long long>(st.st_mtim.tv_nsec);
+    s.inode = static_cast<unsigned long long>(st.st_ino);
+    s.device = static_cast<unsigned long long>(st.st_dev);
+    return s;
+}
+
 }  // namespace
+
+bool MappedFile::StampOf(const std::string& path, FileStamp& out) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) return false;
+    out = StampFrom(st);
+    return true;
+}
 
 void MappedFile::SetAfterEachRead(std::function<void(const std::string& path)> hook) { AfterEachRead() = std::move(hook); }
 
@@ -119,6 +136,7 @@ bool MappedFile::Open(const std::string& path, std::size_t maxBytes, Empty empty
         if (tooLarge) return fail(TooLarge(0, maxBytes));
         if (read_.empty() && empty == Empty::Refused) return fail(kEmptyFailure);
         ::close(fd);
+        stamp_ = StampFrom(st);
         return true;
     }
     if (static_cast<unsigned long long>(st.st_size) > maxBytes)
@@ -156,6 +174,7 @@ bool MappedFile::Open(const std::string& path, std::size_t maxBytes, Empty empty
         return fail("it changed while it was read; another program may be writing it");
     ::close(fd);
     size_ = expected;
+    stamp_ = StampFrom(st);
     ::mprotect(data_, mappedBytes_, PROT_READ);
     return true;
 }
@@ -166,6 +185,7 @@ void MappedFile::Close() {
     size_ = 0;
     mappedBytes_ = 0;
     std::string().swap(read_);
+    stamp_ = FileStamp();
 }
 
 }  // namespace nvs

@@ -20,6 +20,18 @@
 
 namespace nvs {
 
+// What tells one version of a file from another: its size and last modification to the
+// finest step the file system keeps (nanoseconds on the usual ones), and which file it is
+// (a file replaced by renaming another over it is another file, whatever its times).
+struct FileStamp {
+    long long size = 0;
+    long long seconds = 0;
+    long long nanoseconds = 0;
+    unsigned long long inode = 0;
+    unsigned long long device = 0;
+    bool operator==(const FileStamp&) const = default;
+};
+
 class MappedFile {
 public:
     MappedFile() = default;
@@ -53,6 +65,11 @@ public:
     static std::string KindOf(unsigned mode);
     // The whole file as it was read; empty when nothing is open.
     std::string_view Bytes() const { return data_ ? std::string_view(data_, size_) : std::string_view(read_); }
+    // The version of the file that Bytes() holds, as it was throughout the read.
+    const FileStamp& Stamp() const { return stamp_; }
+    // The version of the file at path now, without reading it; false when the path cannot
+    // be looked at.
+    static bool StampOf(const std::string& path, FileStamp& out);
     // Lets the bytes go; Bytes() is empty afterwards.
     void Close();
 
@@ -69,6 +86,7 @@ private:
     std::string read_;
     std::string failure_;
     int systemError_ = 0;
+    FileStamp stamp_;
 };
 
 }  // namespace nvs

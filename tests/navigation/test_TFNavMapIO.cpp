@@ -15,9 +15,13 @@
 #include <QTest>
 #include <QTimer>
 #include <cmath>
+#include <fcntl.h>
+#include <malloc.h>
+#include <sys/stat.h>
 
 #include "canvas/DrawingFile.h"
 #include "canvas/NorvikCanvas.h"
+#include "canvas/ShapePool.h"
 #include "foundation/GeodesyPeer.h"
 #include "foundation/SettingsFile.h"
 #include "foundation/SharedGlobals.h"
@@ -264,6 +268,82 @@ TEST_F(MapIO, ImportsKmlKmzXyzAndDxfEachIntoItsOwnLayer) {
     EXPECT_EQ(LayerShapes("soundings").size(), 6u);
 }
 
+// An XYZ file imported again is skipped only while that would change nothing: the file is the
+// version imported (its size and its modification time to the nanosecond) and the map still
+// holds what that import gave. Each row imports a file, does something, and imports it again.
+TEST_F(MapIO, AnXyzFileIsSkippedOnlyWhileItAndWhatItGaveAreUnchanged) {
+    Start();
+    // A modification time within one second, to the nanosecond.
+    auto setTime = [](const QString& path, long long nanoseconds) {
+        const struct timespec times[2] = {{1767225600, nanoseconds}, {1767225600, nanoseconds}};
+        ASSERT_EQ(::utimensat(AT_FDCWD, path.toLocal8Bit().constData(), times, 0), 0);
+        struct stat st {};
+        ASSERT_EQ(::stat(path.toLocal8Bit().constData(), &st), 0);
+        ASSERT_EQ(st.st_mtim.tv_nsec, nanoseconds) << "the file system keeps no nanoseconds";
+    };
+    const QByteArray first = "500100.00 4540100.00 7.25\n500200.00 4540200.00 8.50\n";
+    struct Row {
+        const char* name;
+        std::function<void(const QString& path, const std::string& layer)> change;
+        bool skipped;
+        std::vector<std::string> labels;  // on the map afterwards
+    };
+    const Row rows[] = {
+        {"untouched", [](const QString&, const std::string&) {}, true, {"7.25", "8.50"}},
+        {"written again with the same bytes and time",
+         [&](const QString& path, const std::string&) {
+             nvs::test::WriteAll(path, first);
+             setTime(path, 500000000);
+         },
+         true, {"7.25", "8.50"}},
+        {"its soundings deleted",
+         [&](const QString&, const std::string& layer) { Map().DeleteLayerShapes(Map().FindLayer(layer)); }, false,
+         {"7.25", "8.50"}},
+        {"one of its soundings deleted",
+         [&](const QString&, const std::string& layer) { Map().DeleteShape(LayerShapes(layer).front()); }, false,
+         {"7.25", "8.50"}},
+        {"a sounding moved",
+         [&](const QString&, const std::string& layer) {
+             const int n = LayerShapes(layer).front();
+             Map().ShapeById(n)->Move(1, 0);
+             Map().ShapeChanged(n);
+         },
+         false, {"7.25", "8.50"}},
+        {"rewritten longer, same time to the nanosecond",
+         [&](const QString& path, const std::string&) {
+             nvs::test::WriteAll(path, first + "500300.00 4540300.00 9.75\n");
+             setTime(path, 500000000);
+         },
+         false, {"7.25", "8.50", "9.75"}},
+        {"rewritten as long, a nanosecond later",
+         [&](const QString& path, const std::string&) {
+             nvs::test::WriteAll(path, "500100.00 4540100.00 7.75\n500200.00 4540200.00 8.00\n");
+             setTime(path, 500000001);
+         },
+         false, {"7.75", "8.00"}},
+    };
+    int file = 0;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const std::string layer = "again" + std::to_string(++file);
+        const QString path = files_ + "/" + QString::fromStdString(layer) + ".xyz";
+        nvs::test::WriteAll(path, first);
+        setTime(path, 500000000);
+        Import(path);
+        ASSERT_EQ(TextsOf(layer), (std::vector<std::string>{"7.25", "8.50"}));
+        row.change(path, layer);
+        nvs::MessageSink::ClearRecorded();
+        Import(path);
+        const QStringList said = nvs::MessageSink::RecordedTexts();
+        if (row.skipped)
+            EXPECT_EQ(said, QStringList{"File unchanged since last import. Skipping."});
+        else
+            EXPECT_TRUE(said.isEmpty()) << said.join("|").toStdString();
+        EXPECT_EQ(TextsOf(layer), row.labels);
+        EXPECT_EQ(PointsOf(layer).size(), row.labels.size());
+    }
+}
+
 // A fixed-width point list as many exports write it: a header, numbers right-aligned in
 // their columns (blanks, here and there a tab, before the first), a blank line and a comment.
 // Every point comes in; the lines that give none are counted in one message, the first of
@@ -296,47 +376,95 @@ TEST_F(MapIO, FixedWidthXyzImportsEveryPointAndCountsEverySkippedLine) {
 }
 
 // Each line of a point list is read for what it is: "E N Z", or "No E N Z" with a whole point
-// number and further columns after it. A line whose numbers fit neither form (easting,
-// northing and height followed by quality and time columns, as some exports write) gives no
-// point with its fields shifted: it is skipped and counted with the others.
+// number, either followed by a text column (a point code). A line whose numbers fit neither
+// form gives no point with its fields shifted or a column dropped: easting, northing and
+// height followed by a quality column, and any line of five numbers or more (a gridded export
+// with a count column), are skipped and counted with the others. So is a line whose easting,
+// northing or height lies beyond what the map holds. Each line alone, then all of them in one
+// file: what lands on the map, and the counts the user is told.
 TEST_F(MapIO, EveryXyzLineIsReadForWhatItSays) {
     Start();
+    enum Kind { Point, Bad, Beyond };
     struct Row {
         const char* name;
         const char* line;
-        bool point;
+        Kind kind;
         double easting, northing;
         const char* label;
     };
     const Row rows[] = {
-        {"easting, northing, height", "668507.00 4540507.00 18.50", true, 668507, 4540507, "18.50"},
-        {"numbered, commas", "12,668508.00,4540508.00,7.25", true, 668508, 4540508, "7.25"},
-        {"numbered, with further columns", "13 668509.00 4540509.00 6.50 3 9", true, 668509, 4540509, "6.50"},
-        {"with quality and time columns", "668507.00 4540507.00 18.50 3 9", false, 0, 0, ""},
-        {"with a quality column", "668507.00\t4540507.00\t18.50\t3", false, 0, 0, ""},
-        {"a decimal first column of many", "1.5,668510.00,4540510.00,5.00,2", false, 0, 0, ""},
+        {"easting, northing, height", "668507.00 4540507.00 18.50", Point, 668507, 4540507, "18.50"},
+        {"numbered, commas", "12,668508.00,4540508.00,7.25", Point, 668508, 4540508, "7.25"},
+        {"numbered, with a point code", "13 668509.00 4540509.00 6.50 PIER3", Point, 668509, 4540509, "6.50"},
+        {"with a point code", "668510.00\t4540510.00\t5.75\tRock 2", Point, 668510, 4540510, "5.75"},
+        {"numbered, with a further column", "13 668509.00 4540509.00 6.50 3", Bad, 0, 0, ""},
+        {"numbered, with further columns", "13 668509.00 4540509.00 6.50 3 9", Bad, 0, 0, ""},
+        {"whole numbers with a count column", "668507 4540507 18 3 9", Bad, 0, 0, ""},
+        {"numbered, with a count column", "12 668507 4540507 18.5 7", Bad, 0, 0, ""},
+        {"with quality and time columns", "668507.00 4540507.00 18.50 3 9", Bad, 0, 0, ""},
+        {"with a quality column", "668507.00\t4540507.00\t18.50\t3", Bad, 0, 0, ""},
+        {"a decimal first column of many", "1.5,668510.00,4540510.00,5.00,2", Bad, 0, 0, ""},
+        {"a height as large as the map holds", "668511.00 4540511.00 1e15", Point, 668511, 4540511,
+         "1000000000000000.00"},
+        {"an easting as large as the map holds", "-1e15 4540512.00 4.00", Point, -1e15, 4540512, "4.00"},
+        {"an easting beyond the map", "1e308 4540513.00 4.00", Beyond, 0, 0, ""},
+        {"a northing beyond the map", "14 668514.00 -1.0000001e15 4.00", Beyond, 0, 0, ""},
+        {"a height beyond the map", "668515.00 4540515.00 1e300", Beyond, 0, 0, ""},
+        {"a height far beyond the map", "668516.00 4540516.00 -1e308", Beyond, 0, 0, ""},
     };
-    int file = 0;
+    std::vector<std::pair<double, double>> allPoints;
+    std::vector<std::string> allLabels;
+    QByteArray all = "Easting Northing Height\n";
+    int file = 0, bad = 0, beyond = 0, firstBad = 0, firstBeyond = 0;
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         const QString path = files_ + "/line" + QString::number(++file) + ".xyz";
         nvs::test::WriteAll(path, QByteArray("Easting Northing Height\n") + row.line + "\n");
+        all += QByteArray(row.line) + "\n";
         nvs::MessageSink::ClearRecorded();
         Import(path);
         const std::string layer = "line" + std::to_string(file);
         const QStringList said = nvs::MessageSink::RecordedTexts();
-        if (row.point) {
+        if (row.kind == Point) {
             EXPECT_EQ(PointsOf(layer), (std::vector<std::pair<double, double>>{{row.easting, row.northing}}));
             EXPECT_EQ(TextsOf(layer), (std::vector<std::string>{row.label}));
             EXPECT_TRUE(said.isEmpty()) << said.join("|").toStdString();
-        } else {
-            EXPECT_TRUE(LayerShapes(layer).empty());
-            ASSERT_EQ(said.size(), 1) << said.join("|").toStdString();
-            EXPECT_TRUE(said[0].contains("1 lines of " + path +
-                                         " do not hold easting, northing and height and were skipped (the first is line 2)"))
-                << said[0].toStdString();
+            allPoints.emplace_back(row.easting, row.northing);
+            allLabels.push_back(row.label);
+            continue;
         }
+        EXPECT_TRUE(LayerShapes(layer).empty());
+        ASSERT_EQ(said.size(), 1) << said.join("|").toStdString();
+        EXPECT_TRUE(said[0].startsWith("No points could be read from the XYZ file: " + path)) << said[0].toStdString();
+        const QString why = row.kind == Bad
+                                ? " do not hold easting, northing and height and were skipped (the first is line 2)"
+                                : " hold an easting, northing or height beyond the map's limit of 1e15 and were "
+                                  "skipped (the first is line 2)";
+        EXPECT_TRUE(said[0].contains("1 lines of " + path + why)) << said[0].toStdString();
+        int& count = row.kind == Bad ? bad : beyond;
+        int& first = row.kind == Bad ? firstBad : firstBeyond;
+        if (count++ == 0) first = file + 1;
     }
+
+    // All of them in one file: every point in file order, every skipped line counted by why.
+    const QString path = files_ + "/all.xyz";
+    nvs::test::WriteAll(path, all);
+    nvs::MessageSink::ClearRecorded();
+    Import(path);
+    EXPECT_EQ(PointsOf("all"), allPoints);
+    EXPECT_EQ(TextsOf("all"), allLabels);
+    const QStringList said = nvs::MessageSink::RecordedTexts();
+    ASSERT_EQ(said.size(), 1) << said.join("|").toStdString();
+    EXPECT_EQ(said[0], QStringLiteral("%1 lines of %2 do not hold easting, northing and height and were skipped (the "
+                                      "first is line %3).\n%4 lines of %2 hold an easting, northing or height beyond "
+                                      "the map's limit of 1e15 and were skipped (the first is line %5).")
+                           .arg(bad)
+                           .arg(path)
+                           .arg(firstBad)
+                           .arg(beyond)
+                           .arg(firstBeyond));
+    const QString log = QString::fromUtf8(nvs::test::ReadAll(QString::fromStdString(nvs::EventsLogPath())));
+    EXPECT_TRUE(log.contains(QStringLiteral("Imported XYZ: %1 (%2 points) to layer: all").arg(path).arg(allPoints.size())));
 }
 
 TEST_F(MapIO, KmlPointsLandWhereProjPutsThemInTheProjectionTheMapIsDrawnIn) {
@@ -914,6 +1042,71 @@ TEST_F(MapIOXyz, ALongImportShowsProgressAndCanBeCancelled) {
     EXPECT_EQ(PointsOf("soundings").size(), static_cast<size_t>(kPoints));
     EXPECT_EQ(LayerShapes("soundings").size(), static_cast<size_t>(2 * kPoints));
     EXPECT_EQ(window_->findChild<QProgressDialog*>(QStringLiteral("XyzImportProgress")), nullptr);
+}
+
+// What the map's shapes and the program's heap hold: the slabs of the two kinds a sounding
+// list makes, and the bytes the C library has handed out (the main arena, where the import
+// works). A sanitizer's heap is not the C library's; the slabs are still counted there.
+long long ShapeAndHeapBytes() {
+    const struct mallinfo2 heap = mallinfo2();
+    return static_cast<long long>(heap.uordblks + heap.hblkhd) +
+           static_cast<long long>(nvs::PoolOf<nvs::TNPoint>().HeldBytes() + nvs::PoolOf<nvs::TNText>().HeldBytes());
+}
+
+// Importing a list again over its own layer costs what importing it the first time cost:
+// the soundings it replaces are not kept beside the new ones while they go in. At every step
+// of the progress window, and when the import is over, the shapes on the map and the memory
+// of shapes and heap are taken; the most of each while the list goes in again stays within
+// half as much again as while it went in first. Afterwards the map holds no more memory than
+// after the first import.
+TEST_F(MapIOXyz, ImportingAgainCostsWhatTheFirstImportCost) {
+    Start();
+    ASSERT_NO_FATAL_FAILURE(ImportSmall());
+    constexpr long long kPoints = 200000;
+    const QString path = files_ + "/soundings.xyz";
+    ASSERT_NO_FATAL_FAILURE(WritePoints(path, kPoints));
+    const long long shapesBefore = Map().ShapeCount();
+    const long long bytesBefore = ShapeAndHeapBytes();
+    struct Cost {
+        long long shapes = 0, bytes = 0, steps = 0;
+    };
+    auto import = [&]() {
+        Cost most;
+        auto sample = [&] {
+            most.shapes = std::max<long long>(most.shapes, Map().ShapeCount() - shapesBefore);
+            most.bytes = std::max(most.bytes, ShapeAndHeapBytes() - bytesBefore);
+        };
+        QTimer watch;
+        watch.setInterval(0);
+        QObject::connect(&watch, &QTimer::timeout, [&] {
+            auto* dialog = window_->findChild<QProgressDialog*>(QStringLiteral("XyzImportProgress"));
+            if (dialog == nullptr || !dialog->isVisible()) return;
+            ++most.steps;
+            sample();
+        });
+        watch.start();
+        Import(path);
+        watch.stop();
+        sample();
+        return most;
+    };
+    const Cost first = import();
+    ASSERT_EQ(PointsOf("soundings").size(), static_cast<size_t>(kPoints));
+    const long long afterFirst = ShapeAndHeapBytes() - bytesBefore;
+    ASSERT_NO_FATAL_FAILURE(WritePoints(path, kPoints));
+    const Cost again = import();
+    const long long afterAgain = ShapeAndHeapBytes() - bytesBefore;
+    EXPECT_TRUE(nvs::MessageSink::RecordedTexts().isEmpty()) << nvs::MessageSink::RecordedTexts().join("|").toStdString();
+    EXPECT_EQ(LayerShapes("soundings").size(), static_cast<size_t>(2 * kPoints));
+    // Both were watched as they went: the progress window was up for steps of each.
+    ASSERT_GT(first.steps, 2);
+    ASSERT_GT(again.steps, 2);
+    EXPECT_EQ(first.shapes, 2 * kPoints);
+    EXPECT_LE(again.shapes * 2, first.shapes * 3) << "first import " << first.shapes << " shapes, again " << again.shapes;
+    EXPECT_LE(again.bytes * 2, first.bytes * 3)
+        << "first import " << (first.bytes >> 20) << " MiB, again " << (again.bytes >> 20) << " MiB";
+    EXPECT_LE(afterAgain * 4, afterFirst * 5)
+        << "after the first import " << (afterFirst >> 20) << " MiB, after again " << (afterAgain >> 20) << " MiB";
 }
 
 // A cancelled import into a layer of its own takes the new layer back too.

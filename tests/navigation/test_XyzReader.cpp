@@ -17,6 +17,8 @@ TEST(XyzReader, ReadsPointListsAsSurveyorsWriteThem) {
         size_t badLines;
         size_t firstBadLine;
         size_t zeroPoints = 0;
+        size_t beyondMap = 0;
+        size_t firstBeyondLine = 0;
     };
     const Case cases[] = {
         {"numbered, commas", "1,500000.0,4500000.0,12.5\n", {{500000, 4500000, 12.5}}, 0, 0},
@@ -24,8 +26,8 @@ TEST(XyzReader, ReadsPointListsAsSurveyorsWriteThem) {
          {{500000, 4500000, 12.5}, {500001, 4500001, -3}}, 0, 0},
         {"the survey file with its header, CR line ends", "Easting,Northing,Elevation\r500000.00,4500000.00,7.25\r",
          {{500000, 4500000, 7.25}}, 0, 0},
-        {"comments, leading blank, BOM, extra columns, (0, 0)",
-         "\xEF\xBB\xBF# comment\n/ other\n 500000 4500000 1\n0 0 5\n+1 2 3 4 5 6\n",
+        {"comments, leading blank, BOM, a point code, (0, 0)",
+         "\xEF\xBB\xBF# comment\n/ other\n 500000 4500000 1\n0 0 5\n+1 2 3 4 K5 6\n",
          {{500000, 4500000, 1}, {2, 3, 4}}, 0, 0, 1},
         {"lines that start like numbers but are not points", "500000.0 4500000.0\n1 2 nan\n1;2;3\n7 8 9\n-x 1 2\n",
          {{7, 8, 9}}, 4, 1},
@@ -35,8 +37,12 @@ TEST(XyzReader, ReadsPointListsAsSurveyorsWriteThem) {
          "     \n        7.00  4500003.00     1.00\n  500002.00  4500004.00\n",
          {{500000, 4500000, 12.5}, {500001.5, 4500002.25, -3}, {7, 4500003, 1}}, 1, 6},
         {"further columns after easting, northing and height fit neither form",
-         "668507.00 4540507.00 18.50 3 9\n668507.00,4540507.00,18.50,3\n14 668509 4540509 6.5 3 9\n",
-         {{668509, 4540509, 6.5}}, 2, 1},
+         "668507.00 4540507.00 18.50 3 9\n668507.00,4540507.00,18.50,3\n14 668509 4540509 6.5 3 9\n"
+         "668507 4540507 18 3 9\n12 668507 4540507 18.5 7\n14 668509 4540509 6.5 R3 9\n",
+         {{668509, 4540509, 6.5}}, 5, 1},
+        {"beyond what the map holds",
+         "1 2 3\n1e308 2 3\n1 -1e300 3\n7 1 2 1e300\n1e15 -1e15 1e15\n1 2 1.0000000000000002e15\n",
+         {{1, 2, 3}, {1e15, -1e15, 1e15}}, 0, 0, 0, 4, 2},
         {"a second header and a lone number are skipped lines", "E N Z\n1 2 3\nE N Z\n5\n 6\n", {{1, 2, 3}}, 3, 3},
     };
     for (const Case& c : cases) {
@@ -51,6 +57,8 @@ TEST(XyzReader, ReadsPointListsAsSurveyorsWriteThem) {
         EXPECT_EQ(r.badLines, c.badLines);
         EXPECT_EQ(r.firstBadLine, c.firstBadLine);
         EXPECT_EQ(r.zeroPoints, c.zeroPoints);
+        EXPECT_EQ(r.beyondMap, c.beyondMap);
+        EXPECT_EQ(r.firstBeyondLine, c.firstBeyondLine);
         EXPECT_LE(r.points.size() + r.zeroPoints, nvs::XyzReader::MostPoints(c.text));
     }
 }
