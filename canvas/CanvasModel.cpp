@@ -103,20 +103,32 @@ void CanvasModel::Appended(TNShape* shape) {
 void CanvasModel::SetControlSize(int width, int height) {
     width_ = width;
     height_ = height;
-    if (width > 0 && height > 0) {
-        const double a = static_cast<double>(width) / height;
-        const double w = ViewRight - ViewLeft, h = ViewTop - ViewBottom;
-        if (w / (h > 0 ? h : 1) > a) {
-            const double cy = (ViewTop + ViewBottom) / 2;
-            ViewBottom = cy - w / a / 2;
-            ViewTop = cy + w / a / 2;
-        } else {
-            const double cx = (ViewLeft + ViewRight) / 2;
-            ViewLeft = cx - h * a / 2;
-            ViewRight = cx + h * a / 2;
-        }
-    }
+    FitViewToControl();
     MarkDirty();
+}
+
+bool CanvasModel::ViewHasOneScale() const {
+    const double w = ViewRight - ViewLeft, h = ViewTop - ViewBottom;
+    if (width_ <= 0 || height_ <= 0 || !(w > 0) || !(h > 0)) return true;
+    const double a = static_cast<double>(width_) / height_;
+    return std::fabs(w / h - a) <= 1e-9 * a;
+}
+
+bool CanvasModel::FitViewToControl() {
+    if (ViewHasOneScale()) return false;
+    // The window asked for stays whole in sight; the other axis grows.
+    const double a = static_cast<double>(width_) / height_;
+    const double w = ViewRight - ViewLeft, h = ViewTop - ViewBottom;
+    if (w / h > a) {
+        const double cy = (ViewTop + ViewBottom) / 2;
+        ViewBottom = cy - w / a / 2;
+        ViewTop = cy + w / a / 2;
+    } else {
+        const double cx = (ViewLeft + ViewRight) / 2;
+        ViewLeft = cx - h * a / 2;
+        ViewRight = cx + h * a / 2;
+    }
+    return true;
 }
 
 // ---------------------------------------------------------------- layers

@@ -114,6 +114,16 @@ public:
     int Height() const { return height_; }
     // Runs the resize rule: the world window takes the control's aspect ratio.
     void SetControlSize(int width, int height);
+    // Whether every view set keeps one scale on both axes (FitViewToControl): the map control
+    // sets it, since a stretched map draws range circles as ellipses and bearings askew. A
+    // model used alone (reading and writing drawing files) keeps a window exactly as given.
+    bool KeepOneScale = false;
+    // Whether a metre is as many pixels across as up (to rounding); a control without a size
+    // or a window without extent has nothing to compare.
+    bool ViewHasOneScale() const;
+    // Widens the world window about its centre on one axis until a metre is as many pixels
+    // across as up: the window asked for is all in sight. Whether it changed anything.
+    bool FitViewToControl();
 
     // ---- Layers ----
     int AddLayer(const std::string& name);

@@ -39,6 +39,7 @@ void CanvasModel::SetWorldWindow(double left, double top, double right, double b
     ViewTop = top;
     ViewRight = right;
     ViewBottom = bottom;
+    if (KeepOneScale) FitViewToControl();
     MarkDirty();
 }
 

@@ -1411,39 +1411,72 @@ void CanvasRenderer::DrawMarkers(QPainter& p, const CanvasModel& m) {
     }
 }
 
-void CanvasRenderer::DrawDepthOverlay(QPainter& p, const CanvasModel& m) {
-    if (!m.ShowDepths && !m.ShowSpeed) return;
+namespace {
+
+// The depth and speed box's texts and where they go: the big and small part of each value,
+// the left and top of the first text, its total width and the big font's height. False when
+// nothing is shown.
+struct DepthOverlayLayout {
     std::string bigDepth, smallDepth, bigSpeed, smallSpeed;
+    int x = 0, y = 0, total = 0, th = 0;
+};
+
+bool LayOutDepthOverlay(const CanvasModel& m, DepthOverlayLayout& l) {
+    if (!m.ShowDepths && !m.ShowSpeed) return false;
     if (m.ShowDepths) {
         if (m.Depth1 > 0) {
             const std::string s = Fixed(m.Depth1, 2);
-            bigDepth = s.substr(0, s.size() - 1);
-            smallDepth = s.substr(s.size() - 1) + (m.Depth2 > 0 ? "m/" + Fixed(m.Depth2, 2) + "m" : "m");
+            l.bigDepth = s.substr(0, s.size() - 1);
+            l.smallDepth = s.substr(s.size() - 1) + (m.Depth2 > 0 ? "m/" + Fixed(m.Depth2, 2) + "m" : "m");
         } else {
-            bigDepth = "--.-";
-            smallDepth = "m";
+            l.bigDepth = "--.-";
+            l.smallDepth = "m";
         }
     }
     if (m.ShowSpeed) {
-        bigSpeed = Fixed(m.Speed, 1);
-        smallSpeed = "kn";
+        l.bigSpeed = Fixed(m.Speed, 1);
+        l.smallSpeed = "kn";
     }
-    if (bigDepth.empty() && bigSpeed.empty()) return;
+    if (l.bigDepth.empty() && l.bigSpeed.empty()) return false;
+    const QFontMetrics fb(MakeCanvasFont("Arial Black", m.OverlayFontSize, true)),
+        fs(MakeCanvasFont("Arial Black", 10, true));
+    const auto wb = [&](const std::string& s) { return s.empty() ? 0 : fb.horizontalAdvance(Q(s)); };
+    const auto ws = [&](const std::string& s) { return s.empty() ? 0 : fs.horizontalAdvance(Q(s)); };
+    l.total = wb(l.bigDepth) + ws(l.smallDepth) + wb(l.bigSpeed) + ws(l.smallSpeed);
+    l.th = fb.height();
+    const int width = m.Width(), height = m.Height();
+    l.x = 10;
+    l.y = height - l.th - 10;
+    switch (m.DepthOverlayCorner) {
+    case 1: l.x = width - l.total - 10; l.y = height - l.th - 10; break;
+    case 2: l.x = width - l.total - 10; l.y = 10; break;
+    case 3: l.x = 10; l.y = 10; break;
+    default: break;
+    }
+    return true;
+}
+
+}  // namespace
+
+QRect CanvasRenderer::DepthOverlayRect(const CanvasModel& m) {
+    DepthOverlayLayout l;
+    if (!LayOutDepthOverlay(m, l)) return QRect();
+    return QRect(QPoint(l.x - 6, l.y - 6), QPoint(l.x + l.total + 6, l.y + l.th + 6));
+}
+
+void CanvasRenderer::DrawDepthOverlay(QPainter& p, const CanvasModel& m) {
+    DepthOverlayLayout l;
+    if (!LayOutDepthOverlay(m, l)) return;
     const QFont big = MakeCanvasFont("Arial Black", m.OverlayFontSize, true);
     const QFont small = MakeCanvasFont("Arial Black", 10, true);
     const QFontMetrics fb(big), fs(small);
     const auto wb = [&](const std::string& s) { return s.empty() ? 0 : fb.horizontalAdvance(Q(s)); };
     const auto ws = [&](const std::string& s) { return s.empty() ? 0 : fs.horizontalAdvance(Q(s)); };
-    const int total = wb(bigDepth) + ws(smallDepth) + wb(bigSpeed) + ws(smallSpeed);
-    const int th = fb.height();
-    const int width = m.Width(), height = m.Height();
-    int x = 10, y = height - th - 10;
-    switch (m.DepthOverlayCorner) {
-    case 1: x = width - total - 10; y = height - th - 10; break;
-    case 2: x = width - total - 10; y = 10; break;
-    case 3: x = 10; y = 10; break;
-    default: break;
-    }
+    const std::string &bigDepth = l.bigDepth, &smallDepth = l.smallDepth, &bigSpeed = l.bigSpeed,
+                      &smallSpeed = l.smallSpeed;
+    const int total = l.total, th = l.th;
+    int x = l.x;
+    const int y = l.y;
     p.save();
     p.setBrush(Qt::white);
     p.setPen(QPen(Qt::black, 0));

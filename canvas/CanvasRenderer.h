@@ -90,6 +90,9 @@ public:
     // whatever its text (empty before the first fix, longer with depths): from its top to its
     // bottom pixel, both inside.
     static QRect StatusBoxRow(const CanvasModel& model);
+    // The depth and speed box as drawn, from its top-left to its bottom-right pixel, both
+    // inside; a null rectangle while it shows nothing.
+    static QRect DepthOverlayRect(const CanvasModel& model);
 
     // The scale bar's length in world units and in pixels for a view.
     static void ScaleBarLength(double worldPerPixel, double& lengthWorld, int& lengthPixels);

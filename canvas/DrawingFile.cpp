@@ -489,10 +489,8 @@ void ApplyRecord(CanvasModel& canvas, const DrawingRecord& r, ApplyState& state)
         const int layer = mapped(r.id);
         switch (r.keyword) {
             case DrawingKeyword::World:
-                canvas.ViewLeft = r.g[0];
-                canvas.ViewRight = r.g[1];
-                canvas.ViewBottom = r.g[2];
-                canvas.ViewTop = r.g[3];
+                // A file saved from a map of another shape shows all it holds, at one scale.
+                canvas.SetWorldWindow(r.g[0], r.g[3], r.g[1], r.g[2]);
                 break;
             case DrawingKeyword::Layer:
                 layerMap[r.id] = lastLayer = canvas.AddLayer(r.text);

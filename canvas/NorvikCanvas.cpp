@@ -39,6 +39,7 @@ TNorvikCanvas::TNorvikCanvas(QWidget* parent) : QWidget(parent) {
     interactiveTimer_.setInterval(220);
     interactiveTimer_.setSingleShot(false);
     connect(&interactiveTimer_, &QTimer::timeout, this, [this] { InteractiveTimerTimer(); });
+    KeepOneScale = true;
     resize(400, 300);
     SetControlSize(400, 300);
 }
@@ -115,6 +116,8 @@ bool TNorvikCanvas::StatusBoxContains(int x, int y) const {
 
 QRect TNorvikCanvas::StatusBoxRow() const { return nvs::CanvasRenderer::StatusBoxRow(*this); }
 
+QRect TNorvikCanvas::DepthOverlayBox() const { return nvs::CanvasRenderer::DepthOverlayRect(*this); }
+
 void TNorvikCanvas::ShowAbout() {
     nvs::MessageSink::Show(QStringLiteral("Norvik Canvas - Native VCL CAD Component\n"
                                           "The survey map: shapes, layers, tracks and overlays."),
@@ -123,6 +126,9 @@ void TNorvikCanvas::ShowAbout() {
 
 void TNorvikCanvas::paintEvent(QPaintEvent*) {
     if (Width() != width() || Height() != height()) SetControlSize(width(), height());
+    // The view fields are properties a caller may have written directly: the picture keeps one
+    // scale on both axes whatever set them.
+    if (KeepOneScale && FitViewToControl()) Redraw();
     QPainter p(this);
     // The GUI thread draws a few tens of milliseconds of a new picture per repaint at most,
     // and comes back for the rest once the events that waited meanwhile (lines from the

@@ -59,6 +59,8 @@ public:
     // The band across the map in which the status box is drawn, whatever its text, in client
     // coordinates.
     QRect StatusBoxRow() const;
+    // The depth and speed box as drawn now, in client coordinates; null while it is not shown.
+    QRect DepthOverlayBox() const;
     // The component's about box.
     void ShowAbout();
 

@@ -151,6 +151,11 @@ std::vector<QRect> TFNav::UncoveredAreas() {
     }
     if (sStatusBar != nullptr && sStatusBar->isVisibleTo(this) && !sStatusBar->geometry().isEmpty())
         areas.emplace_back(sStatusBar->mapToGlobal(QPoint(0, 0)) + shift, sStatusBar->size());
+    // The depth and speed box, where the map shows it: the helmsman reads it at a glance.
+    if (fcad != nullptr && fcad->isVisibleTo(this)) {
+        const QRect box = fcad->DepthOverlayBox();
+        if (!box.isNull()) areas.emplace_back(fcad->mapToGlobal(box.topLeft()) + shift, box.size());
+    }
     // The own boat, where a fix has drawn it on the map: a square around its antenna as large
     // as its longest arrow or first circle reaches, whichever way the map is turned.
     if (fcad != nullptr && fcad->isVisibleTo(this) && ownFixDrawnTick_ != 0 &&

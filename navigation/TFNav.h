@@ -115,7 +115,8 @@ public:
     std::vector<QRect> ControlBarAreas();
     // What a window placed for the first time leaves uncovered (global rectangles): the title
     // bar, the menu and tool bars, the band of the map where the status banner is drawn
-    // (whatever its text), the status bar and the own boat where a fix has drawn it.
+    // (whatever its text), the status bar, the map's depth and speed box where it is shown and
+    // the own boat where a fix has drawn it.
     std::vector<QRect> UncoveredAreas();
 
     // ---- Realtime start and stop ----
