@@ -346,6 +346,9 @@ public:
     // Navigation state and display settings the main window and settings window write.
     std::string StatusLineText;
     bool FixInvalid = false;
+    // Without a fix, StatusLineText says why in words of its own (a silent receiver and for
+    // how long): the banner shows it instead of its general words.
+    bool StatusLineSaysWhyNoFix = false;
     int FixQuality = 0;
     int EventLabelFontSize = 12;
     TColor EventLabelColor = 0x0000FF;

@@ -281,7 +281,7 @@ void CanvasModel::EndMeasure() {
 }
 
 std::string CanvasModel::StatusBoxText() const {
-    if (!FixInvalid) return StatusLineText;
+    if (!FixInvalid || StatusLineSaysWhyNoFix) return StatusLineText;
     // The banner's own words follow the language like every other caption.
     static const std::string kNoPosition = "NO VALID POSITION RECEIVED";
     return Translator != nullptr ? Translator->Translate(kNoPosition) : kNoPosition;

@@ -12,6 +12,9 @@
 
 TNorvikNTRIPClient::TNorvikNTRIPClient(QObject* owner) : QObject(owner) {
     reconnectTimer_.setSingleShot(true);
+    // A coarse timer may fire up to a twentieth late, and says so in its remaining time: the
+    // window's countdown would then start above the wait it announces.
+    reconnectTimer_.setTimerType(Qt::PreciseTimer);
     reconnectTimer_.setInterval(ReconnectIntervalMs);
     connect(&reconnectTimer_, &QTimer::timeout, this, &TNorvikNTRIPClient::ReconnectTimerTimer);
 }
@@ -79,10 +82,13 @@ void TNorvikNTRIPClient::Connect() { StartConnection(false); }
 
 void TNorvikNTRIPClient::StartConnection(bool retry) {
     if (connected_ || worker_) {
+        // A worker whose connection ended by itself has said "Disconnected" already: the
+        // attempt that replaces it is not a second end.
+        const bool live = connected_ || !endTold_;
         EndWorker();
         connected_ = false;
         state_ = 0;
-        Log("Disconnected");
+        if (live) Log("Disconnected");
     }
     if (Server.empty()) {
         Log("Error: Caster address is empty");
@@ -102,6 +108,7 @@ void TNorvikNTRIPClient::StartConnection(bool retry) {
     }
     reconnectTimer_.stop();
     Log("Connecting to " + Server + ":" + std::to_string(Port));
+    endTold_ = false;
     worker_ = new TNTRIPWorkerThread(this);
     {
         std::lock_guard<std::mutex> lock(mutex_);
@@ -203,6 +210,7 @@ nvs::SharedPortHandle TNorvikNTRIPClient::SerialHandle() const {
 
 void TNorvikNTRIPClient::DispatchStatus(int code, const std::string& text) {
     if (code == 2) gaveUp_ = false;
+    if (code == 0) endTold_ = true;
     if (code != 0 || text != "Disconnected") lastEnd_ = text;
     // The next attempt is set before the owner hears of the state, so that it can tell a wait
     // for the next attempt from the end of the round.
@@ -213,7 +221,8 @@ void TNorvikNTRIPClient::DispatchStatus(int code, const std::string& text) {
     }
     ++handoffDepth_;
     if (OnStatusChange) OnStatusChange(this, code, text);
-    Log(text);
+    // The worker's "Connecting to" is the line Connect logged as it started the worker.
+    if (code != 1) Log(text);
     --handoffDepth_;
     if (!retry && code == 0 && AutoReconnect && !gaveUp_ && !reconnectTimer_.isActive()) {
         // The connection the owner asked for is gone and no attempt is left: said once, so
@@ -257,7 +266,8 @@ bool TNorvikNTRIPClient::Retrying() const {
 }
 
 int TNorvikNTRIPClient::NextAttemptInMs() const {
-    return reconnectTimer_.isActive() ? std::max(reconnectTimer_.remainingTime(), 0) : 0;
+    if (!reconnectTimer_.isActive()) return 0;
+    return std::clamp(reconnectTimer_.remainingTime(), 0, reconnectTimer_.interval());
 }
 
 void TNorvikNTRIPClient::ReconnectTimerTimer() {

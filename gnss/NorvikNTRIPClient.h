@@ -189,6 +189,8 @@ private:
     const TNTRIPWorkerThread* currentWorker_ = nullptr;  // under mutex_: the worker whose reports count
     int handoffDepth_ = 0;
     bool gaveUp_ = false;
+    // The current worker has told its end (a state 0): replacing it is no disconnection to log.
+    bool endTold_ = false;
     std::string lastEnd_;  // the last status text other than the closing "Disconnected"
     QTimer reconnectTimer_;
 };

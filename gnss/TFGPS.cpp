@@ -117,8 +117,9 @@ TFGPS::TFGPS(QWidget* parent) : nvs::FormBase<QWidget>(parent, Qt::Window | Qt::
     bottom->addStretch();
     bottom->addWidget(BitBtn2);
     outer->addLayout(bottom);
-    // Only the user's click saves and locks; restoring the stored state sets the box silently.
-    connect(LockStateCheck1, &QCheckBox::clicked, this, [this] { LockStateCheck1Click(); });
+    // The box saves and locks however it is ticked (a click, the keyboard, an assistive
+    // tool's toggle); restoring the stored state sets it silently.
+    connect(LockStateCheck1, &QCheckBox::toggled, this, [this] { LockStateCheck1Click(); });
     connect(BitBtn2, &QPushButton::clicked, this, [this] { BitBtn2Click(); });
 }
 
@@ -497,8 +498,11 @@ void TFGPS::SetLockedPagesEnabled(bool on) {
 }
 
 void TFGPS::RestoreLockState(bool on) {
-    // Setting the box by program never runs the save: only clicked() is bound to it.
-    LockStateCheck1->setChecked(on);
+    // Restoring is no save: the box is set with its signals held.
+    {
+        const QSignalBlocker quiet(LockStateCheck1);
+        LockStateCheck1->setChecked(on);
+    }
     if (on)
         SetLockedPagesEnabled(false);
     else if (lockedPagesDisabled_)
@@ -548,7 +552,10 @@ void TFGPS::LockStateCheck1Click() {
         nvs::MessageSink::Show(Say("The settings could not be saved: ", "Ayarlar kaydedilemedi: ") +
                                    QString::fromStdString(e.what()),
                                nvs::MessageKind::Error);
-        LockStateCheck1->setChecked(false);
+        {
+            const QSignalBlocker quiet(LockStateCheck1);
+            LockStateCheck1->setChecked(false);
+        }
         if (lockedPagesDisabled_) SetLockedPagesEnabled(true);
         return;
     }

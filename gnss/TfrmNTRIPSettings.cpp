@@ -453,6 +453,7 @@ void TfrmNTRIPSettings::OnNtripSourceTable(TNorvikNTRIPClient*, const std::vecto
 void TfrmNTRIPSettings::btnConnectClick() {
     if (!NtripClient) return;
     CorrectionsGivenUp = false;
+    RefusalsTold.clear();
     // While a round of attempts runs the button reads Disconnect, and ends the round.
     if (NtripClient->Connected() || NtripClient->Retrying()) {
         const bool wasRetrying = !NtripClient->Connected();
@@ -501,7 +502,8 @@ void TfrmNTRIPSettings::btnConnectClick() {
     btnConnect->setText(QStringLiteral("Disconnect"));
 }
 
-void TfrmNTRIPSettings::OnNtripStatus(TNorvikNTRIPClient*, int state, const std::string&) {
+void TfrmNTRIPSettings::OnNtripStatus(TNorvikNTRIPClient*, int state, const std::string& text) {
+    if (state == 4) TellRefusal(text);
     if (state == 0 || state == 4) {
         btnFetchSources->setEnabled(true);
         if (WasReceiving) {
@@ -517,7 +519,10 @@ void TfrmNTRIPSettings::OnNtripStatus(TNorvikNTRIPClient*, int state, const std:
     if (state < 0 || state > 4) return;
     btnConnect->setText(QLatin1String(kButton[state]));
     if (!ShowRetrying()) ShowCaption(state);
-    if (state == 2) CorrectionsGivenUp = false;
+    if (state == 2) {
+        CorrectionsGivenUp = false;
+        RefusalsTold.clear();
+    }
     if (state == 3) {
         WasReceiving = true;
         if (!AutoConnectEnabled) {
@@ -554,12 +559,25 @@ bool TfrmNTRIPSettings::ShowRetrying() {
 void TfrmNTRIPSettings::ShowCaption(int state) {
     static const char* const kCaption[] = {"Disconnected", "Connecting...", "Connected", "Receiving Data", "Error"};
     if (state < 0 || state > 4) return;
-    // Data that arrives but does not reach the receiver is no success to show.
-    const char* caption = state == 3 && DeliveryFailing ? "Corrections Not Delivered" : kCaption[state];
+    // Data that arrives but does not reach the receiver is no success to show; the end of an
+    // attempt after the round gave up is the give-up's own word, whichever end comes last.
+    const char* caption = state == 3 && DeliveryFailing          ? "Corrections Not Delivered"
+                          : state == 0 && CorrectionsGivenUp ? "No Corrections"
+                                                             : kCaption[state];
     setWindowTitle(QStringLiteral("Norvik NTRIP Client - ") + QLatin1String(caption));
 }
 
 void TfrmNTRIPSettings::OnNtripLog(TNorvikNTRIPClient*, const std::string& text) { LogMessage(text); }
+
+void TfrmNTRIPSettings::TellRefusal(const std::string& reason) {
+    // The window may be hidden all day and a round of attempts lasts minutes: why the caster
+    // (or the way to it) refuses reaches the Events log at once, each reason once a round.
+    if (reason.empty() || !RefusalsTold.insert(reason).second) return;
+    const std::string mount = NtripClient ? NtripClient->MountPoint : std::string();
+    nvs::AppendEventLog("NTRIP: " + (NtripClient ? NtripClient->Server : std::string()) +
+                            (mount.empty() ? std::string() : "/" + mount) + ": " + reason,
+                        nvs::EventsLogPath());
+}
 
 void TfrmNTRIPSettings::OnNtripGiveUp(TNorvikNTRIPClient* sender, const std::string& reason) {
     // The window may be hidden all day: the Events log and the main window's status carry it.

@@ -26,6 +26,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <set>
 #include <utility>
 #include <string>
 
@@ -95,6 +96,9 @@ public:
     // The client ran out of reconnect attempts: no corrections come until the user connects
     // again (or a stream is accepted). The main window's status line shows it.
     bool CorrectionsGivenUp = false;
+    // The reasons the caster gave for ending an attempt in this round of attempts, each told
+    // once in the Events log; a new round (Connect) or an accepted stream starts them afresh.
+    std::set<std::string> RefusalsTold;
 
     // Silence (ms) after which a receiving connection re-shows the window; settable for tests.
     int SilenceAlarmMs = 30000;
@@ -151,6 +155,7 @@ public:
     void OnNtripSourceTable(TNorvikNTRIPClient* sender, const std::vector<std::string>* mountPoints);
     void OnNtripLog(TNorvikNTRIPClient* sender, const std::string& text);
     void OnNtripGiveUp(TNorvikNTRIPClient* sender, const std::string& reason);
+    void TellRefusal(const std::string& reason);
 
     static constexpr const char* kDefaultServer = "rtk2go.com";
     static constexpr int kMaxLogLines = 100;

@@ -338,6 +338,7 @@ void TFNav::ShowStopped() {
     if (fcad) {
         fcad->StatusLineText = nvs::StatusLineText;
         fcad->FixInvalid = false;
+        fcad->StatusLineSaysWhyNoFix = false;
         fcad->FixQuality = 0;
         fcad->SetDepths(0, 0, false);
         fcad->SetSpeed(0, false);
@@ -477,6 +478,7 @@ void TFNav::tMapTimer() {
     if (fcad) {
         fcad->StatusLineText = status;
         fcad->FixInvalid = !fixNow;
+        fcad->StatusLineSaysWhyNoFix = !fixNow && !st.fixValid && gpsSilent_;
         fcad->FixQuality = quality;
     }
 

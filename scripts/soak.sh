@@ -7,5 +7,5 @@ hours=${1:-12}
 speed=${2:-60}
 export QT_QPA_PLATFORM=offscreen
 export CCACHE_BASEDIR="$PWD"
-scripts/build.sh
+scripts/build.sh -DNVS_TESTS=ON
 NVS_SOAK_HOURS="$hours" NVS_SOAK_SPEED="$speed" build/tests/soak_survey

@@ -34,7 +34,7 @@ scripts/install-deps.sh
 # files and lines, and a unit compiles in about two thirds of the time. The optimisation stays
 # -O2, so the benchmarks measure what a release build runs.
 stage "plain build"
-scripts/build.sh -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG"
+scripts/build.sh -DNVS_TESTS=ON -DNVS_BENCH=ON -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG"
 
 status=0
 passed=0

@@ -10,8 +10,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 if [ "${1:-}" != "--no-build" ]; then
-  scripts/install-deps.sh
-  scripts/build.sh --target NorvikVS
+  scripts/install-deps.sh --program
+  scripts/build.sh -DNVS_TESTS=OFF -DNVS_BENCH=OFF --target NorvikVS
 fi
 home=$(mktemp -d "${TMPDIR:-/tmp}/norvik-try.XXXXXX")
 echo "Try-out folder: $home (settings in $home/config, survey files in $home/data)"

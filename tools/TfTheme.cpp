@@ -1,6 +1,7 @@
 #include "tools/TfTheme.h"
 
 #include <QApplication>
+#include <QSignalBlocker>
 #include <QEvent>
 #include <QGroupBox>
 #include <QLabel>
@@ -55,7 +56,9 @@ TfTheme::TfTheme(QWidget* parent)
     bCancel->setObjectName(QStringLiteral("bCancel"));
     bCancel->setGeometry(166, 566, 146, 36);
 
-    connect(lbThemeList, &QListWidget::itemClicked, this, [this](QListWidgetItem*) { lbThemeListClick(); });
+    // A look is previewed wherever the selection moves: a click, the arrow keys, Home/End or
+    // typing a name's first letters.
+    connect(lbThemeList, &QListWidget::currentRowChanged, this, [this](int) { lbThemeListClick(); });
     connect(bSaveExit, &QPushButton::clicked, this, &TfTheme::bSaveExitClick);
     connect(bCancel, &QPushButton::clicked, this, &TfTheme::bCancelClick);
 }
@@ -76,12 +79,16 @@ QString TfTheme::ActiveThemeName() {
 
 void TfTheme::FormShow() {
     OriginalStyleName = ActiveThemeName();
-    lbThemeList->clear();
     const QStringList names = ThemeNames();
-    lbThemeList->addItems(names);
+    {
+        // Filling the list and marking the look in use previews nothing.
+        const QSignalBlocker quiet(lbThemeList);
+        lbThemeList->clear();
+        lbThemeList->addItems(names);
+        const int row = std::max(0, static_cast<int>(names.indexOf(OriginalStyleName)));
+        lbThemeList->setCurrentRow(row);
+    }
     lInfo->setText(QStringLiteral("Available themes: %1. Select to preview.").arg(names.size()));
-    const int row = std::max(0, static_cast<int>(names.indexOf(OriginalStyleName)));
-    lbThemeList->setCurrentRow(row);
     nvs::RestorePlaceAndSize(this);
 }
 

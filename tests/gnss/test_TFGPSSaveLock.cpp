@@ -1,12 +1,15 @@
 // The settings window's save-and-lock and the order in which it reads and writes its sections:
 // what is read at creation, what on each show, what only the save writes, what the extra-vessel
 // panels write on every change; and a restored lock never writes anything.
+#include <QAccessible>
+#include <QCheckBox>
 #include <QFile>
 #include <QTest>
 #include <functional>
 
 #include "support/FinishedField.h"
 #include "SettingsWindowFixture.h"
+#include "support/PtyPort.h"
 #include "foundation/FormPlacement.h"
 #include "gnss/ColourChoice.h"
 #include <QDir>
@@ -94,6 +97,48 @@ TEST_F(SaveAndLock, ClearingTheBoxWritesOnlyTheLockKey) {
     EXPECT_TRUE(PageControlsEnabled(w.GPSTabSheet));
     EXPECT_TRUE(PageControlsEnabled(w.FMultiGPSTab));
     EXPECT_FALSE(QFile::exists(QString::fromStdString(nvs::EventsLogPath())));
+}
+
+// The box does what it says however it is ticked: by the mouse, the keyboard, a program or an
+// assistive tool's toggle (which sets the state without a click).
+TEST_F(SaveAndLock, TickedAnyWayItSavesAndLocks) {
+    struct Case {
+        const char* name;
+        std::function<void(QCheckBox*)> tick;
+    };
+    const Case cases[] = {
+        {"mouse click", [](QCheckBox* b) { QTest::mouseClick(b, Qt::LeftButton, {}, QPoint(8, b->height() / 2)); }},
+        {"space key", [](QCheckBox* b) {
+             b->setFocus();
+             QTest::keyClick(b, Qt::Key_Space);
+         }},
+        {"set by program", [](QCheckBox* b) { b->setChecked(true); }},
+        {"accessibility toggle", [](QCheckBox* b) {
+             QAccessibleInterface* a = QAccessible::queryAccessibleInterface(b);
+             ASSERT_NE(a, nullptr);
+             ASSERT_NE(a->actionInterface(), nullptr);
+             ASSERT_TRUE(a->actionInterface()->actionNames().contains(QAccessibleActionInterface::toggleAction()));
+             a->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteSettings("[LOCK SETTINGS]\nLock Settings=0\n");
+        QFile::remove(QString::fromStdString(nvs::EventsLogPath()));
+        TFGPS& w = Create();
+        w.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+        w.edCM->setText("33");
+        ASSERT_FALSE(w.LockStateCheck1->isChecked());
+        c.tick(w.LockStateCheck1);
+        ASSERT_TRUE(nvs::test::WaitFor([&] { return w.LockStateCheck1->isChecked(); }, 5000));
+        EXPECT_EQ(Stored("LOCK SETTINGS", "Lock Settings"), "1");
+        EXPECT_EQ(Stored("GEODETIC_PARAMETERS", "Central_Meridian"), "33");
+        EXPECT_TRUE(PageControlsDisabled(w.ParametersTabSheet));
+        EXPECT_TRUE(QFile::exists(QString::fromStdString(nvs::EventsLogPath())));
+        w.hide();
+        DropWindow();
+    }
 }
 
 // Each case changes the controls of one section; the save writes them, a restart with a

@@ -1,8 +1,9 @@
 // What the display says once a source has stopped, through the program: the receiver on COM7
 // and an NMEA DPT sounder on COM8, each a pseudo-terminal.
 // - After Stop the realtime panel shows no depth, and not on the green of a live sounder.
-// - A receiver that falls silent is reported as silent, with the seconds counting on, not as
-//   having sent a GGA without a position; a GGA that does come without one is still reported so.
+// - A receiver that falls silent is reported on the map's banner as silent, with the seconds
+//   counting on, not as having sent no valid position; a GGA that does come without one is
+//   reported so.
 #include <gtest/gtest.h>
 
 #include <QGroupBox>
@@ -14,10 +15,12 @@
 #include <string>
 
 #include "RealtimeSurveyFixture.h"
+#include "canvas/CanvasRenderer.h"
 #include "canvas/NorvikCanvas.h"
 #include "foundation/SharedGlobals.h"
 #include "gnss/NorvikSerialGPS.h"
 #include "navigation/TFNav.h"
+#include "support/DrawnText.h"
 #include "support/PtyPort.h"
 #include "support/TestSupport.h"
 #include "tools/TfRealtime.h"
@@ -31,6 +34,16 @@ class NothingLiveThatIsNot : public nvs::test::RealtimeSurveyFixture {
 protected:
     NothingLiveThatIsNot() : RealtimeSurveyFixture("nothinglive") {}
 };
+
+// The text of the map's status banner as the map draws it: the one text drawn inside the
+// banner's box.
+std::string DrawnBanner() {
+    const QRect box = nvs::CanvasRenderer::StatusBoxRect(*FNav->fcad);
+    std::string found;
+    for (const nvs::test::DrawnTextItem& item : nvs::test::DrawnText::Of(FNav->fcad))
+        if (box.contains(item.at.toPoint())) found += item.text.toStdString();
+    return found;
+}
 
 bool Lime(const QGroupBox* frame) {
     const QColor c = frame->palette().color(QPalette::Window);
@@ -64,20 +77,24 @@ TEST_F(NothingLiveThatIsNot, ASilentReceiverIsReportedAsSilentAndAnEmptyGgaAsEmp
     ASSERT_TRUE(gps.Write(kGga + "\r\n"));
     ASSERT_TRUE(nvs::test::WaitFor([] { return FNav->FixCurrent(); }, 30000));
 
-    // Silent: said as such, and the count goes on.
-    const auto silentFor = [] {
+    // Silent: said as such on the map's banner, and the count goes on. Read from what the map
+    // draws, where the surveyor reads it.
+    std::string banner;
+    const auto silentFor = [&] {
+        banner = DrawnBanner();
         int n = -1;
-        return std::sscanf(nvs::StatusLineText.c_str(), "No position received for %d s", &n) == 1 ? n : -1;
+        return std::sscanf(banner.c_str(), "No position received for %d s", &n) == 1 ? n : -1;
     };
-    ASSERT_TRUE(nvs::test::WaitFor([&] { return silentFor() >= 0; }, 60000)) << nvs::StatusLineText;
+    ASSERT_TRUE(nvs::test::WaitFor([&] { return silentFor() >= 0; }, 60000)) << "the banner reads: " << banner;
     const int first = silentFor();
-    EXPECT_TRUE(nvs::test::WaitFor([&] { return silentFor() > first; }, 30000)) << nvs::StatusLineText;
-    EXPECT_EQ(FNav->fcad->StatusLineText, nvs::StatusLineText);
+    EXPECT_TRUE(nvs::test::WaitFor([&] { return silentFor() > first; }, 30000)) << "the banner reads: " << banner;
 
-    // A GGA without a position: that is what the banner says.
+    // A GGA without a position: no valid position, and no silence to count.
     ASSERT_TRUE(gps.Write(nvs::test::WithChecksum("GNGGA,100009.00,,,,,0,00,,,M,,M,,") + "\r\n"));
     EXPECT_TRUE(nvs::test::WaitFor([] { return nvs::StatusLineText == "*** EMPTY GGA - NO POSITION ***"; }, 30000))
         << nvs::StatusLineText;
+    EXPECT_TRUE(nvs::test::WaitFor([&] { return (banner = DrawnBanner()) == "NO VALID POSITION RECEIVED"; }, 30000))
+        << "the banner reads: " << banner;
     FNav->bRealtime->click();
 }
 

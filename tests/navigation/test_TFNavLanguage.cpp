@@ -695,6 +695,40 @@ TEST_F(Languages, EveryLookKeepsTheToolWindowsTextsReadable) {
     }
 }
 
+// The selection moved by the keyboard previews each look it reaches, as a click does: the
+// window's own face shows it.
+TEST_F(Languages, TheKeysPreviewEachLookTheSelectionMovesTo) {
+    Start();
+    fTheme->show();
+    QListWidget* list = fTheme->lbThemeList;
+    list->setFocus();
+    ASSERT_EQ(list->currentItem()->text(), "Light");
+    const auto face = [] {
+        const QImage shot = fTheme->grab().toImage();
+        return shot.pixelColor(QPoint(fTheme->width() - 3, fTheme->height() - 3) * fTheme->devicePixelRatio());
+    };
+    const QColor lightFace = face();
+    struct Step {
+        const char* name;
+        Qt::Key key;
+    };
+    const Step steps[] = {{"down", Qt::Key_Down}, {"down again", Qt::Key_Down}, {"up", Qt::Key_Up},
+                          {"end", Qt::Key_End},   {"home", Qt::Key_Home},       {"page down", Qt::Key_PageDown}};
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        const int before = list->currentRow();
+        QTest::keyClick(list, step.key);
+        ASSERT_NE(list->currentRow(), before) << "the key moved nothing";
+        const QString look = list->currentItem()->text();
+        EXPECT_EQ(nvs::CurrentVisualStyle(), look == "Windows" ? QString() : look) << look.toStdString();
+        EXPECT_EQ(face(), QApplication::palette().color(QPalette::Window)) << look.toStdString();
+    }
+    QTest::mouseClick(fTheme->bCancel, Qt::LeftButton);
+    EXPECT_EQ(nvs::CurrentVisualStyle(), "Light");
+    EXPECT_EQ(face(), lightFace);
+    EXPECT_EQ(OnDisk().ReadString("APPLICATION", "ThemeStyle", "none"), "none");
+}
+
 TEST_F(Languages, ThemePreviewCancelSaveAndKeepAcrossARestart) {
     Start();
     const QColor light = QApplication::palette().color(QPalette::Window);

@@ -10,6 +10,7 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/syscall.h>
 #include <thread>
@@ -28,7 +29,13 @@ struct Listener {
     ~Listener() {
         if (fd >= 0) ::close(fd);
     }
-    int Accept() { return ::accept(fd, nullptr, nullptr); }
+    // -1 when no connection comes within 5 s: a test whose connect failed says so at once
+    // instead of waiting here for ever.
+    int Accept() {
+        pollfd p{fd, POLLIN, 0};
+        if (::poll(&p, 1, 5000) != 1) return -1;
+        return ::accept(fd, nullptr, nullptr);
+    }
 };
 
 int ClosedPort() {
@@ -65,8 +72,9 @@ TEST(TcpConnection, ConnectOutcomes) {
         SCOPED_TRACE(c.name);
         TcpConnection connection;
         if (c.shutDownFirst) connection.Shutdown();
-        EXPECT_EQ(connection.Connect(c.host, c.port, 2000), c.result);
-        if (c.result == TcpConnection::ConnectResult::Ok) {
+        const TcpConnection::ConnectResult result = connection.Connect(c.host, c.port, 2000);
+        EXPECT_EQ(result, c.result);
+        if (c.result == TcpConnection::ConnectResult::Ok && result == c.result) {
             int peer = open.Accept();
             ASSERT_GE(peer, 0);
             EXPECT_EQ(connection.Send("GET / HTTP/1.0\r\n", 16), 16);

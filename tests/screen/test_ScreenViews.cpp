@@ -174,30 +174,32 @@ TEST_F(ViewsOnScreen, DarkLooksLeaveTheMapAsSetAndTheSettingsReadable) {
         QTest::mouseClick(fTheme->lbThemeList->viewport(), Qt::LeftButton, {}, fTheme->lbThemeList->visualItemRect(items.front()).center());
         fTheme->close();  // the look stays for this run
         Navset->raise();
-        // The texts' boxes on the screen.
-        std::vector<std::pair<QString, QRect>> boxes;
-        for (QWidget* w : Navset->findChildren<QWidget*>()) {
-            if (!w->isVisible()) continue;
-            const QPoint at = w->mapToGlobal(QPoint(0, 0));
-            if (auto* l = qobject_cast<QLabel*>(w)) {
-                boxes.push_back({l->text(), QRect(at, l->size())});
-            } else if (auto* c = qobject_cast<QCheckBox*>(w)) {
-                QStyleOptionButton option;
-                option.initFrom(c);
-                option.text = c->text();
-                boxes.push_back({c->text(), c->style()->subElementRect(QStyle::SE_CheckBoxContents, &option, c).translated(at)});
-            } else if (auto* g = qobject_cast<QGroupBox*>(w)) {
-                QStyleOptionGroupBox option;
-                option.initFrom(g);
-                option.text = g->title();
-                option.subControls = QStyle::SC_GroupBoxLabel;
-                boxes.push_back({g->title(), g->style()->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxLabel, g).translated(at)});
+        // The texts' boxes on the screen, where they are when the screen is read: the window
+        // manager may frame the window late on a busy machine, and the window is then placed
+        // again, so boxes taken earlier would read the frame or the desktop beside a text.
+        const auto textBoxes = [] {
+            std::vector<std::pair<QString, QRect>> boxes;
+            for (QWidget* w : Navset->findChildren<QWidget*>()) {
+                if (!w->isVisible()) continue;
+                const QPoint at = w->mapToGlobal(QPoint(0, 0));
+                if (auto* l = qobject_cast<QLabel*>(w)) {
+                    boxes.push_back({l->text(), QRect(at, l->size())});
+                } else if (auto* c = qobject_cast<QCheckBox*>(w)) {
+                    QStyleOptionButton option;
+                    option.initFrom(c);
+                    option.text = c->text();
+                    boxes.push_back({c->text(), c->style()->subElementRect(QStyle::SE_CheckBoxContents, &option, c).translated(at)});
+                } else if (auto* g = qobject_cast<QGroupBox*>(w)) {
+                    QStyleOptionGroupBox option;
+                    option.initFrom(g);
+                    option.text = g->title();
+                    option.subControls = QStyle::SC_GroupBoxLabel;
+                    boxes.push_back({g->title(), g->style()->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxLabel, g).translated(at)});
+                }
             }
-        }
-        ASSERT_GE(boxes.size(), 8u);
-        const QRect settingsFrame = Navset->frameGeometry();
-        const QPoint mapPoint = FNav->fcad->mapToGlobal(QPoint(FNav->fcad->width() * 2 / 3, FNav->fcad->height() * 2 / 3));
-        ASSERT_FALSE(settingsFrame.contains(mapPoint));
+            return boxes;
+        };
+        ASSERT_GE(textBoxes().size(), 8u);
         // Read back from the screen once the look has reached it.
         const QColor face = QApplication::palette().color(QPalette::WindowText);
         QImage screen;
@@ -208,6 +210,13 @@ TEST_F(ViewsOnScreen, DarkLooksLeaveTheMapAsSetAndTheSettingsReadable) {
             // put up meanwhile (a note, a panel shown at start) is sent below it again.
             Navset->raise();
             QApplication::processEvents();
+            const QRect settingsFrame = Navset->frameGeometry();
+            const QPoint mapPoint = FNav->fcad->mapToGlobal(QPoint(FNav->fcad->width() * 2 / 3, FNav->fcad->height() * 2 / 3));
+            if (settingsFrame.contains(mapPoint)) {
+                why = "the settings window stands over the map's point";
+                return false;
+            }
+            const auto boxes = textBoxes();
             screen = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
             if (screen.pixelColor(mapPoint) != QColor(Qt::white)) {
                 why = "the map is not white as its setting says";
