@@ -185,7 +185,13 @@ TEST(PortReaderHandOff, DatagramsOfTwoPortsInTheOrderTheyArrived) {
         }
         ASSERT_TRUE(nvs::test::WaitFor([&] { return handed.size() >= sent.size(); }));
     }
-    EXPECT_EQ(handed, sent);
+    ASSERT_EQ(handed.size(), sent.size());
+    for (size_t i = 0; i < sent.size(); ++i) {
+        if (handed[i] == sent[i]) continue;
+        ADD_FAILURE() << "handed on as number " << i << ": " << handed[i] << ", sent as that: " << sent[i]
+                      << (i + 1 < sent.size() ? ", then " + handed[i + 1] + " / " + sent[i + 1] : "");
+        break;
+    }
 }
 
 // A port that floods while the GUI thread cannot hand anything on is read up to its bound and
