@@ -131,6 +131,9 @@ private:
         bool busy = false;            // GUI thread: its handler is running (maybe in a nested loop)
         std::int64_t emptyAtNs = 0;   // when the port was last known to hold nothing
         std::int64_t lastStampNs = 0; // the latest moment given to a piece of it
+        // When a wait in poll() ended with the port ready, while nothing of it is read yet: its
+        // first byte came about then (0 when it was found ready without waiting: a backlog).
+        std::int64_t wokeByNs = 0;
     };
 
     void Wake() {
@@ -459,7 +462,12 @@ private:
             if (ready < 0 && errno != EINTR) return;
             if (ready <= 0) continue;
             const std::int64_t wokeNs = NowNs();
-            if (!waited) NoteEmpty(fds, ids, lookedNs, false);
+            // Not ready when the wait ended: empty then. A byte stream's byte that came in the
+            // moment between the poll's look and this clock reading is stamped that moment late
+            // at most; datagrams, which carry exact times, keep the safe bound of before the wait.
+            NoteEmpty(fds, ids, lookedNs, false);
+            if (waited) NoteEmptyStreams(fds, ids, datagramBytes, wokeNs);
+            if (waited) NoteWoken(fds, ids, wokeNs);
             if (fds[0].revents != 0) {
                 std::uint64_t count = 0;
                 (void)!::read(wake_, &count, sizeof count);
@@ -469,13 +477,14 @@ private:
             bool queued = false;
             for (size_t i = 1; i < fds.size(); ++i) {
                 if (fds[i].revents == 0) continue;
-                std::int64_t fromNs = wokeNs;
+                std::int64_t fromNs = 0;
                 std::size_t room = 0;
                 {
                     std::lock_guard<std::mutex> hold(mutex_);
                     const auto it = ports_.find(ids[i]);
                     if (it == ports_.end() || it->second.fd < 0) continue;
-                    if (!waited) fromNs = it->second.emptyAtNs;
+                    fromNs = std::max(it->second.emptyAtNs, it->second.wokeByNs);
+                    it->second.wokeByNs = 0;
                     room = PortReader::kMostQueuedBytes - std::min(PortReader::kMostQueuedBytes, it->second.queuedBytes);
                 }
                 if (room == 0) continue;
@@ -501,6 +510,26 @@ private:
         if (posted_ || QCoreApplication::instance() == nullptr) return;
         posted_ = true;
         InvokeQueued(QCoreApplication::instance(), [this] { Hand(); });
+    }
+
+    void NoteEmptyStreams(const std::vector<pollfd>& fds, const std::vector<std::uint64_t>& ids,
+                          const std::vector<std::size_t>& datagramBytes, std::int64_t ns) {
+        std::lock_guard<std::mutex> hold(mutex_);
+        for (size_t i = 1; i < fds.size(); ++i) {
+            if (fds[i].revents != 0 || datagramBytes[i] > 0) continue;
+            const auto it = ports_.find(ids[i]);
+            if (it != ports_.end()) it->second.emptyAtNs = std::max(it->second.emptyAtNs, ns);
+        }
+    }
+
+    // The ports a wait in poll() found ready, first seen so at ns.
+    void NoteWoken(const std::vector<pollfd>& fds, const std::vector<std::uint64_t>& ids, std::int64_t ns) {
+        std::lock_guard<std::mutex> hold(mutex_);
+        for (size_t i = 1; i < fds.size(); ++i) {
+            if (fds[i].revents == 0) continue;
+            const auto it = ports_.find(ids[i]);
+            if (it != ports_.end() && it->second.wokeByNs == 0) it->second.wokeByNs = ns;
+        }
     }
 
     // The ports polled that the poll did not find ready held nothing at `ns` (all of them
