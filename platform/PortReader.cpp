@@ -89,6 +89,12 @@ public:
         return id;
     }
 
+    bool Pending(std::uint64_t id) {
+        std::lock_guard<std::mutex> hold(mutex_);
+        const auto it = ports_.find(id);
+        return it != ports_.end() && !it->second.queue.empty();
+    }
+
     void Remove(std::uint64_t id) {
         std::thread ending;
         {
@@ -571,6 +577,8 @@ bool PortReader::Start(int fd, std::function<void(const PortChunk&)> handle, std
     id_ = Readers::Get().Add(fd, std::move(handle), datagramBytes);
     return id_ != 0;
 }
+
+bool PortReader::Pending() const { return id_ != 0 && Readers::Get().Pending(id_); }
 
 void PortReader::Stop() {
     if (id_ == 0) return;
