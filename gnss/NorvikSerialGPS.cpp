@@ -248,6 +248,11 @@ int TNorvikSerialGPS::IdleMs() const { return IdleInterval < 1 ? 10000 : IdleInt
 void TNorvikSerialGPS::IdleTimerTimer() {
     if (!active_) return;
     const std::uint64_t silent = nvs::TickCount() - lastDataTick_;
+    // Bytes that arrived are still on their way to this thread: no silence.
+    if (silent >= static_cast<std::uint64_t>(IdleMs()) && reader_.Pending()) {
+        idleTimer_.start(10);
+        return;
+    }
     if (silent < static_cast<std::uint64_t>(IdleMs())) {
         // Bytes came meanwhile: wait for the rest of the interval after the last of them.
         idleTimer_.start(static_cast<int>(static_cast<std::uint64_t>(IdleMs()) - silent));

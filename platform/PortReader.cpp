@@ -89,6 +89,12 @@ public:
         return id;
     }
 
+    bool Pending(std::uint64_t id) {
+        std::lock_guard<std::mutex> hold(mutex_);
+        const auto it = ports_.find(id);
+        return it != ports_.end() && !it->second.queue.empty();
+    }
+
     void Remove(std::uint64_t id) {
         std::thread ending;
         {
@@ -131,6 +137,9 @@ private:
         bool busy = false;            // GUI thread: its handler is running (maybe in a nested loop)
         std::int64_t emptyAtNs = 0;   // when the port was last known to hold nothing
         std::int64_t lastStampNs = 0; // the latest moment given to a piece of it
+        // When a wait in poll() ended with the port ready, while nothing of it is read yet: its
+        // first byte came about then (0 when it was found ready without waiting: a backlog).
+        std::int64_t wokeByNs = 0;
     };
 
     void Wake() {
@@ -166,6 +175,12 @@ private:
                     }
                 }
                 if (next == nullptr) break;
+                // Arrived after the reading thread last looked at every port: another port may
+                // still hold something that arrived before it. It waits for the next look.
+                if (next->queue.front().arrivedNs > horizonNs_) {
+                    beyondHorizon_ = true;
+                    break;
+                }
                 chunk = std::move(next->queue.front());
                 next->queue.pop_front();
                 next->queuedBytes -= Cost(chunk);
@@ -219,7 +234,8 @@ private:
             std::lock_guard<std::mutex> hold(mutex_);
             if (posted_) return;
             bool waiting = false;
-            for (const auto& [key, port] : ports_) waiting = waiting || (!port.busy && !port.queue.empty());
+            for (const auto& [key, port] : ports_)
+                waiting = waiting || (!port.busy && !port.queue.empty() && port.queue.front().arrivedNs <= horizonNs_);
             if (!waiting) return;
             posted_ = true;
         }
@@ -254,15 +270,19 @@ private:
     // Under the lock: what a round found is queued to its port (gone when it was stopped
     // meanwhile). True when something was queued.
     bool Queue(std::uint64_t id, std::vector<PortChunk>& got, const PortChunk& lost, std::int64_t endNs,
-               bool emptied) {
+               std::int64_t emptyAtNs) {
         const auto it = ports_.find(id);
         if (it == ports_.end()) return false;
         Port& port = it->second;
         for (PortChunk& chunk : got) {
             port.queuedBytes += Cost(chunk);
-            port.queue.push_back(std::move(chunk));
+            // In the order of their arrival, which for datagrams may differ from the order
+            // the socket gives them in (they reach it through one queue per processor).
+            auto at = port.queue.end();
+            while (at != port.queue.begin() && std::prev(at)->arrivedNs > chunk.arrivedNs) --at;
+            port.queue.insert(at, std::move(chunk));
         }
-        if (emptied) port.emptyAtNs = std::max(port.emptyAtNs, endNs);
+        if (emptyAtNs != 0) port.emptyAtNs = std::max(port.emptyAtNs, emptyAtNs);
         port.lastStampNs = std::max(port.lastStampNs, endNs);
         bool queued = !got.empty();
         if (lost.failed) {
@@ -288,6 +308,8 @@ private:
     // between `fromNs` (the port was empty then) and the end of the read.
     bool ReadStream(std::uint64_t id, int fd, short revents, std::int64_t fromNs, std::size_t room) {
         buffer_.clear();
+        // Known empty when the read ended for want of bytes: at some moment after it began.
+        const std::int64_t startNs = NowNs();
         const SerialReadResult read = SerialPort::ReadAvailable(fd, buffer_, room);
         PortChunk lost;
         lost.failed = read.failed || (buffer_.empty() && (revents & (POLLHUP | POLLERR | POLLNVAL)) != 0);
@@ -314,7 +336,7 @@ private:
             got.push_back(std::move(piece));
             at = next;
         }
-        return Queue(id, got, lost, endNs, read.emptied);
+        return Queue(id, got, lost, endNs, read.emptied ? startNs : 0);
     }
 
     // Every datagram the socket holds, up to the port's room, each a piece of its own stamped
@@ -322,15 +344,24 @@ private:
     bool ReadDatagrams(std::uint64_t id, int fd, std::size_t most, std::size_t room) {
         std::vector<PortChunk> got;
         std::string datagram;
-        bool emptied = false;
+        std::int64_t emptyAtNs = 0;
         std::size_t taken = 0;
         // The socket's stamps are on the wall clock: moved onto the monotonic one by the two
         // clocks' difference now. A wall-clock step between arrival and now could put a stamp
         // outside the time the datagram can have arrived in; such a stamp is held to it.
-        timespec wall{};
-        ::clock_gettime(CLOCK_REALTIME, &wall);
-        const std::int64_t nowNs = NowNs();
-        const std::int64_t wallToMonotonic = nowNs - (static_cast<std::int64_t>(wall.tv_sec) * 1000000000 + wall.tv_nsec);
+        // Read between two readings of the monotonic clock, the narrowest of a few tries, so a
+        // thread taken off its processor between the two clocks does not shift every stamp.
+        std::int64_t wallToMonotonic = 0, narrowest = -1;
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            timespec wall{};
+            const std::int64_t before = NowNs();
+            ::clock_gettime(CLOCK_REALTIME, &wall);
+            const std::int64_t after = NowNs();
+            if (narrowest >= 0 && after - before >= narrowest) continue;
+            narrowest = after - before;
+            wallToMonotonic =
+                before + (after - before) / 2 - (static_cast<std::int64_t>(wall.tv_sec) * 1000000000 + wall.tv_nsec);
+        }
         std::uint64_t dropped = 0;
         bool droppedKnown = false;
         for (int n = 0; n < kMostDatagrams && taken < room;) {
@@ -342,12 +373,13 @@ private:
             message.msg_iovlen = 1;
             message.msg_control = control;
             message.msg_controllen = sizeof control;
+            const std::int64_t beforeNs = NowNs();
             // MSG_TRUNC: the datagram's real length, so an oversize one is known as such.
             const ssize_t size = ::recvmsg(fd, &message, MSG_DONTWAIT | MSG_TRUNC);
             if (size < 0 && errno == EINTR) continue;
             if (size < 0) {
                 // Nothing more waiting, or the socket's pending error, which the read cleared.
-                emptied = errno == EAGAIN || errno == EWOULDBLOCK;
+                if (errno == EAGAIN || errno == EWOULDBLOCK) emptyAtNs = beforeNs;
                 break;
             }
             ++n;
@@ -387,15 +419,14 @@ private:
         std::lock_guard<std::mutex> hold(mutex_);
         const auto it = ports_.find(id);
         if (it == ports_.end()) return false;
-        // Not before the port was last known empty, nor before what it handed on before.
-        std::int64_t last = std::min(std::max(it->second.lastStampNs, it->second.emptyAtNs), endNs);
+        // Not before the port was last known empty, nor after the read.
+        const std::int64_t lower = std::min(it->second.emptyAtNs, endNs);
         for (PortChunk& chunk : got) {
-            last = std::clamp(chunk.arrivedNs, last, endNs);
-            Stamp(chunk, last);
+            Stamp(chunk, std::clamp(chunk.arrivedNs, lower, endNs));
             if (droppedKnown) chunk.systemDropped = dropped;
+            it->second.lastStampNs = std::max(it->second.lastStampNs, chunk.arrivedNs);
         }
-        if (!got.empty()) it->second.lastStampNs = last;
-        return Queue(id, got, PortChunk(), it->second.lastStampNs, emptied);
+        return Queue(id, got, PortChunk(), it->second.lastStampNs, emptyAtNs);
     }
     static constexpr int kMostDatagrams = 2000;
 
@@ -422,17 +453,27 @@ private:
             }
             // First a look without waiting: when nothing is ready, every port is known empty
             // now, and what wakes the wait below arrived after that, about when it woke.
+            // The moments noted as "empty" are taken before the call that found the port so, so
+            // nothing that arrived after them can be stamped earlier than it arrived.
+            const std::int64_t lookedNs = NowNs();
             int ready = ::poll(fds.data(), fds.size(), 0);
             bool waited = false;
             if (ready == 0) {
-                NoteEmpty(fds, ids, NowNs(), true);
+                NoteEmpty(fds, ids, lookedNs, true);
+                // Everything that arrived before this look has been queued.
+                AdvanceHorizon(lookedNs);
                 waited = true;
                 ready = ::poll(fds.data(), fds.size(), -1);
             }
             if (ready < 0 && errno != EINTR) return;
             if (ready <= 0) continue;
             const std::int64_t wokeNs = NowNs();
-            NoteEmpty(fds, ids, wokeNs, false);
+            // Not ready when the wait ended: empty then. A byte stream's byte that came in the
+            // moment between the poll's look and this clock reading is stamped that moment late
+            // at most; datagrams, which carry exact times, keep the safe bound of before the wait.
+            NoteEmpty(fds, ids, lookedNs, false);
+            if (waited) NoteEmptyStreams(fds, ids, datagramBytes, wokeNs);
+            if (waited) NoteWoken(fds, ids, wokeNs);
             if (fds[0].revents != 0) {
                 std::uint64_t count = 0;
                 (void)!::read(wake_, &count, sizeof count);
@@ -442,13 +483,14 @@ private:
             bool queued = false;
             for (size_t i = 1; i < fds.size(); ++i) {
                 if (fds[i].revents == 0) continue;
-                std::int64_t fromNs = wokeNs;
+                std::int64_t fromNs = 0;
                 std::size_t room = 0;
                 {
                     std::lock_guard<std::mutex> hold(mutex_);
                     const auto it = ports_.find(ids[i]);
                     if (it == ports_.end() || it->second.fd < 0) continue;
-                    if (!waited) fromNs = it->second.emptyAtNs;
+                    fromNs = std::max(it->second.emptyAtNs, it->second.wokeByNs);
+                    it->second.wokeByNs = 0;
                     room = PortReader::kMostQueuedBytes - std::min(PortReader::kMostQueuedBytes, it->second.queuedBytes);
                 }
                 if (room == 0) continue;
@@ -457,12 +499,42 @@ private:
                 else
                     queued = ReadStream(ids[i], fds[i].fd, fds[i].revents, fromNs, room) || queued;
             }
-            if (!queued) continue;
-            std::lock_guard<std::mutex> hold(mutex_);
-            // One call on its way is enough: it hands on everything queued when it runs.
-            if (posted_ || QCoreApplication::instance() == nullptr) continue;
-            posted_ = true;
-            InvokeQueued(QCoreApplication::instance(), [this] { Hand(); });
+            // Every port found ready by this look has been read: what arrived before it is
+            // all queued (but for ports held at their bound, which are not waited for).
+            AdvanceHorizon(lookedNs, queued);
+        }
+    }
+
+    // Reading thread: pieces that arrived before ns may be handed on; a hand-off is sent when
+    // something new was queued or pieces were waiting for this.
+    void AdvanceHorizon(std::int64_t ns, bool queued = false) {
+        std::lock_guard<std::mutex> hold(mutex_);
+        horizonNs_ = std::max(horizonNs_, ns);
+        if (!queued && !beyondHorizon_) return;
+        beyondHorizon_ = false;
+        // One call on its way is enough: it hands on everything queued when it runs.
+        if (posted_ || QCoreApplication::instance() == nullptr) return;
+        posted_ = true;
+        InvokeQueued(QCoreApplication::instance(), [this] { Hand(); });
+    }
+
+    void NoteEmptyStreams(const std::vector<pollfd>& fds, const std::vector<std::uint64_t>& ids,
+                          const std::vector<std::size_t>& datagramBytes, std::int64_t ns) {
+        std::lock_guard<std::mutex> hold(mutex_);
+        for (size_t i = 1; i < fds.size(); ++i) {
+            if (fds[i].revents != 0 || datagramBytes[i] > 0) continue;
+            const auto it = ports_.find(ids[i]);
+            if (it != ports_.end()) it->second.emptyAtNs = std::max(it->second.emptyAtNs, ns);
+        }
+    }
+
+    // The ports a wait in poll() found ready, first seen so at ns.
+    void NoteWoken(const std::vector<pollfd>& fds, const std::vector<std::uint64_t>& ids, std::int64_t ns) {
+        std::lock_guard<std::mutex> hold(mutex_);
+        for (size_t i = 1; i < fds.size(); ++i) {
+            if (fds[i].revents == 0) continue;
+            const auto it = ports_.find(ids[i]);
+            if (it != ports_.end() && it->second.wokeByNs == 0) it->second.wokeByNs = ns;
         }
     }
 
@@ -484,6 +556,10 @@ private:
     bool stop_ = false;
     bool running_ = false;  // the thread is in its loop
     bool posted_ = false;   // a hand-off is on its way to the GUI thread
+    // Pieces that arrived before this moment may be handed on: the reading thread had looked
+    // at every port since and queued what they held.
+    std::int64_t horizonNs_ = 0;
+    bool beyondHorizon_ = false;  // the hand-off stopped at the horizon with pieces waiting
     int wake_ = -1;  // eventfd that ends the thread's poll
     int ack_ = -1;   // eventfd the thread writes when it has gone round for a Remove
     std::thread thread_;
@@ -501,6 +577,8 @@ bool PortReader::Start(int fd, std::function<void(const PortChunk&)> handle, std
     id_ = Readers::Get().Add(fd, std::move(handle), datagramBytes);
     return id_ != 0;
 }
+
+bool PortReader::Pending() const { return id_ != 0 && Readers::Get().Pending(id_); }
 
 void PortReader::Stop() {
     if (id_ == 0) return;

@@ -68,6 +68,9 @@ public:
     // Ends the reading of the port; see above.
     void Stop();
     bool Reading() const { return id_ != 0; }
+    // Pieces of this port are read but not yet handed on (they wait behind other ports' or
+    // for the reading thread to look at every port again).
+    bool Pending() const;
 
 private:
     std::uint64_t id_ = 0;  // the registration, 0 when not reading

@@ -185,7 +185,13 @@ TEST(PortReaderHandOff, DatagramsOfTwoPortsInTheOrderTheyArrived) {
         }
         ASSERT_TRUE(nvs::test::WaitFor([&] { return handed.size() >= sent.size(); }));
     }
-    EXPECT_EQ(handed, sent);
+    ASSERT_EQ(handed.size(), sent.size());
+    for (size_t i = 0; i < sent.size(); ++i) {
+        if (handed[i] == sent[i]) continue;
+        ADD_FAILURE() << "handed on as number " << i << ": " << handed[i] << ", sent as that: " << sent[i]
+                      << (i + 1 < sent.size() ? ", then " + handed[i + 1] + " / " + sent[i + 1] : "");
+        break;
+    }
 }
 
 // A port that floods while the GUI thread cannot hand anything on is read up to its bound and
@@ -266,8 +272,9 @@ TEST(PortReaderHandOff, AFloodingPortIsHeldAtItsBoundAndDoesNotHoldTheOthers) {
     EXPECT_TRUE(gotA == flood) << "the flood came with losses or out of order";
 }
 
-// A backlog many slices long is handed on between the timers: a timer due every 5 ms keeps
-// running while a minute's worth of handler time goes by in slices.
+// A backlog many slices long is handed on between the timers: a timer due every 5 ms runs
+// after every slice or two, never after a whole backlog. Counted in lines handed between two
+// ticks (a slice is 10 ms, five of these lines), so a busy machine's pauses do not count.
 TEST(PortReaderHandOff, TimersRunBetweenTheSlicesOfABacklog) {
     nvs::test::RawPty a;
     ASSERT_GE(a.slave, 0);
@@ -288,27 +295,20 @@ TEST(PortReaderHandOff, TimersRunBetweenTheSlicesOfABacklog) {
             }
         }
     }));
-    QElapsedTimer clock;
-    clock.start();
-    qint64 lastTick = -1, longestGap = 0;
-    int ticksDuring = 0;
+    int ticksDuring = 0, linesAtLastTick = 0, mostLinesBetweenTicks = 0;
     QTimer timer;
     timer.setTimerType(Qt::PreciseTimer);
     QObject::connect(&timer, &QTimer::timeout, [&] {
-        const qint64 now = clock.elapsed();
-        if (handed > 0 && handed < kLines) {
-            ++ticksDuring;
-            if (lastTick >= 0) longestGap = std::max(longestGap, now - lastTick);
-        }
-        lastTick = now;
+        if (handed > 0 && handed < kLines) ++ticksDuring;
+        mostLinesBetweenTicks = std::max(mostLinesBetweenTicks, handed - linesAtLastTick);
+        linesAtLastTick = handed;
     });
     timer.start(5);
     ASSERT_TRUE(WriteAll(a.master, lines));
     ASSERT_TRUE(nvs::test::WaitFor([&] { return handed == kLines; }, 60000));
     timer.stop();
-    // At least one tick after most slices; a gap never holds more than a few slices.
     EXPECT_GE(ticksDuring, 10);
-    EXPECT_LT(longestGap, 100) << "ms without a timer while the backlog was handed on";
+    EXPECT_LE(mostLinesBetweenTicks, 15) << "lines handed on without a timer between them";
 }
 
 // True while the port-reading thread sits in read() of fd, by the system call the system
