@@ -16,7 +16,21 @@
 #include "canvas/ShapePool.h"
 #include "support/TestSupport.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+// The sanitizer's own call (not every compiler ships the header that declares it).
+extern "C" void __sanitizer_purge_allocator();
+#endif
+
 namespace {
+
+// AddressSanitizer keeps freed heap blocks in a quarantine, whose memory grows from burst to
+// burst (the helper threads' own blocks) and is not the pool's: it is drained before memory
+// is measured.
+void DrainSanitizerQuarantine() {
+#if defined(__SANITIZE_ADDRESS__)
+    __sanitizer_purge_allocator();
+#endif
+}
 
 constexpr std::size_t kSlab = nvs::ShapePool::kSlabBytes;
 
@@ -149,6 +163,7 @@ TEST(ShapePool, RoomReadiedForABurstIsUsedAndWhatIsLeftGoesBack) {
         blocks.clear();
         // Resident memory as the pool's own: a sanitizer's shadow of the pages the pool
         // touched stays resident after they go back, and is not the pool's.
+        DrainSanitizerQuarantine();
         const long long mapped = nvs::test::MappedBytes(), resident = nvs::test::ChargedResidentBytes();
         ASSERT_GT(mapped, 0);
         {
@@ -167,12 +182,14 @@ TEST(ShapePool, RoomReadiedForABurstIsUsedAndWhatIsLeftGoesBack) {
                 EXPECT_GE(nvs::test::ChargedResidentBytes() - resident,
                           static_cast<long long>(burst.made * perSlab * 120) - kSlack);
             EXPECT_LE(pool.HeldBytes(), static_cast<std::size_t>(made));
+            DrainSanitizerQuarantine();
             if (n > 0) {
                 EXPECT_LE(nvs::test::MappedBytes() - mapped, made + kSlack);
                 EXPECT_LE(nvs::test::ChargedResidentBytes() - resident, made + kSlack);
             }
             for (const Block& b : blocks) pool.Give(b.p);
             EXPECT_LE(pool.HeldBytes(), kSlab);
+            DrainSanitizerQuarantine();
             if (n > 0) {
                 EXPECT_LE(nvs::test::MappedBytes() - mapped, static_cast<long long>(kSlab) + kSlack);
                 EXPECT_LE(nvs::test::ChargedResidentBytes() - resident, static_cast<long long>(kSlab) + kSlack);
