@@ -26,6 +26,7 @@
 #include <map>
 #include <tuple>
 
+#include "support/FinishedField.h"
 #include "app/WindowTable.h"
 #include "canvas/DrawingFile.h"
 #include "canvas/NorvikCanvas.h"
@@ -515,8 +516,9 @@ TEST_F(WorkflowProgram, F12MarksAnEventAtTheBoat) {
     EXPECT_EQ(EventsLog().count("\r\nEvent No:1,"), 2);
 }
 
-// Range circles typed far too many, for an extra boat and for the own boat: the map draws as
-// many as the helmsman view may have, and the surveyor is told once each, not at every tick.
+// Range circles far too many, stored for an extra boat: the map draws as many as the helmsman
+// view may have, and the surveyor is told once, not at every tick. Typed for the own boat: the
+// field refuses them with its range, and the map draws the circles in force.
 TEST_F(WorkflowProgram, RangeCirclesAreBounded) {
     nvs::test::PtyPort own(7), alphaPort(11);
     ASSERT_TRUE(own.ok() && alphaPort.ok());
@@ -524,7 +526,11 @@ TEST_F(WorkflowProgram, RangeCirclesAreBounded) {
                    "[GPS2]\nEnabled=1\nName=Alpha\nPort=COM11\nBaudRate=9600\nAmount=2000000\n"));
     ASSERT_EQ(nvs::ExtraVessels.size(), 1u);
     ASSERT_EQ(nvs::ExtraVessels[0].Amount, 2000000);
-    FShape->edAmount->setText("2000000");
+    nvs::MessageSink::ClearRecorded();
+    nvs::test::Finished(FShape->edAmount, "2000000");
+    EXPECT_EQ(nvs::MessageSink::RecordedTexts(),
+              QStringList{"Total number of circles: 2000000 is out of range; it takes a whole number from 0 to 100. 2 "
+                          "stays in force."});
     FNav->bRealtime->click();
     ASSERT_TRUE(FNav->RealtimeRunning()) << FNav->MessageLines.join("\n").toStdString();
     nvs::MessageSink::ClearRecorded();
@@ -548,10 +554,10 @@ TEST_F(WorkflowProgram, RangeCirclesAreBounded) {
     ASSERT_GE(ownLayer, 0);
     size_t ownCircles = 0;
     for (int n : Map()->GetLayerShapeNumbers(ownLayer)) ownCircles += Map()->GetShapeType(n) == nvs::ShapeCircle;
-    EXPECT_EQ(ownCircles, static_cast<size_t>(nvs::kMostRangeCircles));
-    const QStringList ownTold = nvs::MessageSink::RecordedTexts().filter("Number of circles");
-    ASSERT_EQ(ownTold.size(), 1) << nvs::MessageSink::RecordedTexts().join("|").toStdString();
-    EXPECT_EQ(ownTold[0], "Number of circles 2000000 is too large; 100 are drawn.");
+    EXPECT_EQ(ownCircles, 2u);
+    EXPECT_TRUE(nvs::MessageSink::RecordedTexts().filter("circles").filter("Alpha", Qt::CaseSensitive).size() ==
+                nvs::MessageSink::RecordedTexts().filter("circles").size())
+        << nvs::MessageSink::RecordedTexts().join("|").toStdString();
     FNav->bRealtime->click();
 }
 
