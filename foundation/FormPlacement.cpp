@@ -263,6 +263,7 @@ QScreen* ScreenHoldingMost(const QRect& r) {
 
 constexpr char kFirstPlacement[] = "nvsFirstPlacement";
 constexpr char kPlacedInRun[] = "nvsPlacedInRun";
+constexpr char kFirstFrame[] = "nvsFirstFrame";
 constexpr char kFirstOthers[] = "nvsFirstOthers";
 // The height of a title bar, generously: what is left in sight of a window under another.
 constexpr int kTitleBar = 30;
@@ -395,6 +396,7 @@ QRect FirstFrame(QWidget* form, const QSize& frameSize) {
         for (const QRect& other : OtherOpenWindows(form))
             if (r.intersects(other)) clear = false;
         if (clear) {
+            form->setProperty(kFirstFrame, r);
             if (KeepClearSettled() && !KeepClearSettled()()) form->setProperty(kProvisional, true);
             return r;
         }
@@ -425,6 +427,7 @@ QRect FirstFrame(QWidget* form, const QSize& frameSize) {
             w->property(kProvisional).toBool())
             provisional = true;
     const QRect frame = CascadeFrame(frameSize, available, keepClear, 0, avoid, titles);
+    form->setProperty(kFirstFrame, frame);
     if (provisional) form->setProperty(kProvisional, true);
     return frame;
 }
@@ -514,8 +517,11 @@ void RestoreFormPlacement(QWidget* form, bool withSize) {
         // put it there: a window the survey hides and shows again (the echogram at Stop and
         // Start) does not wander about the screen by itself.
         const QRect where = left.toRect();
-        Place(form, [guard, where, withSize](const QMargins& m) {
-            const QSize size = withSize || guard.isNull() ? where.size() : guard->size().grownBy(m);
+        // One the user never moved has no size of the user's either: it keeps its own (a look
+        // chosen since may need it larger).
+        const bool usersSize = withSize && !(noStoredCorner && where == form->property(kFirstFrame).toRect());
+        Place(form, [guard, where, usersSize](const QMargins& m) {
+            const QSize size = usersSize || guard.isNull() ? where.size() : guard->size().grownBy(m);
             const QRect frame(where.topLeft(), size);
             QScreen* screen = ScreenHoldingMost(frame);
             return screen ? FitOnScreen(frame, screen->availableGeometry()) : frame;
