@@ -353,13 +353,20 @@ void NoteOtherOpenWindows(QWidget* form) {
 
 // Where those of them still open are (where they are being put while the window manager has
 // not framed them yet): a window placed for the first time keeps off them where there is room.
-std::vector<QRect> OtherOpenWindows(const QWidget* form) {
+// titles: their title bars (the top of a window that draws its own edges).
+std::vector<QRect> OtherOpenWindows(const QWidget* form, std::vector<QRect>* titles = nullptr) {
     // Looked up among the windows there now: a window gone since is not touched.
     const QVariantList open = form->property(kFirstOpen).toList();
     std::vector<QRect> frames;
     for (QWidget* w : QApplication::topLevelWidgets())
-        if (w != form && w->isVisible() && InNormalState(w) && open.contains(QVariant::fromValue(static_cast<QObject*>(w))))
-            frames.push_back(WhereLeft(w));
+        if (w != form && w->isVisible() && InNormalState(w) && open.contains(QVariant::fromValue(static_cast<QObject*>(w)))) {
+            const QRect frame = WhereLeft(w);
+            frames.push_back(frame);
+            if (titles != nullptr) {
+                const int top = KnownFrameMargins(w).top();
+                titles->emplace_back(frame.topLeft(), QSize(frame.width(), top > 0 ? top : kTitleBar));
+            }
+        }
     return frames;
 }
 
@@ -374,8 +381,8 @@ QRect FirstFrame(QWidget* form, const QSize& frameSize) {
     if (!form->property(kFirstOpen).isValid()) NoteOtherOpenWindows(form);
     const int how = form->property(kFirstPlacement).toInt();
     if (how == static_cast<int>(FirstPlacement::Corner)) return FitOnScreen(QRect(available.topLeft(), frameSize), available);
-    // Centred where that leaves the main window's controls in sight; else where a cascaded
-    // window goes.
+    // Centred where that leaves the main window's controls and the other windows open in
+    // sight; else where a cascaded window goes.
     if (how == static_cast<int>(FirstPlacement::Centred) || how == static_cast<int>(FirstPlacement::CentredOnMainWindow)) {
         QWidget* main = MainWindow().data();
         const bool onMain = how == static_cast<int>(FirstPlacement::CentredOnMainWindow) && main != nullptr &&
@@ -386,15 +393,16 @@ QRect FirstFrame(QWidget* form, const QSize& frameSize) {
         bool clear = true;
         for (const QRect& area : keepClear)
             if (r.intersects(area)) clear = false;
+        for (const QRect& other : OtherOpenWindows(form))
+            if (r.intersects(other)) clear = false;
         if (clear) {
             form->setProperty(kFirstFrame, r);
             if (KeepClearSettled() && !KeepClearSettled()()) form->setProperty(kProvisional, true);
             return r;
         }
     }
-    // Clear of the main window's controls and of the title bars of the windows on screen at
-    // their first places when it first came, taken once: placed again (its margins known) it
-    // keeps clear of the same.
+    // Clear of the main window's controls and of the windows on screen when it first came,
+    // taken once: placed again (its margins known) it keeps clear of the same.
     static std::vector<QPointer<QWidget>> cascaded;
     if (!form->property(kCascadeSlot).isValid()) {
         cascaded.erase(std::remove_if(cascaded.begin(), cascaded.end(), [](const QPointer<QWidget>& w) { return w.isNull(); }),
@@ -406,21 +414,19 @@ QRect FirstFrame(QWidget* form, const QSize& frameSize) {
         form->setProperty(kCascadeSlot, 0);
         cascaded.emplace_back(form);
     }
-    // Off the other windows open, and above all off the title bars of those still at their
-    // first places (a title bar is counted with its window and again by itself).
-    std::vector<QRect> avoid = OtherOpenWindows(form);
+    // Off the other windows open where there is room, and above all off their title bars, by
+    // which the user reaches a window under another.
+    std::vector<QRect> titles;
+    const std::vector<QRect> avoid = OtherOpenWindows(form, &titles);
     // Worked out from where the main window or another window is on its way to: again once
     // they are there.
     bool provisional = KeepClearSettled() && !KeepClearSettled()();
     const QVariantList others = form->property(kFirstOthers).toList();
-    for (const QPointer<QWidget>& w : cascaded) {
-        const QRect first = w.isNull() ? QRect() : w->property(kFirstFrame).toRect();
-        if (!first.isNull() && others.contains(QVariant::fromValue(static_cast<QObject*>(w.data()))) && w->isVisible()) {
-            avoid.emplace_back(first.topLeft(), QSize(first.width(), kTitleBar));
-            if (w->property(kProvisional).toBool()) provisional = true;
-        }
-    }
-    const QRect frame = CascadeFrame(frameSize, available, keepClear, 0, avoid);
+    for (const QPointer<QWidget>& w : cascaded)
+        if (!w.isNull() && others.contains(QVariant::fromValue(static_cast<QObject*>(w.data()))) && w->isVisible() &&
+            w->property(kProvisional).toBool())
+            provisional = true;
+    const QRect frame = CascadeFrame(frameSize, available, keepClear, 0, avoid, titles);
     form->setProperty(kFirstFrame, frame);
     if (provisional) form->setProperty(kProvisional, true);
     return frame;
@@ -506,14 +512,16 @@ void RestoreFormPlacement(QWidget* form, bool withSize) {
     QPointer<QWidget> guard(form);
     const QVariant left = form->property(kLeftFrame);
     const bool noStoredCorner = !HasStoredCorner(form);
-    if (left.isValid() && noStoredCorner && left.toRect() == form->property(kFirstFrame).toRect()) {
-        // Never moved from its first place: placed as the first time, among the windows open now.
-        form->setProperty(kFirstOpen, QVariant());
-    } else if (left.isValid() && form->property(kLeftStored).toString() == StoredCorner(form)) {
-        // Back where the user left it in this run.
+    if (left.isValid() && form->property(kLeftStored).toString() == StoredCorner(form)) {
+        // Back where it was left in this run, whether the user moved it there or the program
+        // put it there: a window the survey hides and shows again (the echogram at Stop and
+        // Start) does not wander about the screen by itself.
         const QRect where = left.toRect();
-        Place(form, [guard, where, withSize](const QMargins& m) {
-            const QSize size = withSize || guard.isNull() ? where.size() : guard->size().grownBy(m);
+        // One the user never moved has no size of the user's either: it keeps its own (a look
+        // chosen since may need it larger).
+        const bool usersSize = withSize && !(noStoredCorner && where == form->property(kFirstFrame).toRect());
+        Place(form, [guard, where, usersSize](const QMargins& m) {
+            const QSize size = usersSize || guard.isNull() ? where.size() : guard->size().grownBy(m);
             const QRect frame(where.topLeft(), size);
             QScreen* screen = ScreenHoldingMost(frame);
             return screen ? FitOnScreen(frame, screen->availableGeometry()) : frame;
@@ -585,45 +593,51 @@ long long CoveredArea(const QRect& frame, const std::vector<QRect>& areas) {
 }  // namespace
 
 QRect CascadeFrame(const QSize& frameSize, const QRect& available, const std::vector<QRect>& keepClear, int slot,
-                   const std::vector<QRect>& avoid) {
+                   const std::vector<QRect>& avoid, const std::vector<QRect>& titles) {
     // One title bar's height per step, so that every cascaded title stays in sight.
     constexpr int kStep = 30;
     if (available.isEmpty()) return QRect(QPoint(0, 0), frameSize);
-    std::vector<QRect> areas, others;
+    std::vector<QRect> areas, others, bars;
     for (const QRect& r : keepClear)
         if (r.isValid() && r.intersects(available)) areas.push_back(r);
     for (const QRect& r : avoid)
         if (r.isValid() && r.intersects(available)) others.push_back(r);
+    for (const QRect& r : titles)
+        if (r.isValid() && r.intersects(available)) bars.push_back(r);
     // The places worth trying: the frame against an edge of the work area or of a rectangle to
     // keep off, on either side of it.
     std::vector<int> xs = {available.left(), available.right() + 1 - frameSize.width()};
     std::vector<int> ys = {available.top(), available.bottom() + 1 - frameSize.height()};
-    for (const std::vector<QRect>* list : {&areas, &others})
+    for (const std::vector<QRect>* list : {&areas, &others, &bars})
         for (const QRect& r : *list) {
             xs.insert(xs.end(), {r.right() + 1, r.left() - frameSize.width()});
             ys.insert(ys.end(), {r.bottom() + 1, r.top() - frameSize.height()});
         }
     // The place whole on the work area that covers least of the areas (none where there is
-    // room), then least of the other windows, nearest the work area's top-left corner, higher
-    // first.
+    // room), then least of the other windows' title bars, then least of the other windows,
+    // nearest the work area's top-left corner, higher first.
     QRect base;
-    long long baseCovered = 0, baseOthers = 0;
+    long long baseCovered = 0, baseBars = 0, baseOthers = 0;
     int baseDistance = 0;
     for (const int x : xs)
         for (const int y : ys) {
             const QRect r = FitOnScreen(QRect(QPoint(x, y), frameSize), available);
             const long long covered = CoveredArea(r, areas);
+            const long long onBars = CoveredArea(r, bars);
             const long long onOthers = CoveredArea(r, others);
             const int distance = (r.left() - available.left()) + (r.top() - available.top());
             const bool better =
                 base.isNull() || covered < baseCovered ||
                 (covered == baseCovered &&
-                 (onOthers < baseOthers ||
-                  (onOthers == baseOthers &&
-                   (distance < baseDistance || (distance == baseDistance && r.top() < base.top())))));
+                 (onBars < baseBars ||
+                  (onBars == baseBars &&
+                   (onOthers < baseOthers ||
+                    (onOthers == baseOthers &&
+                     (distance < baseDistance || (distance == baseDistance && r.top() < base.top())))))));
             if (better) {
                 base = r;
                 baseCovered = covered;
+                baseBars = onBars;
                 baseOthers = onOthers;
                 baseDistance = distance;
             }
@@ -633,7 +647,8 @@ QRect CascadeFrame(const QSize& frameSize, const QRect& available, const std::ve
     int places = 1;
     while (places < 1000) {
         const QRect next = base.translated(places * kStep, places * kStep);
-        if (!available.contains(next) || CoveredArea(next, areas) > baseCovered || CoveredArea(next, others) > baseOthers)
+        if (!available.contains(next) || CoveredArea(next, areas) > baseCovered || CoveredArea(next, bars) > baseBars ||
+            CoveredArea(next, others) > baseOthers)
             break;
         ++places;
     }

@@ -12,8 +12,8 @@ class QWidget;
 namespace nvs {
 
 // Where a window goes the first time it is shown when no placement is stored for it:
-// cascaded clear of the main window's controls, of the title bars of the windows shown at
-// their first places and, where there is room, of the other windows open now (the default);
+// cascaded clear of the main window's controls, of the title bars of the other windows open
+// now and, where there is room, of those whole windows (the default);
 // centred on the screen's work area or on the main window, unless that covers the main
 // window's controls, when it goes where a cascaded one goes; or in the work area's top-left
 // corner (the main window itself). Either way its whole frame lies within the work area.
@@ -31,9 +31,11 @@ void SetKeepClearAreas(std::function<std::vector<QRect>()> areas, std::function<
 // covering none of the keepClear rectangles where there is room for that (else as little of
 // them as can be), then as little of the avoid rectangles (other windows) as it can, nearest
 // the work area's top-left corner; stepped right and down by one title bar per slot, starting
-// over when a step would leave the work area or cover more.
+// over when a step would leave the work area or cover more. titles: the other windows' title
+// bars, kept clear before the rest of those windows (a window whose title bar is in sight can
+// still be reached).
 QRect CascadeFrame(const QSize& frameSize, const QRect& available, const std::vector<QRect>& keepClear, int slot,
-                   const std::vector<QRect>& avoid = {});
+                   const std::vector<QRect>& avoid = {}, const std::vector<QRect>& titles = {});
 // The frame rectangle a window is being given and has not reached on screen yet (the window
 // manager has not framed or moved it so far, or its frame came with margins other than those
 // it was placed with and it is still to be placed again); null once it stands there, when a
@@ -50,9 +52,8 @@ void SaveFormPlacement(QWidget* form);
 // it was left. A window that would not fit is moved onto the screen that holds most of it
 // (one larger than that screen shows its top-left corner). A window with no stored Left and
 // Top gets its first placement (above). A window closed or hidden earlier in this run comes
-// back where it was left then, unless the stored placement has changed since; one never moved
-// from its first place (nor stored) gets its first placement again, among the windows open
-// then. Never fails: missing or junk values give defaults.
+// back where it was left then, moved by the user or not, unless the stored placement has
+// changed since. Never fails: missing or junk values give defaults.
 void RestoreFormPlacement(QWidget* form, bool withSize);
 // RestoreFormPlacement with the size for a window the user can size, without it for one of a
 // fixed size.

@@ -102,7 +102,15 @@ TEST_F(Placement, AWindowWithoutAStoredPlaceIsCascadedWholeOnTheWorkArea) {
         EXPECT_EQ(w->size(), QSize(300, 200)) << "size kept";
     }
     EXPECT_NE(second.frameGeometry().topLeft(), first.frameGeometry().topLeft()) << "cascaded";
-    EXPECT_EQ(centred.frameGeometry().center(), available.center());
+    // Centred, unless that covers a window open before it: then off them both.
+    QRect middle(QPoint(0, 0), centred.frameGeometry().size());
+    middle.moveCenter(available.center());
+    if (middle.intersects(first.frameGeometry()) || middle.intersects(second.frameGeometry())) {
+        EXPECT_FALSE(centred.frameGeometry().intersects(first.frameGeometry()));
+        EXPECT_FALSE(centred.frameGeometry().intersects(second.frameGeometry()));
+    } else {
+        EXPECT_EQ(centred.frameGeometry().center(), available.center());
+    }
     // Placed again in the same run: the same place, not the next cascade step.
     const QPoint again = first.frameGeometry().topLeft();
     nvs::RestoreFormPlacement(&first, false);
@@ -155,6 +163,26 @@ TEST_F(Placement, CascadeKeepsOffTheOtherWindowsWhereThereIsRoom) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const QRect r = nvs::CascadeFrame(c.size, available, mainWindow, 0, c.others);
+        EXPECT_EQ(r, c.expected) << r.x() << "," << r.y() << " " << r.width() << "x" << r.height();
+    }
+}
+
+// With no room off the other windows, their title bars stay in sight: by them the user reaches
+// a window under another.
+TEST_F(Placement, CascadeLeavesTheOtherWindowsTitleBarsInSight) {
+    const QRect available(0, 0, 1000, 1000);
+    // One window as large as the work area, one over the bottom-left quarter; their title bars.
+    const std::vector<QRect> others = {QRect(0, 0, 1000, 1000), QRect(0, 500, 500, 500)};
+    const std::vector<QRect> titles = {QRect(0, 0, 1000, 30), QRect(0, 500, 500, 30)};
+    struct Case { const char* name; QSize size; std::vector<QRect> titles; QRect expected; };
+    const Case cases[] = {
+        {"title bars not given: the corner, over the large one's title bar", {500, 500}, {}, QRect(0, 0, 500, 500)},
+        {"below the large one's title bar, beside the other", {500, 500}, titles, QRect(500, 30, 500, 500)},
+        {"too tall to leave them in sight: as little of them as can be", {500, 990}, titles, QRect(500, 10, 500, 990)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QRect r = nvs::CascadeFrame(c.size, available, {}, 0, others, c.titles);
         EXPECT_EQ(r, c.expected) << r.x() << "," << r.y() << " " << r.width() << "x" << r.height();
     }
 }

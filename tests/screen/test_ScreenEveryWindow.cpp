@@ -77,7 +77,7 @@ QString DescribeAll(const std::vector<QRect>& areas) {
 
 // What of the main window stays in sight, read from its controls as they stand on screen: the
 // title bar, the menu and tool bars, the band of the map where the status banner is drawn, the
-// status bar, and the own boat's antenna where a fix has drawn it.
+// depth and speed box, the status bar, and the own boat's antenna where a fix has drawn it.
 std::vector<QRect> WhatStaysInSight() {
     std::vector<QRect> areas;
     const QRect frame = Frame(FNav);
@@ -91,6 +91,8 @@ std::vector<QRect> WhatStaysInSight() {
     TNorvikCanvas* map = FNav->fcad;
     const QRect row = map->StatusBoxRow();
     areas.emplace_back(map->mapToGlobal(QPoint(0, row.top())), QSize(map->width(), row.height()));
+    // The depth and speed box, where the map shows one.
+    if (const QRect box = map->DepthOverlayBox(); !box.isNull()) areas.emplace_back(map->mapToGlobal(box.topLeft()), box.size());
     if (nvs::FixEasting != 0 || nvs::FixNorthing != 0) {
         // The symbol reaches as far as its bow arrow, side lines or first circle, whichever
         // way the map is turned.
@@ -215,6 +217,46 @@ void MoveAside(QWidget* w, const QRect& frame, QPoint* corner, QSize* client) {
     *client = sizeable ? w->size() + grow : QSize();
 }
 
+// The title bar of a window's frame (the top of one that draws its own edges): what must stay in
+// sight for the user to reach the window.
+QRect TitleBar(const QWidget* w) {
+    const QRect frame = Frame(w);
+    const int title = w->windowFlags().testFlag(Qt::FramelessWindowHint) ? 30 : w->geometry().top() - frame.top();
+    return QRect(frame.topLeft(), QSize(frame.width(), std::max(title, 1)));
+}
+
+// Checks a window that has just come among windows left open (open: the windows open before it
+// came, still open): whole on the work area; covering none of the main window's controls where
+// some place does, and no more of them than the least any place does; on none of the open
+// windows where some place clear of the controls is clear of them all too, and else on none of
+// their title bars where some place leaves those in sight.
+void CheckAmongOpen(QWidget* w, const std::vector<QWidget*>& open) {
+    const QRect frame = Frame(w);
+    const std::vector<QRect> sight = WhatStaysInSight();
+    const QRect work = Available();
+    if (frame.width() <= work.width() && frame.height() <= work.height())
+        EXPECT_TRUE(work.contains(frame)) << Describe(frame).toStdString() << " work area " << Describe(work).toStdString();
+    std::vector<QRect> frames, titles;
+    QStringList names;
+    for (QWidget* other : open)
+        if (other != w && other != FNav && other->isVisible()) {
+            frames.push_back(Frame(other));
+            titles.push_back(TitleBar(other));
+            names << other->objectName() + QStringLiteral(" ") + Describe(Frame(other));
+        }
+    const Least least = LeastCovered(frame.size(), sight, frames);
+    EXPECT_LE(Covered(frame, sight), least.areas)
+        << Describe(frame).toStdString() << " covers of " << DescribeAll(sight).toStdString();
+    if (least.others == 0) {
+        EXPECT_EQ(Covered(frame, frames), 0)
+            << Describe(frame).toStdString() << " on the open windows " << names.join(QStringLiteral("; ")).toStdString();
+        return;
+    }
+    if (LeastCovered(frame.size(), sight, titles).others == 0)
+        EXPECT_EQ(Covered(frame, titles), 0) << Describe(frame).toStdString() << " on the title bars of "
+                                             << names.join(QStringLiteral("; ")).toStdString();
+}
+
 class EveryWindow : public ProgramOnScreen {
 protected:
     // The translation editor is made on demand and kept for the process: it goes with the
@@ -229,6 +271,14 @@ protected:
     // first line brings up the battery window. check: whether to check each window as it
     // comes (against what was in sight and the windows open when it came).
     void StartSurveying(nvs::test::PtyPort& gps, nvs::test::PtyPort& sounder, bool check) {
+        StartSurveyingEach(gps, sounder, [check](QWidget* w, const std::vector<QWidget*>&, const std::vector<QRect>& others) {
+            if (check) CheckAgainstTheRule(w, Frame(w), others);
+        });
+    }
+    // The same, each window that comes handed to check with the windows open before it came
+    // (the main window aside) and their frames then.
+    using CheckCome = std::function<void(QWidget*, const std::vector<QWidget*>&, const std::vector<QRect>&)>;
+    void StartSurveyingEach(nvs::test::PtyPort& gps, nvs::test::PtyPort& sounder, const CheckCome& check) {
         const auto openNow = [] {
             std::vector<QWidget*> open;
             for (QWidget* w : QApplication::topLevelWidgets())
@@ -241,7 +291,7 @@ protected:
                 if (std::find(before.begin(), before.end(), w) != before.end()) continue;
                 SCOPED_TRACE(w->objectName().toStdString());
                 EXPECT_TRUE(WaitFor([w] { return StandsPlaced(w); }, 30000));
-                if (check) CheckAgainstTheRule(w, Frame(w), others);
+                check(w, before, others);
             }
         };
         std::vector<QWidget*> before = openNow();
@@ -324,6 +374,76 @@ TEST_F(EveryWindow, OpensByTheOneRuleAndComesBackWhereItWasLeft) {
         }, 10000)) << Describe(frame).toStdString() << " left at " << Describe(left[i]).toStdString();
         EXPECT_TRUE(Available().contains(frame)) << Describe(frame).toStdString();
         if (QWidget* w = walk[i].window(); w != nullptr && w->isModal()) w->close();
+    }
+    FNav->bRealtime->click();
+}
+
+// The windows as a surveyor has them together: those the start-up opens left open, then every
+// other window opened in turn and left open where the program puts it, then Start pressed with
+// them open, which brings up the echogram and the battery window. Each window that comes keeps
+// clear of those open before it as far as the room allows; then Stop, the offsets window closed
+// and Start again move none of them.
+TEST_F(EveryWindow, LeftOpenTogetherNoneCoversAnotherAndNoneMovesBetweenStarts) {
+    // A program started afresh has drawn no boat: an earlier test's fix left in the shared
+    // position would put one into what the check keeps in sight.
+    nvs::FixEasting = nvs::FixNorthing = 0;
+    const std::vector<Walked> walk = WindowsToWalk();
+    nvs::test::PtyPort gps(41), sounder(42);
+    ASSERT_TRUE(gps.ok() && sounder.ok());
+    nvs::test::WriteAll(SettingsPath(), "[GPS1 COMUNICATION SETTINGS]\nPort No        =COM41\nBaud Rate      =115200\n" NVS_SERIAL_PORT_LINES
+                                        "[SENSOR COMUNICATION SETTINGS]\nSensor Enabled     =1\nPort No         =COM42\n"
+                                        "Baud Rate      =9600\ncSBESMessage=Norvik SMT\n" NVS_SERIAL_PORT_LINES NVS_TM29_GEODESY);
+    nvs::SettingsFile::Main().Reload();
+    SCOPED_TRACE(Describe(QGuiApplication::primaryScreen()->geometry()).toStdString());
+
+    ASSERT_NO_FATAL_FAILURE(Start());
+    std::vector<QWidget*> open;
+    for (const Walked& walked : walk)
+        if (QWidget* w = walked.window(); w != nullptr && w->isVisible()) {
+            EXPECT_TRUE(WaitFor([w] { return StandsPlaced(w); }, 30000)) << walked.name;
+            open.push_back(w);
+        }
+    // The survey brings these up itself when Start is pressed.
+    const auto comesWithTheSurvey = [](const std::string& name) { return name == "fWaterfal" || name == "fJoystick"; };
+    for (const Walked& walked : walk) {
+        if (comesWithTheSurvey(walked.name)) continue;
+        if (QWidget* w = walked.window(); w != nullptr && w->isVisible()) continue;
+        SCOPED_TRACE(walked.name);
+        const std::vector<QWidget*> before = open;
+        ASSERT_FALSE(OpenPlaced(walked).isNull()) << "not opened";
+        QWidget* w = walked.window();
+        CheckAmongOpen(w, before);
+        // A modal window is closed before the next is opened, as the user must.
+        if (w->isModal())
+            w->close();
+        else
+            open.push_back(w);
+    }
+    ASSERT_NO_FATAL_FAILURE(StartSurveyingEach(gps, sounder, [](QWidget* w, const std::vector<QWidget*>& before,
+                                                            const std::vector<QRect>&) { CheckAmongOpen(w, before); }));
+
+    // Stop; the surveyor closes the offsets window, typed in; Start again: every window stands
+    // where it stood.
+    std::vector<std::pair<QWidget*, QRect>> stood;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->isVisible() && w != Offsets && w->windowType() != Qt::Popup && w->windowType() != Qt::ToolTip)
+            stood.emplace_back(w, Frame(w));
+    FNav->bRealtime->click();
+    ASSERT_TRUE(WaitFor([] { return !FNav->RealtimeRunning(); }, 30000));
+    Offsets->close();
+    ASSERT_TRUE(WaitFor([] { return !Offsets->isVisible(); }, 10000));
+    FNav->bRealtime->click();
+    ASSERT_TRUE(FNav->RealtimeRunning()) << nvs::MessageSink::RecordedTexts().join(" | ").toStdString();
+    ASSERT_TRUE(sounder.Write("$SMT0001,12.60,87.0\r\n"));
+    ASSERT_TRUE(WaitFor([] { return fWaterfal->isVisible() && fJoystick->isVisible(); }, 30000));
+    for (const auto& [w, frame] : stood) {
+        SCOPED_TRACE(w->objectName().toStdString());
+        QRect now;
+        EXPECT_TRUE(WaitFor([&] {
+            now = Frame(w);
+            return w->isVisible() && StandsPlaced(w) && now == frame;
+        }, 10000)) << Describe(now).toStdString() << " stood at " << Describe(frame).toStdString()
+                   << (w->isVisible() ? "" : " (not shown)");
     }
     FNav->bRealtime->click();
 }
