@@ -401,8 +401,10 @@ TEST(SurveySoak, ADayOfDataLosesNothingAndNeverStalls) {
         QTimer::singleShot(300, &loop, &QEventLoop::quit);
     });
     // The surveyor stops once the last depth is a row: on a busy machine the program may be
-    // a second or more behind the sounder. The rows written so far are counted from what was
-    // appended to the survey file since the last look (the header line is no row).
+    // a second or more behind the sounder. The rows are counted all day from what was appended
+    // to the survey file since the last look (the header line is no row), a little at a time:
+    // reading a day's survey file at once at the end would be the test's own stall on the GUI
+    // thread inside the measured window, not the program's.
     QTimer lastRow;
     lastRow.setInterval(50);
     long long sentCount = 0, rowLines = -1;
@@ -424,21 +426,21 @@ TEST(SurveySoak, ADayOfDataLosesNothingAndNeverStalls) {
             readUpTo += more.size();
             rowLines += more.count('\n');
         }
-        if (rowLines >= sentCount || sinceDone.elapsed() > 20000) stopNow();
+        if (done && (rowLines >= sentCount || sinceDone.elapsed() > 20000)) stopNow();
     });
-    const auto stopTheDay = [&] {
+    // The replayer's last line says how many depths it sent.
+    const auto stopTheDay = [&](const QByteArray& doneLine) {
+        const int at = doneLine.indexOf("depths=");
+        if (at >= 0) sentCount = doneLine.mid(at + 7).split(' ').value(0).toLongLong();
         sinceDone.start();
-        QFile sentFile(depthLog);
-        if (sentFile.open(QIODevice::ReadOnly)) sentCount = sentFile.readAll().count('\n');
-        lastRow.start();
     };
     QObject::connect(&replayer, &QProcess::readyReadStandardOutput, [&] {
         while (replayer.canReadLine()) {
             const QByteArray line = replayer.readLine().trimmed();
             std::printf("replayer: %s\n", line.constData());
             if (line.startsWith("DONE") && !done) {
+                stopTheDay(line);
                 done = true;
-                stopTheDay();
             }
             if (line.startsWith("FINAL corrections_received=")) atReceiver = line.mid(27).toLongLong();
             if (qEnvironmentVariableIsSet("NVS_SOAK_TRACE")) std::printf("at %lld ms\n", static_cast<long long>(run.elapsed()));
@@ -468,6 +470,7 @@ TEST(SurveySoak, ADayOfDataLosesNothingAndNeverStalls) {
         });
     run.start();
     memory.start();
+    lastRow.start();
     deadline.start(static_cast<int>(wallSeconds * 1000) + 150000);
     loop.exec();
     memory.stop();
