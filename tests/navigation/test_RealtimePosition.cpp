@@ -20,6 +20,7 @@
 #include <cmath>
 #include <filesystem>
 #include <random>
+#include <thread>
 
 #include "RealtimeSurveyFixture.h"
 #include "app/WindowTable.h"
@@ -256,18 +257,16 @@ TEST_F(RealtimeProgram, UnpluggedReceiverGarbageAndImpossibleValues) {
     flood += Gga(4, 95.0, 28.99, 4) + "\r\n";                                          // latitude 95
     flood += nvs::test::WithChecksum("GPGGA,256100.00,4100.000,N,02900.000,E,4,12,0.8,1.0,M,1.0,M,,") + "\r\n";
     flood += nvs::test::WithChecksum("GPRMC,100005.00,A,4100.000,N,02900.000,E,-3,45.0,121226,,,A") + "\r\n";
-    // In pieces, letting the receiver read in between (the test and the receiver share the
-    // GUI thread, and a pty holds only a few kilobytes).
-    for (size_t at = 0; at < flood.size();) {
-        pollfd pfd{pty.master(), POLLOUT, 0};
-        if (::poll(&pfd, 1, 0) == 1 && (pfd.revents & POLLOUT)) {
-            const std::string piece = flood.substr(at, 512);
-            ASSERT_TRUE(pty.Write(piece));
-            at += piece.size();
-        }
-        QTest::qWait(2);
-    }
-    ASSERT_TRUE(nvs::test::WaitFor([&] { return FNav->ZGPS1->ReceiveBuffer().empty() && nvs::GgaTimeText == "10:00:04"; }));
+    // Written by a thread of its own, as a receiver sends: the flood comes as fast as the
+    // program takes it, so no pause of the writer (the GUI thread busy with the garbage, on a
+    // slow build) can pass for a silent receiver.
+    bool written = false;
+    std::thread writer([&] { written = pty.Write(flood); });
+    const bool handled =
+        nvs::test::WaitFor([&] { return FNav->ZGPS1->ReceiveBuffer().empty() && nvs::GgaTimeText == "10:00:04"; });
+    writer.join();
+    ASSERT_TRUE(written);
+    ASSERT_TRUE(handled);
     FNav->tMapTimer();
     EXPECT_FALSE(FNav->Position.State().fixValid);
     EXPECT_EQ(nvs::StatusLineText, "*** EMPTY GGA - NO POSITION ***");
