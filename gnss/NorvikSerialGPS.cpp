@@ -1,7 +1,5 @@
 #include "gnss/NorvikSerialGPS.h"
 
-#include <algorithm>
-
 #include <QDateTime>
 #include <cstring>
 
@@ -135,10 +133,10 @@ void TNorvikSerialGPS::PortRead(const nvs::PortChunk& chunk) {
     if (!active_) return;
     const unsigned generation = generation_;
     if (!chunk.bytes.empty()) {
-        // Silence is counted from the later of when the bytes arrived and when they were
-        // handed on: a backlog's early lines carry moments long past, and while the reader
-        // holds a flooding port back the receiver is sending, not silent.
-        lastDataTick_ = std::max(chunk.arrivedAt, nvs::TickCount());
+        // Silence is counted from when the bytes were handed on, not from their arrival (the
+        // fix and heading ages use that): a backlog's early lines carry moments long past, and
+        // while the reader holds a flooding port back the receiver is sending, not silent.
+        lastDataTick_ = nvs::TickCount();
         lineArrivedAt_ = chunk.arrivedAt;
         idleReported_ = false;
         readFailureNoted_ = false;

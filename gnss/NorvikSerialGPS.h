@@ -150,7 +150,7 @@ private:
     std::string logLine_;
     bool active_ = false;
     int IdleMs() const;
-    std::uint64_t lastDataTick_ = 0;  // monotonic ms of the last byte read (or of Open)
+    std::uint64_t lastDataTick_ = 0;  // monotonic ms of the last bytes handed on (or of Open)
     std::uint64_t lineArrivedAt_ = 0;  // of the line being handled
     bool idleReported_ = false;
     bool readFailureNoted_ = false;
