@@ -98,20 +98,32 @@ class BothMapsOneLook : public nvs::test::ProgramFixture {
 protected:
     BothMapsOneLook() : ProgramFixture("bothmaps") {}
 
-    // One epoch of the own receiver at the fix quality given; waits until the program took it
-    // and the map timer drew from it.
-    void Fix(double lat, int quality) {
-        const long long before = FNav->Position.State().validFixes;
+    // The own receiver reports five times a second, as a receiver does, at the position and
+    // fix quality last given, until it falls silent.
+    void Report() {
         char time[16];
-        std::snprintf(time, sizeof time, "10%04d.00", ++second_);
+        std::snprintf(time, sizeof time, "10%02d%02d.%d0", tenths_ / 600 % 60, tenths_ / 10 % 60, tenths_ % 10);
+        tenths_ += 2;
         char tail[64];
-        std::snprintf(tail, sizeof tail, ",E,%d,14,0.7,31.250,M,36.800,M,1.0,0001", quality);
-        const std::string gga = nvs::test::WithChecksum(std::string("GNGGA,") + time + "," + Minutes(lat, false) +
+        std::snprintf(tail, sizeof tail, ",E,%d,14,0.7,31.250,M,36.800,M,1.0,0001", quality_);
+        const std::string gga = nvs::test::WithChecksum(std::string("GNGGA,") + time + "," + Minutes(lat_, false) +
                                                         ",N," + Minutes(29.0, true) + tail);
-        ASSERT_TRUE(own_->Write(gga + "\r\n" + nvs::test::WithChecksum("HEHDT,0.0,T") + "\r\n"));
-        ASSERT_TRUE(nvs::test::WaitFor([&] { return FNav->Position.State().validFixes == before + 1; }, 30000));
-        const double north = nvs::FixNorthing;
-        ASSERT_TRUE(nvs::test::WaitFor([&] { return nvs::FixNorthing != north; }, 30000)) << "drawn by the map timer";
+        EXPECT_TRUE(own_->Write(gga + "\r\n" + nvs::test::WithChecksum("HEHDT,0.0,T") + "\r\n"));
+    }
+    // The boat reaches lat with the fix quality given; waits until the program took such a fix
+    // and the map timer drew the boat there.
+    void Fix(double lat, int quality) {
+        lat_ = lat;
+        quality_ = quality;
+        if (!receiver_.isActive()) {
+            QObject::connect(&receiver_, &QTimer::timeout, [this] { Report(); });
+            Report();
+            receiver_.start(200);
+        }
+        const auto there = [&] { return std::abs(FNav->Position.State().latitude - lat) < 1e-7; };
+        ASSERT_TRUE(nvs::test::WaitFor([&] { return there() && FNav->Position.State().fixQuality == quality; }, 30000));
+        ASSERT_TRUE(nvs::test::WaitFor([&] { return std::abs(nvs::FixGridLatitude - lat) < 1e-7; }, 30000))
+            << "drawn by the map timer";
     }
     // Waits for a tick of the helmsman timer, then takes both pictures.
     QImage Picture(TNorvikCanvas* map) {
@@ -121,7 +133,10 @@ protected:
     }
 
     std::unique_ptr<nvs::test::PtyPort> own_;
-    int second_ = 0;
+    QTimer receiver_;
+    double lat_ = 0;
+    int quality_ = 0;
+    int tenths_ = 0;
 };
 
 TEST_F(BothMapsOneLook, TracksAndBoatsOnTheMainMapAndTheHelmsmanView) {
@@ -182,6 +197,7 @@ TEST_F(BothMapsOneLook, TracksAndBoatsOnTheMainMapAndTheHelmsmanView) {
 
     // The receiver falls silent: once the fix has aged, the boat is grey on both maps and says
     // how long it has been without a fix, a count that goes on.
+    receiver_.stop();
     ASSERT_TRUE(nvs::test::WaitFor([&] { return NoFixSeconds(*FNav->fcad, "~~Norvik Vessel") >= 0; }, 30000));
     for (const View& v : views) {
         SCOPED_TRACE(v.name);

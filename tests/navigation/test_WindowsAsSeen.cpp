@@ -56,6 +56,26 @@ std::string Gga(int second, double lat, double lon) {
     return nvs::test::WithChecksum(body);
 }
 
+// A receiver standing still at 41 N, 28.99 E that reports five times a second, as a receiver
+// does, while it is on.
+class StillReceiver {
+public:
+    explicit StillReceiver(nvs::test::PtyPort& port) : port_(port) {
+        QObject::connect(&timer_, &QTimer::timeout, [this] { Report(); });
+    }
+    void On() {
+        Report();
+        timer_.start(200);
+    }
+    void Off() { timer_.stop(); }
+
+private:
+    void Report() { EXPECT_TRUE(port_.Write(Gga(tenths_++ / 5 % 60, 41.0, 28.99) + "\r\n")); }
+    nvs::test::PtyPort& port_;
+    QTimer timer_;
+    int tenths_ = 0;
+};
+
 QColor Rgb(unsigned bgr) { return ColorBox::ToQColor(bgr); }
 
 // Pixels where the map with the boat differs clearly from the same map without it, within a
@@ -148,8 +168,8 @@ TEST_F(WindowsAsSeen, TheBoatShowsOnEveryBackgroundTheSettingsOffer) {
     FNav->resize(900, 600);
     FNav->bRealtime->click();
     ASSERT_TRUE(FNav->RealtimeRunning()) << nvs::MessageSink::RecordedTexts().join("|").toStdString();
-    int second = 0;
-    ASSERT_TRUE(gps.Write(Gga(second++, 41.0, 28.99) + "\r\n"));
+    StillReceiver receiver(gps);
+    receiver.On();
     ASSERT_TRUE(nvs::test::WaitFor([] { return FNav->Position.State().validFixes >= 1 && FNav->tMap.isActive(); }))
         << FNav->Position.State().validFixes << " " << FNav->tMap.isActive();
     ASSERT_TRUE(nvs::test::WaitFor([] { return nvs::FixEasting != 0.0; }));
@@ -161,11 +181,11 @@ TEST_F(WindowsAsSeen, TheBoatShowsOnEveryBackgroundTheSettingsOffer) {
         emit box->activated(i);
         const unsigned background = box->Selected();
         SCOPED_TRACE(box->itemText(i).toStdString());
-        // The next fix and the map tick after it draw the boat on the new background.
+        // The next fix and the map timer's tick after it draw the boat on the new background.
         const int fixes = FNav->Position.State().validFixes;
-        ASSERT_TRUE(gps.Write(Gga(second++ % 60, 41.0, 28.99) + "\r\n"));
         ASSERT_TRUE(nvs::test::WaitFor([&] { return FNav->Position.State().validFixes > fixes; }));
-        FNav->tMapTimer();
+        QSignalSpy tick(&FNav->tMap, &QTimer::timeout);
+        ASSERT_TRUE(tick.wait(5000));
         const auto [with, without] = MapWithAndWithoutBoat();
         // The corners show the background the user chose.
         EXPECT_EQ(with.pixelColor(2, 2), Rgb(background));
@@ -383,7 +403,8 @@ TEST_F(WindowsAsSeen, TheBoatShowsOnABackgroundChosenBeforeStart) {
         Navset->fcadColor->Choose(background);
         FNav->bRealtime->click();
         ASSERT_TRUE(FNav->RealtimeRunning()) << nvs::MessageSink::RecordedTexts().join("|").toStdString();
-        ASSERT_TRUE(gps.Write(Gga(1, 41.0, 28.99) + "\r\n"));
+        StillReceiver receiver(gps);
+        receiver.On();
         ASSERT_TRUE(nvs::test::WaitFor([] { return FNav->tMap.isActive(); }));
         // Two ticks of the map timer itself.
         for (int tick = 0; tick < 2; ++tick) {
