@@ -1,6 +1,7 @@
 #include "foundation/FormPlacement.h"
 
 #include <QTimer>
+#include <QElapsedTimer>
 
 #include <QEvent>
 #include <QApplication>
@@ -163,7 +164,10 @@ public:
     QRect Pending() const { return finished_ || framed_ ? QRect() : target_; }
 
     // The frame the window has just been given.
-    void SetTarget(const QRect& target) { target_ = target; }
+    void SetTarget(const QRect& target) {
+        target_ = target;
+        sincePlaced_.start();
+    }
 
     // Whether the window stands framed where it was put, with the margins it was placed with:
     // the watch places it no more unless its margins change, so a move from now on stays.
@@ -184,6 +188,7 @@ private:
     static constexpr int kWatchMs = 50;
     static constexpr int kWatchTicks = 200;
     static constexpr int kSlowWatchMs = 1000;
+    static constexpr int kAskAgainMs = 250;
 
     // Framed at a place worked out from settled areas, with the margins m it was placed with.
     bool SettledWith(const QMargins& m) const {
@@ -202,8 +207,21 @@ private:
             RaiseAsOpened(form_);
         }
         // Seen where it is being put: it is there (a move from now on is the user's).
-        if (SettledWith(m)) form_->setProperty(kPlacing, QVariant());
-        if (placed_ && m == used_) return;
+        if (SettledWith(m)) {
+            form_->setProperty(kPlacing, QVariant());
+            seenThere_ = true;
+        }
+        if (placed_ && m == used_) {
+            // A window manager still busy mapping the window may drop the move that put it
+            // there and report it where it was: until it has been seen where it was put, it is
+            // put there again, once the window manager has had time to answer the last move.
+            if (!seenThere_ && framed_ && !target_.isNull() && FrameOf(form_, m).topLeft() != target_.topLeft() &&
+                sincePlaced_.hasExpired(kAskAgainMs)) {
+                sincePlaced_.start();
+                PlaceFrame(form_, target_, m, withSize_);
+            }
+            return;
+        }
         form_->setProperty(kProvisional, QVariant());
         const QRect target = frame_(m);
         // Worked out from areas still on their way: worked out again at the next look.
@@ -211,6 +229,8 @@ private:
         if (target == target_ && m == used_) return;
         used_ = m;
         target_ = target;
+        seenThere_ = false;
+        sincePlaced_.start();
         form_->setProperty(kPlacing, target_);
         PlaceFrame(form_, target_, m, withSize_);
     }
@@ -223,6 +243,8 @@ private:
     bool placed_;
     bool framed_ = false;
     bool finished_ = false;
+    bool seenThere_ = false;      // framed where it was last put
+    QElapsedTimer sincePlaced_;   // since it was last put there
     QMargins used_;
     QRect target_;
     FrameFor frame_;
