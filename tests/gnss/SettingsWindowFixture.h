@@ -7,6 +7,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QLineEdit>
+#include <QTimer>
 #include <map>
 #include <memory>
 
@@ -126,6 +127,16 @@ protected:
         UdpSocket probe;
         probe.BindLoopbackAnyPort();
         return probe.LocalPort();
+    }
+
+    // The settings window shown, NMEA by UDP enabled on a free port of 127.0.0.1, and map as the
+    // map timer that takes the datagrams; returns the port.
+    int ShowWithUdpInput(QTimer& map) {
+        MainWindowLinks().MapTimer = &map;
+        const int port = FreeUdpPort();
+        WriteSettings(QByteArray("[GPS_UDP]\nEnabled=1\nPort=") + QByteArray::number(port) + "\n");
+        Create().show();
+        return port;
     }
 
     QString root_;

@@ -206,11 +206,8 @@ TEST_F(Forwarding, BadTargetsGiveAClearMessageAndSendNothing) {
 
 TEST_F(UdpInput, ListeningReceivesSentencesAndDropsJunk) {
     QTimer map;
-    nvs::MainWindowLinks().MapTimer = &map;
-    const int port = FreeUdpPort();
-    WriteSettings(QByteArray("[GPS_UDP]\nEnabled=1\nPort=") + QByteArray::number(port) + "\n");
-    TFGPS& w = Create();
-    w.show();
+    const int port = ShowWithUdpInput(map);
+    TFGPS& w = *window_;
     EXPECT_FALSE(nvs::GpsUdpListening);  // showing never starts listening
     EXPECT_FALSE(w.Port->isEnabled());   // the receiver's port fields are off with UDP input
     EXPECT_FALSE(w.Parity->isEnabled());

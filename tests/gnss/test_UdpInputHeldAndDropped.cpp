@@ -44,11 +44,8 @@ int PortReaderThreads() {
 
 TEST_F(UdpInputHeld, WhatCameWhileSwitchedOffIsNeverHandedOn) {
     QTimer map;
-    nvs::MainWindowLinks().MapTimer = &map;
-    const int port = FreeUdpPort();
-    WriteSettings(QByteArray("[GPS_UDP]\nEnabled=1\nPort=") + QByteArray::number(port) + "\n");
-    TFGPS& w = Create();
-    w.show();
+    const int port = ShowWithUdpInput(map);
+    TFGPS& w = *window_;
     w.btnTCPConnect->click();
     ASSERT_TRUE(nvs::GpsUdpListening);
     nvs::UdpSocket sender;
@@ -80,11 +77,8 @@ TEST_F(UdpInputHeld, WhatCameWhileSwitchedOffIsNeverHandedOn) {
 // then all at once while it takes nothing: whatever is not handed on is counted as dropped.
 TEST_F(UdpInputHeld, EveryDatagramIsHandedOnOrCountedAsDropped) {
     QTimer map;
-    nvs::MainWindowLinks().MapTimer = &map;
-    const int port = FreeUdpPort();
-    WriteSettings(QByteArray("[GPS_UDP]\nEnabled=1\nPort=") + QByteArray::number(port) + "\n");
-    TFGPS& w = Create();
-    w.show();
+    const int port = ShowWithUdpInput(map);
+    TFGPS& w = *window_;
     w.btnTCPConnect->click();
     ASSERT_TRUE(nvs::GpsUdpListening && nvs::GpsUdpEnabled);
     nvs::UdpSocket sender;
@@ -106,11 +100,19 @@ TEST_F(UdpInputHeld, EveryDatagramIsHandedOnOrCountedAsDropped) {
                 QTest::qWait(20);
             }
         }
+        // The socket read empty, the reading thread may still be holding the last datagram it
+        // read: what it hands on is taken until every datagram is accounted for, or for long
+        // enough that one never will be.
         ASSERT_TRUE(nvs::test::WaitFor(SocketEmpty));
-        QTest::qWait(100);
         std::vector<std::string> got;
-        while (nvs::DrainGpsUdpInput([&](const std::string& s) { got.push_back(s); }) > 0) {
-        }
+        const auto accounted = [&] {
+            while (nvs::DrainGpsUdpInput([&](const std::string& s) { got.push_back(s); }) > 0) {
+            }
+            return static_cast<long long>(got.size()) + nvs::DroppedGpsUdpDatagrams() - droppedBefore >= kSent;
+        };
+        nvs::test::WaitFor(accounted, 10000);
+        QTest::qWait(100);
+        accounted();
         const long long dropped = nvs::DroppedGpsUdpDatagrams() - droppedBefore;
         EXPECT_GT(dropped, 0);
         EXPECT_EQ(static_cast<long long>(got.size()) + dropped, kSent)
@@ -132,11 +134,8 @@ TEST_F(UdpInputHeld, EveryDatagramIsHandedOnOrCountedAsDropped) {
 // program's exits): by then the socket is closed and no reading thread is left.
 TEST_F(UdpInputHeld, ListeningStartedInTheWindowEndsWhenExitBegins) {
     QTimer map;
-    nvs::MainWindowLinks().MapTimer = &map;
-    const int port = FreeUdpPort();
-    WriteSettings(QByteArray("[GPS_UDP]\nEnabled=1\nPort=") + QByteArray::number(port) + "\n");
-    TFGPS& w = Create();
-    w.show();
+    const int port = ShowWithUdpInput(map);
+    TFGPS& w = *window_;
     w.btnTCPConnect->click();
     ASSERT_TRUE(nvs::GpsUdpListening);
     ASSERT_TRUE(nvs::test::WaitFor([] { return PortReaderThreads() == 1; }));
