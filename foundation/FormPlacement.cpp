@@ -113,8 +113,10 @@ public:
     // placedWith: the margins the window has just been placed with, its own or guessed: the
     // same margins seen on its frame need no second placing (which would undo a move made
     // since).
-    FrameRestore(QWidget* form, FrameFor frame, bool withSize, const QMargins& placedWith)
-        : QObject(form), form_(form), placed_(!placedWith.isNull()), used_(placedWith), frame_(std::move(frame)),
+    // A window without a frame has no margins to tell: placedFrameless says it was placed.
+    FrameRestore(QWidget* form, FrameFor frame, bool withSize, const QMargins& placedWith, bool placedFrameless)
+        : QObject(form), form_(form), placed_(placedFrameless || !placedWith.isNull()), used_(placedWith),
+          frame_(std::move(frame)),
           withSize_(withSize) {
         form->installEventFilter(this);
         // A window manager may frame the window without moving its client area: the first
@@ -190,15 +192,18 @@ private:
     static constexpr int kSlowWatchMs = 1000;
     static constexpr int kAskAgainMs = 250;
 
-    // Framed at a place worked out from settled areas, with the margins m it was placed with.
+    // Framed at a place worked out from settled areas, with the margins m it was placed with,
+    // and as large as it was made where its size is given.
     bool SettledWith(const QMargins& m) const {
-        return framed_ && placed_ && m == used_ && !target_.isNull() && FrameOf(form_, m).topLeft() == target_.topLeft();
+        const QRect now = FrameOf(form_, m);
+        return framed_ && placed_ && m == used_ && !target_.isNull() && now.topLeft() == target_.topLeft() &&
+               (!withSize_ || now.size() == target_.size());
     }
 
     void TryPlace() {
         if (finished_ || form_.isNull() || !form_->isVisible() || !InNormalState(form_)) return;
         const QMargins m = KnownFrameMargins(form_);
-        if (m.isNull()) return;
+        if (m.isNull() && !Frameless(form_)) return;
         // Framed: the window system knows the margins and shows the window. Opened, it stands
         // above the windows open before it (a window manager may stack a window it does not
         // give the focus to under the one that has it).
@@ -215,8 +220,7 @@ private:
             // A window manager still busy mapping the window may drop the move that put it
             // there and report it where it was: until it has been seen where it was put, it is
             // put there again, once the window manager has had time to answer the last move.
-            if (!seenThere_ && framed_ && !target_.isNull() && FrameOf(form_, m).topLeft() != target_.topLeft() &&
-                sincePlaced_.hasExpired(kAskAgainMs)) {
+            if (!seenThere_ && framed_ && !target_.isNull() && sincePlaced_.hasExpired(kAskAgainMs)) {
                 sincePlaced_.start();
                 PlaceFrame(form_, target_, m, withSize_);
             }
@@ -470,12 +474,12 @@ void Place(QWidget* form, const FrameFor& frameFor, bool withSize) {
     form->setProperty(kPlacing, target);
     PlaceFrame(form, target, sizing, withSize);
     // Margins read from a window just shown may still be those of a frame being built, so
-    // the frame is watched for a while even when they were known.
-    if (QGuiApplication::platformName() != QLatin1String("offscreen") && !Frameless(form)) {
-        auto* watch = new FrameRestore(form, frameFor, withSize,
-                                       form->windowHandle() != nullptr && form->isVisible() && !provisional
-                                           ? sizing
-                                           : QMargins());
+    // the frame is watched for a while even when they were known. A window without a frame is
+    // watched too: a window manager busy mapping it may drop the move, and a place worked out
+    // from areas not settled yet (the main window still on its way) is worked out again.
+    if (QGuiApplication::platformName() != QLatin1String("offscreen")) {
+        const bool placed = form->windowHandle() != nullptr && form->isVisible() && !provisional;
+        auto* watch = new FrameRestore(form, frameFor, withSize, placed ? sizing : QMargins(), placed && Frameless(form));
         watch->SetTarget(target);
     } else {
         form->setProperty(kPlacing, QVariant());

@@ -532,8 +532,7 @@ void TFNav::tMapTimer() {
 
     // The large depth and speed box: live values only.
     if (fcad) {
-        const bool lowShown = fRealtime != nullptr && !fRealtime->DepthFrameLo->isHidden();
-        if (in.sounderEnabled) fcad->SetDepths(TrueDepthHigh, lowShown ? TrueDepthLow : 0, TrueDepthHigh > 0);
+        if (in.sounderEnabled) PutDepthsOnMap();
         fcad->SetSpeed(speedNow ? st.speedKnots : 0, speedNow);
     }
 

@@ -670,8 +670,12 @@ TEST(NtripClient, RetriesGoOnWhileTheCasterIsDownAndStopAtTheLimit) {
         if (s == 0 && t == "Connection closed") caster.reset();
     };
     c.Connect();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return r.CountLog("Reconnect attempt 3/3") == 1 && c.State() == 0 && !c.ReconnectPending(); },
-                                20000));
+    // The last status is handed to the owner after the client has reached it: waited for too.
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        return r.CountLog("Reconnect attempt 3/3") == 1 && c.State() == 0 && !c.ReconnectPending() &&
+               !r.statuses.empty() && r.statuses.back() == std::make_pair(0, std::string("Disconnected")) &&
+               std::count_if(r.statuses.begin(), r.statuses.end(), [](const auto& st) { return st.first == 4; }) == 3;
+    }, 20000));
     QTest::qWait(300);  // ten reconnect intervals: no fourth attempt
     EXPECT_EQ(r.CountLog("Reconnect attempt 4/3"), 0);
     const std::vector<std::pair<int, std::string>> retry = {

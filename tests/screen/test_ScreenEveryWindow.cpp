@@ -15,15 +15,18 @@
 #include <QStatusBar>
 #include <QTest>
 #include <QToolBar>
+#include <QTimer>
 #include <QToolButton>
 #include <algorithm>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "ScreenFixture.h"
 #include "canvas/NorvikCanvas.h"
 #include "support/SettingsText.h"
+#include "tools/TFMsg.h"
 
 namespace {
 
@@ -262,6 +265,8 @@ protected:
     // The translation editor is made on demand and kept for the process: it goes with the
     // program's other windows here.
     void TearDown() override {
+        // The ports the senders write to were the test's own and are gone.
+        senders_.clear();
         ProgramOnScreen::TearDown();
         delete fTranslationEditor;
         fTranslationEditor = nullptr;
@@ -275,6 +280,17 @@ protected:
             if (check) CheckAgainstTheRule(w, Frame(w), others);
         });
     }
+    // From now on the instrument sends the line five times a second, as receivers and sounders
+    // do, until the test ends: what the survey shows only while data comes (the echogram hides
+    // after five silent seconds) stays up however long the checks take on a busy machine.
+    void KeepSending(nvs::test::PtyPort& port, const std::string& line) {
+        ASSERT_TRUE(port.Write(line));
+        auto timer = std::make_unique<QTimer>();
+        QObject::connect(timer.get(), &QTimer::timeout, [&port, line] { EXPECT_TRUE(port.Write(line)); });
+        timer->start(200);
+        senders_.push_back(std::move(timer));
+    }
+    std::vector<std::unique_ptr<QTimer>> senders_;
     // The same, each window that comes handed to check with the windows open before it came
     // (the main window aside) and their frames then.
     using CheckCome = std::function<void(QWidget*, const std::vector<QWidget*>&, const std::vector<QRect>&)>;
@@ -299,14 +315,14 @@ protected:
         FNav->bRealtime->click();
         ASSERT_TRUE(FNav->RealtimeRunning()) << nvs::MessageSink::RecordedTexts().join(" | ").toStdString();
         checkNew(before, others);
-        ASSERT_TRUE(gps.Write(nvs::test::WithChecksum("GNGGA,100001.00," + nvs::test::NmeaMinutes(41.0, false, 7) +
-                                                      ",N," + nvs::test::NmeaMinutes(29.0, true, 7) +
-                                                      ",E,4,14,0.7,31.250,M,36.800,M,1.0,0001") +
-                              "\r\n"));
+        ASSERT_NO_FATAL_FAILURE(KeepSending(gps, nvs::test::WithChecksum("GNGGA,100001.00," + nvs::test::NmeaMinutes(41.0, false, 7) +
+                                                                     ",N," + nvs::test::NmeaMinutes(29.0, true, 7) +
+                                                                     ",E,4,14,0.7,31.250,M,36.800,M,1.0,0001") +
+                                             "\r\n"));
         ASSERT_TRUE(WaitFor([] { return nvs::FixEasting != 0; }, 30000));
         before = openNow();
         others = OtherWindows(nullptr);
-        ASSERT_TRUE(sounder.Write("$SMT0001,12.40,87.5\r\n"));
+        ASSERT_NO_FATAL_FAILURE(KeepSending(sounder, "$SMT0001,12.40,87.5\r\n"));
         ASSERT_TRUE(WaitFor([] { return fJoystick->isVisible() && fWaterfal->isVisible(); }, 30000))
             << " battery " << fJoystick->isVisible() << " echogram " << fWaterfal->isVisible();
         checkNew(before, others);
@@ -434,12 +450,14 @@ TEST_F(EveryWindow, LeftOpenTogetherNoneCoversAnotherAndNoneMovesBetweenStarts) 
     ASSERT_TRUE(WaitFor([] { return !Offsets->isVisible(); }, 10000));
     FNav->bRealtime->click();
     ASSERT_TRUE(FNav->RealtimeRunning()) << nvs::MessageSink::RecordedTexts().join(" | ").toStdString();
-    ASSERT_TRUE(sounder.Write("$SMT0001,12.60,87.0\r\n"));
     ASSERT_TRUE(WaitFor([] { return fWaterfal->isVisible() && fJoystick->isVisible(); }, 30000));
     for (const auto& [w, frame] : stood) {
         SCOPED_TRACE(w->objectName().toStdString());
         QRect now;
         EXPECT_TRUE(WaitFor([&] {
+            // The message window hides itself a few seconds after it is shown, which on a busy
+            // machine may be before it is looked at: the next message shows it again.
+            if (w == FMsg && !w->isVisible()) FMsg->AddLine(QStringLiteral("Looked at again"), true);
             now = Frame(w);
             return w->isVisible() && StandsPlaced(w) && now == frame;
         }, 10000)) << Describe(now).toStdString() << " stood at " << Describe(frame).toStdString()
