@@ -70,10 +70,10 @@ TEST_F(NtripWindowTest, RefusedPortAndPositionNeverReachTheCaster) {
         MessageSink::ClearRecorded();
         const QString before = t.edit->text();
         TypeAndEnter(t.edit, QString::fromLatin1(t.text));
-        ASSERT_EQ(MessageSink::RecordedTexts().size(), 1);
-        EXPECT_TRUE(MessageSink::RecordedTexts()[0].startsWith(QString::fromLatin1(t.fault)))
-            << MessageSink::RecordedTexts()[0].toStdString();
         EXPECT_EQ(t.edit->text(), before) << "the value in force is shown again";
+        const QStringList said = MessageSink::RecordedTexts();
+        EXPECT_EQ(said.size(), 1) << said.join('\n').toStdString();
+        if (!said.isEmpty()) EXPECT_TRUE(said[0].startsWith(QString::fromLatin1(t.fault))) << said[0].toStdString();
     }
     // The last refusals still stand in the fields' history; Connect takes what is in force.
     MessageSink::ClearRecorded();

@@ -219,12 +219,13 @@ TEST_F(GeodeticPage, RefusedTypedValuesNeverReachTheProjection) {
         else
             QTest::keyClicks(t.edit, QString::fromLatin1(t.text));
         QTest::keyClick(t.edit, Qt::Key_Return);
-        ASSERT_EQ(nvs::MessageSink::RecordedTexts().size(), 1);
-        const QString said = nvs::MessageSink::RecordedTexts()[0];
-        EXPECT_TRUE(said.startsWith(QString::fromLatin1(t.said))) << said.toStdString();
-        EXPECT_TRUE(said.contains(QString::fromLatin1(t.range))) << said.toStdString();
-        EXPECT_EQ(t.edit->text(), before) << "the stored text, digit for digit, is shown again";
+        // The projection in force first: it is what a refusal must never reach.
         agreesWith(stored);
+        EXPECT_EQ(t.edit->text(), before) << "the stored text, digit for digit, is shown again";
+        const QStringList said = nvs::MessageSink::RecordedTexts();
+        ASSERT_EQ(said.size(), 1) << said.join('\n').toStdString();
+        EXPECT_TRUE(said[0].startsWith(QString::fromLatin1(t.said))) << said[0].toStdString();
+        EXPECT_TRUE(said[0].contains(QString::fromLatin1(t.range))) << said[0].toStdString();
     }
     // Saved: the stored texts are written back as they were.
     w.LockStateCheck1->click();

@@ -26,6 +26,7 @@
 #include "foundation/TextField.h"
 #include "platform/MessageSink.h"
 #include "support/ProgramFixture.h"
+#include "tools/TfTranslationEditor.h"
 
 namespace {
 
@@ -172,12 +173,23 @@ bool InStandardDialog(const QWidget* w) {
 
 TEST_F(EveryNumberField, EveryEditIsANumberFieldOrMarkedText) {
     ASSERT_NO_FATAL_FAILURE(LaunchProgram());
+    // The one window the program makes only when the surveyor first asks for it, opened from
+    // the menu as the surveyor opens it; every other is in the window table or open.
+    FNav->TranslationEditor1->trigger();
+    ASSERT_NE(fTranslationEditor, nullptr);
+    struct DropEditor {
+        ~DropEditor() {
+            delete fTranslationEditor;
+            fTranslationEditor = nullptr;
+        }
+    } dropEditor;
     nvs::MessageSink::ClearRecorded();
     const auto judged = [](const QWidget* edit) {
         const auto* line = qobject_cast<const QLineEdit*>(edit);
         return (line != nullptr && nvs::NumberField::Of(line) != nullptr) || nvs::IsMarkedText(edit);
     };
     int edits = 0, cells = 0;
+    QSet<QString> walkedWindows;  // windows whose edits or cells were judged
     for (QWidget* window : Windows()) {
         const QString windowName = window->objectName();
         for (QLineEdit* edit : window->findChildren<QLineEdit*>()) {
@@ -194,6 +206,7 @@ TEST_F(EveryNumberField, EveryEditIsANumberFieldOrMarkedText) {
             if (qobject_cast<QAbstractItemView*>(edit->parentWidget() ? edit->parentWidget()->parentWidget() : nullptr))
                 continue;
             ++edits;
+            walkedWindows << windowName;
             EXPECT_TRUE(judged(edit)) << "an edit that is neither a number field nor marked as text";
         }
         for (QAbstractSpinBox* spin : window->findChildren<QAbstractSpinBox*>())
@@ -222,6 +235,7 @@ TEST_F(EveryNumberField, EveryEditIsANumberFieldOrMarkedText) {
                     continue;
                 }
                 ++cells;
+                walkedWindows << windowName;
                 EXPECT_TRUE(judged(editor)) << "a cell editor that is neither a number field nor marked as text";
                 QTest::keyClick(editor, Qt::Key_Escape);
             }
@@ -231,6 +245,8 @@ TEST_F(EveryNumberField, EveryEditIsANumberFieldOrMarkedText) {
     EXPECT_TRUE(nvs::MessageSink::RecordedTexts().isEmpty()) << nvs::MessageSink::RecordedTexts().join('\n').toStdString();
     EXPECT_GT(edits, 0);
     EXPECT_GT(cells, 0) << "the tables that take numbers are walked";
+    EXPECT_TRUE(walkedWindows.contains(QStringLiteral("fSVPGraph")));
+    EXPECT_TRUE(walkedWindows.contains(fTranslationEditor->objectName()));
 }
 
 }  // namespace
