@@ -107,7 +107,7 @@ bool NumberField::LoadStored(const QString& text, bool quiet) {
                                 .arg(text.trimmed(), name_, RefusalText(text)),
                             MessageKind::Warning);
     }
-    edit_->setText(fault == Fault::None ? text : InForceText());
+    edit_->setText(fault == Fault::None && !keepsText_ ? text : InForceText());
     MarkShown();
     edited_ = false;
     return fault == Fault::None;
@@ -163,6 +163,8 @@ bool NumberField::Finish(bool emptyIsSaid) {
         // A count typed as "1e3" or "+7" is shown, and so stored, in its plain form, which every
         // reader of a whole number takes.
         if (whole_ && text.trimmed() != InForceText()) edit_->setText(InForceText());
+        // A kept text is shown as it is kept (and stored): without the blanks around it.
+        if (keepsText_ && text != inForceText_) edit_->setText(inForceText_);
         MarkShown();
         finishing_ = false;
         // A field finished again as it stands (leaving it once more, a window finishing all its
