@@ -102,6 +102,9 @@ bool NumberField::LoadStored(const QString& text, bool quiet) {
     if (fault == Fault::None) {
         number_.Finish(text.toStdString());
         if (keepsText_) inForceText_ = text.trimmed();
+    } else if (fault == Fault::Empty && keepsText_) {
+        // Stored empty: kept as it is stored, no value.
+        inForceText_.clear();
     } else if (fault != Fault::Empty && !quiet) {
         MessageSink::Notify(QStringLiteral("The settings file holds %1 for %2, which is refused: %3")
                                 .arg(text.trimmed(), name_, RefusalText(text)),

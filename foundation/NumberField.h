@@ -66,7 +66,8 @@ public:
     // accepted. A stored text that would be refused is not put in force: the value in force
     // stays and is shown, and the user is told once, naming the stored text and the range;
     // the settings file keeps the stored text until the window saves the field again. An
-    // empty or missing value shows the value in force without a word. Announces nothing.
+    // empty or missing value shows the value in force without a word (a field that keeps its
+    // text and is stored empty holds no value). Announces nothing.
     // quiet: the caller says what the refused stored value means instead.
     bool LoadStored(const QString& text, bool quiet = false);
     // Judges the shown text; false when it was refused (and said). emptyIsSaid: an empty field

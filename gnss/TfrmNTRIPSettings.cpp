@@ -434,7 +434,11 @@ void TfrmNTRIPSettings::ApplyEditsToClient() {
 
 bool TfrmNTRIPSettings::FinishNumberFields() {
     bool accepted = true;
-    for (QLineEdit* e : {edtPort, edtLatitude, edtLongitude}) accepted = Field(e)->Finish() && accepted;
+    for (QLineEdit* e : {edtPort, edtLatitude, edtLongitude}) {
+        // A position never stored nor typed is no refusal: Connect itself says it is missing.
+        if (!Field(e)->HasValue() && e->text().trimmed().isEmpty()) continue;
+        accepted = Field(e)->Finish() && accepted;
+    }
     return accepted;
 }
 

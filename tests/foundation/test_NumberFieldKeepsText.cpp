@@ -67,6 +67,13 @@ TEST(NumberFieldKeepsText, TheTextInForceIsTheOneStoredOrTyped) {
     }
     EXPECT_EQ(field->LoadedText(), "6378.137") << "a refused stored text is kept for the file";
     EXPECT_DOUBLE_EQ(field->Value(), 6378137.0);
+
+    // Stored empty: kept as stored, no value, nothing said.
+    nvs::MessageSink::ClearRecorded();
+    EXPECT_FALSE(field->LoadStored(QString()));
+    EXPECT_FALSE(field->HasValue());
+    EXPECT_EQ(edit.text(), QString());
+    EXPECT_TRUE(nvs::MessageSink::RecordedTexts().isEmpty());
 }
 
 TEST(TextField, MarkedWhereMadeAndFoundByAnyWalk) {

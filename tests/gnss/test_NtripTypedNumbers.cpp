@@ -118,4 +118,19 @@ TEST_F(NtripWindowTest, ConnectFinishesATypedPortAndARefusedOneConnectsNothing) 
     EXPECT_EQ(caster.Connections(), 0);
 }
 
+// A position never stored holds no value: the fields show nothing, and Connect says once that
+// there is no position to tell the caster, without a word from the fields themselves.
+TEST_F(NtripWindowTest, APositionNeverStoredIsSaidMissingOnceAtConnect) {
+    StoreSettings("[NTRIP]\nUseManualPosition=1\nLatitude=\nLongitude=\n");
+    TfrmNTRIPSettings* w = Create();
+    PointAt(w, 1);
+    ASSERT_TRUE(w->rbManual->isChecked());
+    EXPECT_EQ(w->edtLatitude->text(), QString());
+    MessageSink::ClearRecorded();
+    w->btnConnect->click();
+    EXPECT_EQ(MessageSink::RecordedTexts(),
+              QStringList{"Manual position refused: no position is typed: type the boat's latitude and longitude"});
+    EXPECT_FALSE(w->NtripClient->HasWorker()) << "nothing connects";
+}
+
 }  // namespace
