@@ -668,10 +668,13 @@ TEST_F(SoundVelocityWindow, MaxDepthBeyondTheLimitIsRefusedWithTheLimitNamed) {
                 .arg(text)
                 .arg(kMaxDepth);
         // Each stage finishes the typed depth: refused, the stage does not run.
-        for (void (TfSVP::*stage)() : {&TfSVP::bSVVtoAveragedSVClick, &TfSVP::bAveragedSVtoSVPClick}) {
+        for (int stage = 2; stage <= 3; ++stage) {
             nvs::MessageSink::ClearRecorded();
             window_->eMaxDepth->setText(text);
-            (window_->*stage)();
+            if (stage == 2)
+                window_->bSVVtoAveragedSVClick();
+            else
+                window_->bAveragedSVtoSVPClick();
             EXPECT_EQ(nvs::MessageSink::RecordedTexts(), QStringList{expected});
             EXPECT_EQ(window_->Lists(), before);
             EXPECT_EQ(window_->eMaxDepth->text(), QString::number(kMaxDepth)) << "the depth in force is shown again";
