@@ -36,6 +36,17 @@ NumberField* NumberField::FinishedByItsEdit() {
     return this;
 }
 
+NumberField* NumberField::KeepsText() {
+    keepsText_ = true;
+    inForceText_ = edit_->text().trimmed();
+    if (!inForceText_.isEmpty() && Judge(inForceText_) == Fault::None)
+        number_.Finish(inForceText_.toStdString());
+    else
+        inForceText_.clear();
+    MarkShown();
+    return this;
+}
+
 NumberField* NumberField::Of(const QLineEdit* edit) {
     if (edit == nullptr) return nullptr;
     return qobject_cast<NumberField*>(edit->property(kRuleProperty).value<QObject*>());
@@ -43,9 +54,12 @@ NumberField* NumberField::Of(const QLineEdit* edit) {
 
 QString NumberField::Text(double value) { return QString::number(value, 'g', 12); }
 
-QString NumberField::InForceText() const { return Text(number_.Value()); }
+QString NumberField::InForceText() const { return keepsText_ ? inForceText_ : Text(number_.Value()); }
 
-void NumberField::Hold(double value) { number_ = LastGoodNumber(value, number_.Lowest(), number_.Highest()); }
+void NumberField::Hold(double value) {
+    number_ = LastGoodNumber(value, number_.Lowest(), number_.Highest());
+    if (keepsText_) inForceText_ = Text(number_.Value());
+}
 
 NumberField::Fault NumberField::Judge(const QString& text) const {
     switch (LastGoodNumber::Judge(text.toStdString(), number_.Lowest(), number_.Highest())) {
@@ -66,7 +80,8 @@ NumberField::Fault NumberField::Judge(const QString& text) const {
 bool NumberField::TextIsGood() const { return Judge(edit_->text()) == Fault::None; }
 
 void NumberField::MarkShown() {
-    const bool good = TextIsGood();
+    // A field with nothing stored and nothing typed is empty, not wrong.
+    const bool good = TextIsGood() || (!HasValue() && edit_->text().trimmed().isEmpty());
     edit_->setProperty("badNumber", !good);
     edit_->setStyleSheet(good ? QString() : QStringLiteral("QLineEdit { background: #ffc8c8; }"));
 }
@@ -74,7 +89,10 @@ void NumberField::MarkShown() {
 void NumberField::Load(const QString& text) {
     loaded_ = text;
     edit_->setText(text);
-    if (Judge(text) == Fault::None) number_.Finish(text.toStdString());
+    if (Judge(text) == Fault::None) {
+        number_.Finish(text.toStdString());
+        if (keepsText_) inForceText_ = text.trimmed();
+    }
     MarkShown();  // setText signals nothing for an equal text
 }
 
@@ -83,12 +101,16 @@ bool NumberField::LoadStored(const QString& text, bool quiet) {
     const Fault fault = Judge(text);
     if (fault == Fault::None) {
         number_.Finish(text.toStdString());
+        if (keepsText_) inForceText_ = text.trimmed();
+    } else if (fault == Fault::Empty && keepsText_) {
+        // Stored empty: kept as it is stored, no value.
+        inForceText_.clear();
     } else if (fault != Fault::Empty && !quiet) {
         MessageSink::Notify(QStringLiteral("The settings file holds %1 for %2, which is refused: %3")
                                 .arg(text.trimmed(), name_, RefusalText(text)),
                             MessageKind::Warning);
     }
-    edit_->setText(fault == Fault::None ? text : InForceText());
+    edit_->setText(fault == Fault::None && !keepsText_ ? text : InForceText());
     MarkShown();
     edited_ = false;
     return fault == Fault::None;
@@ -103,7 +125,8 @@ QString NumberField::RefusalText(const QString& text) const {
     const QString kind = whole_ ? QStringLiteral("a whole number") : QStringLiteral("a number");
     const QString range = RangeText();
     const QString inForce = unit_.isEmpty() ? InForceText() : InForceText() + QLatin1Char(' ') + unit_;
-    const QString kept = QStringLiteral("%1 stays in force.").arg(inForce);
+    const QString kept = HasValue() ? QStringLiteral("%1 stays in force.").arg(inForce)
+                                    : QStringLiteral("The field holds no value yet.");
     switch (Judge(text)) {
         case Fault::Empty:
             return QStringLiteral("%1: the field is empty; it takes %2 %3. %4").arg(name_, kind, range, kept);
@@ -128,17 +151,28 @@ bool NumberField::Finish(bool emptyIsSaid) {
     finishing_ = true;
     const QString text = edit_->text();
     const Fault fault = Judge(text);
+    if (fault == Fault::Empty && !HasValue()) {
+        // Nothing was in force and nothing is given: no change.
+        edited_ = false;
+        MarkShown();
+        finishing_ = false;
+        return false;
+    }
     if (fault == Fault::None) {
         const double before = number_.Value();
+        const QString textBefore = inForceText_;
         number_.Finish(text.toStdString());
+        if (keepsText_) inForceText_ = text.trimmed();
         // A count typed as "1e3" or "+7" is shown, and so stored, in its plain form, which every
         // reader of a whole number takes.
         if (whole_ && text.trimmed() != InForceText()) edit_->setText(InForceText());
+        // A kept text is shown as it is kept (and stored): without the blanks around it.
+        if (keepsText_ && text != inForceText_) edit_->setText(inForceText_);
         MarkShown();
         finishing_ = false;
         // A field finished again as it stands (leaving it once more, a window finishing all its
         // fields before it saves) changes nothing and announces nothing.
-        const bool changed = edited_ || number_.Value() != before;
+        const bool changed = edited_ || number_.Value() != before || inForceText_ != textBefore;
         edited_ = false;
         if (changed) emit Accepted(number_.Value());
         return true;

@@ -35,6 +35,12 @@ public:
     // The field finishes itself when the user presses Enter or leaves it. Windows that decide
     // themselves when a field is finished (the offsets window) call Finish instead.
     NumberField* FinishedByItsEdit();
+    // The value in force is kept as the text that gave it (stored or typed), digit for digit,
+    // and shown and written back as that text: parameters whose stored texts are compared
+    // with what is shown, or carry more digits than a plain number shows, keep them. Such a
+    // field may hold no value at all (nothing stored): it shows nothing, and finishing it
+    // empty changes nothing and says nothing.
+    NumberField* KeepsText();
 
     // The rule an edit follows, or null when it is no number field.
     static NumberField* Of(const QLineEdit* edit);
@@ -50,6 +56,8 @@ public:
     const LastGoodNumber& Number() const { return number_; }
     // The text as it would be judged now would be accepted.
     bool TextIsGood() const;
+    // False only for a field that keeps its text and holds no value yet.
+    bool HasValue() const { return !keepsText_ || !inForceText_.isEmpty(); }
 
     // A stored value: shown as stored, and in force when it would be accepted.
     void Load(const QString& text);
@@ -58,7 +66,8 @@ public:
     // accepted. A stored text that would be refused is not put in force: the value in force
     // stays and is shown, and the user is told once, naming the stored text and the range;
     // the settings file keeps the stored text until the window saves the field again. An
-    // empty or missing value shows the value in force without a word. Announces nothing.
+    // empty or missing value shows the value in force without a word (a field that keeps its
+    // text and is stored empty holds no value). Announces nothing.
     // quiet: the caller says what the refused stored value means instead.
     bool LoadStored(const QString& text, bool quiet = false);
     // Judges the shown text; false when it was refused (and said). emptyIsSaid: an empty field
@@ -96,6 +105,8 @@ private:
     LastGoodNumber number_;
     QString loaded_;
     bool whole_ = false;
+    bool keepsText_ = false;
+    QString inForceText_;  // KeepsText: the text of the value in force, empty when none
     bool finishing_ = false;
     bool edited_ = false;  // the text changed since the field was last finished or loaded
 };

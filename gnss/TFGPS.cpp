@@ -12,6 +12,7 @@
 #include <QVBoxLayout>
 #include <cmath>
 
+#include "foundation/TextField.h"
 #include "foundation/ExtraVessel.h"
 #include "foundation/FormPlacement.h"
 #include "foundation/NumberField.h"
@@ -161,6 +162,7 @@ void TFGPS::BuildDisplayPages() {
     check(cbShowDepthLabels, "cbShowDepthLabels", "Show Depth Labels", gDepth);
     edit(edDepthLabelSpacing, "edDepthLabelSpacing", gDepth);
     edit(edDepthLabelFontName, "edDepthLabelFontName", gDepth);
+    nvs::MarkAsText(edDepthLabelFontName);
     edit(edDepthLabelFontSize, "edDepthLabelFontSize", gDepth);
     colour(cbTextColor, "cbTextColor", gDepth);
     fDepth->addRow(cbShowDepthLabels);

@@ -169,7 +169,8 @@ public:
     // The COMn names whose device opens now, ascending.
     QStringList ListComPorts() const;
 
-    // The geodetic page as the conversion routines take it (texts as typed).
+    // The geodetic page as the conversion routines take it: the texts in force, each one
+    // accepted when it was finished (never a text being typed or one refused).
     nvs::GeodeticParameters GeodeticParametersFromControls() const;
     // While realtime runs the datum and projection of the survey are held: the page says that
     // its edits take effect at the next Start.

@@ -6,6 +6,7 @@
 #include <QTimer>
 
 #include "foundation/NumberField.h"
+#include "foundation/TextField.h"
 #include "gnss/ForwardPortField.h"
 #include "foundation/SettingsFile.h"
 #include "foundation/SharedGlobals.h"
@@ -38,6 +39,7 @@ void TFGPS::BuildForwardGroups(QWidget* page) {
     rbForwardUDP->setChecked(true);
     edUDPIP = new QLineEdit(QStringLiteral("127.0.0.1"), gSensoPositionsToUDP);
     edUDPIP->setObjectName(QStringLiteral("edUDPIP"));
+    nvs::MarkAsText(edUDPIP);  // an address
     edUDPPort = new QLineEdit(QStringLiteral("10110"), gSensoPositionsToUDP);
     edUDPPort->setObjectName(QStringLiteral("edUDPPort"));
     cbSerialPort = new QComboBox(gSensoPositionsToUDP);

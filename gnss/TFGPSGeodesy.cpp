@@ -1,9 +1,15 @@
 // The settings window's geodetic page: datum, Transverse Mercator and Lambert parameters,
-// kept as the texts typed, read once at creation and written by the save-and-lock.
+// read once at creation and written by the save-and-lock. Each number is judged by the one
+// rule when finished, against what the value means; the value in force is kept as the text
+// that gave it, so what is stored is written back and compared digit for digit, and only
+// an accepted text ever reaches the projection.
 #include <QFormLayout>
 #include <QGridLayout>
+#include <algorithm>
 
+#include "foundation/NumberField.h"
 #include "foundation/SettingsFile.h"
+#include "foundation/TextField.h"
 #include "gnss/SettingsWindowLinks.h"
 #include "gnss/TFGPS.h"
 
@@ -90,16 +96,54 @@ void TFGPS::BuildGeodesyPage() {
     connect(cbUseLCCProjection, &QCheckBox::toggled, this, [this] { cbUseLCCProjectionClick(); });
     connect(cLambert1, &QCheckBox::toggled, this, [this] { cLambert1Click(); });
 
-    // A field counts once it is left (or Enter pressed), never keystroke by keystroke.
-    for (QLineEdit* e : {edSMA, edIF, edRX, edRY, edRZ, edSX, edSY, edSZ, edPPM, edCM, edRL, edSF, edFE, edFN, eLCCSP1,
-                         eLCCSP2, eLCCSF, eLCCCP, eLCCM, eLCCFE, eLCCFN})
-        connect(e, &QLineEdit::editingFinished, this, [this] { GeodesyFieldLeft(); });
+    // Ranges from what each value means: every ellipsoid in use has a semi-major axis near
+    // 6,378 km and a flattening near 1/298; datum rotations are a few arc-seconds, shifts a
+    // few hundred metres and the scale a few ppm; a projection's scale factor lies close to
+    // one; false eastings reach tens of thousands of kilometres where the zone number leads
+    // the easting.
+    struct Rule {
+        QLineEdit* edit;
+        const char* name;
+        const char* unit;
+        double lowest, highest;
+    };
+    const Rule rules[] = {
+        {edSMA, "Semi Major Axis", "m", 6000000, 7000000},
+        {edIF, "Flattening", "", 0, 0.01},
+        {edRX, "X Rotation", "arc-seconds", -100, 100},
+        {edRY, "Y Rotation", "arc-seconds", -100, 100},
+        {edRZ, "Z Rotation", "arc-seconds", -100, 100},
+        {edSX, "X Shift", "m", -5000, 5000},
+        {edSY, "Y Shift", "m", -5000, 5000},
+        {edSZ, "Z Shift", "m", -5000, 5000},
+        {edPPM, "Datum Scale Factor", "ppm", -100, 100},
+        {edCM, "TM Central Meridian", "degrees", -180, 180},
+        {edRL, "TM Reference Latitude", "degrees", -90, 90},
+        {edSF, "TM Scale Factor", "", 0.9, 1.1},
+        {edFE, "TM False Easting", "m", -100000000, 100000000},
+        {edFN, "TM False Northing", "m", -100000000, 100000000},
+        {eLCCSP1, "LCC Standard Parallel 1", "degrees", -90, 90},
+        {eLCCSP2, "LCC Standard Parallel 2", "degrees", -90, 90},
+        {eLCCSF, "LCC Scale Factor", "", 0.9, 1.1},
+        {eLCCCP, "LCC Central Parallel", "degrees", -90, 90},
+        {eLCCM, "LCC Central Meridian", "degrees", -180, 180},
+        {eLCCFE, "LCC False Easting", "m", -100000000, 100000000},
+        {eLCCFN, "LCC False Northing", "m", -100000000, 100000000},
+    };
+    for (const Rule& r : rules) {
+        // The initial value is never shown or used: a field keeps its text, and holds no value
+        // until one is stored or typed.
+        auto* field = (new nvs::NumberField(r.edit, QString::fromLatin1(r.name), QString::fromLatin1(r.unit),
+                                            std::clamp(0.0, r.lowest, r.highest), r.lowest, r.highest, this))
+                          ->KeepsText()
+                          ->FinishedByItsEdit();
+        // A value counts once it is finished and accepted, never keystroke by keystroke.
+        connect(field, &nvs::NumberField::Accepted, this, [this] { GeodesyFieldLeft(); });
+    }
+    nvs::MarkAsText(edNameOfDatum);
     for (QCheckBox* c : {cbUseTMProjection, cbUseLCCProjection, cLambert1})
         connect(c, &QCheckBox::toggled, this, [this] { GeodesyFieldLeft(); });
-    // Whether the page holds what is stored is told as it is typed: it reads nothing else.
-    for (QLineEdit* e : {edSMA, edIF, edRX, edRY, edRZ, edSX, edSY, edSZ, edPPM, edCM, edRL, edSF, edFE, edFN, eLCCSP1,
-                         eLCCSP2, eLCCSF, eLCCCP, eLCCM, eLCCFE, eLCCFN, edNameOfDatum})
-        connect(e, &QLineEdit::textChanged, this, [this] { ShowGeodesyUnsaved(); });
+    connect(edNameOfDatum, &QLineEdit::textChanged, this, [this] { ShowGeodesyUnsaved(); });
     connect(cbUseDTP, &QCheckBox::toggled, this, [this] { ShowGeodesyUnsaved(); });
 }
 
@@ -173,9 +217,15 @@ void TFGPS::ReadGeodeticSection() {
     for (const GeodeticEntry& e : kEntries) {
         if (e.edit) {
             QLineEdit* edit = this->*e.edit;
-            // A missing key leaves what the edit holds, except the datum name, which empties it.
-            const std::string fallback = e.edit == &TFGPS::edNameOfDatum ? std::string() : edit->text().toStdString();
-            edit->setText(QString::fromStdString(ini.ReadString(kGeodetic, e.key, fallback)));
+            nvs::NumberField* field = nvs::NumberField::Of(edit);
+            if (field == nullptr) {
+                // The datum name: a missing key empties it.
+                edit->setText(QString::fromStdString(ini.ReadString(kGeodetic, e.key, std::string())));
+                continue;
+            }
+            // A missing key leaves what is in force; a stored text that would be refused is
+            // said and never reaches the projection.
+            field->LoadStored(QString::fromStdString(ini.ReadString(kGeodetic, e.key, field->InForceText().toStdString())));
         } else {
             QCheckBox* box = this->*e.check;
             // Setting the state runs the box's handler, which keeps the two projections exclusive.
@@ -187,15 +237,26 @@ void TFGPS::ReadGeodeticSection() {
 void TFGPS::WriteGeodeticSection() {
     nvs::IniFile& ini = nvs::SettingsFile::Main().Ini();
     for (const GeodeticEntry& e : kEntries) {
-        if (e.edit)
-            ini.WriteString(kGeodetic, e.key, (this->*e.edit)->text().toStdString());
-        else
+        if (e.edit) {
+            const QLineEdit* edit = this->*e.edit;
+            const nvs::NumberField* field = nvs::NumberField::Of(edit);
+            // A refused stored text stays in the file until a value is accepted in its place.
+            const QString text = field == nullptr ? edit->text()
+                                 : field->HasValue() ? field->InForceText()
+                                                     : field->LoadedText();
+            ini.WriteString(kGeodetic, e.key, text.toStdString());
+        } else {
             ini.WriteBool(kGeodetic, e.key, (this->*e.check)->isChecked());
+        }
     }
 }
 
 nvs::GeodeticParameters TFGPS::GeodeticParametersFromControls() const {
-    auto t = [](const QLineEdit* e) { return e->text().toStdString(); };
+    // The values in force, never a text being typed or one refused.
+    auto t = [](const QLineEdit* e) {
+        const nvs::NumberField* field = nvs::NumberField::Of(e);
+        return (field != nullptr ? field->InForceText() : e->text()).toStdString();
+    };
     nvs::GeodeticParameters p;
     p.semiMajorAxis = t(edSMA);
     p.flattening = t(edIF);

@@ -5,6 +5,7 @@
 #include <QVBoxLayout>
 
 #include "foundation/SettingsFile.h"
+#include "foundation/TextField.h"
 #include "gnss/SettingsWindowLinks.h"
 #include "gnss/SounderFormat.h"
 #include "gnss/TFGPS.h"
@@ -113,6 +114,7 @@ void TFGPS::BuildPortPages() {
         cSBESMessage->addItem(QString::fromLatin1(f.name.data(), qsizetype(f.name.size())));
     eSBESFormat = new QLineEdit(gMessage);
     eSBESFormat->setObjectName(QStringLiteral("eSBESFormat"));
+    nvs::MarkAsText(eSBESFormat);  // a scan pattern, judged by the sounder formats
     vMessage->addWidget(cSBESMessage);
     vMessage->addWidget(eSBESFormat);
     snd->addWidget(SensorEnabled, 1, 0);

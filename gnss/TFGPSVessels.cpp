@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "foundation/DecimalText.h"
+#include "foundation/TextField.h"
 #include "foundation/ExtraVessel.h"
 #include "foundation/NumberField.h"
 #include "foundation/SettingsFile.h"
@@ -67,6 +68,7 @@ QGroupBox* TFGPS::BuildVesselPanel(int number, QWidget* parent) {
     en->setObjectName(name("chkV", "En"));
     f->addRow(en);
     QLineEdit* nm = edit("edV", "Nm", "Name:");
+    nvs::MarkAsText(nm);
     auto* pt = new nvs::DropDownComboBox(g);
     pt->setObjectName(name("cbV", "Pt"));
     pt->setEditable(true);

@@ -13,8 +13,10 @@
 
 #include "foundation/DecimalText.h"
 #include "foundation/FormPlacement.h"
+#include "foundation/NumberField.h"
 #include "foundation/SettingsFile.h"
 #include "foundation/SharedGlobals.h"
+#include "foundation/TextField.h"
 #include "foundation/TranslationDictionary.h"
 #include "gnss/CasterProfiles.h"
 #include "gnss/EventLog.h"
@@ -33,11 +35,7 @@ const char* const kBaudItems[] = {"4800", "9600", "19200", "38400", "57600", "11
 std::string Str(const QString& s) { return s.toStdString(); }
 QString Q(const std::string& s) { return QString::fromStdString(s); }
 
-int PortNumber(const QString& text) {
-    bool ok = false;
-    const int port = text.trimmed().toInt(&ok);
-    return ok ? port : 2101;
-}
+nvs::NumberField* Field(const QLineEdit* edit) { return nvs::NumberField::Of(edit); }
 
 // "###,###,###,##0" with the program's thousands separator.
 QString GroupedCount(int64_t value) {
@@ -122,6 +120,18 @@ TfrmNTRIPSettings::TfrmNTRIPSettings(QWidget* parent)
     edtLongitude = edit("edtLongitude", "0.0");
     edtLatitude->setEnabled(false);
     edtLongitude->setEnabled(false);
+    // The caster's port, and the position told to it in the GGA: judged when finished.
+    (new nvs::NumberField(edtPort, QStringLiteral("Port"), QString(), 2101, 1, 65535, this))
+        ->WholeNumbers()
+        ->FinishedByItsEdit();
+    // The position keeps its text: "0.0" as stored, and the receiver's fix to eight decimals.
+    (new nvs::NumberField(edtLatitude, QStringLiteral("Latitude"), QStringLiteral("degrees"), 0, -90, 90, this))
+        ->KeepsText()
+        ->FinishedByItsEdit();
+    (new nvs::NumberField(edtLongitude, QStringLiteral("Longitude"), QStringLiteral("degrees"), 0, -180, 180, this))
+        ->KeepsText()
+        ->FinishedByItsEdit();
+    for (QLineEdit* e : {edtServer, edtUsername, edtPassword}) nvs::MarkAsText(e);
     boxMountpoint = combo("boxMountpoint");
     btnFetchSources = button("btnFetchSources", "Fetch Sources");
     chkShowLog = new QCheckBox(QStringLiteral("Show Log"), this);
@@ -303,7 +313,7 @@ QStringList TfrmNTRIPSettings::LogLines() const {
 void TfrmNTRIPSettings::LoadSettings() {
     const nvs::IniFile& ini = nvs::SettingsFile::Main().Ini();
     edtServer->setText(Q(ini.ReadString(kSection, "Server", kDefaultServer)));
-    edtPort->setText(Q(ini.ReadString(kSection, "Port", "2101")));
+    Field(edtPort)->LoadStored(Q(ini.ReadString(kSection, "Port", "2101")));
     edtUsername->setText(Q(ini.ReadString(kSection, "Username", "")));
     edtPassword->setText(Q(ini.ReadString(kSection, "Password", "")));
     const QString mount = Q(ini.ReadString(kSection, "MountPoint", ""));
@@ -315,8 +325,8 @@ void TfrmNTRIPSettings::LoadSettings() {
         rbManual->setChecked(true);
     else
         rbFromGPS->setChecked(true);
-    edtLatitude->setText(Q(ini.ReadString(kSection, "Latitude", "0.0")));
-    edtLongitude->setText(Q(ini.ReadString(kSection, "Longitude", "0.0")));
+    Field(edtLatitude)->LoadStored(Q(ini.ReadString(kSection, "Latitude", "0.0")));
+    Field(edtLongitude)->LoadStored(Q(ini.ReadString(kSection, "Longitude", "0.0")));
     const QString outputPort = Q(ini.ReadString(kSection, "OutputPort", ""));
     if (!outputPort.isEmpty()) {
         for (int i = 0; i < boxOutputPort->count(); ++i)
@@ -339,16 +349,18 @@ void TfrmNTRIPSettings::LoadSettings() {
 }
 
 void TfrmNTRIPSettings::SaveSettings() {
+    // What is saved is what is in force: a value being typed is finished first.
+    FinishNumberFields();
     nvs::SettingsBatch batch;
     nvs::IniFile& ini = batch.Ini();
     ini.WriteString(kSection, "Server", Str(edtServer->text()));
-    ini.WriteString(kSection, "Port", Str(edtPort->text()));
+    ini.WriteString(kSection, "Port", Str(Field(edtPort)->InForceText()));
     ini.WriteString(kSection, "Username", Str(edtUsername->text()));
     ini.WriteString(kSection, "Password", Str(edtPassword->text()));
     ini.WriteString(kSection, "MountPoint", Str(boxMountpoint->currentText()));
     ini.WriteBool(kSection, "UseManualPosition", rbManual->isChecked());
-    ini.WriteString(kSection, "Latitude", Str(edtLatitude->text()));
-    ini.WriteString(kSection, "Longitude", Str(edtLongitude->text()));
+    ini.WriteString(kSection, "Latitude", Str(Field(edtLatitude)->InForceText()));
+    ini.WriteString(kSection, "Longitude", Str(Field(edtLongitude)->InForceText()));
     ini.WriteString(kSection, "OutputPort", Str(boxOutputPort->currentText()));
     ini.WriteInteger(kSection, "OutputBaud", boxOutputBaud->currentIndex());
     ini.WriteBool(kSection, "OutputEnabled", chkOutputPort->isChecked());
@@ -370,14 +382,12 @@ void TfrmNTRIPSettings::UpdatePositionControls() {
 }
 
 std::optional<std::pair<double, double>> TfrmNTRIPSettings::TypedPosition(std::string* why) const {
-    double latitude = 0, longitude = 0;
-    const bool latitudeRead = nvs::IniFile::ParseFloat(Str(edtLatitude->text().trimmed()), latitude);
-    const bool longitudeRead = nvs::IniFile::ParseFloat(Str(edtLongitude->text().trimmed()), longitude);
+    const nvs::NumberField* lat = Field(edtLatitude);
+    const nvs::NumberField* lon = Field(edtLongitude);
+    const double latitude = lat->Value(), longitude = lon->Value();
     std::string problem;
-    if (!latitudeRead || !std::isfinite(latitude) || latitude < -90 || latitude > 90)
-        problem = "the latitude \"" + Str(edtLatitude->text()) + "\" is not a number from -90 to 90";
-    else if (!longitudeRead || !std::isfinite(longitude) || longitude < -180 || longitude > 180)
-        problem = "the longitude \"" + Str(edtLongitude->text()) + "\" is not a number from -180 to 180";
+    if (!lat->HasValue() || !lon->HasValue())
+        problem = "no position is typed: type the boat's latitude and longitude";
     else if (!TNorvikNTRIPClient::IsReportablePosition(latitude, longitude))
         problem = "0, 0 is no position: type the boat's latitude and longitude";
     if (problem.empty()) return std::make_pair(latitude, longitude);
@@ -408,20 +418,33 @@ void TfrmNTRIPSettings::SetGpsSerialPort(nvs::SharedPortHandle port, const std::
 void TfrmNTRIPSettings::SetVesselPosition(double latitude, double longitude, double altitude,
                                           std::uint64_t currentUntil) {
     if (rbManual->isChecked()) return;
-    edtLatitude->setText(Q(nvs::FixedText(latitude, 8)));
-    edtLongitude->setText(Q(nvs::FixedText(longitude, 8)));
+    // The receiver's fix is the position in force while it is the source.
+    Field(edtLatitude)->LoadStored(Q(nvs::FixedText(latitude, 8)), true);
+    Field(edtLongitude)->LoadStored(Q(nvs::FixedText(longitude, 8)), true);
     if (NtripClient) NtripClient->SetPosition(latitude, longitude, altitude, currentUntil);
 }
 
 void TfrmNTRIPSettings::ApplyEditsToClient() {
+    FinishNumberFields();
     NtripClient->Server = Str(edtServer->text());
-    NtripClient->Port = PortNumber(edtPort->text());
+    NtripClient->Port = Field(edtPort)->IntValue();
     NtripClient->Username = Str(edtUsername->text());
     NtripClient->Password = Str(edtPassword->text());
 }
 
+bool TfrmNTRIPSettings::FinishNumberFields() {
+    bool accepted = true;
+    for (QLineEdit* e : {edtPort, edtLatitude, edtLongitude}) {
+        // A position never stored nor typed is no refusal: Connect itself says it is missing.
+        if (!Field(e)->HasValue() && e->text().trimmed().isEmpty()) continue;
+        accepted = Field(e)->Finish() && accepted;
+    }
+    return accepted;
+}
+
 void TfrmNTRIPSettings::btnFetchSourcesClick() {
     if (!NtripClient) return;
+    if (!FinishNumberFields()) return;
     ApplyEditsToClient();
     LogMessage("Fetching source table...");
     btnFetchSources->setEnabled(false);
@@ -470,6 +493,9 @@ void TfrmNTRIPSettings::btnConnectClick() {
         LogMessage("Please select a mountpoint first");
         return;
     }
+    // A value being typed is finished as leaving the field would; one refused stops the
+    // connection: the surveyor sees the value in force again before anything is sent.
+    if (!FinishNumberFields()) return;
     // The caster is told only a true position: a typed one must be one.
     std::optional<std::pair<double, double>> typed;
     if (rbManual->isChecked()) {
@@ -781,25 +807,26 @@ void TfrmNTRIPSettings::boxProfileChange(int index) {
     const std::optional<nvs::CasterProfile> p = nvs::CasterProfiles(ProfilesFileName).Entry(index);
     if (!p || p->fieldCount < 5) return;
     edtServer->setText(Q(p->server));
-    edtPort->setText(Q(p->port));
+    Field(edtPort)->LoadStored(Q(p->port));
     edtUsername->setText(Q(p->userName));
     edtPassword->setText(Q(p->password));
     if (p->fieldCount >= 7) {
-        edtLatitude->setText(Q(p->latitude));
-        edtLongitude->setText(Q(p->longitude));
+        Field(edtLatitude)->LoadStored(Q(p->latitude));
+        Field(edtLongitude)->LoadStored(Q(p->longitude));
     }
 }
 
 void TfrmNTRIPSettings::btnSaveProfileClick() { SaveProfile(); }
 
 void TfrmNTRIPSettings::SaveProfile() {
+    FinishNumberFields();
     nvs::CasterProfile p;
     p.server = Str(edtServer->text());
-    p.port = Str(edtPort->text());
+    p.port = Str(Field(edtPort)->InForceText());
     p.userName = Str(edtUsername->text());
     p.password = Str(edtPassword->text());
-    p.latitude = Str(edtLatitude->text());
-    p.longitude = Str(edtLongitude->text());
+    p.latitude = Str(Field(edtLatitude)->InForceText());
+    p.longitude = Str(Field(edtLongitude)->InForceText());
     p.name = nvs::CasterProfiles::ProfileName(p.server, p.port, p.userName);
     p.fieldCount = 7;
     std::string error;

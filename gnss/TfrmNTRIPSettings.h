@@ -114,8 +114,9 @@ public:
     void LoadSettings();
     void SaveSettings();
     void UpdatePositionControls();
-    // The typed latitude and longitude when they are a position the caster may be told
-    // (numbers within -90..90 and -180..180, not 0, 0); otherwise why not.
+    // The typed latitude and longitude in force when they are a position the caster may be
+    // told (not 0, 0, nor empty); otherwise why not. The fields themselves only ever hold
+    // numbers within -90..90 and -180..180.
     std::optional<std::pair<double, double>> TypedPosition(std::string* why = nullptr) const;
     void FillOutputPortList();
     void OpenOutputPort();
@@ -167,6 +168,9 @@ private:
     void FormDestroy();
     void LoadWindowIcon();
     void ApplyEditsToClient();
+    // Finishes the port and position fields as leaving them would: false when one was refused
+    // (and said), so nothing typed and refused reaches the connection or the GGA.
+    bool FinishNumberFields();
     void CheckDelivery();
     // While a round of attempts runs: the button and the caption say so (true when the caption was set).
     bool ShowRetrying();

@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "foundation/TextField.h"
 #include "foundation/DecimalText.h"
 #include "foundation/ExtraVessel.h"
 #include "foundation/NumberField.h"
@@ -75,6 +76,7 @@ TFShape::TFShape(QWidget* parent)
     auto* gSensors = new QGroupBox(QStringLiteral("Sensor Points"), this);
     auto* gp = new QGridLayout(gSensors);
     edSensorName = edit("edSensorName", QStringLiteral("Transducer"));
+    nvs::MarkAsText(edSensorName);
     edSensorX = edit("edSensorX", QStringLiteral("0.0"));
     edSensorY = edit("edSensorY", QStringLiteral("0.0"));
     cbSensorColor = new ColorBox(gSensors);

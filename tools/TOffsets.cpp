@@ -11,6 +11,7 @@
 #include <QShortcut>
 #include <optional>
 
+#include "foundation/TextField.h"
 #include "foundation/FormPlacement.h"
 #include "foundation/LastGoodNumber.h"
 #include "foundation/SettingsFile.h"
@@ -112,6 +113,8 @@ TOffsets::TOffsets(QWidget* parent)
     SurveyBoat = edit("SurveyBoat", 336, 30, 148);
     label(QStringLiteral("Surveyor"), 270, 54, 64);
     Surveyor = edit("Surveyor", 336, 54, 148);
+    // Words that head the survey files.
+    for (QLineEdit* e : {Location, SurveyBoat, Surveyor}) nvs::MarkAsText(e);
     label(QStringLiteral("Date and Time (UTC)"), 270, 80, 200);
     time = label(QStringLiteral("Time"), 270, 102, 210);
     time->setObjectName(QStringLiteral("time"));

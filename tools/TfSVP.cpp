@@ -20,6 +20,8 @@
 #include <QToolButton>
 
 #include "foundation/FormPlacement.h"
+#include "foundation/NumberField.h"
+#include "foundation/TextField.h"
 #include "foundation/SettingsFile.h"
 #include "foundation/SharedGlobals.h"
 #include "platform/AppPaths.h"
@@ -72,6 +74,13 @@ TfSVP::TfSVP(QWidget* parent) : nvs::FormBase<QWidget>(parent, Qt::Window | Qt::
     eMaxDepth = new QLineEdit(kDefaultMaxDepth, gParameters);
     eMaxDepth->setObjectName(QStringLiteral("eMaxDepth"));
     eMaxDepth->setGeometry(216, 34, 60, 22);
+    // Max Depth sizes every list, one line a metre: a whole number of metres up to the limit,
+    // judged when finished.
+    (new nvs::NumberField(eMaxDepth, QStringLiteral("Max Depth"), QStringLiteral("m"), Profile::kDefaultMaxDepth, 0,
+                          Profile::kMaxDepthLimit, this))
+        ->WholeNumbers()
+        ->FinishedByItsEdit();
+    nvs::MarkAsText(eSearchString);  // a scan pattern
     rSVFirst = new QRadioButton(QStringLiteral("SV first"), this);
     rSVFirst->setObjectName(QStringLiteral("rSVFirst"));
     rSVFirst->setChecked(true);
@@ -272,13 +281,12 @@ void TfSVP::FormCreate() {
     const nvs::IniFile& ini = nvs::SettingsFile::Main().Ini();
     eSearchString->setText(QString::fromStdString(ini.ReadString(kSection, "eSearchString", kDefaultPattern.toStdString())));
     const std::string storedDepth = ini.ReadString(kSection, "eMaxDepth", kDefaultMaxDepth.toStdString());
-    eMaxDepth->setText(QString::fromStdString(storedDepth));
     // A stored depth that is no depth, or beyond the limit (it would size every list): the
     // default takes its place, said once.
-    if (!Profile::ParseMaxDepth(storedDepth)) {
+    if (!Profile::ParseMaxDepth(storedDepth) || !nvs::NumberField::Of(eMaxDepth)->LoadStored(QString::fromStdString(storedDepth), true)) {
         const nvs::SvMessage why = Profile::MaxDepthMessage(storedDepth);
         const auto sentence = [](std::string t) { return t.back() == '.' ? t : t + "."; };
-        eMaxDepth->setText(kDefaultMaxDepth);
+        nvs::NumberField::Of(eMaxDepth)->LoadStored(kDefaultMaxDepth, true);
         Show(sentence(why.english) + " The stored value is replaced by " + kDefaultMaxDepth.toStdString() + " m.",
              sentence(why.turkish) + " Kayıtlı değer yerine " + kDefaultMaxDepth.toStdString() + " m kullanılıyor.");
     }
@@ -310,7 +318,10 @@ void TfSVP::FormCloseQuery(bool& canClose) {
     nvs::IniFile& ini = batch.Ini();
     ini.WriteBool(kSection, "cUseSVP", cUseSVP->isChecked());
     ini.WriteString(kSection, "eSearchString", eSearchString->text().toStdString());
-    ini.WriteString(kSection, "eMaxDepth", eMaxDepth->text().toStdString());
+    // Closing finishes a depth being typed; what is stored is what is in force.
+    nvs::NumberField* depth = nvs::NumberField::Of(eMaxDepth);
+    depth->Finish();
+    ini.WriteString(kSection, "eMaxDepth", depth->InForceText().toStdString());
     ini.WriteBool(kSection, "rSVFirst", rSVFirst->isChecked());
     ini.WriteBool(kSection, "rDFirst", rDFirst->isChecked());
 }
@@ -346,14 +357,14 @@ void TfSVP::BitBtn1Click() {
 }
 
 std::optional<int> TfSVP::MaxDepth() {
-    const std::string text = eMaxDepth->text().toStdString();
-    const auto depth = Profile::ParseMaxDepth(text);
-    if (!depth) {
-        const nvs::SvMessage why = Profile::MaxDepthMessage(text);
-        nvs::MessageSink::Show(QString::fromStdString(why.Text(nvs::EnglishMessages())), nvs::MessageKind::Error);
+    // A depth being typed is finished as leaving the field would; a refused one stops the
+    // stage (said by the field), and the depth in force is shown again to be looked at.
+    nvs::NumberField* field = nvs::NumberField::Of(eMaxDepth);
+    if (!field->Finish()) {
         eMaxDepth->setFocus();
+        return std::nullopt;
     }
-    return depth;
+    return field->IntValue();
 }
 
 nvs::SvMessage TfSVP::ColumnRefusal() const {
@@ -438,7 +449,9 @@ void TfSVP::bRawToSVVClick() {
     Profile::Parameters parameters;
     parameters.pattern = eSearchString->text().toStdString();
     parameters.svFirst = rSVFirst->isChecked();
-    if (const auto depth = Profile::ParseMaxDepth(eMaxDepth->text().toStdString())) parameters.maxDepth = *depth;
+    const auto depth = MaxDepth();
+    if (!depth) return;
+    parameters.maxDepth = *depth;
     const bool en = nvs::EnglishMessages();
     const auto ask = [en](const nvs::SvMessage& warning) {
         return nvs::MessageSink::Show(QString::fromStdString(warning.Text(en)), nvs::MessageKind::Confirmation) ==
@@ -531,7 +544,7 @@ void TfSVP::eSearchStringDblClick() { eSearchString->setText(kDefaultPattern); }
 
 void TfSVP::Defaults1Click() {
     eSearchString->setText(kDefaultPattern);
-    eMaxDepth->setText(kDefaultMaxDepth);
+    nvs::NumberField::Of(eMaxDepth)->Put(kDefaultMaxDepth);
     rSVFirst->setChecked(true);
 }
 

@@ -21,6 +21,8 @@
 #include "foundation/FormPlacement.h"
 #include "platform/MessageSink.h"
 #include "tools/TfSVP.h"
+#include "foundation/NumberCellDelegate.h"
+#include "tools/SoundVelocityProfile.h"
 
 TfSVPGraph* fSVPGraph = nullptr;
 
@@ -94,6 +96,19 @@ TfSVPGraph::TfSVPGraph(QWidget* parent) : nvs::FormBase<QDialog>(parent, Qt::Win
     StringGrid1->setObjectName(QStringLiteral("StringGrid1"));
     StringGrid1->verticalHeader()->setVisible(false);
     StringGrid1->setSelectionMode(QAbstractItemView::ContiguousSelection);
+    {
+        // A cell takes what its column means: a whole metre within the deepest profile, a sound
+        // velocity within the range a column may hold, a whole count of hits. A refused value
+        // never reaches the cell, so never the rows that are handed back as the profile.
+        using Column = nvs::NumberCellDelegate::Column;
+        using Profile = nvs::SoundVelocityProfile;
+        StringGrid1->setItemDelegate(new nvs::NumberCellDelegate(
+            {Column{QStringLiteral("Depth"), QStringLiteral("m"), 0, double(Profile::kMaxDepthLimit), true},
+             Column{QStringLiteral("SV"), QStringLiteral("m/s"), Profile::kColumnLowLimit, Profile::kColumnHighLimit,
+                    false},
+             Column{QStringLiteral("Hits"), QString(), 0, 1000000, true}},
+            StringGrid1));
+    }
     gridColumn->addWidget(StringGrid1, 1);
     bAddRow = new QPushButton(QStringLiteral("Add Row"), PanelGrid);
     bAddRow->setObjectName(QStringLiteral("bAddRow"));

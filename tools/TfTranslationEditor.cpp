@@ -10,6 +10,8 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include "foundation/NumberCellDelegate.h"
+#include "foundation/TextField.h"
 #include "foundation/FormPlacement.h"
 #include "foundation/LanguageFile.h"
 #include "foundation/TranslationDictionary.h"
@@ -64,11 +66,14 @@ TfTranslationEditor::TfTranslationEditor(QWidget* parent)
     sgTranslations->verticalHeader()->setVisible(false);
     sgTranslations->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
                                     QAbstractItemView::AnyKeyPressed);
+    // Keys and texts: every cell is text.
+    sgTranslations->setItemDelegate(new nvs::NumberCellDelegate({}, sgTranslations));
     column->addWidget(sgTranslations, 1);
 
     auto* bottom = new QHBoxLayout;
     edNewKey = new QLineEdit(this);
     edNewKey->setObjectName(QStringLiteral("edNewKey"));
+    nvs::MarkAsText(edNewKey);
     btAddKey = new QPushButton(QStringLiteral("Add Key"), this);
     btAddKey->setObjectName(QStringLiteral("btAddKey"));
     LabelStatus = new QLabel(this);

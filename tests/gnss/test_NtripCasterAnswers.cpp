@@ -163,27 +163,44 @@ TEST_F(NtripWindowTest, ATypedPositionReachesTheCasterOnlyWhenItIsOne) {
     PointAt(w, caster.Port());
     w->rbManual->click();
     ASSERT_TRUE(w->rbManual->isChecked());
+    // A typed value that is no latitude or longitude is refused by its field when Connect
+    // finishes it; a pair of numbers that is no position by Connect itself. Nothing connects.
     struct Refused {
         const char* latitude;
         const char* longitude;
-        const char* why;
+        const char* said;
+        bool logged;  // Connect's own refusal is also in the window's log
     };
     const Refused refused[] = {
-        {"0.0", "0.0", "0, 0 is no position: type the boat's latitude and longitude"},
-        {"91", "29", "the latitude \"91\" is not a number from -90 to 90"},
-        {"41,5", "29", "the latitude \"41,5\" is not a number from -90 to 90"},
-        {"41.5", "-180.5", "the longitude \"-180.5\" is not a number from -180 to 180"},
-        {"41.5", "east", "the longitude \"east\" is not a number from -180 to 180"},
+        {"0.0", "0.0", "Manual position refused: 0, 0 is no position: type the boat's latitude and longitude", true},
+        {"91", "29",
+         "Latitude: 91 degrees is out of range; it takes a number from -90 to 90 degrees. 0.0 degrees stays in force.",
+         false},
+        {"41,5", "29",
+         "Latitude: '41,5' is not a number; it takes a number from -90 to 90 degrees, with '.' as the decimal point. "
+         "0.0 degrees stays in force.",
+         false},
+        {"41.5", "-180.5",
+         "Longitude: -180.5 degrees is out of range; it takes a number from -180 to 180 degrees. 0.0 degrees stays "
+         "in force.",
+         false},
+        {"41.5", "east",
+         "Longitude: 'east' is not a number; it takes a number from -180 to 180 degrees, with '.' as the decimal "
+         "point. 0.0 degrees stays in force.",
+         false},
     };
     for (const Refused& k : refused) {
         SCOPED_TRACE(k.latitude + std::string(" ") + k.longitude);
+        // The position in force before each try is the stored 0, 0.
+        w->edtLatitude->setText(QStringLiteral("0.0"));
+        w->edtLongitude->setText(QStringLiteral("0.0"));
+        w->btnConnect->click();
         MessageSink::ClearRecorded();
         w->edtLatitude->setText(QString::fromLatin1(k.latitude));
         w->edtLongitude->setText(QString::fromLatin1(k.longitude));
         w->btnConnect->click();
-        EXPECT_TRUE(HasLog(w, QStringLiteral("Manual position refused: ") + QString::fromUtf8(k.why)))
-            << w->LogLines().join('\n').toStdString();
-        EXPECT_EQ(MessageSink::RecordedTexts(), QStringList{QStringLiteral("Manual position refused: ") + QString::fromUtf8(k.why)});
+        if (k.logged) EXPECT_TRUE(HasLog(w, QString::fromUtf8(k.said))) << w->LogLines().join('\n').toStdString();
+        EXPECT_EQ(MessageSink::RecordedTexts(), QStringList{QString::fromUtf8(k.said)});
         EXPECT_FALSE(w->NtripClient->HasWorker()) << "nothing connects";
         EXPECT_EQ(w->btnConnect->text(), "Connect");
     }

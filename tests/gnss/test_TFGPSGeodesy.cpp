@@ -2,6 +2,7 @@
 // and read back unchanged; fixes projected with the read-back parameters agree with PROJ's cs2cs.
 #include <QRegularExpression>
 #include <QStringList>
+#include <QTest>
 #include <cmath>
 
 #include "SettingsWindowFixture.h"
@@ -147,10 +148,109 @@ TEST_F(GeodeticPage, SavedParametersReadBackAndProjectLikeProj) {
     }
 }
 
-TEST_F(GeodeticPage, TextsThatAreNotNumbersAreReportedNotProjected) {
+// Every number of the page judged when finished: a typed value that is no number, or none of
+// what the parameter means, is refused with its field, fault and range named, is never part of
+// the projection in force (fixes still land where PROJ puts them with the stored parameters)
+// and is not what a save writes; an accepted one is in force at once.
+TEST_F(GeodeticPage, RefusedTypedValuesNeverReachTheProjection) {
+    WriteSettings("[GEODETIC_PARAMETERS]\nSemiMajorAxis=6378388.000\nInverseFlattening=0.003367003367003367\n"
+                  "X_Rotation=0.1\nY_Rotation=-0.2\nZ_Rotation=0.3\nX_Shift=-87\nY_Shift=-98\nZ_Shift=-121\n"
+                  "Scale_PPM=1.5\nCentral_Meridian=27\nReference_Latitude=0\nScale_Factor=0.9996\n"
+                  "False_Easting=500000\nFalse_Northing=0\nUse Projection=1\ncbUseLCCProjection=0\n");
     TFGPS& w = Create();
-    w.edSMA->setText("6378388");
-    w.edIF->setText("0,00336");  // a decimal comma
+    w.show();
+    ASSERT_TRUE(nvs::MessageSink::RecordedTexts().isEmpty()) << nvs::MessageSink::RecordedTexts().join('\n').toStdString();
+    const auto project = [&w](const double (&pt)[2]) {
+        nvs::GridFix fix;
+        std::string reason;
+        EXPECT_TRUE(nvs::ProjectFix(w.GeodeticParametersFromControls(), pt[0], pt[1], 0, fix, &reason)) << reason;
+        return fix;
+    };
+    const double points[][2] = {{36.2, 25.1}, {41.9, 28.9}};
+    QStringList input;
+    for (const auto& pt : points) input << QString("%1 %2 0").arg(pt[1], 0, 'f', 10).arg(pt[0], 0, 'f', 10);
+    const QStringList datum = {"+ellps=intl", "+towgs84=-87,-98,-121,-0.1,0.2,-0.3,1.5"};
+    const auto peer = [&](const char* lon0) {
+        return Cs2cs(QStringList{"+proj=longlat", "+datum=WGS84", "+to", "+proj=tmerc", "+lat_0=0",
+                                 QString::fromLatin1(lon0), "+k=0.9996", "+x_0=500000", "+y_0=0"} +
+                         datum,
+                     input);
+    };
+    const auto stored = peer("+lon_0=27");
+    ASSERT_EQ(stored.size(), 2u) << "cs2cs gave no answer";
+    const auto agreesWith = [&](const std::vector<std::pair<double, double>>& expected) {
+        for (size_t i = 0; i < 2; ++i) {
+            const nvs::GridFix fix = project(points[i]);
+            EXPECT_NEAR(fix.easting, expected[i].first, 0.005) << i;
+            EXPECT_NEAR(fix.northing, expected[i].second, 0.005) << i;
+        }
+    };
+    agreesWith(stored);
+
+    struct Typed {
+        QLineEdit* edit;
+        const char* text;
+        const char* said;  // the start of the refusal
+        const char* range;
+    };
+    const Typed typed[] = {
+        {w.edSMA, "6378,388", "Semi Major Axis: '6378,388' is not a number", "from 6000000 to 7000000 m"},
+        {w.edSMA, "6378.388", "Semi Major Axis: 6378.388 m is out of range", "from 6000000 to 7000000 m"},
+        {w.edIF, "298.257", "Flattening: 298.257 is out of range", "from 0 to 0.01"},
+        {w.edIF, "", "Flattening: the field is empty", "from 0 to 0.01"},
+        {w.edRX, "1e6", "X Rotation: 1e6 arc-seconds is out of range", "from -100 to 100 arc-seconds"},
+        {w.edSY, "abc", "Y Shift: 'abc' is not a number", "from -5000 to 5000 m"},
+        {w.edPPM, "-1500", "Datum Scale Factor: -1500 ppm is out of range", "from -100 to 100 ppm"},
+        {w.edCM, "270", "TM Central Meridian: 270 degrees is out of range", "from -180 to 180 degrees"},
+        {w.edCM, "2 7", "TM Central Meridian: '2 7' is not a number", "from -180 to 180 degrees"},
+        {w.edRL, "-91", "TM Reference Latitude: -91 degrees is out of range", "from -90 to 90 degrees"},
+        {w.edSF, "9996", "TM Scale Factor: 9996 is out of range", "from 0.9 to 1.1"},
+        {w.edFE, "5e9", "TM False Easting: 5e9 m is out of range", "from -100000000 to 100000000 m"},
+        {w.edFN, "0,0", "TM False Northing: '0,0' is not a number", "from -100000000 to 100000000 m"},
+    };
+    for (const Typed& t : typed) {
+        SCOPED_TRACE(t.said);
+        nvs::MessageSink::ClearRecorded();
+        const QString before = t.edit->text();
+        t.edit->setFocus(Qt::OtherFocusReason);
+        t.edit->selectAll();
+        if (*t.text == 0)
+            QTest::keyClick(t.edit, Qt::Key_Backspace);
+        else
+            QTest::keyClicks(t.edit, QString::fromLatin1(t.text));
+        QTest::keyClick(t.edit, Qt::Key_Return);
+        // The projection in force first: it is what a refusal must never reach.
+        agreesWith(stored);
+        EXPECT_EQ(t.edit->text(), before) << "the stored text, digit for digit, is shown again";
+        const QStringList said = nvs::MessageSink::RecordedTexts();
+        ASSERT_EQ(said.size(), 1) << said.join('\n').toStdString();
+        EXPECT_TRUE(said[0].startsWith(QString::fromLatin1(t.said))) << said[0].toStdString();
+        EXPECT_TRUE(said[0].contains(QString::fromLatin1(t.range))) << said[0].toStdString();
+    }
+    // Saved: the stored texts are written back as they were.
+    w.LockStateCheck1->click();
+    const QByteArray file = nvs::test::ReadAll(SettingsPath());
+    EXPECT_TRUE(file.contains("SemiMajorAxis=6378388.000")) << file.constData();
+    EXPECT_TRUE(file.contains("InverseFlattening=0.003367003367003367")) << file.constData();
+    EXPECT_TRUE(file.contains("Central_Meridian=27\n") || file.contains("Central_Meridian=27\r\n")) << file.constData();
+    EXPECT_FALSE(w.lGeodesyUnsaved->isVisible());
+
+    // An accepted value is in force at once.
+    w.LockStateCheck1->click();
+    w.edCM->setFocus(Qt::OtherFocusReason);
+    w.edCM->selectAll();
+    QTest::keyClicks(w.edCM, QStringLiteral("29"));
+    QTest::keyClick(w.edCM, Qt::Key_Return);
+    agreesWith(peer("+lon_0=29"));
+}
+
+TEST_F(GeodeticPage, StoredTextsThatAreNotNumbersAreSaidAndNotProjected) {
+    WriteSettings("[GEODETIC_PARAMETERS]\nSemiMajorAxis=6378388\nInverseFlattening=0,00336\n");
+    TFGPS& w = Create();
+    ASSERT_EQ(nvs::MessageSink::RecordedTexts().size(), 1);
+    EXPECT_TRUE(nvs::MessageSink::RecordedTexts()[0].startsWith(
+        "The settings file holds 0,00336 for Flattening, which is refused: Flattening: '0,00336' is not a number"))
+        << nvs::MessageSink::RecordedTexts()[0].toStdString();
     nvs::GridFix fix;
     fix.easting = 1;
     std::string reason;

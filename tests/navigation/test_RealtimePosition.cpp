@@ -496,20 +496,29 @@ TEST_F(RealtimeProgram, HalfTypedNumbersAreReportedOnceAndTheLastGoodValueKept) 
     for (int i = 0; i < 5; ++i) FNav->tMapTimer();
     EXPECT_TRUE(nvs::MessageSink::Recorded().isEmpty()) << nvs::MessageSink::RecordedTexts().join("|").toStdString();
     EXPECT_NEAR(nvs::FixEasting, first - 0.01 * 84000, 50);  // a hundredth of a degree west, on meridian 27
-    const double before = nvs::FixEasting;
-    // Started again with the field still bad: reported once, and no position is shown rather
-    // than one made with a wrong or an old parameter.
+    // Started again with the field still being typed: the value in force is the survey's
+    // projection (a text not finished reaches nothing), and nothing is said.
     FNav->bRealtime->click();
     FNav->bRealtime->click();
     ASSERT_TRUE(FNav->RealtimeRunning());
     ASSERT_TRUE(pty.Write(Gga(3, 41.02, 28.99, 4) + "\r\n"));
     ASSERT_TRUE(nvs::test::WaitFor([&] { return FNav->Position.State().validFixes == 3; }));
     for (int i = 0; i < 5; ++i) FNav->tMapTimer();
+    EXPECT_TRUE(nvs::MessageSink::Recorded().isEmpty()) << nvs::MessageSink::RecordedTexts().join("|").toStdString();
+    EXPECT_NEAR(nvs::FixEasting, first, 50);  // the first fix's longitude a hundredth of a degree north, on 27
+    // Finished, the bad text is refused once, named, and the meridian in force shown again.
+    const auto finish = [](QLineEdit* edit, const QString& text) {
+        edit->setText(text);
+        QTest::keyClick(edit, Qt::Key_Return);
+    };
+    finish(FGPS->edCM, QStringLiteral("2x"));
     ASSERT_EQ(nvs::MessageSink::Recorded().size(), 1) << nvs::MessageSink::RecordedTexts().join("|").toStdString();
-    EXPECT_TRUE(nvs::MessageSink::Recorded()[0].text.startsWith("Positions are not projected: Central meridian"));
-    EXPECT_EQ(nvs::FixEasting, before);
+    EXPECT_TRUE(nvs::MessageSink::Recorded()[0].text.startsWith("TM Central Meridian: '2x' is not a number"))
+        << nvs::MessageSink::Recorded()[0].text.toStdString();
+    EXPECT_EQ(FGPS->edCM->text(), "27");
+    const double before = nvs::FixEasting;
     // Corrected, the new meridian counts from the next Start.
-    FGPS->edCM->setText("29");
+    finish(FGPS->edCM, QStringLiteral("29"));
     FNav->tMapTimer();
     EXPECT_EQ(nvs::FixEasting, before);
     FNav->bRealtime->click();

@@ -70,7 +70,7 @@ namespace {
 const QByteArray kSettings =
     "[GPS1 COMUNICATION SETTINGS]\nPort No        =COM7\nBaud Rate      =115200\n" kPortLines
     "[SENSOR COMUNICATION SETTINGS]\nSensor Enabled     =0\nPort No         =COM8\nBaud Rate      =9600\n" kPortLines
-    "[GEODETIC_PARAMETERS]\nSemiMajorAxis=6378137.0\nInverseFlattening=298.257223563\nName of Datum=ITRF96\n"
+    "[GEODETIC_PARAMETERS]\nSemiMajorAxis=6378137.0\nInverseFlattening=0.0033528106647474805\nName of Datum=ITRF96\n"
     "Use DTP=1\nX_Rotation=0.5\nY_Rotation=-0.3\nZ_Rotation=0.8\nX_Shift=-87.0\nY_Shift=-98.0\nZ_Shift=-121.0\n"
     "Scale_PPM=1.2\nUse Projection=true\nCentral_Meridian=27\nReference_Latitude=0\nScale_Factor=0.9996\n"
     "False_Easting=500000\nFalse_Northing=0\ncbUseLCCProjection=0\neLCCSP1=36\neLCCSP2=42\neLCCCP=39\n"
@@ -599,7 +599,7 @@ TEST_F(Commands, GeodesyLogGetsOneBlockPerRealtimeStart) {
         "",
         "--- ELLIPSOID ---",
         "Semi-Major Axis: 6378137.0",
-        "Inverse Flattening: 298.257223563",
+        "Inverse Flattening: 0.0033528106647474805",
         "",
         "--- DATUM TRANSFORMATION ---",
         "Name of Datum: ITRF96",

@@ -404,12 +404,14 @@ TEST_F(SoundVelocityWindow, GraphNeedsAveragedRowsAndCancelChangesNothing) {
 }
 
 TEST_F(SoundVelocityWindow, MaxDepthThatIsNoNumberStopsTheStage) {
-    window_->eMaxDepth->setText("20m");
+    window_->eMaxDepth->setText("20m");  // typed, not yet finished
     Load(WriteCast("good.txt", kSoundVelocityCast));
     window_->bRawToSVVClick();
-    window_->bSVVtoAveragedSVClick();
-    EXPECT_EQ(nvs::MessageSink::RecordedTexts(), QStringList{"'20m' is not a valid integer value"});
-    EXPECT_TRUE(window_->Lists()[2].empty());
+    EXPECT_EQ(nvs::MessageSink::RecordedTexts(),
+              QStringList{"Max Depth: '20m' is not a number; it takes a whole number from 0 to 12000 m, with '.' as "
+                          "the decimal point. 200 m stays in force."});
+    EXPECT_TRUE(window_->Lists()[1].empty()) << "the stage did not run";
+    EXPECT_EQ(window_->eMaxDepth->text(), "200") << "the depth in force is shown again";
 }
 
 TEST_F(SoundVelocityWindow, OffsetsLogCarriesTheProfileNoteWhileTheSvKeyKeepsItsText) {
@@ -660,13 +662,23 @@ TEST_F(SoundVelocityWindow, MaxDepthBeyondTheLimitIsRefusedWithTheLimitNamed) {
     const auto before = window_->Lists();
     for (const char* text : {"2000000000", "200000000", "12001", "99999999999999999999"}) {
         SCOPED_TRACE(text);
-        nvs::MessageSink::ClearRecorded();
-        window_->eMaxDepth->setText(text);
-        window_->bSVVtoAveragedSVClick();
-        window_->bAveragedSVtoSVPClick();
-        const QString expected = QStringLiteral("Max Depth %1 m is beyond the limit of 12000 m.").arg(text);
-        EXPECT_EQ(nvs::MessageSink::RecordedTexts(), (QStringList{expected, expected}));
-        EXPECT_EQ(window_->Lists(), before);
+        const QString expected =
+            QStringLiteral("Max Depth: %1 m is out of range; it takes a whole number from 0 to 12000 m. %2 m stays in "
+                           "force.")
+                .arg(text)
+                .arg(kMaxDepth);
+        // Each stage finishes the typed depth: refused, the stage does not run.
+        for (int stage = 2; stage <= 3; ++stage) {
+            nvs::MessageSink::ClearRecorded();
+            window_->eMaxDepth->setText(text);
+            if (stage == 2)
+                window_->bSVVtoAveragedSVClick();
+            else
+                window_->bAveragedSVtoSVPClick();
+            EXPECT_EQ(nvs::MessageSink::RecordedTexts(), QStringList{expected});
+            EXPECT_EQ(window_->Lists(), before);
+            EXPECT_EQ(window_->eMaxDepth->text(), QString::number(kMaxDepth)) << "the depth in force is shown again";
+        }
     }
     // The limit itself is taken.
     nvs::MessageSink::ClearRecorded();

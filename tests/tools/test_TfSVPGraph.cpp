@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTableWidget>
@@ -209,6 +210,102 @@ TEST_F(ProfileGraph, CancelAndTheCloseBoxHandNothingBack) {
         EXPECT_EQ(svp_->Lists()[2], before);
     }
     EXPECT_FALSE(nvs::MessageSink::RecordedTexts().contains("Data updated. Please regenerate SVP Column."));
+}
+
+// A cell typed into is judged when finished, by what its column means: a refused value is
+// said with the column and its range named, the cell keeps its value, and nothing of it
+// reaches the rows handed back or the profile built from them; an accepted value does.
+TEST_F(ProfileGraph, TypedCellsAreJudgedAndARefusedOneNeverReachesTheProfile) {
+    MakeGraph();
+    LoadAndAverage();
+    ASSERT_EQ(svp_->Lists()[2].size(), 11u);
+    struct Typed {
+        int column;
+        const char* text;
+        const char* said;  // empty: accepted
+    };
+    const Typed typed[] = {
+        {1, "1,5", "SV: '1,5' is not a number; it takes a number from 1300 to 1700 m/s"},
+        {1, "abc", "SV: 'abc' is not a number; it takes a number from 1300 to 1700 m/s"},
+        {1, "", "SV: the field is empty; it takes a number from 1300 to 1700 m/s"},
+        {1, "1e6", "SV: 1e6 m/s is out of range; it takes a number from 1300 to 1700 m/s"},
+        {1, "1800", "SV: 1800 m/s is out of range; it takes a number from 1300 to 1700 m/s"},
+        {0, "3.5", "Depth: 3.5 is not a whole number; it takes a whole number from 0 to 12000 m"},
+        {0, "-1", "Depth: -1 m is out of range; it takes a whole number from 0 to 12000 m"},
+        {2, "x", "Hits: 'x' is not a number; it takes a whole number from 0 to 1000000"},
+        {1, "1520.25", ""},
+    };
+    bool drove = false;
+    QTimer::singleShot(0, graph_, [&] {
+        struct CloseAnyway {
+            TfSVPGraph* g;
+            ~CloseAnyway() {
+                if (g->isVisible()) g->reject();
+            }
+        } guard{graph_};
+        QTableWidget* grid = graph_->StringGrid1;
+        const int three = RowAtDepth(3);
+        ASSERT_GE(three, 0);
+        for (const Typed& t : typed) {
+            SCOPED_TRACE(t.text);
+            nvs::MessageSink::ClearRecorded();
+            const QModelIndex index = grid->model()->index(three, t.column);
+            const QString before = grid->item(three, t.column)->text();
+            grid->setCurrentIndex(index);
+            grid->edit(index);
+            auto* editor = qobject_cast<QLineEdit*>(grid->indexWidget(index));
+            ASSERT_NE(editor, nullptr);
+            editor->selectAll();
+            if (*t.text == 0)
+                QTest::keyClick(editor, Qt::Key_Backspace);
+            else
+                QTest::keyClicks(editor, QString::fromLatin1(t.text));
+            QTest::keyClick(editor, Qt::Key_Return);
+            // The table commits a cell and closes its editor from the event loop.
+            QPointer<QWidget> open(editor);
+            while (open != nullptr && open->isVisible()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+            const QStringList said = nvs::MessageSink::RecordedTexts();
+            if (*t.said == 0) {
+                EXPECT_TRUE(said.isEmpty()) << said.join('\n').toStdString();
+                EXPECT_EQ(grid->item(three, t.column)->text(), QString::fromLatin1(t.text));
+                continue;
+            }
+            ASSERT_EQ(said.size(), 1) << said.join('\n').toStdString();
+            EXPECT_TRUE(said[0].startsWith(QString::fromLatin1(t.said))) << said[0].toStdString();
+            EXPECT_EQ(grid->item(three, t.column)->text(), before) << "the cell keeps its value";
+        }
+        drove = true;
+        nvs::MessageSink::ClearRecorded();
+        QTest::mouseClick(graph_->bSaveAndClose, Qt::LeftButton);
+    });
+    QTest::mouseClick(svp_->bGraph, Qt::LeftButton);
+    ASSERT_TRUE(drove);
+    EXPECT_FALSE(graph_->isVisible()) << nvs::MessageSink::RecordedTexts().join('\n').toStdString();
+
+    // Handed back: the accepted value at 3 m, every other row as averaged.
+    std::map<int, std::pair<double, int>> byDepth;
+    const Lines averaged = svp_->Lists()[2];
+    for (const std::string& line : averaged) {
+        const QStringList f = QString::fromStdString(line).split(',');
+        ASSERT_EQ(f.size(), 3) << line;
+        byDepth[f[0].toInt()] = {f[1].toDouble(), f[2].toInt()};
+    }
+    ASSERT_EQ(byDepth.size(), 11u);
+    EXPECT_DOUBLE_EQ(byDepth.at(3).first, 1520.25);
+    EXPECT_EQ(byDepth.at(3).second, 1);
+    for (int d : {0, 1, 2, 4, 5, 7, 8, 9, 10}) EXPECT_DOUBLE_EQ(byDepth.at(d).first, 1500.0 + d) << d;
+
+    // The profile built from them: the running mean of exactly those values.
+    QTest::mouseClick(svp_->bAveragedSVtoSVP, Qt::LeftButton);
+    svp_->cUseSVP->setChecked(true);
+    const std::vector<double>* profile = svp_->ProfileInUse();
+    ASSERT_NE(profile, nullptr);
+    ASSERT_EQ(profile->size(), 11u);
+    double sum = 0;
+    for (int d = 0; d <= 10; ++d) {
+        sum += byDepth.at(d).first;
+        EXPECT_NEAR((*profile)[size_t(d)], sum / (d + 1), 0.00501) << d;
+    }
 }
 
 TEST_F(ProfileGraph, MistypedTableCellKeepsEveryRowAndTheWindowOpen) {
