@@ -82,6 +82,8 @@ void ScreenshotWriter::Run() {
         buffer.open(QIODevice::WriteOnly);
         QImageWriter encoder(&buffer, "png");
         QString reason;
+        // Screens are stored as plain 24-bit colour, whatever format the screen was copied in.
+        if (job.image.format() != QImage::Format_RGB888) job.image.convertTo(QImage::Format_RGB888);
         if (!encoder.write(job.image)) reason = QStringLiteral("the picture could not be encoded: ") + encoder.errorString();
         if (reason.isEmpty()) {
             // Written in place: a file of the same name from an earlier tick is replaced.

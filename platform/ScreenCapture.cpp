@@ -13,7 +13,10 @@ std::vector<ScreenGrab> GrabScreens() {
         grab.geometry = screen->geometry();
         // Window 0 is the whole desktop; the rectangle is relative to this screen.
         const QPixmap pixmap = screen->grabWindow(0, 0, 0, grab.geometry.width(), grab.geometry.height());
-        if (!pixmap.isNull()) grab.image = pixmap.toImage().convertToFormat(QImage::Format_RGB888);
+        // Kept in the screen's own format: changing it is left to whoever encodes the picture
+        // off the GUI thread, since Qt converts a large picture on its worker threads and waits
+        // for them, which on a busy machine holds the GUI thread until they get a processor.
+        if (!pixmap.isNull()) grab.image = pixmap.toImage();
         out.push_back(std::move(grab));
     }
     return out;

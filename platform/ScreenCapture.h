@@ -1,6 +1,7 @@
 #pragma once
 // Copies of what the monitors show. GUI thread only (the windowing system's grab); the
-// images returned are plain QImages that any thread may encode.
+// images returned are plain QImages, in the format the platform copied them in, that any
+// thread may convert and encode.
 #include <QImage>
 #include <QRect>
 #include <vector>

@@ -326,6 +326,11 @@ TEST(SurveySoak, ADayOfDataLosesNothingAndNeverStalls) {
 
     // The GUI thread's pulse: a 10 ms timer; a gap between two ticks is a stall.
     const SteadyClock::time_point t0 = SteadyClock::now();
+    // Where the run's time 0 is on the monotonic clock, so a profile of the run (which stamps
+    // its samples with that clock) can be matched to the stalls' times.
+    std::printf("soak: time 0 is %.3f s on the monotonic clock; GUI thread %ld\n",
+                std::chrono::duration<double>(t0.time_since_epoch()).count(), static_cast<long>(gettid()));
+    std::fflush(stdout);
     constexpr double kStallBoundMs = 50;
     double lastPulse = 0;
     SchedulerAccount lastAccount;
