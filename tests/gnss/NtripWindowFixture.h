@@ -7,6 +7,9 @@
 #include <QElapsedTimer>
 #include <QTest>
 #include <QTimer>
+#include <regex>
+#include <string>
+#include <vector>
 #include <fcntl.h>
 #include <pty.h>
 #include <termios.h>
@@ -154,5 +157,14 @@ private:
     qint64 longest_ = 0;
     int ticks_ = 0;
 };
+
+// Every GGA report in what a caster received: latitude and longitude fields as sent.
+inline std::vector<std::string> GgaPositions(const std::string& received) {
+    std::vector<std::string> out;
+    static const std::regex gga(R"(\$GPGGA,\d{6},([0-9.]+,[NS],[0-9.]+,[EW]),)");
+    for (auto it = std::sregex_iterator(received.begin(), received.end(), gga); it != std::sregex_iterator(); ++it)
+        out.push_back((*it)[1]);
+    return out;
+}
 
 }  // namespace nvs::test

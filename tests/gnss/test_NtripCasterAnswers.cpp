@@ -17,15 +17,6 @@ using namespace nvs::test;
 
 namespace {
 
-// Every GGA report in what a caster received: latitude and longitude fields as sent.
-std::vector<std::string> GgaPositions(const std::string& received) {
-    std::vector<std::string> out;
-    static const std::regex gga(R"(\$GPGGA,\d{6},([0-9.]+,[NS],[0-9.]+,[EW]),)");
-    for (auto it = std::sregex_iterator(received.begin(), received.end(), gga); it != std::sregex_iterator(); ++it)
-        out.push_back((*it)[1]);
-    return out;
-}
-
 }  // namespace
 
 TEST_F(NtripWindowTest, AStreamIsTakenOnlyWhenTheAnswerSaysItIsOne) {

@@ -1,5 +1,6 @@
 // The caster's port and the typed position, each judged when finished: a refused value never
 // reaches the connection or the GGA the caster is told; the value in force does.
+#include "support/TypeInto.h"
 #include "NtripWindowFixture.h"
 
 #include <regex>
@@ -11,24 +12,7 @@ using namespace nvs::test;
 
 namespace {
 
-std::vector<std::string> GgaPositions(const std::string& received) {
-    std::vector<std::string> out;
-    static const std::regex gga(R"(\$GPGGA,\d{6},([0-9.]+,[NS],[0-9.]+,[EW]),)");
-    for (auto it = std::sregex_iterator(received.begin(), received.end(), gga); it != std::sregex_iterator(); ++it)
-        out.push_back((*it)[1]);
-    return out;
-}
-
-// Types text into the edit as a user would and presses Enter.
-void TypeAndEnter(QLineEdit* edit, const QString& text) {
-    edit->setFocus(Qt::OtherFocusReason);
-    edit->selectAll();
-    if (text.isEmpty())
-        QTest::keyClick(edit, Qt::Key_Backspace);
-    else
-        QTest::keyClicks(edit, text);
-    QTest::keyClick(edit, Qt::Key_Return);
-}
+using nvs::test::TypeAndEnter;
 
 TEST_F(NtripWindowTest, RefusedPortAndPositionNeverReachTheCaster) {
     TestCaster caster([](TestCaster& k, int fd, int) {

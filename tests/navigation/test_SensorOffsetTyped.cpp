@@ -10,6 +10,7 @@
 #include <QToolButton>
 #include <QTest>
 
+#include "support/TypeInto.h"
 #include "foundation/SharedGlobals.h"
 #include "gnss/NorvikSerialGPS.h"
 #include "navigation/TFNav.h"
@@ -48,12 +49,7 @@ protected:
     }
 };
 
-void TypeAndEnter(QLineEdit* edit, const QString& text) {
-    edit->setFocus(Qt::OtherFocusReason);
-    edit->selectAll();
-    QTest::keyClicks(edit, text);
-    QTest::keyClick(edit, Qt::Key_Return);
-}
+using nvs::test::TypeAndEnter;
 
 TEST_F(SensorOffsetTyped, ARefusedOffsetNeverMovesTheForwardedPoint) {
     nvs::test::UdpSinks<2> sinks;  // the receiver's own GGA, then the sensor point's

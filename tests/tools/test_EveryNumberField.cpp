@@ -21,6 +21,7 @@
 #include <QTest>
 #include <cmath>
 
+#include "support/TypeInto.h"
 #include "foundation/LastGoodNumber.h"
 #include "foundation/NumberField.h"
 #include "foundation/TextField.h"
@@ -45,16 +46,7 @@ protected:
     }
 };
 
-// Types text into the edit as a user would and presses Enter.
-void TypeAndEnter(QLineEdit* edit, const QString& text) {
-    edit->setFocus(Qt::OtherFocusReason);
-    edit->selectAll();
-    if (text.isEmpty())
-        QTest::keyClick(edit, Qt::Key_Backspace);
-    else
-        QTest::keyClicks(edit, text);
-    QTest::keyClick(edit, Qt::Key_Return);
-}
+using nvs::test::TypeAndEnter;
 
 QString RangeText(const nvs::NumberField& f) {
     const QString range =
