@@ -492,8 +492,6 @@ private:
     // The realtime panel's zoom hooks and the Escape way out of bare map mode.
     void BindBareMapExit();
     void SyncDepthState();
-    // The depths in force into the map's depth box.
-    void PutDepthsOnMap();
     // The position a survey row takes when its depth arrives (one GGA, or none).
     nvs::PositionSnapshot DepthRowPosition();
     // The position receiver's port is gone (closed or lost): the fix ends now.

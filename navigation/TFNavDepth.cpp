@@ -7,7 +7,6 @@
 #include <QStatusBar>
 #include <QToolButton>
 
-#include "canvas/NorvikCanvas.h"
 #include "foundation/SharedGlobals.h"
 #include "gnss/NorvikSerialGPS.h"
 #include "gnss/TFGPS.h"
@@ -84,20 +83,7 @@ void TFNav::ZSENSORNewCommand(QObject* Sender, const std::string& line) {
     SyncDepthState();
 }
 
-void TFNav::PutDepthsOnMap() {
-    if (fcad == nullptr) return;
-    const bool lowShown = fRealtime != nullptr && !fRealtime->DepthFrameLo->isHidden();
-    fcad->SetDepths(TrueDepthHigh, lowShown ? TrueDepthLow : 0, TrueDepthHigh > 0);
-}
-
 void TFNav::tEchogramTimer() {
-    // The echogram comes up with the first depth, and is placed clear of the map's depth box
-    // as it stands then: the box shows that depth now rather than at the next map tick, so
-    // the echogram keeps clear of it as wide as it will be.
-    if (fWaterfal != nullptr && fWaterfal->isHidden() && Depth.TrueDepthHigh() > 0) {
-        SyncDepthState();
-        PutDepthsOnMap();
-    }
     Depth.OnEchogramTick();
     SyncDepthState();
 }

@@ -532,7 +532,8 @@ void TFNav::tMapTimer() {
 
     // The large depth and speed box: live values only.
     if (fcad) {
-        if (in.sounderEnabled) PutDepthsOnMap();
+        const bool lowShown = fRealtime != nullptr && !fRealtime->DepthFrameLo->isHidden();
+        if (in.sounderEnabled) fcad->SetDepths(TrueDepthHigh, lowShown ? TrueDepthLow : 0, TrueDepthHigh > 0);
         fcad->SetSpeed(speedNow ? st.speedKnots : 0, speedNow);
     }
 
