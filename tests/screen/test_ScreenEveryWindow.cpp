@@ -291,6 +291,13 @@ protected:
         senders_.push_back(std::move(timer));
     }
     std::vector<std::unique_ptr<QTimer>> senders_;
+    // Settings with the receiver on COM41 and a sounder that sends its battery level on COM42.
+    void UseReceiverAndSounder() {
+        nvs::test::WriteAll(SettingsPath(), "[GPS1 COMUNICATION SETTINGS]\nPort No        =COM41\nBaud Rate      =115200\n" NVS_SERIAL_PORT_LINES
+                                            "[SENSOR COMUNICATION SETTINGS]\nSensor Enabled     =1\nPort No         =COM42\n"
+                                            "Baud Rate      =9600\ncSBESMessage=Norvik SMT\n" NVS_SERIAL_PORT_LINES NVS_TM29_GEODESY);
+        nvs::SettingsFile::Main().Reload();
+    }
     // The same, each window that comes handed to check with the windows open before it came
     // (the main window aside) and their frames then.
     using CheckCome = std::function<void(QWidget*, const std::vector<QWidget*>&, const std::vector<QRect>&)>;
@@ -333,10 +340,7 @@ TEST_F(EveryWindow, OpensByTheOneRuleAndComesBackWhereItWasLeft) {
     const std::vector<Walked> walk = WindowsToWalk();
     nvs::test::PtyPort gps(41), sounder(42);
     ASSERT_TRUE(gps.ok() && sounder.ok());
-    nvs::test::WriteAll(SettingsPath(), "[GPS1 COMUNICATION SETTINGS]\nPort No        =COM41\nBaud Rate      =115200\n" NVS_SERIAL_PORT_LINES
-                                        "[SENSOR COMUNICATION SETTINGS]\nSensor Enabled     =1\nPort No         =COM42\n"
-                                        "Baud Rate      =9600\ncSBESMessage=Norvik SMT\n" NVS_SERIAL_PORT_LINES NVS_TM29_GEODESY);
-    nvs::SettingsFile::Main().Reload();
+    UseReceiverAndSounder();
     SCOPED_TRACE(Describe(QGuiApplication::primaryScreen()->geometry()).toStdString());
 
     // The first start. The windows that come up with the program are checked as they stand
@@ -406,10 +410,7 @@ TEST_F(EveryWindow, LeftOpenTogetherNoneCoversAnotherAndNoneMovesBetweenStarts) 
     const std::vector<Walked> walk = WindowsToWalk();
     nvs::test::PtyPort gps(41), sounder(42);
     ASSERT_TRUE(gps.ok() && sounder.ok());
-    nvs::test::WriteAll(SettingsPath(), "[GPS1 COMUNICATION SETTINGS]\nPort No        =COM41\nBaud Rate      =115200\n" NVS_SERIAL_PORT_LINES
-                                        "[SENSOR COMUNICATION SETTINGS]\nSensor Enabled     =1\nPort No         =COM42\n"
-                                        "Baud Rate      =9600\ncSBESMessage=Norvik SMT\n" NVS_SERIAL_PORT_LINES NVS_TM29_GEODESY);
-    nvs::SettingsFile::Main().Reload();
+    UseReceiverAndSounder();
     SCOPED_TRACE(Describe(QGuiApplication::primaryScreen()->geometry()).toStdString());
 
     ASSERT_NO_FATAL_FAILURE(Start());
