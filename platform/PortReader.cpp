@@ -25,6 +25,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/DatagramStamps.h"
 #include "platform/SerialPort.h"
 #include "platform/ThreadHandOff.h"
 
@@ -343,6 +344,7 @@ private:
     // with the system's time of its arrival.
     bool ReadDatagrams(std::uint64_t id, int fd, std::size_t most, std::size_t room) {
         std::vector<PortChunk> got;
+        std::vector<DatagramStamp> stamps;
         std::string datagram;
         std::int64_t emptyAtNs = 0;
         std::size_t taken = 0;
@@ -402,10 +404,13 @@ private:
             chunk.bytes = std::move(datagram);
             datagram = std::string();
             chunk.fullSize = static_cast<std::size_t>(size);
-            chunk.arrivedNs = arrived;
+            // The read's start less the clocks' uncertainty, so a stamp the read gave is known.
+            stamps.push_back({arrived, beforeNs - narrowest});
             taken += Cost(chunk);
             got.push_back(std::move(chunk));
         }
+        const std::vector<std::int64_t> settled = SettleDatagramStamps(stamps);
+        for (std::size_t i = 0; i < got.size(); ++i) got[i].arrivedNs = settled[i];
         // The count with a datagram is the one when it was queued: what the system dropped
         // after the last of them is asked for.
         std::uint32_t info[SK_MEMINFO_VARS] = {};
