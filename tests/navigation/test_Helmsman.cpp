@@ -462,12 +462,16 @@ TEST_F(Helmsman, ContextMenuTracksAndFollowingAnExtraVessel) {
     EXPECT_EQ(trackCount(), 0u);
     EXPECT_TRUE(helm->GetLayerVisible(helm->FindLayer("track_fix")));
     EXPECT_EQ(FNav->fcad->GetLayerShapeNumbers(FNav->fcad->FindLayer("track_fix")).size(), mainTrack);
-    lat += 8.0 / 111000.0;
-    Fix(lat, 29.0, 0.0);  // the first point after the restart only anchors
+    // The next map tick starts the track afresh where the boat is, with nothing drawn. (The
+    // map's own timer may have ticked already; its tick does the same.)
+    FNav->tMapTimer();
     EXPECT_EQ(trackCount(), 0u);
     lat += 8.0 / 111000.0;
     Fix(lat, 29.0, 0.0);
     EXPECT_EQ(trackCount(), 1u);
+    lat += 8.0 / 111000.0;
+    Fix(lat, 29.0, 0.0);
+    EXPECT_EQ(trackCount(), 2u);
 
     // Following an extra vessel: the launch reports a heading and a valid fix on its own
     // receiver, east of the main map's view and south of the own boat, so following it has
