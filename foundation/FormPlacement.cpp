@@ -13,8 +13,10 @@
 #include <QWindow>
 #include <algorithm>
 #include <functional>
+#include <optional>
 
 #include "foundation/SettingsFile.h"
+#include "platform/WindowSystemGeometry.h"
 
 namespace nvs {
 namespace {
@@ -173,7 +175,7 @@ public:
 
     // Whether the window stands framed where it was put, with the margins it was placed with:
     // the watch places it no more unless its margins change, so a move from now on stays.
-    bool Settled() { return finished_ || form_.isNull() || SettledWith(KnownFrameMargins(form_)); }
+    bool Settled() { return finished_ || form_.isNull() || (seenThere_ && SettledWith(KnownFrameMargins(form_))); }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
@@ -200,6 +202,14 @@ private:
                (!withSize_ || now.size() == target_.size());
     }
 
+    // Where the window system can be asked, whether it has the window where it was put.
+    bool WindowSystemHasItThere(const QMargins& m) const {
+        const std::optional<QRect> client = WindowSystemGeometry(form_->windowHandle());
+        if (!client) return true;
+        const QRect frame = client->marginsAdded(m);
+        return frame.topLeft() == target_.topLeft() && (!withSize_ || frame.size() == target_.size());
+    }
+
     void TryPlace() {
         if (finished_ || form_.isNull() || !form_->isVisible() || !InNormalState(form_)) return;
         const QMargins m = KnownFrameMargins(form_);
@@ -211,8 +221,9 @@ private:
             framed_ = true;
             RaiseAsOpened(form_);
         }
-        // Seen where it is being put: it is there (a move from now on is the user's).
-        if (SettledWith(m)) {
+        // Seen where it is being put, by the window system and not only by Qt, which takes it
+        // to be there as soon as it is put: it is there (a move from now on is the user's).
+        if (!seenThere_ && SettledWith(m) && WindowSystemHasItThere(m)) {
             form_->setProperty(kPlacing, QVariant());
             seenThere_ = true;
         }

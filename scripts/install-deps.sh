@@ -9,7 +9,7 @@ set -euo pipefail
 
 program=(
   build-essential cmake ninja-build ccache pkg-config
-  qt6-base-dev libgl-dev libcurl4-openssl-dev libzip-dev libjpeg-dev zlib1g-dev libproj-dev
+  qt6-base-dev libxcb1-dev libgl-dev libcurl4-openssl-dev libzip-dev libjpeg-dev zlib1g-dev libproj-dev
   fonts-liberation fonts-dejavu python3
 )
 tests=(
