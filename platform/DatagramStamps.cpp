@@ -7,10 +7,10 @@ namespace nvs {
 std::vector<std::int64_t> SettleDatagramStamps(const std::vector<DatagramStamp>& read) {
     std::vector<std::int64_t> settled(read.size());
     bool anyBehind = false;
-    std::int64_t earliestBehind = 0;  // the earliest settled stamp of the datagrams behind
+    std::int64_t earliestBehind = 0;  // the earliest settled moment of the datagrams behind
     for (std::size_t i = read.size(); i-- > 0;) {
         std::int64_t at = read[i].stampNs;
-        if (at >= read[i].readBeganNs) {
+        if (!read[i].stamped) {
             at = read[i].readBeganNs;
             if (anyBehind) at = std::min(at, earliestBehind);
         }

@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QTimer>
 
+#include <linux/net_tstamp.h>
 #include <linux/sock_diag.h>
 #include <poll.h>
 #include <pthread.h>
@@ -75,8 +76,12 @@ public:
         if (datagramBytes > 0) {
             // The system's own time of each datagram's arrival, and its count of those it
             // dropped: both come with every datagram read.
+            // Asked as the system's software stamps, not as SO_TIMESTAMPNS: a datagram received
+            // before the system had turned stamps on then comes without one, where
+            // SO_TIMESTAMPNS would stamp it when read, later than it arrived.
             const int on = 1;
-            (void)::setsockopt(fd, SOL_SOCKET, SO_TIMESTAMPNS, &on, sizeof on);
+            const int stamps = SOF_TIMESTAMPING_RX_SOFTWARE | SOF_TIMESTAMPING_SOFTWARE;
+            (void)::setsockopt(fd, SOL_SOCKET, SO_TIMESTAMPING, &stamps, sizeof stamps);
             (void)::setsockopt(fd, SOL_SOCKET, SO_RXQ_OVFL, &on, sizeof on);
         }
         const std::uint64_t id = ++lastId_;
@@ -369,7 +374,7 @@ private:
         for (int n = 0; n < kMostDatagrams && taken < room;) {
             datagram.resize(most);
             iovec part{datagram.data(), most};
-            alignas(cmsghdr) char control[CMSG_SPACE(sizeof(timespec)) + CMSG_SPACE(sizeof(std::uint32_t)) + 64];
+            alignas(cmsghdr) char control[CMSG_SPACE(sizeof(SystemStamps)) + CMSG_SPACE(sizeof(std::uint32_t)) + 64];
             msghdr message{};
             message.msg_iov = &part;
             message.msg_iovlen = 1;
@@ -386,12 +391,17 @@ private:
             }
             ++n;
             std::int64_t arrived = NowNs();
+            bool stamped = false;
             for (cmsghdr* c = CMSG_FIRSTHDR(&message); c != nullptr; c = CMSG_NXTHDR(&message, c)) {
                 if (c->cmsg_level != SOL_SOCKET) continue;
-                if (c->cmsg_type == SCM_TIMESTAMPNS) {
-                    timespec at{};
-                    std::memcpy(&at, CMSG_DATA(c), sizeof at);
-                    arrived = static_cast<std::int64_t>(at.tv_sec) * 1000000000 + at.tv_nsec + wallToMonotonic;
+                if (c->cmsg_type == SCM_TIMESTAMPING) {
+                    SystemStamps got{};
+                    std::memcpy(&got, CMSG_DATA(c), std::min<std::size_t>(sizeof got, c->cmsg_len - CMSG_LEN(0)));
+                    const timespec& at = got.ts[0];
+                    if (at.tv_sec != 0 || at.tv_nsec != 0) {
+                        arrived = static_cast<std::int64_t>(at.tv_sec) * 1000000000 + at.tv_nsec + wallToMonotonic;
+                        stamped = true;
+                    }
                 } else if (c->cmsg_type == SO_RXQ_OVFL) {
                     std::uint32_t count = 0;
                     std::memcpy(&count, CMSG_DATA(c), sizeof count);
@@ -404,8 +414,7 @@ private:
             chunk.bytes = std::move(datagram);
             datagram = std::string();
             chunk.fullSize = static_cast<std::size_t>(size);
-            // The read's start less the clocks' uncertainty, so a stamp the read gave is known.
-            stamps.push_back({arrived, beforeNs - narrowest});
+            stamps.push_back({stamped, arrived, beforeNs});
             taken += Cost(chunk);
             got.push_back(std::move(chunk));
         }
@@ -434,6 +443,10 @@ private:
         return Queue(id, got, PortChunk(), it->second.lastStampNs, emptyAtNs);
     }
     static constexpr int kMostDatagrams = 2000;
+    // The system's stamps of a datagram: software, then two kinds of hardware stamp.
+    struct SystemStamps {
+        timespec ts[3];
+    };
 
     void RunPorts() {
         std::vector<pollfd> fds;
