@@ -95,10 +95,10 @@ public:
         return id;
     }
 
-    bool Pending(std::uint64_t id) {
+    std::size_t Queued(std::uint64_t id) {
         std::lock_guard<std::mutex> hold(mutex_);
         const auto it = ports_.find(id);
-        return it != ports_.end() && !it->second.queue.empty();
+        return it != ports_.end() ? it->second.queue.size() : 0;
     }
 
     void Remove(std::uint64_t id) {
@@ -596,7 +596,7 @@ bool PortReader::Start(int fd, std::function<void(const PortChunk&)> handle, std
     return id_ != 0;
 }
 
-bool PortReader::Pending() const { return id_ != 0 && Readers::Get().Pending(id_); }
+std::size_t PortReader::Queued() const { return id_ != 0 ? Readers::Get().Queued(id_) : 0; }
 
 void PortReader::Stop() {
     if (id_ == 0) return;

@@ -70,7 +70,9 @@ public:
     bool Reading() const { return id_ != 0; }
     // Pieces of this port are read but not yet handed on (they wait behind other ports' or
     // for the reading thread to look at every port again).
-    bool Pending() const;
+    bool Pending() const { return Queued() > 0; }
+    // How many pieces of this port are read but not yet handed on.
+    std::size_t Queued() const;
 
 private:
     std::uint64_t id_ = 0;  // the registration, 0 when not reading

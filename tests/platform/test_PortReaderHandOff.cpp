@@ -194,6 +194,37 @@ TEST(PortReaderHandOff, DatagramsOfTwoPortsInTheOrderTheyArrived) {
     }
 }
 
+// Two terminals whose lines wait together, read but not yet handed on, while the GUI thread is
+// busy: each line is written only once the one before it has been read, so the order they
+// arrived in is known. They are handed on in that order, turn by turn, not one terminal's
+// whole backlog before the other's.
+TEST(PortReaderHandOff, LinesOfTwoTerminalsWaitingTogetherInTheOrderTheyArrived) {
+    Ports ports;
+    ASSERT_TRUE(ports.Start());
+    // Nothing runs on the GUI thread meanwhile: no event is processed until all are read. A
+    // line is read once the reader holds one more piece of its terminal (the bytes written to
+    // a terminal reach its other side a moment later, so the terminal's count cannot tell).
+    const auto readIn = [](const PortReader& reader, std::size_t pieces) {
+        const QDeadlineTimer deadline(30000);
+        while (!deadline.hasExpired()) {
+            if (reader.Queued() >= pieces) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return false;
+    };
+    std::vector<std::string> sent;
+    std::size_t writtenA = 0, writtenB = 0;
+    for (int i = 0; i < 12; ++i) {
+        const bool toA = i % 3 != 1;  // A, B, A, A, B, A, ...: turns of both lengths
+        const char port = toA ? 'A' : 'B';
+        ASSERT_TRUE(WriteAll(toA ? ports.a.master : ports.b.master, Ports::Line(port, i)));
+        ASSERT_TRUE(readIn(toA ? ports.ra : ports.rb, toA ? ++writtenA : ++writtenB)) << "line " << i << " was not read";
+        sent.push_back(std::string(1, port) + std::to_string(i));
+    }
+    ASSERT_TRUE(nvs::test::WaitFor([&] { return ports.log.lines.size() >= sent.size(); }, 30000));
+    EXPECT_EQ(ports.log.lines, sent);
+}
+
 // A port that floods while the GUI thread cannot hand anything on is read up to its bound and
 // then left to the system, which holds the writer back; the program does not swell. Once the
 // GUI thread is free, a line another port received meanwhile is handed on after at most the
