@@ -96,11 +96,15 @@ TFNav::TFNav(QWidget* parent) : nvs::FormBase<QMainWindow>(parent) {
     // status bar uncovered.
     nvs::SetFirstPlacement(this, nvs::FirstPlacement::Corner);
     QPointer<TFNav> self(this);
-    // They are known once this window is framed (before, its frame's margins are guessed).
+    // They are known once this window is framed (before, its frame's margins are guessed),
+    // and while a sounder is read, once its first depth shows: the depth box widens then, and
+    // a window put beside the narrower box (the echogram comes with the first sounder line,
+    // before its depth is read) is put again clear of the wider one.
     nvs::SetKeepClearAreas([self] { return self.isNull() ? std::vector<QRect>{} : self->UncoveredAreas(); },
                            [self] {
                                return self.isNull() || (self->isVisible() && self->windowHandle() != nullptr &&
-                                                        !self->windowHandle()->frameMargins().isNull());
+                                                        !self->windowHandle()->frameMargins().isNull() &&
+                                                        !self->DepthsOnTheirWay());
                            },
                            this);
 }
@@ -134,6 +138,10 @@ std::vector<QRect> TFNav::ControlBarAreas() {
         if (bar != nullptr && bar->isVisibleTo(this) && !bar->geometry().isEmpty())
             areas.emplace_back(bar->mapToGlobal(QPoint(0, 0)) + shift, bar->size());
     return areas;
+}
+
+bool TFNav::DepthsOnTheirWay() const {
+    return realtimeRunning_ && fcad != nullptr && !fcad->ShowDepths && FGPS != nullptr && FGPS->SensorEnabled->isChecked();
 }
 
 std::vector<QRect> TFNav::UncoveredAreas() {

@@ -273,7 +273,7 @@ protected:
     }
     // Start pressed in the main tool bar, on a receiver and a sounder that sends its battery
     // level: the windows Start opens come up, then a fix draws the boat, then the sounder's
-    // first line brings up the battery window. check: whether to check each window as it
+    // first line brings up the echogram and its first depth the battery window. check: whether to check each window as it
     // comes (against what was in sight and the windows open when it came).
     void StartSurveying(nvs::test::PtyPort& gps, nvs::test::PtyPort& sounder, bool check) {
         StartSurveyingEach(gps, sounder, [check](QWidget* w, const std::vector<QWidget*>&, const std::vector<QRect>& others) {
@@ -329,9 +329,16 @@ protected:
         ASSERT_TRUE(WaitFor([] { return nvs::FixEasting != 0; }, 30000));
         before = openNow();
         others = OtherWindows(nullptr);
+        // The sounder's first line carries no depth (a sentence of another kind): the echogram
+        // comes with it while the map's depth box shows no depth yet, and the box widens under
+        // it when the depths follow.
+        ASSERT_TRUE(sounder.Write("$SDXXX,1\r\n"));
+        ASSERT_TRUE(WaitFor([] { return fWaterfal->isVisible(); }, 30000)) << "no echogram with the first line";
+        ASSERT_FALSE(FNav->fcad->ShowDepths);
         ASSERT_NO_FATAL_FAILURE(KeepSending(sounder, "$SMT0001,12.40,87.5\r\n"));
-        ASSERT_TRUE(WaitFor([] { return fJoystick->isVisible() && fWaterfal->isVisible(); }, 30000))
-            << " battery " << fJoystick->isVisible() << " echogram " << fWaterfal->isVisible();
+        ASSERT_TRUE(WaitFor([] { return fJoystick->isVisible() && fWaterfal->isVisible() && FNav->fcad->ShowDepths; }, 30000))
+            << " battery " << fJoystick->isVisible() << " echogram " << fWaterfal->isVisible() << " depth "
+            << FNav->fcad->ShowDepths;
         checkNew(before, others);
     }
 };
