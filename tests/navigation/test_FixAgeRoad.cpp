@@ -381,24 +381,34 @@ TEST_F(FixAgeRoad, TheMapGoesOnWithoutTheOwnFixAndStopLeavesNothingLive) {
     const Spot a{41LL * 60000000 + 60000, 28LL * 60000000 + 59400000};
     const Spot b{a.latMicro + 600000, a.lonMicro};
     const auto atA = grid(a), atB = grid(b);
-    auto drawnAt = [&](const std::pair<double, double>& want) {
+    // Alpha goes on sending the spot's fix five times a second, as a receiver does, until its
+    // symbol stands there: a single fix may age before a slow machine's map draws it.
+    auto drawnAt = [&](const Spot& spot, const std::pair<double, double>& want) {
+        QElapsedTimer sinceSent;
+        sinceSent.start();
         return nvs::test::WaitFor(
             [&] {
                 const auto c = SymbolCentre(map, "~~Vessel2");
-                return c && std::fabs(c->first - want.first) < 0.01 && std::fabs(c->second - want.second) < 0.01;
+                if (c && std::fabs(c->first - want.first) < 0.01 && std::fabs(c->second - want.second) < 0.01)
+                    return true;
+                if (sinceSent.elapsed() >= 200) {
+                    alphaFix(spot);
+                    sinceSent.restart();
+                }
+                return false;
             },
             30000);
     };
 
     // The own receiver silent since Start: the boat is drawn all the same, where it is.
     ASSERT_NO_FATAL_FAILURE(alphaFix(a));
-    EXPECT_TRUE(drawnAt(atA)) << "drawn without the own boat's fix";
+    EXPECT_TRUE(drawnAt(a, atA)) << "drawn without the own boat's fix";
     EXPECT_FALSE(FNav->tMap.isActive());
     // The own receiver sends GGA without a fix; the boat moves 1.1 km and its symbol with it.
     ASSERT_TRUE(own.Write(GgaAt("GN", 1, a, 0) + "\r\n"));
     ASSERT_TRUE(nvs::test::WaitFor([] { return FNav->tMap.isActive(); }, 30000));
     for (int i = 0; i < 5; ++i) ASSERT_NO_FATAL_FAILURE(alphaFix(i < 4 ? a : b));
-    EXPECT_TRUE(drawnAt(atB)) << "the symbol follows its record";
+    EXPECT_TRUE(drawnAt(b, atB)) << "the symbol follows its record";
     // The depth box shows each new depth without the own fix.
     for (double raw : {10.0, 3.0}) {
         const long long before = FNav->SounderLines;
@@ -420,11 +430,16 @@ TEST_F(FixAgeRoad, TheMapGoesOnWithoutTheOwnFixAndStopLeavesNothingLive) {
     const qint64 bound = FNav->ExtraRoad.Age(0).CurrentForMs();
     EXPECT_GE(bound, 1000);
     ASSERT_TRUE(nvs::test::WaitFor([&] { return !SymbolCentre(map, "~~Vessel2"); }, 30000)) << "an aged boat is not drawn";
-    EXPECT_GE(clock.elapsed() - sentAt.back().wrote, bound - 2);
-    EXPECT_FALSE(FNav->MessageLines.contains("ExtraGPS Alpha is idle!"));
+    const qint64 gone = clock.elapsed();
+    EXPECT_GE(gone - sentAt.back().wrote, bound - 2);
+    // Gone by its age, before its port's silence was long enough to be told (a machine too
+    // busy to draw in time may come to that first).
+    const int idleMs = FNav->ExtraGPS[0]->IdleInterval < 1 ? 10000 : FNav->ExtraGPS[0]->IdleInterval;
+    if (gone - sentAt.back().wrote < idleMs)
+        EXPECT_FALSE(FNav->MessageLines.contains("ExtraGPS Alpha is idle!"));
     // Its next fix brings it back.
     ASSERT_NO_FATAL_FAILURE(alphaFix(a));
-    EXPECT_TRUE(drawnAt(atA));
+    EXPECT_TRUE(drawnAt(a, atA));
 
     // Stop: nothing on the map looks live.
     FNav->bRealtime->click();

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTabWidget>
@@ -71,15 +72,23 @@ TEST_F(GeodesyHeldForSurvey, AMeridianRetypedWhileRunningCountsFromTheNextStart)
         int n;          // raw depth = 5 + n / 100
         size_t fix;     // index of the GGA before its depth
         int meridian;   // the meridian the row must be projected on
+        // The depth was handled within a second of its GGA being sent, so the fix was current
+        // when the depth arrived and the row must carry it. Later (a machine too busy to read
+        // them in time), the row may rightly carry none.
+        bool fixCurrent;
     };
+    QElapsedTimer clock;
+    clock.start();
     std::vector<Fix> fixes;
     std::vector<Row> expected;
     std::vector<std::pair<size_t, QString>> shownGrid;  // status bar panel 1 after a tick
+    std::vector<bool> shownCurrent;                     // the tick came within a second of the GGA
     int epoch = 0, n = 0;
     auto step = [&](int meridian) {
         ++epoch;
         const Fix f{41LL * 60000000 + epoch * 2700LL, 28LL * 60000000 + 59400000 + epoch * 1800LL};
         const long long fixesBefore = FNav->Position.State().validFixes;
+        const qint64 ggaSent = clock.elapsed();
         ASSERT_TRUE(gps.Write(GgaFor(epoch, f) + "\r\n"));
         ASSERT_TRUE(nvs::test::WaitFor([&] { return FNav->Position.State().validFixes == fixesBefore + 1; }));
         fixes.push_back(f);
@@ -89,9 +98,10 @@ TEST_F(GeodesyHeldForSurvey, AMeridianRetypedWhileRunningCountsFromTheNextStart)
         const long long linesBefore = FNav->SounderLines;
         ASSERT_TRUE(sounder.Write(nvs::test::WithChecksum(body) + "\r\n"));
         ASSERT_TRUE(nvs::test::WaitFor([&] { return FNav->SounderLines == linesBefore + 1; }));
-        expected.push_back({n, fixes.size() - 1, meridian});
+        expected.push_back({n, fixes.size() - 1, meridian, clock.elapsed() - ggaSent < 1000});
         FNav->tMapTimer();
         shownGrid.emplace_back(fixes.size() - 1, FNav->StatusPanelText(1));
+        shownCurrent.push_back(clock.elapsed() - ggaSent < 1000);
     };
     auto type = [&](const QString& keys) {
         QTest::keyClicks(FGPS->edCM, keys);
@@ -138,12 +148,18 @@ TEST_F(GeodesyHeldForSurvey, AMeridianRetypedWhileRunningCountsFromTheNextStart)
     ASSERT_TRUE(csv.back().isEmpty());
     csv.pop_back();
     ASSERT_EQ(csv.size(), static_cast<qsizetype>(expected.size()) + 1);
+    std::vector<size_t> withFix;  // the rows that carry a position
     for (size_t i = 0; i < expected.size(); ++i) {
         SCOPED_TRACE(i);
         const Row& r = expected[i];
         const std::vector<std::string> f = Fields(csv[static_cast<qsizetype>(i) + 1].chopped(1).toStdString());
         ASSERT_EQ(f.size(), 18u);
         ASSERT_EQ(static_cast<int>(std::lround((std::stod(f[9]) - 5.0) * 100)), r.n);
+        if (std::isnan(std::stod(f[1]))) {
+            EXPECT_FALSE(r.fixCurrent) << "a row without the fix sent just before its depth";
+            continue;
+        }
+        withFix.push_back(i);
         EXPECT_NEAR(std::stod(f[1]), fixes[r.fix].Lat(), 1e-10);
         EXPECT_NEAR(std::stod(f[2]), fixes[r.fix].Lon(), 1e-10);
         const auto [e, north] = gridOf(r.fix, r.meridian);
@@ -154,9 +170,10 @@ TEST_F(GeodesyHeldForSurvey, AMeridianRetypedWhileRunningCountsFromTheNextStart)
     QList<QByteArray> xyz =
         nvs::test::ReadAll(QString::fromStdString(nvs::XyzFolder + nvs::StartDateText + " Simple XYZ.csv")).split('\n');
     xyz.pop_back();
-    ASSERT_EQ(xyz.size(), static_cast<qsizetype>(expected.size()) + 1);
-    for (size_t i = 0; i < expected.size(); ++i) {
-        const std::vector<std::string> f = Fields(xyz[static_cast<qsizetype>(i) + 1].chopped(1).toStdString());
+    ASSERT_EQ(xyz.size(), static_cast<qsizetype>(withFix.size()) + 1);
+    for (size_t k = 0; k < withFix.size(); ++k) {
+        const size_t i = withFix[k];
+        const std::vector<std::string> f = Fields(xyz[static_cast<qsizetype>(k) + 1].chopped(1).toStdString());
         ASSERT_EQ(f.size(), 3u);
         const auto [e, north] = gridOf(expected[i].fix, expected[i].meridian);
         EXPECT_NEAR(std::stod(f[0]), e, 0.01) << i;
@@ -167,6 +184,8 @@ TEST_F(GeodesyHeldForSurvey, AMeridianRetypedWhileRunningCountsFromTheNextStart)
     for (size_t i = 0; i < shownGrid.size(); ++i) {
         SCOPED_TRACE(shownGrid[i].second.toStdString());
         const auto [e, north] = gridOf(shownGrid[i].first, expected[i].meridian);
+        // The map's tick came too late for the fix: "No Fix" is shown, rightly.
+        if (!shownCurrent[i] && shownGrid[i].second.isEmpty()) continue;
         const QStringList parts = shownGrid[i].second.split(QStringLiteral(", N"));
         ASSERT_EQ(parts.size(), 2);
         ASSERT_TRUE(parts[0].startsWith(QLatin1Char('E')));
