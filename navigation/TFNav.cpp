@@ -33,6 +33,7 @@
 #include "navigation/ShownText.h"
 #include "navigation/StatusPanelLabel.h"
 #include "platform/MessageSink.h"
+#include "platform/TickCount.h"
 #include "tools/TFMsg.h"
 #include "tools/TFShape.h"
 #include "tools/RealtimeHooks.h"
@@ -141,7 +142,11 @@ std::vector<QRect> TFNav::ControlBarAreas() {
 }
 
 bool TFNav::DepthsOnTheirWay() const {
-    return realtimeRunning_ && fcad != nullptr && !fcad->ShowDepths && FGPS != nullptr && FGPS->SensorEnabled->isChecked();
+    // Only while the sounder sends: with a silent one nothing is on its way, and a window
+    // opened then is placed for good at once.
+    constexpr std::uint64_t kSounderSendsMs = 5000;  // as long as the echogram stays up without a line
+    return realtimeRunning_ && LastDepthTick != 0 && nvs::TickCount() - LastDepthTick < kSounderSendsMs &&
+           fcad != nullptr && !fcad->ShowDepths && FGPS != nullptr && FGPS->SensorEnabled->isChecked();
 }
 
 std::vector<QRect> TFNav::UncoveredAreas() {

@@ -118,7 +118,8 @@ public:
     // (whatever its text), the status bar, the map's depth and speed box where it is shown and
     // the own boat where a fix has drawn it.
     std::vector<QRect> UncoveredAreas();
-    // A survey reads a sounder whose first depth the map's depth box does not show yet.
+    // A survey reads a sounder that sends, whose first depth the map's depth box does not
+    // show yet.
     bool DepthsOnTheirWay() const;
 
     // ---- Realtime start and stop ----

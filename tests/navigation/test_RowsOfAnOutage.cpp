@@ -118,10 +118,13 @@ TEST_F(RowsOfAnOutage, EveryColumnFromTheFixIsAbsentAndTheRestStays) {
     // No sounding without a place.
     EXPECT_EQ(Lines(xyzPath).size(), xyzWithFix);
 
-    // The realtime panel, at its next tick: every value of the fix absent.
-    EXPECT_TRUE(nvs::test::WaitFor([] { return FNav->Panel.fix == "0"; }, 30000));
-    for (const QString* shown : {&FNav->Panel.speed, &FNav->Panel.satellites, &FNav->Panel.antenna, &FNav->Panel.tide})
-        EXPECT_EQ(*shown, "-");
+    // The realtime panel: every value of the fix absent. (The speed came in its own sentence,
+    // a little after the fix, and ages from then: on a busy machine a tick can fall between.)
+    const auto shownValues = [] {
+        return QStringList{FNav->Panel.fix, FNav->Panel.speed, FNav->Panel.satellites, FNav->Panel.antenna, FNav->Panel.tide};
+    };
+    const QStringList absent{QStringLiteral("0"), QStringLiteral("-"), QStringLiteral("-"), QStringLiteral("-"), QStringLiteral("-")};
+    EXPECT_TRUE(nvs::test::WaitFor([&] { return shownValues() == absent; }, 30000)) << shownValues().join(" ").toStdString();
     FNav->bRealtime->click();
 }
 

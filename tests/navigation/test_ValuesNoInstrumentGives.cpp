@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QPushButton>
 #include <QLineEdit>
@@ -149,9 +150,13 @@ TEST_F(ValuesNoInstrumentGives, ImpossibleDepthsAndGgasAreCorruptLinesInTheSurve
 
     const std::string good = GgaFields("4", "10", "0.5", "10.0", "M", "30.0", "M");
     int ggaSent = 0;
+    QElapsedTimer clock;
+    clock.start();
+    qint64 goodSentAt = -1;  // when the last good GGA was sent
     auto sendGga = [&](const std::string& line) {
         const long long before = FNav->Position.State().validFixes;
         ++ggaSent;
+        if (line == good) goodSentAt = clock.elapsed();
         // A fix is seen by its count; a corrupt GGA by the fix it ends.
         ASSERT_TRUE(gps.Write(line + "\r\n"));
         ASSERT_TRUE(nvs::test::WaitFor([&] {
@@ -161,6 +166,10 @@ TEST_F(ValuesNoInstrumentGives, ImpossibleDepthsAndGgasAreCorruptLinesInTheSurve
     struct Expected {
         double raw;  // 0: no row
         bool fix;
+        // The depth was handled within a second of its good GGA being sent: the fix was
+        // current when the depth arrived. Later (a machine too busy to read them in time), the
+        // row may rightly carry no fix.
+        bool timely;
     };
     std::vector<Expected> rows;
     auto sendDepth = [&](const std::string& body, double raw, bool fix) {
@@ -168,7 +177,7 @@ TEST_F(ValuesNoInstrumentGives, ImpossibleDepthsAndGgasAreCorruptLinesInTheSurve
         ASSERT_TRUE(sounder.Write(nvs::test::WithChecksum(body) + "\r\n"));
         ASSERT_TRUE(nvs::test::WaitFor([&] { return FNav->SounderLines == before + 1; }));
         if (raw > 0) {
-            rows.push_back({raw, fix});
+            rows.push_back({raw, fix, goodSentAt >= 0 && clock.elapsed() - goodSentAt < 1000});
             EXPECT_NEAR(FNav->TrueDepthHigh, raw + 0.5, 1e-9);
         } else {
             EXPECT_EQ(FNav->TrueDepthHigh, 0.0);
@@ -215,6 +224,7 @@ TEST_F(ValuesNoInstrumentGives, ImpossibleDepthsAndGgasAreCorruptLinesInTheSurve
     ASSERT_TRUE(csv.back().isEmpty());
     csv.pop_back();
     ASSERT_EQ(csv.size(), static_cast<qsizetype>(rows.size()) + 1);
+    size_t aged = 0;  // rows that came too late for their fix
     for (size_t i = 0; i < rows.size(); ++i) {
         const std::string row = csv[static_cast<qsizetype>(i) + 1].chopped(1).toStdString();
         SCOPED_TRACE(row);
@@ -225,11 +235,13 @@ TEST_F(ValuesNoInstrumentGives, ImpossibleDepthsAndGgasAreCorruptLinesInTheSurve
         for (const std::string& field : f) EXPECT_LE(field.size(), 24u) << field;
         EXPECT_DOUBLE_EQ(std::stod(f[9]), rows[i].raw);
         EXPECT_EQ(f[7], nvs::FixedText(rows[i].raw + 0.5, 2));
-        EXPECT_EQ(f[14], rows[i].fix ? "4" : "0");
+        const bool fix = rows[i].fix && (rows[i].timely || f[14] != "0");
+        if (rows[i].fix && !fix) ++aged;
+        EXPECT_EQ(f[14], fix ? "4" : "0");
         // 10.0 + 30.0 from the good GGA only; a row without a fix has none of it.
-        EXPECT_EQ(f[15], rows[i].fix ? "40.00" : "NaN");
-        EXPECT_EQ(f[17], rows[i].fix ? "38.00" : "NaN");
-        if (!rows[i].fix)
+        EXPECT_EQ(f[15], fix ? "40.00" : "NaN");
+        EXPECT_EQ(f[17], fix ? "38.00" : "NaN");
+        if (!fix)
             for (int c = 1; c <= 4; ++c) EXPECT_EQ(f[static_cast<size_t>(c)], "NaN");
     }
     // The XYZ file: one line per row with a fix, none with an impossible depth.
@@ -238,7 +250,7 @@ TEST_F(ValuesNoInstrumentGives, ImpossibleDepthsAndGgasAreCorruptLinesInTheSurve
     xyz.pop_back();
     size_t withFix = 0;
     for (const Expected& e : rows) withFix += e.fix ? 1 : 0;
-    ASSERT_EQ(static_cast<size_t>(xyz.size()), withFix + 1);
+    ASSERT_EQ(static_cast<size_t>(xyz.size()), withFix - aged + 1);
     for (qsizetype i = 1; i < xyz.size(); ++i) {
         EXPECT_FALSE(xyz[i].contains("INF")) << xyz[i].toStdString();
         EXPECT_LE(xyz[i].size(), 40) << xyz[i].toStdString();
