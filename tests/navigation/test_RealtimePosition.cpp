@@ -190,8 +190,12 @@ TEST_F(RealtimeProgram, ScriptedRunFromPressToClose) {
     const std::string last = Gga(second, lat, lon, 4);
     sentGga.push_back(last);
     ++valid;
+    const long long fixesBefore = FNav->Position.State().validFixes;
     ASSERT_TRUE(pty.Write(Heading() + last + "\r\n"));
-    ASSERT_TRUE(nvs::test::WaitFor([&] { return FNav->tMap.isActive(); }));
+    // The heading before it already restarts the map timer: the fix is waited for too, or Stop
+    // could come between the two and the fix never be handed on (nor forwarded).
+    ASSERT_TRUE(nvs::test::WaitFor(
+        [&] { return FNav->tMap.isActive() && FNav->Position.State().validFixes == fixesBefore + 1; }));
 
     // Stop: every file and socket closed, the disconnection heard of.
     QTest::mouseClick(FNav->bRealtime, Qt::LeftButton);
