@@ -9,7 +9,6 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
-#include <QRegularExpression>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -74,10 +73,6 @@ protected:
 private:
     TFNav* nav_;
 };
-
-std::string Trimmed(const QString& text) { return text.trimmed().toStdString(); }
-
-QString Decimal(double v) { return QString::number(v, 'f', 15).remove(QRegularExpression(QStringLiteral("\\.?0+$"))); }
 
 }  // namespace
 

@@ -5,7 +5,8 @@
 // sleeps in poll() on every open port at once and takes what a port holds when it is readable.
 //
 // Every piece read carries the moment it arrived, as closely as the system lets the reader
-// tell: a datagram the moment the system received it (the socket's own time stamp); bytes of a
+// tell: a datagram the moment the system received it (the socket's own time stamp; one that
+// came before the system stamped any keeps its place in the socket's order); bytes of a
 // byte stream, which carry no time of their own, a moment between when the port was last known
 // empty and when the read ended, spread over that time by their place in what was read (a
 // single line read at once is stamped with the end of its read; a backlog, found when the

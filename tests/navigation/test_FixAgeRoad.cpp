@@ -434,8 +434,7 @@ TEST_F(FixAgeRoad, TheMapGoesOnWithoutTheOwnFixAndStopLeavesNothingLive) {
     EXPECT_GE(gone - sentAt.back().wrote, bound - 2);
     // Gone by its age, before its port's silence was long enough to be told (a machine too
     // busy to draw in time may come to that first).
-    const int idleMs = FNav->ExtraGPS[0]->IdleInterval < 1 ? 10000 : FNav->ExtraGPS[0]->IdleInterval;
-    if (gone - sentAt.back().wrote < idleMs)
+    if (gone - sentAt.back().wrote < FNav->ExtraRoad.Age(0).IdleMs())
         EXPECT_FALSE(FNav->MessageLines.contains("ExtraGPS Alpha is idle!"));
     // Its next fix brings it back.
     ASSERT_NO_FATAL_FAILURE(alphaFix(a));

@@ -24,6 +24,7 @@
 #include "support/TmGridPeer.h"
 #include "foundation/SharedGlobals.h"
 #include "gnss/TFGPS.h"
+#include "navigation/FixAge.h"
 #include "navigation/TFNav.h"
 #include "platform/MessageSink.h"
 #include "support/ProgramFixture.h"
@@ -98,10 +99,10 @@ TEST_F(GeodesyHeldForSurvey, AMeridianRetypedWhileRunningCountsFromTheNextStart)
         const long long linesBefore = FNav->SounderLines;
         ASSERT_TRUE(sounder.Write(nvs::test::WithChecksum(body) + "\r\n"));
         ASSERT_TRUE(nvs::test::WaitFor([&] { return FNav->SounderLines == linesBefore + 1; }));
-        expected.push_back({n, fixes.size() - 1, meridian, clock.elapsed() - ggaSent < 1000});
+        expected.push_back({n, fixes.size() - 1, meridian, clock.elapsed() - ggaSent < nvs::FixAge::kShortestMs});
         FNav->tMapTimer();
         shownGrid.emplace_back(fixes.size() - 1, FNav->StatusPanelText(1));
-        shownCurrent.push_back(clock.elapsed() - ggaSent < 1000);
+        shownCurrent.push_back(clock.elapsed() - ggaSent < nvs::FixAge::kShortestMs);
     };
     auto type = [&](const QString& keys) {
         QTest::keyClicks(FGPS->edCM, keys);

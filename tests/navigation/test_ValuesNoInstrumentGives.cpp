@@ -21,6 +21,7 @@
 #include "foundation/SharedGlobals.h"
 #include "navigation/DepthCorrection.h"
 #include "navigation/PositionPipeline.h"
+#include "navigation/FixAge.h"
 #include "navigation/TFNav.h"
 #include "platform/MessageSink.h"
 #include "support/ProgramFixture.h"
@@ -177,7 +178,7 @@ TEST_F(ValuesNoInstrumentGives, ImpossibleDepthsAndGgasAreCorruptLinesInTheSurve
         ASSERT_TRUE(sounder.Write(nvs::test::WithChecksum(body) + "\r\n"));
         ASSERT_TRUE(nvs::test::WaitFor([&] { return FNav->SounderLines == before + 1; }));
         if (raw > 0) {
-            rows.push_back({raw, fix, goodSentAt >= 0 && clock.elapsed() - goodSentAt < 1000});
+            rows.push_back({raw, fix, goodSentAt >= 0 && clock.elapsed() - goodSentAt < nvs::FixAge::kShortestMs});
             EXPECT_NEAR(FNav->TrueDepthHigh, raw + 0.5, 1e-9);
         } else {
             EXPECT_EQ(FNav->TrueDepthHigh, 0.0);
