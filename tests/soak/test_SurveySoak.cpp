@@ -32,12 +32,15 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
+#include <dlfcn.h>
 #include <map>
 #include <memory>
 #include <string>
 #include <thread>
 #include <fcntl.h>
+#include <sched.h>
 #include <unistd.h>
 #include <vector>
 
@@ -139,6 +142,73 @@ double ThreadCpuMilliseconds() {
     return ts.tv_sec * 1e3 + ts.tv_nsec / 1e6;
 }
 
+// The GUI thread's sleeps in its event loop. The loop asks the system to wake it when its next
+// timer is due (glib's poll with a timeout); when the system wakes it later than that, the
+// lateness is the machine's, as a wait for a processor is, and not the program's: nothing the
+// program does makes the system's timer fire late. Only that lateness is counted: a sleep the
+// loop asked for, a wake by an input, and the wait for a processor after the wake (which the
+// kernel already counts as such) are not. Waits outside the loop's poll (a sleep, a blocked
+// read or write, a lock) are the program's own and are not seen here at all.
+struct PollFdAbi {  // glib's GPollFD on Unix
+    int fd;
+    unsigned short events, revents;
+};
+using PollFuncAbi = int (*)(PollFdAbi*, unsigned, int);
+struct EventLoopSleeps {
+    PollFuncAbi systemPoll = nullptr;
+    long guiThread = 0;
+    int schedstat = -1;     // /proc/thread-self/schedstat of the GUI thread, kept open
+    double lateWakeMs = 0;  // the GUI thread's only
+    long long sleeps = 0;   // polls of the GUI thread with a timeout that timed out
+};
+EventLoopSleeps g_sleeps;
+
+double RunQueueWaitOf(int fd) {
+    char text[128];
+    const ssize_t n = ::pread(fd, text, sizeof text - 1, 0);
+    if (n <= 0) return -1;
+    text[n] = 0;
+    unsigned long long onCpu = 0, waiting = 0;
+    return std::sscanf(text, "%llu %llu", &onCpu, &waiting) == 2 ? waiting / 1e6 : -1;
+}
+
+int TimedPoll(PollFdAbi* fds, unsigned n, int timeoutMs) {
+    if (timeoutMs <= 0 || static_cast<long>(gettid()) != g_sleeps.guiThread || g_sleeps.schedstat < 0)
+        return g_sleeps.systemPoll(fds, n, timeoutMs);
+    const double waitBefore = RunQueueWaitOf(g_sleeps.schedstat);
+    const auto before = SteadyClock::now();
+    const int ready = g_sleeps.systemPoll(fds, n, timeoutMs);
+    const double slept = MillisecondsSince(before, SteadyClock::now());
+    const double waitAfter = RunQueueWaitOf(g_sleeps.schedstat);
+    if (ready == 0 && waitBefore >= 0 && waitAfter >= 0) {
+        ++g_sleeps.sleeps;
+        g_sleeps.lateWakeMs += std::max(0.0, slept - timeoutMs - (waitAfter - waitBefore));
+    }
+    return ready;
+}
+
+// Puts TimedPoll under the GUI thread's event loop (glib's default context, which Qt's
+// dispatcher of the main thread iterates); false when glib is not there.
+bool WatchEventLoopSleeps() {
+    using SetPoll = void (*)(void*, PollFuncAbi);
+    using GetPoll = PollFuncAbi (*)(void*);
+    const auto set = reinterpret_cast<SetPoll>(dlsym(RTLD_DEFAULT, "g_main_context_set_poll_func"));
+    const auto get = reinterpret_cast<GetPoll>(dlsym(RTLD_DEFAULT, "g_main_context_get_poll_func"));
+    if (set == nullptr || get == nullptr) return false;
+    g_sleeps.guiThread = static_cast<long>(gettid());
+    g_sleeps.schedstat = ::open("/proc/thread-self/schedstat", O_RDONLY | O_CLOEXEC);
+    if (g_sleeps.schedstat < 0) return false;
+    g_sleeps.systemPoll = get(nullptr);
+    set(nullptr, TimedPoll);
+    return true;
+}
+void UnwatchEventLoopSleeps() {
+    const auto set = reinterpret_cast<void (*)(void*, PollFuncAbi)>(dlsym(RTLD_DEFAULT, "g_main_context_set_poll_func"));
+    if (set != nullptr && g_sleeps.systemPoll != nullptr) set(nullptr, g_sleeps.systemPoll);
+    if (g_sleeps.schedstat >= 0) ::close(g_sleeps.schedstat);
+    g_sleeps.schedstat = -1;
+}
+
 // What the machine does to a thread that does nothing wrong: a plain thread wakes on a 10 ms
 // timer and records how late it woke; appends a line to a file of its own beside the survey
 // files, as the program does with every row, and records how long that took (a disk that other
@@ -146,6 +216,29 @@ double ThreadCpuMilliseconds() {
 // much longer than 1 ms that took (how much a thread that works is slowed by others). A GUI
 // stall that the machine accounts for shows in these figures at the same time; a GUI thread
 // that blocks itself does not.
+// Each processor's accounted time in ms, from /proc/stat; empty when the kernel does not say.
+std::vector<double> ProcessorTimes() {
+    std::vector<double> times;
+    FILE* f = std::fopen("/proc/stat", "r");
+    if (f == nullptr) return times;
+    static const double msPerTick = 1000.0 / static_cast<double>(sysconf(_SC_CLK_TCK));
+    char line[512];
+    while (std::fgets(line, sizeof line, f) != nullptr) {
+        if (std::strncmp(line, "cpu", 3) != 0 || line[3] < '0' || line[3] > '9') continue;
+        unsigned cpu = 0;
+        unsigned long long v[8] = {};
+        if (std::sscanf(line + 3, "%u %llu %llu %llu %llu %llu %llu %llu %llu", &cpu, &v[0], &v[1], &v[2], &v[3],
+                        &v[4], &v[5], &v[6], &v[7]) != 9)
+            continue;
+        if (times.size() <= cpu) times.resize(cpu + 1, 0);
+        unsigned long long sum = 0;
+        for (unsigned long long x : v) sum += x;
+        times[cpu] = sum * msPerTick;
+    }
+    std::fclose(f);
+    return times;
+}
+
 class MachinePulse {
 public:
     struct Sample {
@@ -153,6 +246,10 @@ public:
         double lateness = 0;  // ms the wake came after its time
         double stretch = 1;   // wall time / CPU time of the 1 ms of work
         double fileWrite = 0;  // ms to open, append a line to and close its file
+        // Each processor's time as the kernel accounts it (/proc/stat), in ms: it counts a
+        // processor's timer ticks, so time in which the processor did not run at all (its
+        // host did not run this machine's processor) is missing from it.
+        std::vector<double> processorMs;
     };
     MachinePulse(SteadyClock::time_point t0, std::string file) : t0_(t0), file_(std::move(file)) {
         samples_.reserve(1 << 16);
@@ -181,6 +278,7 @@ private:
                 std::fclose(f);
             }
             s.fileWrite = MillisecondsSince(woke, SteadyClock::now());
+            s.processorMs = ProcessorTimes();
             const double cpu0 = ThreadCpuMilliseconds();
             const auto wall0 = SteadyClock::now();
             volatile unsigned sink = 0;
@@ -201,25 +299,45 @@ private:
 // A gap between two GUI pulses. The kernel counts, for the GUI thread alone, the time it spent
 // on a processor and the time it waited, runnable, for one; the rest of the gap it was not
 // runnable: idle in the event loop between events, or blocked in a call (a sleep, a read or
-// write held by a device or the disk, a lock). Waiting for a processor is the machine's doing;
-// everything else in the gap is the program's own, and only that is held to the bound. No
-// other figure excuses a gap: what another thread saw is not what the GUI thread did.
+// write held by a device or the disk, a lock). The machine's doing, and taken off the gap:
+// - the GUI thread's wait for a processor;
+// - a wake from its event loop's sleep later than the loop asked for;
+// - time its processor did not run at all while the GUI thread was on it. On a virtual machine
+//   the host may leave a processor unscheduled for a tenth of a second; the kernel still counts
+//   that time as the GUI thread's on a processor, but the processor's own timer ticks stop, so
+//   the processor's accounted time (/proc/stat) falls behind the clock by it. Only what must lie
+//   in the gap is taken, less the accounting's grain, less the wait and the late wakes it may
+//   overlap, and no more than the time the GUI thread was on a processor; only when the GUI
+//   thread was on the same processor at both ends of the gap.
+// Everything else in the gap is the program's own, and only that is held to the bound. No other
+// figure excuses a gap: what another thread saw is not what the GUI thread did.
 struct GuiGap {
     double start = 0, end = 0;
     // The GUI thread's, during the gap; -1 when the kernel did not say.
     double runQueueWait = -1, onCpu = -1;
+    // How much later than it asked the system woke the GUI thread from its event loop's sleeps.
+    double lateWake = 0;
+    // The processor the GUI thread was on at the pulses that end the gap.
+    int processorAtStart = -1, processorAtEnd = -1;
     // For the output only: the longest any other thread of the process waited for a processor.
     double otherThreadsWait = 0;
 };
 
 struct StallVerdict {
     double gap = 0, start = 0;
-    double guiRunQueueWait = 0, guiOnCpu = 0, otherThreadsWait = 0;
-    double own = 0;  // the gap less the GUI thread's own wait for a processor
+    double guiRunQueueWait = 0, guiOnCpu = 0, guiLateWake = 0, otherThreadsWait = 0;
+    double own = 0;  // the gap less what the machine did (above)
+    int processorAtStart = -1, processorAtEnd = -1;
+    double processorMissing = -1;  // time in the gap the GUI thread's processor did not run; -1: unknown
+    double processorHeld = 0;      // what of it is taken off the gap
     // For the output only: the control thread's figures in the same time.
     double machineLateness = 0, machineStretch = 1, machineFileWrite = 0;
     bool BlockedGui(double boundMs) const { return own > boundMs; }
 };
+
+// How far a processor's accounted time may fall behind the clock with the processor running:
+// /proc/stat counts in hundredths of a second, from timer ticks.
+const double kAccountingGrainMs = 2000.0 / static_cast<double>(sysconf(_SC_CLK_TCK));
 
 StallVerdict Judge(const GuiGap& g, const std::vector<MachinePulse::Sample>& machine) {
     StallVerdict v;
@@ -227,9 +345,36 @@ StallVerdict Judge(const GuiGap& g, const std::vector<MachinePulse::Sample>& mac
     v.gap = g.end - g.start;
     v.guiRunQueueWait = g.runQueueWait;
     v.guiOnCpu = g.onCpu;
+    v.guiLateWake = g.lateWake;
     v.otherThreadsWait = g.otherThreadsWait;
-    // Without the kernel's figure nothing of the gap is known to be the machine's.
-    v.own = g.runQueueWait >= 0 ? v.gap - g.runQueueWait : v.gap;
+    v.processorAtStart = g.processorAtStart;
+    v.processorAtEnd = g.processorAtEnd;
+    const MachinePulse::Sample* before = nullptr;
+    const MachinePulse::Sample* after = nullptr;
+    for (const MachinePulse::Sample& s : machine) {
+        if (s.at <= g.start) before = &s;
+        if (s.at >= g.end) {
+            after = &s;
+            break;
+        }
+    }
+    const int cpu = g.processorAtEnd;
+    if (before && after && cpu >= 0 && static_cast<size_t>(cpu) < before->processorMs.size() &&
+        static_cast<size_t>(cpu) < after->processorMs.size()) {
+        const double span = after->at - before->at;
+        // What did not run in the samples' span less the part of that span outside the gap.
+        v.processorMissing = std::max(
+            0.0, span - (after->processorMs[cpu] - before->processorMs[cpu]) - (span - v.gap));
+    }
+    // Without the kernel's figures nothing of the gap is known to be the machine's.
+    if (g.runQueueWait >= 0) {
+        if (v.processorMissing >= 0 && g.processorAtStart == g.processorAtEnd && g.onCpu > 0)
+            v.processorHeld = std::clamp(v.processorMissing - kAccountingGrainMs - g.runQueueWait - g.lateWake, 0.0,
+                                         g.onCpu);
+        v.own = v.gap - g.runQueueWait - g.lateWake - v.processorHeld;
+    } else {
+        v.own = v.gap;
+    }
     double stretchSum = 0;
     int inGap = 0;
     for (const MachinePulse::Sample& s : machine) {
@@ -334,6 +479,8 @@ TEST(SurveySoak, ADayOfDataLosesNothingAndNeverStalls) {
     constexpr double kStallBoundMs = 50;
     double lastPulse = 0;
     SchedulerAccount lastAccount;
+    double lastLateWake = 0;
+    int lastProcessor = -1;
     std::map<long, double> lastThreadsWait;
     const long guiThread = static_cast<long>(gettid());
     std::vector<GuiGap> longGaps;  // gaps past the bound
@@ -351,6 +498,11 @@ TEST(SurveySoak, ADayOfDataLosesNothingAndNeverStalls) {
         const double waitedInGap = known ? account.runQueueWait - lastAccount.runQueueWait : -1;
         const double workedInGap = known ? account.onCpu - lastAccount.onCpu : -1;
         lastAccount = account;
+        const double lateInGap = g_sleeps.lateWakeMs - lastLateWake;
+        lastLateWake = g_sleeps.lateWakeMs;
+        const int processor = sched_getcpu();
+        const int processorBefore = lastProcessor;
+        lastProcessor = processor;
         const std::map<long, double> threadsWait = ThreadsRunQueueWait();
         double otherWait = 0;
         for (const auto& [tid, wait] : threadsWait) {
@@ -364,7 +516,7 @@ TEST(SurveySoak, ADayOfDataLosesNothingAndNeverStalls) {
             return;
         }
         if (now - lastPulse > kStallBoundMs) {
-            longGaps.push_back({lastPulse, now, waitedInGap, workedInGap, otherWait});
+            longGaps.push_back({lastPulse, now, waitedInGap, workedInGap, lateInGap, processorBefore, processor, otherWait});
             if (qEnvironmentVariableIsSet("NVS_SOAK_TRACE")) std::printf("stall %.0f ms at %.0f ms\n", now - lastPulse, now);
         }
         if (now - lastPulse > worstGap) {
@@ -460,8 +612,10 @@ TEST(SurveySoak, ADayOfDataLosesNothingAndNeverStalls) {
 
     replayer.write("go\n");
     replayer.waitForBytesWritten(1000);
+    const bool sleepsWatched = WatchEventLoopSleeps();
     lastPulse = MillisecondsSince(t0, SteadyClock::now());
     lastAccount = ThisThreadAccount();
+    lastLateWake = g_sleeps.lateWakeMs;
     pulse.start();
     // A stall put in on purpose, and where it was, so the verdict that covers it can say so.
     const QByteArray stall = qgetenv("NVS_SOAK_STALL");
@@ -480,6 +634,10 @@ TEST(SurveySoak, ADayOfDataLosesNothingAndNeverStalls) {
     loop.exec();
     memory.stop();
     pulse.stop();
+    UnwatchEventLoopSleeps();
+    // Without a look at the event loop's sleeps no late wake is taken off: the judgement is then
+    // only stricter.
+    if (!sleepsWatched) std::printf("soak: the GUI thread's event-loop sleeps could not be watched\n");
     machine.Stop();
     ASSERT_FALSE(timedOut) << (done ? "Stop did not end the caster connection" : "the replayer did not finish");
     ASSERT_TRUE(stopped);
@@ -524,22 +682,32 @@ TEST(SurveySoak, ADayOfDataLosesNothingAndNeverStalls) {
                                                [](const auto& a, const auto& b) { return a.own < b.own; });
     std::string stallSeen = "no GUI stall over 50 ms";
     if (worstVerdict != verdicts.end()) {
-        char text[480];
+        char text[640];
         std::snprintf(text, sizeof text,
-                      "%s: GUI stall of %.0f ms at %.0f ms, %.0f ms of it on a processor and %.0f ms waiting for one, "
-                      "so %.0f ms the program's own; meanwhile the control thread woke up to %.0f ms late, took up "
-                      "to %.0f ms to write a line and ran %.2f times slower than alone",
+                      "%s: GUI stall of %.0f ms at %.0f ms, %.0f ms of it on a processor (%.0f ms of that while the "
+                      "processor itself did not run), %.0f ms waiting for one and %.0f ms asleep past the time its "
+                      "event loop asked to be woken, so %.0f ms the program's own; meanwhile the control thread "
+                      "woke up to %.0f ms late, took up to %.0f ms to write a line and ran %.2f times slower than "
+                      "alone",
                       worstVerdict->BlockedGui(kStallBoundMs) ? "the GUI thread blocked" : "the machine was busy",
-                      worstVerdict->gap, worstVerdict->start, worstVerdict->guiOnCpu, worstVerdict->guiRunQueueWait,
-                      worstVerdict->own, worstVerdict->machineLateness, worstVerdict->machineFileWrite,
-                      worstVerdict->machineStretch);
+                      worstVerdict->gap, worstVerdict->start, worstVerdict->guiOnCpu, worstVerdict->processorHeld,
+                      worstVerdict->guiRunQueueWait, worstVerdict->guiLateWake, worstVerdict->own,
+                      worstVerdict->machineLateness, worstVerdict->machineFileWrite, worstVerdict->machineStretch);
         stallSeen = text;
     }
+    for (const StallVerdict& v : verdicts)
+        std::printf("gap of %.0f ms at %.0f ms: on a processor %.0f ms, waiting for one %.0f ms, woken late %.0f ms, "
+                    "processor %d then %d, which did not run for %.0f ms of it (%.0f ms taken off), own %.0f ms\n",
+                    v.gap, v.start, v.guiOnCpu, v.guiRunQueueWait, v.guiLateWake, v.processorAtStart,
+                    v.processorAtEnd, v.processorMissing, v.processorHeld, v.own);
     for (const StallVerdict& v : verdicts)
         EXPECT_FALSE(v.BlockedGui(kStallBoundMs))
             << "GUI stall of " << v.gap << " ms at " << v.start << " ms, " << v.own
             << " ms of it the program's own (GUI thread on a processor " << v.guiOnCpu << " ms, waited "
-            << v.guiRunQueueWait << " ms for a processor; another thread waited up to " << v.otherThreadsWait
+            << v.guiRunQueueWait << " ms for a processor, woken " << v.guiLateWake
+            << " ms later than its event loop asked; on processor " << v.processorAtStart << " then "
+            << v.processorAtEnd << ", which did not run for " << v.processorMissing << " ms of it ("
+            << v.processorHeld << " ms taken off); another thread waited up to " << v.otherThreadsWait
             << " ms; control thread " << v.machineLateness << " ms late, " << v.machineFileWrite
             << " ms to write a line, " << v.machineStretch << " times slower)"
             << (stallFrom >= 0 && v.start <= stallFrom && v.start + v.gap >= stallTo ? " - the stall put in on purpose"
