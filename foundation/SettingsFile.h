@@ -10,9 +10,14 @@
 //       batch.Ini().WriteInteger("FNav", "Top", 20);
 //   }                                             // one write of the file here
 //
-// A handler that may fail can call Commit() at its end instead and let the error travel as
-// an exception. A settings file that exists but could not be read is never overwritten:
-// the readers get their defaults and writing it fails with "Unable to write to <path>".
+// The write at a batch's end runs on a thread of its own (BackgroundWrites): flushing the
+// file to the disk may take a tenth of a second, and a click that saves settings must not
+// stop the map. A failure is told through the message sink when the write has ended, and the
+// next batch writes again. A handler that may fail can call Commit() at its end instead: it
+// writes before it returns and lets the error travel as an exception. Whatever reads or
+// replaces the file on disk (Reload, an import) waits for its writes first. A settings file
+// that exists but could not be read is never overwritten: the readers get their defaults and
+// writing it fails with "Unable to write to <path>".
 #include <stdexcept>
 #include <string>
 
@@ -37,8 +42,11 @@ public:
     IniFile& Ini();
     // Reads the file again, dropping unsaved changes.
     void Reload();
-    // Writes the file when anything changed. Throws SettingsWriteError on failure.
+    // Writes the file when anything changed, before it returns. Throws SettingsWriteError on
+    // failure.
     void Flush();
+    // Returns once the writes given so far have reached the file.
+    void WaitForWrites();
     // How often the file has been written by this process (one per batch).
     int WriteCount() const { return writeCount_; }
     // True when the file exists but could not be read at the last load.
@@ -47,6 +55,9 @@ public:
 private:
     friend class SettingsBatch;
     explicit SettingsFile(std::string path) : path_(std::move(path)) {}
+    // Writes the file when anything changed, on the writing thread; a failure is told
+    // through the message sink.
+    void FlushInBackground();
     std::string path_;
     IniFile ini_;
     bool loaded_ = false;
@@ -59,8 +70,8 @@ private:
 class SettingsBatch {
 public:
     explicit SettingsBatch(SettingsFile& file = SettingsFile::Main());
-    // Writes when this is the outermost batch and Commit was not called; a failure is shown
-    // through the message sink, since a destructor cannot pass it on.
+    // Writes when this is the outermost batch and Commit was not called, without waiting for
+    // the disk; a failure is shown through the message sink once the write has ended.
     ~SettingsBatch();
     SettingsBatch(const SettingsBatch&) = delete;
     SettingsBatch& operator=(const SettingsBatch&) = delete;

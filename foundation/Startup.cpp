@@ -7,6 +7,7 @@
 #include "foundation/SettingsFile.h"
 #include "foundation/SharedGlobals.h"
 #include "platform/Application.h"
+#include "platform/BackgroundWrites.h"
 #include "platform/VisualStyles.h"
 
 namespace nvs {
@@ -84,6 +85,10 @@ int RunStartup(QApplication& app, const std::vector<WindowCreator>& windows, Sta
         code = 1;
     }
     DestroyWindows(windows);
+    // What the windows saved as they closed reaches the disk before the program ends, and a
+    // write that failed is still told.
+    BackgroundWrites::Get().Finish();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
     return code;
 }
 

@@ -347,6 +347,8 @@ void TFNav::ImportOldNVS1Click() {
     // Workers that save their own settings when they stop do so now, before the import, so
     // nothing of the old settings is written over the imported file afterwards.
     ShutDownForExit();
+    // Nor may a write of the old settings still on its way land over it.
+    nvs::SettingsFile::Main().WaitForWrites();
     std::string error;
     if (!nvs::WriteWholeFile(nvs::IniFilePath(), std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())),
                              &error)) {

@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/BackgroundWrites.h"
 #include "platform/TextDecode.h"
 #include "platform/WholeFile.h"
 
@@ -85,6 +86,8 @@ void IniFile::LoadFromBytes(std::string_view bytes) {
 }
 
 bool IniFile::LoadFromFile(const std::string& path) {
+    // What was saved is read, not what was on disk before the save reached it.
+    BackgroundWrites::Get().Wait(path);
     LoadFromBytes({});
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return errno == ENOENT || errno == ENOTDIR;
@@ -121,14 +124,18 @@ std::string IniFile::ToText() const {
     return out;
 }
 
-bool IniFile::SaveToFile(const std::string& path, std::string* error) const {
+WholeFileMode IniFile::FileMode() const {
     // A new settings file is private from the start: it may come to hold the caster
     // password. An existing one keeps its mode until a password is written into it; from
     // then on it is private too, whatever mode it had.
     bool password = false;
     for (const Line& l : lines_)
         if (l.kind == Kind::Entry && SameName(l.name, "Password") && !l.value.empty()) password = true;
-    return WriteWholeFile(path, ToText(), error, WholeFileMode{0600, password});
+    return WholeFileMode{0600, password};
+}
+
+bool IniFile::SaveToFile(const std::string& path, std::string* error) const {
+    return WriteWholeFile(path, ToText(), error, FileMode());
 }
 
 long IniFile::FindSection(std::string_view section) const {
@@ -249,9 +256,9 @@ void IniFile::WriteString(std::string_view section, std::string_view key, std::s
     entry.name = k;
     entry.value = std::string(Trim(v));
     entry.raw = k + "=" + v;
-    modified_ = true;
     const long header = FindSection(sec);
     if (header < 0) {
+        modified_ = true;
         Line h;
         h.kind = Kind::Section;
         h.name = sec;
@@ -261,6 +268,9 @@ void IniFile::WriteString(std::string_view section, std::string_view key, std::s
         return;
     }
     const long at = FindKey(header, k);
+    // A value written again as it stands changes nothing: the file is not rewritten for it.
+    if (at >= 0 && lines_[static_cast<size_t>(at)].raw == entry.raw) return;
+    modified_ = true;
     if (at >= 0) {
         lines_[static_cast<size_t>(at)] = std::move(entry);
         return;

@@ -23,6 +23,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/WholeFile.h"
+
 namespace nvs {
 
 class IniFile {
@@ -41,6 +43,8 @@ public:
     // Writes through a temporary file, flush and rename. False with a reason on failure;
     // the old file is then untouched.
     bool SaveToFile(const std::string& path, std::string* error = nullptr) const;
+    // The mode SaveToFile gives the file (private once it holds a password).
+    WholeFileMode FileMode() const;
 
     std::string ReadString(std::string_view section, std::string_view key,
                            std::string_view defaultValue) const;
@@ -68,6 +72,7 @@ public:
     // True after any change since the last load or ClearModified.
     bool Modified() const { return modified_; }
     void ClearModified() { modified_ = false; }
+    void MarkModified() { modified_ = true; }
 
     // The number rules of the readers, for callers that convert texts the same way.
     static bool ParseInteger(std::string_view text, int& out);

@@ -127,6 +127,28 @@ TEST(IniFileWrite, KeepsOrderAndOtherSections) {
     }
 }
 
+// Saving a window rewrites every key it owns; a value that did not change must not make the
+// settings file be written to disk again.
+TEST(IniFileWrite, AValueWrittenAsItStandsChangesNothing) {
+    struct Case { const char* name; const char* before; const char* key; const char* value; bool modified; };
+    const Case cases[] = {
+        {"the same value", "[A]\nx=1\n", "x", "1", false},
+        {"the same value, key spelt with blanks", "[A]\nx=1\n", " x ", "1", false},
+        {"another value", "[A]\nx=1\n", "x", "2", true},
+        {"the same value on a padded line, written plain", "[A]\nx = 1\n", "x", "1", true},
+        {"the key in another case, written as given", "[A]\nX=1\n", "x", "1", true},
+        {"a new key", "[A]\nx=1\n", "y", "1", true},
+        {"a new section", "", "x", "1", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        IniFile ini = Parse(c.before);
+        ini.WriteString("A", c.key, c.value);
+        EXPECT_EQ(ini.Modified(), c.modified);
+        if (!c.modified) EXPECT_EQ(ini.ToText(), c.before);
+    }
+}
+
 TEST(IniFileWrite, TypedValuesRoundTrip) {
     IniFile ini;
     ini.WriteInteger("A", "i", -12);

@@ -8,12 +8,13 @@
 //
 // Checked at the end: every depth the sounder sent is one survey row, once and in order;
 // resident memory after the first tenth of the run grows by no more than 50 MB; no gap between
-// the ticks of a 10 ms timer on the GUI thread is over 50 ms once the time the kernel says the
-// GUI thread waited for a processor in it is taken off (the rest of a gap the GUI thread ran or
-// was blocked, which is the program's doing); the output says whether each long stall was the
-// GUI thread's or the busy machine's, with what a control thread saw meanwhile (how late it
-// woke, how long a file append took, how much slower than alone its work ran); every file under the
-// data root is closed after Stop; every correction byte the caster client
+// the ticks of a 10 ms timer on the GUI thread is over 50 ms once what the machine did to the
+// GUI thread in it is taken off (soak/StallJudgement.h: its wait for a processor, a late wake
+// from its event loop's sleep, a processor that did not run under it; the rest of a gap the GUI
+// thread ran or was blocked, which is the program's doing); the output says whether each long
+// stall was the GUI thread's or the busy machine's, with what a control thread saw meanwhile
+// (how late it woke, how long a file append took, how much slower than alone its work ran);
+// every file under the data root is closed after Stop; every correction byte the caster client
 // received reached the receiver's pty or was counted and reported as not delivered (in the
 // NTRIP window and the Events log). The figures are printed for the README.
 #include <gtest/gtest.h>
@@ -54,6 +55,7 @@
 #include "gnss/TfrmNTRIPSettings.h"
 #include "navigation/TFNav.h"
 #include "platform/MessageSink.h"
+#include "soak/StallJudgement.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -241,16 +243,7 @@ std::vector<double> ProcessorTimes() {
 
 class MachinePulse {
 public:
-    struct Sample {
-        double at = 0;        // ms since the start, at the wake
-        double lateness = 0;  // ms the wake came after its time
-        double stretch = 1;   // wall time / CPU time of the 1 ms of work
-        double fileWrite = 0;  // ms to open, append a line to and close its file
-        // Each processor's time as the kernel accounts it (/proc/stat), in ms: it counts a
-        // processor's timer ticks, so time in which the processor did not run at all (its
-        // host did not run this machine's processor) is missing from it.
-        std::vector<double> processorMs;
-    };
+    using Sample = nvs::test::MachineSample;
     MachinePulse(SteadyClock::time_point t0, std::string file) : t0_(t0), file_(std::move(file)) {
         samples_.reserve(1 << 16);
         thread_ = std::thread([this] { Run(); });
@@ -295,99 +288,6 @@ private:
     std::vector<Sample> samples_;
     std::thread thread_;
 };
-
-// A gap between two GUI pulses. The kernel counts, for the GUI thread alone, the time it spent
-// on a processor and the time it waited, runnable, for one; the rest of the gap it was not
-// runnable: idle in the event loop between events, or blocked in a call (a sleep, a read or
-// write held by a device or the disk, a lock). The machine's doing, and taken off the gap:
-// - the GUI thread's wait for a processor;
-// - a wake from its event loop's sleep later than the loop asked for;
-// - time its processor did not run at all while the GUI thread was on it. On a virtual machine
-//   the host may leave a processor unscheduled for a tenth of a second; the kernel still counts
-//   that time as the GUI thread's on a processor, but the processor's own timer ticks stop, so
-//   the processor's accounted time (/proc/stat) falls behind the clock by it. Only what must lie
-//   in the gap is taken, less the accounting's grain, less the wait and the late wakes it may
-//   overlap, and no more than the time the GUI thread was on a processor; only when the GUI
-//   thread was on the same processor at both ends of the gap.
-// Everything else in the gap is the program's own, and only that is held to the bound. No other
-// figure excuses a gap: what another thread saw is not what the GUI thread did.
-struct GuiGap {
-    double start = 0, end = 0;
-    // The GUI thread's, during the gap; -1 when the kernel did not say.
-    double runQueueWait = -1, onCpu = -1;
-    // How much later than it asked the system woke the GUI thread from its event loop's sleeps.
-    double lateWake = 0;
-    // The processor the GUI thread was on at the pulses that end the gap.
-    int processorAtStart = -1, processorAtEnd = -1;
-    // For the output only: the longest any other thread of the process waited for a processor.
-    double otherThreadsWait = 0;
-};
-
-struct StallVerdict {
-    double gap = 0, start = 0;
-    double guiRunQueueWait = 0, guiOnCpu = 0, guiLateWake = 0, otherThreadsWait = 0;
-    double own = 0;  // the gap less what the machine did (above)
-    int processorAtStart = -1, processorAtEnd = -1;
-    double processorMissing = -1;  // time in the gap the GUI thread's processor did not run; -1: unknown
-    double processorHeld = 0;      // what of it is taken off the gap
-    // For the output only: the control thread's figures in the same time.
-    double machineLateness = 0, machineStretch = 1, machineFileWrite = 0;
-    bool BlockedGui(double boundMs) const { return own > boundMs; }
-};
-
-// How far a processor's accounted time may fall behind the clock with the processor running:
-// /proc/stat counts in hundredths of a second, from timer ticks.
-const double kAccountingGrainMs = 2000.0 / static_cast<double>(sysconf(_SC_CLK_TCK));
-
-StallVerdict Judge(const GuiGap& g, const std::vector<MachinePulse::Sample>& machine) {
-    StallVerdict v;
-    v.start = g.start;
-    v.gap = g.end - g.start;
-    v.guiRunQueueWait = g.runQueueWait;
-    v.guiOnCpu = g.onCpu;
-    v.guiLateWake = g.lateWake;
-    v.otherThreadsWait = g.otherThreadsWait;
-    v.processorAtStart = g.processorAtStart;
-    v.processorAtEnd = g.processorAtEnd;
-    const MachinePulse::Sample* before = nullptr;
-    const MachinePulse::Sample* after = nullptr;
-    for (const MachinePulse::Sample& s : machine) {
-        if (s.at <= g.start) before = &s;
-        if (s.at >= g.end) {
-            after = &s;
-            break;
-        }
-    }
-    const int cpu = g.processorAtEnd;
-    if (before && after && cpu >= 0 && static_cast<size_t>(cpu) < before->processorMs.size() &&
-        static_cast<size_t>(cpu) < after->processorMs.size()) {
-        const double span = after->at - before->at;
-        // What did not run in the samples' span less the part of that span outside the gap.
-        v.processorMissing = std::max(
-            0.0, span - (after->processorMs[cpu] - before->processorMs[cpu]) - (span - v.gap));
-    }
-    // Without the kernel's figures nothing of the gap is known to be the machine's.
-    if (g.runQueueWait >= 0) {
-        if (v.processorMissing >= 0 && g.processorAtStart == g.processorAtEnd && g.onCpu > 0)
-            v.processorHeld = std::clamp(v.processorMissing - kAccountingGrainMs - g.runQueueWait - g.lateWake, 0.0,
-                                         g.onCpu);
-        v.own = v.gap - g.runQueueWait - g.lateWake - v.processorHeld;
-    } else {
-        v.own = v.gap;
-    }
-    double stretchSum = 0;
-    int inGap = 0;
-    for (const MachinePulse::Sample& s : machine) {
-        if (s.at < g.start) continue;
-        if (s.at > g.end + 10) break;
-        v.machineLateness = std::max(v.machineLateness, s.lateness);
-        v.machineFileWrite = std::max(v.machineFileWrite, s.fileWrite);
-        stretchSum += s.stretch;
-        ++inGap;
-    }
-    if (inGap > 0) v.machineStretch = stretchSum / inGap;
-    return v;
-}
 
 // A stall put on the GUI thread on purpose (NVS_SOAK_STALL=sleep, busy or write), once, to
 // show that the judgement catches it: 200 ms asleep, 200 ms of the thread's own processor time
@@ -483,7 +383,7 @@ TEST(SurveySoak, ADayOfDataLosesNothingAndNeverStalls) {
     int lastProcessor = -1;
     std::map<long, double> lastThreadsWait;
     const long guiThread = static_cast<long>(gettid());
-    std::vector<GuiGap> longGaps;  // gaps past the bound
+    std::vector<nvs::test::GuiGap> longGaps;  // gaps past the bound
     QTimer pulse;
     pulse.setTimerType(Qt::PreciseTimer);
     pulse.setInterval(10);
@@ -670,14 +570,14 @@ TEST(SurveySoak, ADayOfDataLosesNothingAndNeverStalls) {
     EXPECT_LE(growth, 50LL * 1024 * 1024) << "resident memory growth after the first tenth";
     // Each long stall judged against what the machine did to the control thread meanwhile.
     double machineWorstLateness = 0, machineStretchSum = 0;
-    for (const MachinePulse::Sample& m : machine.Samples()) {
+    for (const nvs::test::MachineSample& m : machine.Samples()) {
         machineWorstLateness = std::max(machineWorstLateness, m.lateness);
         machineStretchSum += m.stretch;
     }
     const double machineMeanStretch =
         machine.Samples().empty() ? 1.0 : machineStretchSum / double(machine.Samples().size());
-    std::vector<StallVerdict> verdicts;
-    for (const GuiGap& g : longGaps) verdicts.push_back(Judge(g, machine.Samples()));
+    std::vector<nvs::test::StallVerdict> verdicts;
+    for (const nvs::test::GuiGap& g : longGaps) verdicts.push_back(nvs::test::Judge(g, machine.Samples()));
     const auto worstVerdict = std::max_element(verdicts.begin(), verdicts.end(),
                                                [](const auto& a, const auto& b) { return a.own < b.own; });
     std::string stallSeen = "no GUI stall over 50 ms";
@@ -695,12 +595,12 @@ TEST(SurveySoak, ADayOfDataLosesNothingAndNeverStalls) {
                       worstVerdict->machineLateness, worstVerdict->machineFileWrite, worstVerdict->machineStretch);
         stallSeen = text;
     }
-    for (const StallVerdict& v : verdicts)
+    for (const nvs::test::StallVerdict& v : verdicts)
         std::printf("gap of %.0f ms at %.0f ms: on a processor %.0f ms, waiting for one %.0f ms, woken late %.0f ms, "
                     "processor %d then %d, which did not run for %.0f ms of it (%.0f ms taken off), own %.0f ms\n",
                     v.gap, v.start, v.guiOnCpu, v.guiRunQueueWait, v.guiLateWake, v.processorAtStart,
                     v.processorAtEnd, v.processorMissing, v.processorHeld, v.own);
-    for (const StallVerdict& v : verdicts)
+    for (const nvs::test::StallVerdict& v : verdicts)
         EXPECT_FALSE(v.BlockedGui(kStallBoundMs))
             << "GUI stall of " << v.gap << " ms at " << v.start << " ms, " << v.own
             << " ms of it the program's own (GUI thread on a processor " << v.guiOnCpu << " ms, waited "

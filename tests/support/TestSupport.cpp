@@ -7,6 +7,8 @@
 #include <csignal>
 #include <unistd.h>
 
+#include "platform/BackgroundWrites.h"
+
 namespace nvs::test {
 namespace {
 QString g_home;
@@ -67,12 +69,16 @@ long long ChargedResidentBytes() {
 }
 
 QByteArray ReadAll(const QString& path) {
+    // A file the program saves in the background is read once the save has landed.
+    nvs::BackgroundWrites::Get().Wait({});
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly)) return {};
     return f.readAll();
 }
 
 void WriteAll(const QString& path, const QByteArray& bytes) {
+    // Nor does a save still on its way land over what is written here.
+    nvs::BackgroundWrites::Get().Wait({});
     QDir().mkpath(QFileInfo(path).absolutePath());
     QFile f(path);
     f.open(QIODevice::WriteOnly | QIODevice::Truncate);
