@@ -24,7 +24,7 @@ struct MachineSample {
 // runnable: idle in the event loop between events, or blocked in a call (a sleep, a read or
 // write held by a device or the disk, a lock). The machine's doing, and taken off the gap:
 // - the GUI thread's wait for a processor;
-// - a wake from its event loop's sleep later than the loop asked for;
+// - a sleep in its event loop past the moment its pulse was due: a wake the system gave late;
 // - time its processor did not run at all while the GUI thread was on it. On a virtual machine
 //   the host may leave a processor unscheduled for a tenth of a second; the kernel still counts
 //   that time as the GUI thread's on a processor, but the processor's own timer ticks stop, so
@@ -38,7 +38,7 @@ struct GuiGap {
     double start = 0, end = 0;
     // The GUI thread's, during the gap; -1 when the kernel did not say.
     double runQueueWait = -1, onCpu = -1;
-    // How much later than it asked the system woke the GUI thread from its event loop's sleeps.
+    // How long the GUI thread slept in its event loop past the moment its pulse was due.
     double lateWake = 0;
     // The processor the GUI thread was on at the pulses that end the gap.
     int processorAtStart = -1, processorAtEnd = -1;

@@ -9,9 +9,9 @@
 // Checked at the end: every depth the sounder sent is one survey row, once and in order;
 // resident memory after the first tenth of the run grows by no more than 50 MB; no gap between
 // the ticks of a 10 ms timer on the GUI thread is over 50 ms once what the machine did to the
-// GUI thread in it is taken off (soak/StallJudgement.h: its wait for a processor, a late wake
-// from its event loop's sleep, a processor that did not run under it; the rest of a gap the GUI
-// thread ran or was blocked, which is the program's doing); the output says whether each long
+// GUI thread in it is taken off (soak/StallJudgement.h: its wait for a processor, a sleep in its
+// event loop past the pulse's due moment, a processor that did not run under it; the rest of a
+// gap the GUI thread ran or was blocked, which is the program's doing); the output says whether each long
 // stall was the GUI thread's or the busy machine's, with what a control thread saw meanwhile
 // (how late it woke, how long a file append took, how much slower than alone its work ran);
 // every file under the data root is closed after Stop; every correction byte the caster client
@@ -144,13 +144,14 @@ double ThreadCpuMilliseconds() {
     return ts.tv_sec * 1e3 + ts.tv_nsec / 1e6;
 }
 
-// The GUI thread's sleeps in its event loop. The loop asks the system to wake it when its next
-// timer is due (glib's poll with a timeout); when the system wakes it later than that, the
-// lateness is the machine's, as a wait for a processor is, and not the program's: nothing the
-// program does makes the system's timer fire late. Only that lateness is counted: a sleep the
-// loop asked for, a wake by an input, and the wait for a processor after the wake (which the
-// kernel already counts as such) are not. Waits outside the loop's poll (a sleep, a blocked
-// read or write, a lock) are the program's own and are not seen here at all.
+// The GUI thread's sleeps in its event loop. Idle, the loop sleeps in poll() until an input
+// comes or its next timer is due, and the pulse's timer is due every 10 ms. A sleep that goes
+// on past the pulse's due moment is a wake the system gave late (its timer fired late, or an
+// input's wake-up waited on a processor that did not run), which is the machine's doing as a
+// wait for a processor is: nothing the program does makes the system wake it late. Only that
+// part is counted: the sleep up to the due moment, and the wait for a processor after the wake
+// (which the kernel already counts as such), are not. Waits outside the loop's poll (a sleep,
+// a blocked read or write, a lock) are the program's own and are not seen here at all.
 struct PollFdAbi {  // glib's GPollFD on Unix
     int fd;
     unsigned short events, revents;
@@ -161,7 +162,9 @@ struct EventLoopSleeps {
     long guiThread = 0;
     int schedstat = -1;     // /proc/thread-self/schedstat of the GUI thread, kept open
     double lateWakeMs = 0;  // the GUI thread's only
-    long long sleeps = 0;   // polls of the GUI thread with a timeout that timed out
+    long long sleeps = 0;   // polls of the GUI thread that could sleep
+    // When the pulse is next due, set by the pulse: the loop is never meant to sleep past it.
+    SteadyClock::time_point pulseDue = SteadyClock::time_point::max();
 };
 EventLoopSleeps g_sleeps;
 
@@ -175,16 +178,18 @@ double RunQueueWaitOf(int fd) {
 }
 
 int TimedPoll(PollFdAbi* fds, unsigned n, int timeoutMs) {
-    if (timeoutMs <= 0 || static_cast<long>(gettid()) != g_sleeps.guiThread || g_sleeps.schedstat < 0)
+    if (timeoutMs == 0 || static_cast<long>(gettid()) != g_sleeps.guiThread || g_sleeps.schedstat < 0)
         return g_sleeps.systemPoll(fds, n, timeoutMs);
     const double waitBefore = RunQueueWaitOf(g_sleeps.schedstat);
     const auto before = SteadyClock::now();
     const int ready = g_sleeps.systemPoll(fds, n, timeoutMs);
-    const double slept = MillisecondsSince(before, SteadyClock::now());
+    const auto after = SteadyClock::now();
     const double waitAfter = RunQueueWaitOf(g_sleeps.schedstat);
-    if (ready == 0 && waitBefore >= 0 && waitAfter >= 0) {
+    if (waitBefore >= 0 && waitAfter >= 0) {
         ++g_sleeps.sleeps;
-        g_sleeps.lateWakeMs += std::max(0.0, slept - timeoutMs - (waitAfter - waitBefore));
+        const auto from = std::max(before, g_sleeps.pulseDue);
+        if (after > from)
+            g_sleeps.lateWakeMs += std::max(0.0, MillisecondsSince(from, after) - (waitAfter - waitBefore));
     }
     return ready;
 }
@@ -392,6 +397,8 @@ TEST(SurveySoak, ADayOfDataLosesNothingAndNeverStalls) {
     constexpr double kSettleMs = 3000;
     double startupGap = 0, worstGap = 0, worstGapAt = 0;
     QObject::connect(&pulse, &QTimer::timeout, [&] {
+        // Qt sets the next tick no later than an interval from now.
+        g_sleeps.pulseDue = SteadyClock::now() + std::chrono::milliseconds(10);
         const double now = MillisecondsSince(t0, SteadyClock::now());
         const SchedulerAccount account = ThisThreadAccount();
         const bool known = account.onCpu >= 0 && lastAccount.onCpu >= 0;
@@ -516,6 +523,7 @@ TEST(SurveySoak, ADayOfDataLosesNothingAndNeverStalls) {
     lastPulse = MillisecondsSince(t0, SteadyClock::now());
     lastAccount = ThisThreadAccount();
     lastLateWake = g_sleeps.lateWakeMs;
+    g_sleeps.pulseDue = SteadyClock::now() + std::chrono::milliseconds(10);
     pulse.start();
     // A stall put in on purpose, and where it was, so the verdict that covers it can say so.
     const QByteArray stall = qgetenv("NVS_SOAK_STALL");
@@ -534,6 +542,7 @@ TEST(SurveySoak, ADayOfDataLosesNothingAndNeverStalls) {
     loop.exec();
     memory.stop();
     pulse.stop();
+    g_sleeps.pulseDue = SteadyClock::time_point::max();
     UnwatchEventLoopSleeps();
     // Without a look at the event loop's sleeps no late wake is taken off: the judgement is then
     // only stricter.
@@ -585,8 +594,8 @@ TEST(SurveySoak, ADayOfDataLosesNothingAndNeverStalls) {
         char text[640];
         std::snprintf(text, sizeof text,
                       "%s: GUI stall of %.0f ms at %.0f ms, %.0f ms of it on a processor (%.0f ms of that while the "
-                      "processor itself did not run), %.0f ms waiting for one and %.0f ms asleep past the time its "
-                      "event loop asked to be woken, so %.0f ms the program's own; meanwhile the control thread "
+                      "processor itself did not run), %.0f ms waiting for one and %.0f ms asleep in its event loop "
+                      "past the pulse's due moment, so %.0f ms the program's own; meanwhile the control thread "
                       "woke up to %.0f ms late, took up to %.0f ms to write a line and ran %.2f times slower than "
                       "alone",
                       worstVerdict->BlockedGui(kStallBoundMs) ? "the GUI thread blocked" : "the machine was busy",
@@ -596,7 +605,7 @@ TEST(SurveySoak, ADayOfDataLosesNothingAndNeverStalls) {
         stallSeen = text;
     }
     for (const nvs::test::StallVerdict& v : verdicts)
-        std::printf("gap of %.0f ms at %.0f ms: on a processor %.0f ms, waiting for one %.0f ms, woken late %.0f ms, "
+        std::printf("gap of %.0f ms at %.0f ms: on a processor %.0f ms, waiting for one %.0f ms, asleep past the pulse %.0f ms, "
                     "processor %d then %d, which did not run for %.0f ms of it (%.0f ms taken off), own %.0f ms\n",
                     v.gap, v.start, v.guiOnCpu, v.guiRunQueueWait, v.guiLateWake, v.processorAtStart,
                     v.processorAtEnd, v.processorMissing, v.processorHeld, v.own);
@@ -604,8 +613,8 @@ TEST(SurveySoak, ADayOfDataLosesNothingAndNeverStalls) {
         EXPECT_FALSE(v.BlockedGui(kStallBoundMs))
             << "GUI stall of " << v.gap << " ms at " << v.start << " ms, " << v.own
             << " ms of it the program's own (GUI thread on a processor " << v.guiOnCpu << " ms, waited "
-            << v.guiRunQueueWait << " ms for a processor, woken " << v.guiLateWake
-            << " ms later than its event loop asked; on processor " << v.processorAtStart << " then "
+            << v.guiRunQueueWait << " ms for a processor, asleep in its event loop " << v.guiLateWake
+            << " ms past the pulse's due moment; on processor " << v.processorAtStart << " then "
             << v.processorAtEnd << ", which did not run for " << v.processorMissing << " ms of it ("
             << v.processorHeld << " ms taken off); another thread waited up to " << v.otherThreadsWait
             << " ms; control thread " << v.machineLateness << " ms late, " << v.machineFileWrite
