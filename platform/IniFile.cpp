@@ -9,7 +9,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "platform/BackgroundWrites.h"
 #include "platform/TextDecode.h"
 #include "platform/WholeFile.h"
 
@@ -86,8 +85,6 @@ void IniFile::LoadFromBytes(std::string_view bytes) {
 }
 
 bool IniFile::LoadFromFile(const std::string& path) {
-    // What was saved is read, not what was on disk before the save reached it.
-    BackgroundWrites::Get().Wait(path);
     LoadFromBytes({});
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return errno == ENOENT || errno == ENOTDIR;

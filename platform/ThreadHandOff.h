@@ -77,6 +77,9 @@ bool InvokeQueued(QObject* target, F fn) {
         explicit Call(F&& f) : fn(std::move(f)) {}
         Call(Call&& other) : fn(std::move(other.fn)) { HandOffRelease(&site); }
         Call(const Call& other) : fn(other.fn) { HandOffRelease(&site); }
+        // Destroyed in the receiver's thread whether it ran or not (a call still queued when
+        // the receiver goes): what it holds is the sender's.
+        ~Call() { HandOffAcquire(&site); }
         void operator()() {
             HandOffAcquire(&site);
             fn();

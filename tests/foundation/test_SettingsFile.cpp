@@ -41,7 +41,7 @@ TEST_F(SettingsBatches, ABatchIsWrittenByAnotherThreadAndReadBackAsSaved) {
     // The event counter that wakes the writing thread is all the GUI thread wrote.
     EXPECT_LT(BytesThisThreadWrote() - before, 100);
     nvs::IniFile disk;
-    ASSERT_TRUE(disk.LoadFromFile(SettingsPath().toStdString()));
+    ASSERT_TRUE(nvs::test::LoadSaved(disk, SettingsPath().toStdString()));
     EXPECT_EQ(disk.ReadString("NTRIP", "Password", ""), value);
     EXPECT_FALSE(disk.ReadBool("NTRIP", "AutoConnect", true));
     EXPECT_EQ(QFile(SettingsPath()).permissions() & (QFile::ReadGroup | QFile::ReadOther), 0)
@@ -64,7 +64,7 @@ TEST_F(SettingsBatches, AFailedWriteIsToldOnceItEndedAndTheNextBatchWritesAgain)
         batch.Ini().WriteInteger("FNav", "Left", 10);
     }
     nvs::IniFile disk;
-    ASSERT_TRUE(disk.LoadFromFile(SettingsPath().toStdString()));
+    ASSERT_TRUE(nvs::test::LoadSaved(disk, SettingsPath().toStdString()));
     EXPECT_EQ(disk.ReadInteger("FNav", "Left", 0), 10);
     EXPECT_EQ(nvs::MessageSink::RecordedTexts().size(), 1);
 }

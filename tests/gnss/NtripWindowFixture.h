@@ -106,7 +106,7 @@ protected:
     }
     IniFile OnDisk() const {
         IniFile ini;
-        ini.LoadFromFile(SettingsPath().toStdString());
+        nvs::test::LoadSaved(ini, SettingsPath().toStdString());
         return ini;
     }
     static bool HasLog(TfrmNTRIPSettings* w, const QString& text) {

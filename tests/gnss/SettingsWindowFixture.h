@@ -83,7 +83,7 @@ protected:
     }
     static std::string Stored(const char* section, const char* key, const char* fallback = "<missing>") {
         IniFile ini;
-        ini.LoadFromFile(IniFilePath());
+        nvs::test::LoadSaved(ini, IniFilePath());
         return ini.ReadString(section, key, fallback);
     }
     static QString EventsLog() { return QString::fromUtf8(ReadAll(QString::fromStdString(EventsLogPath()))); }

@@ -308,7 +308,7 @@ TEST_F(Helmsman, RouteRunlinesAndTheHelmsmanViewUnderWay) {
     EXPECT_EQ(FNav->HelmHeadUpItem->text(), "Vessel Always Look Up");
     EXPECT_EQ(FNav->HelmGridItem->text(), "Hide Grid");
     nvs::IniFile disk;
-    ASSERT_TRUE(disk.LoadFromFile(SettingsPath().toStdString()));
+    ASSERT_TRUE(nvs::test::LoadSaved(disk, SettingsPath().toStdString()));
     EXPECT_TRUE(disk.ReadBool("HELMSMAN", "Follow", false));
     EXPECT_FALSE(disk.ReadBool("HELMSMAN", "HeadUp", true));
     EXPECT_TRUE(disk.ReadBool("HELMSMAN", "ShowGrid", false));

@@ -162,7 +162,7 @@ protected:
     QString UserLanguages() const { return root_ + "/config/Norvik/NVS/Languages/"; }
     nvs::IniFile OnDisk() const {
         nvs::IniFile ini;
-        ini.LoadFromFile((root_ + "/config/Norvik/NVS/NorvikVS.ini").toStdString());
+        nvs::test::LoadSaved(ini, (root_ + "/config/Norvik/NVS/NorvikVS.ini").toStdString());
         return ini;
     }
     QString root_;

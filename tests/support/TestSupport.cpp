@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include "platform/BackgroundWrites.h"
+#include "platform/IniFile.h"
 
 namespace nvs::test {
 namespace {
@@ -74,6 +75,11 @@ QByteArray ReadAll(const QString& path) {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly)) return {};
     return f.readAll();
+}
+
+bool LoadSaved(nvs::IniFile& ini, const std::string& path) {
+    nvs::BackgroundWrites::Get().Wait({});
+    return ini.LoadFromFile(path);
 }
 
 void WriteAll(const QString& path, const QByteArray& bytes) {

@@ -4,6 +4,11 @@
 #include <QString>
 #include <chrono>
 #include <ctime>
+#include <string>
+
+namespace nvs {
+class IniFile;
+}
 
 namespace nvs::test {
 
@@ -17,6 +22,9 @@ void UseTempHome();
 QString MakeTempDir(const QString& hint = QStringLiteral("t"));
 // Reads a whole file as bytes (empty when missing).
 QByteArray ReadAll(const QString& path);
+// The settings-like file at path as on disk once the program's saves of it have landed (they
+// are written on a thread of their own); false when it could not be read.
+bool LoadSaved(nvs::IniFile& ini, const std::string& path);
 void WriteAll(const QString& path, const QByteArray& bytes);
 // This process's resident memory now, in bytes, as the kernel counts it (0 when unknown).
 long long ResidentBytes();

@@ -48,7 +48,7 @@ protected:
     // The settings file as written, read back from disk by a fresh reader.
     nvs::IniFile WrittenSettings() const {
         nvs::IniFile ini;
-        ini.LoadFromFile(SettingsPath().toStdString());
+        nvs::test::LoadSaved(ini, SettingsPath().toStdString());
         return ini;
     }
     nvs::IniFile OnDisk() const { return WrittenSettings(); }
