@@ -60,6 +60,8 @@ struct BackgroundWrites::State {
         if (work < 0) work = ::eventfd(0, EFD_CLOEXEC);
         // One count taken by each Wait woken.
         if (done < 0) done = ::eventfd(0, EFD_CLOEXEC | EFD_SEMAPHORE);
+        // Without its counters the thread could only spin: the write is then done in place.
+        if (work < 0 || done < 0) throw std::system_error(errno, std::generic_category(), "eventfd");
         stop = false;
         HandOffRelease(&threadMark);
         thread = std::thread([this] { Run(); });
@@ -121,7 +123,7 @@ BackgroundWrites::State& BackgroundWrites::S() {
 }
 
 namespace {
-// One name for one file however it was spelt (doubled or trailing slashes, "." and "..").
+// One name for one file however it was spelt (doubled slashes, "." and "..").
 std::string Key(const std::string& path) { return std::filesystem::path(path).lexically_normal().string(); }
 }  // namespace
 
@@ -138,7 +140,7 @@ void BackgroundWrites::Write(const std::string& givenPath, std::string bytes, Wh
     try {
         s.Start();
     } catch (const std::system_error&) {
-        // No thread to be had: written here, as it would have been without one.
+        // No thread (or none of its counters) to be had: written here, as before there was one.
         State::Job job = std::move(it->second);
         s.waiting.erase(it);
         s.order.erase(std::find(s.order.begin(), s.order.end(), path));
