@@ -1,11 +1,19 @@
 // Map import and export: an XYZ list of 1,000,000 points onto a layer (target: within 0.6 s
 // and a peak resident size of the whole process of at most 250 MiB, the first import in a
-// fresh process, read from the kernel's count as "peak_MiB"; later imports within 1 s),
+// fresh process, read from the kernel's count as "peak_MiB"; later imports within 1 s), the
+// same list imported through the main window with the map's repaints while it goes in and
+// its first whole picture of them (within 3 s),
 // a KML of 100,000 placemarks read, projected and put on the map (within 2 s), and a track
 // of 1,000,000 points exported as KMZ (within 2 s). Each runs the units the File menu's
 // handlers call, on a fresh map, with the settings' datum shift and Transverse Mercator.
 #include <benchmark/benchmark.h>
 
+#include <QCoreApplication>
+#include <QEvent>
+#include <QEventLoop>
+#include <QObject>
+#include <QTimer>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <unistd.h>
@@ -15,13 +23,18 @@
 #include <string>
 #include <utility>
 
+#include "bench/OffscreenBenchMain.h"
 #include "canvas/CanvasModel.h"
+#include "canvas/NorvikCanvas.h"
 #include "navigation/GridProjector.h"
 #include "navigation/KmlReader.h"
 #include "navigation/KmlWriter.h"
 #include "navigation/MapImport.h"
+#include "navigation/TFNav.h"
 #include "navigation/XyzReader.h"
+#include "platform/FileDialog.h"
 #include "platform/MappedFile.h"
+#include "platform/MessageSink.h"
 #include "platform/ZipArchive.h"
 #include "tests/support/LocalDatum.h"
 
@@ -57,10 +70,11 @@ public:
             t += line;
         }
         const char* tmp = std::getenv("TMPDIR");
-        path_ = std::string(tmp && *tmp ? tmp : "/tmp") + "/nvs-bench-xyz-XXXXXX";
+        // Named as the File menu knows a point list.
+        path_ = std::string(tmp && *tmp ? tmp : "/tmp") + "/nvs-bench-xyz-XXXXXX.xyz";
         std::vector<char> buffer(path_.begin(), path_.end());
         buffer.push_back('\0');
-        const int fd = ::mkstemp(buffer.data());
+        const int fd = ::mkstemps(buffer.data(), 4);
         if (fd >= 0) {
             path_ = buffer.data();
             ok_ = ::write(fd, t.data(), t.size()) == static_cast<ssize_t>(t.size());
@@ -158,6 +172,95 @@ void BM_ImportXyzMillionPoints(benchmark::State& state) {
 }
 BENCHMARK(BM_ImportXyzMillionPoints)->Unit(benchmark::kMillisecond);
 
+// Counts the paints a widget gets.
+class PaintCounter : public QObject {
+public:
+    int paints = 0;
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint) ++paints;
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+// Runs the window's events until the map shows a whole picture drawn after `rebuilds`
+// pictures: drawn in shares across repaints, it is whole once no share is left and nothing
+// waits to be drawn on it. False when it has not come within a minute.
+bool WaitForWholePicture(TNorvikCanvas& map, int rebuilds) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+    // Wakes the wait while no repaint is asked for (before the first one is).
+    QTimer wake;
+    wake.start(50);
+    while (std::chrono::steady_clock::now() < until) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+        nvs::CanvasRenderer& renderer = map.Renderer();
+        if (renderer.RebuildCount() > rebuilds && !renderer.PictureUnfinished() && !map.Dirty && map.PendingTail().empty())
+            return true;
+    }
+    return false;
+}
+
+// The list imported as the surveyor imports it: File > Import in the main window, the file
+// chosen, the progress window up while the points go in and the map repainted meanwhile as
+// the window's events come, then the map's first whole picture of them. The window shows
+// the list's area beforehand, as it opens on the view of the day before. The time is the
+// time that passes (the picture is drawn on helper threads too); "paints" counts the map's
+// repaints from the chosen file to its whole picture.
+void BM_ImportXyzMillionPointsThroughTheWindow(benchmark::State& state) {
+    if (!MillionPoints().Ok()) state.SkipWithError("the point list cannot be written");
+    nvs::MessageSink::SetRecording(true);
+    int paints = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto window = std::make_unique<TFNav>();
+        FNav = window.get();
+        window->FormCreate();
+        window->resize(1920, 1080);
+        window->show();
+        TNorvikCanvas& map = *window->fcad;
+        map.SetWorldWindow(500000, 4502500, 502500, 4500000);
+        if (!WaitForWholePicture(map, map.Renderer().RebuildCount())) {
+            state.SkipWithError("the window did not show its map");
+            break;
+        }
+        PaintCounter counter;
+        map.installEventFilter(&counter);
+        const int rebuilds = map.Renderer().RebuildCount();
+        nvs::MessageSink::ClearRecorded();
+        nvs::FileDialog::QueueAnswer(QString::fromStdString(MillionPoints().Path()), 4);
+        state.ResumeTiming();
+
+        window->Import1Click();
+        const bool whole = WaitForWholePicture(map, rebuilds);
+
+        state.PauseTiming();
+        map.removeEventFilter(&counter);
+        paints = counter.paints;
+        const QStringList said = nvs::MessageSink::RecordedTexts();
+        bool renamed = false;
+        const int layer = map.FindLayer(nvs::MapImport::LayerNameFor(MillionPoints().Path(), renamed));
+        const bool imported = layer >= 0 && map.Shapes().LayerCount(layer) == 2'000'000;
+        FNav = nullptr;
+        window.reset();
+        state.ResumeTiming();
+        if (!said.isEmpty()) {
+            state.SkipWithError(("the import said: " + said.join("|").left(300).toStdString()).c_str());
+            break;
+        }
+        if (!imported) {
+            state.SkipWithError("the import did not make a point and a label for each of the million soundings");
+            break;
+        }
+        if (!whole) {
+            state.SkipWithError("the map did not show a whole picture of the soundings within a minute");
+            break;
+        }
+    }
+    nvs::MessageSink::SetRecording(false);
+    state.SetItemsProcessed(state.iterations() * 1'000'000);
+    state.counters["paints"] = paints;
+}
+BENCHMARK(BM_ImportXyzMillionPointsThroughTheWindow)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
+
 // The reading alone, to tell the reader's share from the map's.
 void BM_ParseXyzMillionPoints(benchmark::State& state) {
     nvs::MappedFile file;
@@ -240,4 +343,4 @@ BENCHMARK(BM_ExportMillionTrackPointsToKmz)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) { return nvs::bench::RunOffscreenBenchmarks(argc, argv); }

@@ -93,8 +93,11 @@ void CanvasModel::Appended(TNShape* shape) {
     // grid painted over the shapes would then be covered, so that case rebuilds.
     const bool gridOver = ShowGrid && GridOrder == 1;
     if (!Dirty && !gridOver && pendingTail_.size() < 65536) {
+        // One repaint draws the whole tail; its first shape asks for it (a million
+        // soundings would otherwise ask the window a million times).
+        const bool first = pendingTail_.empty();
         pendingTail_.push_back(shape->ShapeNumber);
-        Invalidate();
+        if (first) Invalidate();
     } else {
         MarkDirty();
     }

@@ -526,6 +526,7 @@ size_t CanvasRenderer::SelectShapes(CanvasModel& m, int width, int height) {
     textDrawn_.clear();
     textNumbers_.clear();
     textScratch_.clear();
+    textCells_.clear();
 
     // A view over a small part of a big map draws from the shapes the spatial index finds
     // there, in drawing order: the ones it leaves out are those the walk would cull, which
@@ -540,10 +541,14 @@ size_t CanvasRenderer::SelectShapes(CanvasModel& m, int width, int height) {
     stateless_ = true;
     // What each shape asks of the rules is found first, on several threads for many
     // shapes (it depends on the shape and the view alone); the rules are then applied in
-    // order on this one.
+    // order on this one. Both go a block of shapes at a time: a block's verdicts stay in
+    // the cache, and a map of millions of shapes needs no memory for a verdict of each at
+    // once (first touched, tens of megabytes cost the first picture of the map more than
+    // finding what it holds).
     const size_t n = order.size();
-    verdicts_.resize(n);
-    const auto classify = [&](size_t from, size_t to) {
+    constexpr size_t Block = 65536;
+    verdicts_.resize(std::min(n, Block));
+    const auto classify = [&](size_t from, size_t to, size_t start) {
         constexpr size_t Ahead = 24;
         for (size_t i = from; i < to; ++i) {
             if (i + Ahead < to) {
@@ -554,40 +559,51 @@ size_t CanvasRenderer::SelectShapes(CanvasModel& m, int width, int height) {
                 __builtin_prefetch(&next->MinX);
                 __builtin_prefetch(reinterpret_cast<const char*>(next) + sizeof(TNLine) - 1);
             }
-            Classify(*order[i], v, verdicts_[i]);
+            Classify(*order[i], v, verdicts_[i - start]);
         }
     };
     constexpr size_t Chunk = 4096;
-    if (parallel_ && n >= 4 * Chunk && Workers().Helpers() > 0)
-        Workers().Run(static_cast<int>((n + Chunk - 1) / Chunk), [&](int c) {
-            classify(static_cast<size_t>(c) * Chunk, std::min(n, (static_cast<size_t>(c) + 1) * Chunk));
-        });
-    else
-        classify(0, n);
     constexpr size_t KeyAhead = 16;
-    for (size_t i = 0; i < n; ++i) {
-        if (draws_ >= MaxDrawsPerPicture) break;
-        // A million track segments hash all over a table of megabytes: the key's slot is
-        // fetched a few shapes ahead.
-        if (i + KeyAhead < n && verdicts_[i + KeyAhead].kind == Verdict::Line) lineKeys_.Prefetch(verdicts_[i + KeyAhead].key);
-        const Verdict& verdict = verdicts_[i];
-        TNShape* s = order[i];
-        if (verdict.kind == Verdict::Text) {
-            if (auto* t = dynamic_cast<TNText*>(s)) textScratch_.push_back(t);
-            continue;
+    for (size_t start = 0; start < n && draws_ < MaxDrawsPerPicture; start += Block) {
+        const size_t end = std::min(n, start + Block);
+        if (parallel_ && end - start >= 4 * Chunk && Workers().Helpers() > 0)
+            Workers().Run(static_cast<int>((end - start + Chunk - 1) / Chunk), [&](int c) {
+                const size_t from = start + static_cast<size_t>(c) * Chunk;
+                classify(from, std::min(end, from + Chunk), start);
+            });
+        else
+            classify(start, end, start);
+        for (size_t i = start; i < end; ++i) {
+            if (draws_ >= MaxDrawsPerPicture) break;
+            // A million track segments hash all over a table of megabytes: the key's slot
+            // is fetched a few shapes ahead.
+            if (i + KeyAhead < end && verdicts_[i + KeyAhead - start].kind == Verdict::Line)
+                lineKeys_.Prefetch(verdicts_[i + KeyAhead - start].key);
+            const Verdict& verdict = verdicts_[i - start];
+            TNShape* s = order[i];
+            if (verdict.kind == Verdict::Text) {
+                // Texts are drawn after every other shape, one a cell: the cells go to the
+                // texts in drawing order, so each text that takes one is known here and only
+                // those are kept (a million soundings' labels fill a few hundred cells).
+                int cell;
+                if (auto* t = dynamic_cast<TNText*>(s); t && TextAccepts(*t, v, cell)) {
+                    cellTaken_[static_cast<size_t>(cell)] = 1;
+                    textScratch_.push_back(t);
+                    textCells_.push_back(cell);
+                }
+                continue;
+            }
+            if (!Settle(verdict)) continue;
+            drawList_.push_back(s);
+            ++draws_;
+            // A large point takes its outline's width from the shape drawn before it.
+            if (s->ShapeType == ShapePoint && s->PenWidth() >= 4) stateless_ = false;
         }
-        if (!Settle(verdict)) continue;
-        drawList_.push_back(s);
-        ++draws_;
-        // A large point takes its outline's width from the shape drawn before it.
-        if (s->ShapeType == ShapePoint && s->PenWidth() >= 4) stateless_ = false;
     }
     const size_t firstText = drawList_.size();
-    for (TNText* t : textScratch_) {
-        if (draws_ >= MaxDrawsPerPicture) break;
-        int cell;
-        if (!TextAccepts(*t, v, cell)) continue;
-        cellTaken_[static_cast<size_t>(cell)] = 1;
+    size_t k = 0;
+    for (; k < textScratch_.size() && draws_ < MaxDrawsPerPicture; ++k) {
+        TNText* t = textScratch_[k];
         drawList_.push_back(t);
         ++draws_;
         // Remember where it went: a shape appended later over it needs a rebuild, since
@@ -598,7 +614,10 @@ size_t CanvasRenderer::SelectShapes(CanvasModel& m, int width, int height) {
         textDrawn_.push_back(drawn);
         textNumbers_.push_back(t->ShapeNumber);
     }
+    // The texts the bound on draws leaves out take no cell.
+    for (; k < textScratch_.size(); ++k) cellTaken_[static_cast<size_t>(textCells_[k])] = 0;
     textScratch_.clear();
+    textCells_.clear();
     candidates_.clear();
 
     return firstText;
@@ -878,8 +897,8 @@ bool CanvasRenderer::AppendPending(CanvasModel& m) {
         const TNShape* s = m.ShapeById(n);
         if (s && TakesPenFromBefore(*s)) bands.followPen = true;
     }
-    const auto drawText = [&](TNShape& t, size_t i) { DrawIntoBands(bands, t, &textDrawn_[i], m, v); };
     std::vector<TNText*> texts;
+    TextCover cover(m);
     for (int n : m.PendingTail()) {
         TNShape* s = m.ShapeById(n);
         if (!s || draws_ >= MaxDrawsPerPicture) continue;
@@ -890,9 +909,13 @@ bool CanvasRenderer::AppendPending(CanvasModel& m) {
         if (!FirstPassAccepts(*s, v)) continue;
         DrawIntoBands(bands, *s, nullptr, m, v);
         ++draws_;
-        // A segment crossing a sounding text goes under it, as in a rebuild.
-        if (!textRects_.empty()) RedrawTextsOver(m, PixelBoxOf(*s, v.left, v.top, v.kx, v.ky), drawText);
+        if (!textRects_.empty()) cover.Add(PixelBoxOf(*s, v.left, v.top, v.kx, v.ky));
     }
+    // The shapes go under the picture's texts, as in a rebuild: the texts over any of them
+    // are drawn again once, after all of them (a thousand soundings of an import going in
+    // would otherwise draw the labels around each of them again, each time).
+    if (!cover.Empty())
+        textsDrawnAgain_ += RedrawTextsOver(m, cover, [&](TNShape& t, size_t i) { DrawIntoBands(bands, t, &textDrawn_[i], m, v); });
     for (TNText* t : texts) {
         if (draws_ >= MaxDrawsPerPicture) break;
         int cell;
@@ -909,21 +932,65 @@ bool CanvasRenderer::AppendPending(CanvasModel& m) {
     return true;
 }
 
-void CanvasRenderer::RedrawTextsOver(const CanvasModel& m, QRect box, const std::function<void(TNShape&, size_t)>& draw) {
+CanvasRenderer::TextCover::TextCover(const CanvasModel& m) {
+    // The unturned pixels the picture shows: on a turned map the picture's corners turned
+    // back, which may lie well off the control.
+    const int width = std::max(m.Width(), 1), height = std::max(m.Height(), 1);
+    const QRect picture(0, 0, width, height);
+    area_ = m.Rotation == 0 ? picture : RotationOf(m, width, height).inverted().mapRect(picture).united(picture);
+    area_.adjust(-2, -2, 2, 2);
+    // A few hundred thousand tiles at most, whatever the control.
+    while (static_cast<long long>(area_.width() / tile_ + 1) * (area_.height() / tile_ + 1) > (1 << 18)) tile_ *= 2;
+    cols_ = area_.width() / tile_ + 1;
+    rows_ = area_.height() / tile_ + 1;
+}
+
+bool CanvasRenderer::TextCover::Tiles(const QRect& box, int& c0, int& r0, int& c1, int& r1) const {
+    const QRect in = box.intersected(area_);
+    if (in.isEmpty()) return false;
+    c0 = (in.left() - area_.left()) / tile_;
+    r0 = (in.top() - area_.top()) / tile_;
+    c1 = (in.right() - area_.left()) / tile_;
+    r1 = (in.bottom() - area_.top()) / tile_;
+    return true;
+}
+
+void CanvasRenderer::TextCover::Add(const QRect& box) {
+    int c0, r0, c1, r1;
+    if (!Tiles(box, c0, r0, c1, r1)) return;
+    if (covered_.empty()) covered_.assign(static_cast<size_t>(cols_) * static_cast<size_t>(rows_), 0);
+    for (int r = r0; r <= r1; ++r) {
+        char* row = covered_.data() + static_cast<size_t>(r) * static_cast<size_t>(cols_);
+        std::fill(row + c0, row + c1 + 1, 1);
+    }
+    empty_ = false;
+}
+
+bool CanvasRenderer::TextCover::Meets(const QRect& box) const {
+    int c0, r0, c1, r1;
+    if (empty_ || !Tiles(box, c0, r0, c1, r1)) return false;
+    for (int r = r0; r <= r1; ++r) {
+        const char* row = covered_.data() + static_cast<size_t>(r) * static_cast<size_t>(cols_);
+        if (std::find(row + c0, row + c1 + 1, 1) != row + c1 + 1) return true;
+    }
+    return false;
+}
+
+size_t CanvasRenderer::RedrawTextsOver(const CanvasModel& m, TextCover& cover,
+                                       const std::function<void(TNShape&, size_t)>& draw) {
     // Texts are drawn without antialiasing, so drawing one again over a shape gives the
     // pixels a rebuild gives. A text drawn again may cover a later text: that one follows.
-    std::vector<QRect> covered{box};
+    size_t drawn = 0;
     for (size_t i = 0; i < textRects_.size(); ++i) {
         const QRect r = textRects_[i];
-        bool over = false;
-        for (const QRect& c : covered)
-            if (c.intersects(r)) { over = true; break; }
-        if (!over) continue;
+        if (!cover.Meets(r)) continue;
         TNShape* t = m.ShapeById(textNumbers_[i]);
         if (!t || t->ShapeType != ShapeText) continue;
         draw(*t, i);
-        covered.push_back(r);
+        ++drawn;
+        cover.Add(r);
     }
+    return drawn;
 }
 
 void CanvasRenderer::DrawGrid(QPainter& p, const CanvasModel& m, int width, int height) {
@@ -1063,11 +1130,14 @@ void CanvasRenderer::CollectLive(const CanvasModel& m, bool textsFresh, std::vec
         drawn = drawn.united(PixelBoxOf(*s, v.left, v.top, v.kx, v.ky));
     }
     // The map's texts lie above the boat as above every other shape.
-    if (!drawn.isEmpty() && !textRects_.empty() && textsFresh)
-        RedrawTextsOver(m, drawn, [&](TNShape& t, size_t i) {
+    if (!drawn.isEmpty() && !textRects_.empty() && textsFresh) {
+        TextCover cover(m);
+        cover.Add(drawn);
+        RedrawTextsOver(m, cover, [&](TNShape& t, size_t i) {
             out.push_back(&t);
             reach.push_back(textDrawn_[i]);
         });
+    }
     for (TNShape* s : shapes) {
         if (!s->Visible || s->ShapeType != ShapeText) continue;
         if (v.left > s->MaxX || s->MinX > v.right || v.bottom > s->MaxY || s->MinY > v.top) continue;

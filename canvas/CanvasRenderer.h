@@ -68,6 +68,9 @@ public:
     // last rebuild (tests and benchmarks read them).
     int RebuildCount() const { return rebuildCount_; }
     int LastDrawCount() const { return draws_; }
+    // How many times texts of the picture were drawn again over shapes appended to it, in
+    // all (each at most once per batch of appended shapes).
+    size_t TextsDrawnAgain() const { return textsDrawnAgain_; }
     // Whether the last rebuild drew from the shapes the spatial index found in the view
     // rather than walking them all; a renderer told to walk always walks (to compare).
     bool LastRebuildUsedIndex() const { return lastUsedIndex_; }
@@ -300,11 +303,35 @@ private:
     std::vector<QRect> textRects_;  // pixel boxes of the texts drawn, in drawing order
     std::vector<QRect> textDrawn_;  // the boxes they are drawn in
     std::vector<int> textNumbers_;  // their ShapeNumbers
-    // Draws again, in their order, the texts of the picture that lie over the pixel box
-    // (and those over a text so drawn) through draw, which gets each text and its place
-    // among them: texts stay above every other shape.
-    void RedrawTextsOver(const CanvasModel& m, QRect box, const std::function<void(TNShape&, size_t)>& draw);
-    std::vector<TNText*> textScratch_;
+    // The pixels that shapes drawn over the picture's texts cover, kept by tiles of the
+    // unturned pixels the picture shows (off it nothing is drawn). A text whose box meets a
+    // covered tile is drawn again, and covers its own tiles for the texts after it. A tile
+    // only partly covered draws a text again that needed it not, which changes no pixel:
+    // texts are drawn without antialiasing, and every later text over it is drawn again
+    // too. Thousands of shapes appended at once are so tested against each text once.
+    class TextCover {
+    public:
+        // Over the pixels of a picture of the model's size, turned as the model is turned.
+        explicit TextCover(const CanvasModel& m);
+        void Add(const QRect& box);
+        bool Meets(const QRect& box) const;
+        bool Empty() const { return empty_; }
+
+    private:
+        // The tiles a box reaches within the area; false when it reaches none.
+        bool Tiles(const QRect& box, int& c0, int& r0, int& c1, int& r1) const;
+        QRect area_;
+        int tile_ = 16, cols_ = 0, rows_ = 0;
+        std::vector<char> covered_;
+        bool empty_ = true;
+    };
+    // Draws again, in their order, the texts of the picture that lie over what the cover
+    // covers (and those over a text so drawn) through draw, which gets each text and its
+    // place among them: texts stay above every other shape. Returns how many were drawn.
+    size_t RedrawTextsOver(const CanvasModel& m, TextCover& cover, const std::function<void(TNShape&, size_t)>& draw);
+    size_t textsDrawnAgain_ = 0;
+    std::vector<TNText*> textScratch_;  // the texts a rebuild draws, in order, and their cells
+    std::vector<int> textCells_;
     std::vector<TNShape*> candidates_;  // the shapes of the last rebuild's view, when not all
     bool parallel_ = true;
     bool lastOnThreads_ = false;

@@ -5,7 +5,9 @@
 
 #include <QImage>
 #include <cmath>
+#include <cstdio>
 #include <map>
+#include <string>
 #include <vector>
 #include <QPainter>
 
@@ -324,6 +326,105 @@ TEST(CanvasPainting, AppendedShapesDrawnWithoutRebuildAsARebuildWould) {
     const QImage crossed = Render(r, m);
     EXPECT_EQ(r.RebuildCount(), 1);
     EXPECT_TRUE(crossed == FreshRender(m));
+}
+
+// Soundings going into the map in batches, a point and its depth each, as an import adds
+// them while the window repaints: every batch is drawn onto the picture, under the texts
+// already on it, and the picture is the one a rebuild draws, pixel for pixel, after each
+// batch. A text of the picture is drawn again at most once a batch, however many soundings
+// lie under it.
+struct SoundingBatchCase {
+    const char* name;
+    double rotation;
+    double spacing;  // world units between soundings; the view shows 1.5625 a pixel
+    int pointPen;    // from 4 on, a point takes its outline's width from the shape before it
+};
+
+class CanvasSoundingBatches : public ::testing::TestWithParam<SoundingBatchCase> {};
+
+TEST_P(CanvasSoundingBatches, EachBatchComesOutAsARebuildDrawsIt) {
+    const SoundingBatchCase& c = GetParam();
+    CanvasModel m;
+    m.SetControlSize(640, 480);
+    m.SetWorldWindow(0, 750, 1000, 0);
+    if (c.rotation != 0) m.SetRotation(c.rotation);
+    const int chart = m.AddLayer("chart"), names = m.AddLayer("names"), soundings = m.AddLayer("soundings");
+    m.SetLayerColor(chart, 0x008000);
+    m.SetLayerColor(soundings, 0x800000);
+    m.SetLayerPenWidth(soundings, c.pointPen);
+    // The chart beneath: lines across the area and names over them, among the soundings.
+    for (int i = 0; i < 30; ++i) m.AddLine(0, i * 25.0, 1000, 750 - i * 25.0, chart);
+    for (int i = 0; i < 40; ++i) m.AddText(names, "Buoy " + std::to_string(i), 25.0 * i, 18.75 * i, 0);
+    CanvasRenderer r;
+    r.UpdatePicture(m);
+    const int rebuilds = r.RebuildCount();
+    // At most one text a cell of the picture.
+    const size_t cells = static_cast<size_t>(640 / CanvasRenderer::TextCellSize + 2) * (480 / CanvasRenderer::TextCellSize + 2);
+    constexpr int kBatches = 4, kPerBatch = 1500;
+    int n = 0;
+    for (int b = 0; b < kBatches; ++b) {
+        for (int k = 0; k < kPerBatch; ++k, ++n) {
+            const double x = 30 + (n % 100) * c.spacing, y = 30 + (n / 100) * c.spacing;
+            char depth[16];
+            std::snprintf(depth, sizeof depth, "%.2f", 5 + (n % 97) * 0.25);
+            m.AddPoint(x, y, soundings);
+            m.AddText(soundings, depth, x, y, 0);
+        }
+        const size_t before = r.TextsDrawnAgain();
+        ASSERT_FALSE(r.UpdatePicture(m)) << c.name << ": batch " << b << " drew the picture again whole";
+        EXPECT_EQ(r.RebuildCount(), rebuilds);
+        EXPECT_GT(r.TextsDrawnAgain(), before) << c.name << ": batch " << b << " lies under no text";
+        EXPECT_LE(r.TextsDrawnAgain() - before, cells) << c.name << ": batch " << b;
+        const QImage appended = r.Picture().copy();
+        CanvasRenderer fresh;
+        m.Redraw();
+        fresh.UpdatePicture(m);
+        ASSERT_EQ(appended.size(), fresh.Picture().size());
+        int differ = 0;
+        for (int y = 0; y < appended.height(); ++y)
+            for (int x = 0; x < appended.width(); ++x)
+                differ += (appended.pixel(x, y) & 0xFFFFFF) != (fresh.Picture().pixel(x, y) & 0xFFFFFF);
+        EXPECT_EQ(differ, 0) << c.name << ": batch " << b << " differs from a rebuild in " << differ << " pixels";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Imports, CanvasSoundingBatches,
+    ::testing::Values(SoundingBatchCase{"apart", 0, 8, 1},           // every sounding drawn
+                      SoundingBatchCase{"dense", 0, 2.5, 1},         // thinned, labels over each other
+                      SoundingBatchCase{"turned", 30, 5, 1},         // the head-up map
+                      SoundingBatchCase{"large_points", 0, 5, 5}),   // points that follow the pen before
+    [](const ::testing::TestParamInfo<SoundingBatchCase>& i) { return std::string(i.param.name); });
+
+// A text drawn again over an appended shape stays under the texts drawn after it that it
+// overlaps: a long name, a red depth drawn over its end in the next cell, and a sounding
+// appended under the name's start, far from the depth.
+TEST(CanvasPainting, ATextDrawnAgainStaysUnderTheTextsAfterIt) {
+    CanvasModel m;
+    m.SetControlSize(640, 480);
+    m.SetWorldWindow(0, 750, 1000, 0);  // 1.5625 world units a pixel
+    const int names = m.AddLayer("names"), depths = m.AddLayer("depths"), soundings = m.AddLayer("soundings");
+    m.SetLayerColor(depths, 0x0000FF);
+    m.AddText(names, "Harbour entrance light 12", 500, 400, 0);     // column 320
+    m.AddText(depths, "7.5", 500 + 60 * 1.5625, 400, 0);            // column 380, the next cell
+    CanvasRenderer r;
+    r.UpdatePicture(m);
+    const QImage before = r.Picture().copy();
+    m.AddPoint(500 - 140 * 1.5625, 400, soundings);  // column 180
+    ASSERT_FALSE(r.UpdatePicture(m));
+    ASSERT_GT(r.TextsDrawnAgain(), 0u);
+    CanvasRenderer fresh;
+    m.Redraw();
+    fresh.UpdatePicture(m);
+    // The depth's red is on the picture, and where it lies over the name it stays on top.
+    int red = 0, differ = 0;
+    for (int y = 0; y < before.height(); ++y)
+        for (int x = 0; x < before.width(); ++x) {
+            red += (fresh.Picture().pixel(x, y) & 0xFFFFFF) == 0xFF0000;
+            differ += (r.Picture().pixel(x, y) & 0xFFFFFF) != (fresh.Picture().pixel(x, y) & 0xFFFFFF);
+        }
+    EXPECT_GT(red, 0);
+    EXPECT_EQ(differ, 0) << "the picture differs from a rebuild in " << differ << " pixels";
 }
 
 TEST(CanvasPainting, LiveLayerMovesWithoutRebuild) {
