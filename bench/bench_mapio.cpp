@@ -203,12 +203,13 @@ bool WaitForWholePicture(TNorvikCanvas& map, int rebuilds) {
 // chosen, the progress window up while the points go in and the map repainted meanwhile as
 // the window's events come, then the map's first whole picture of them. The window shows
 // the list's area beforehand, as it opens on the view of the day before. The time is the
-// time that passes (the picture is drawn on helper threads too); "paints" counts the map's
-// repaints from the chosen file to its whole picture.
+// time that passes (the picture is drawn on helper threads too), the processor time the
+// whole process's; "paints" counts the map's repaints from the chosen file to its whole
+// picture.
 void BM_ImportXyzMillionPointsThroughTheWindow(benchmark::State& state) {
     if (!MillionPoints().Ok()) state.SkipWithError("the point list cannot be written");
     nvs::MessageSink::SetRecording(true);
-    int paints = 0;
+    int paints = 0, width = 0, height = 0;
     for (auto _ : state) {
         state.PauseTiming();
         auto window = std::make_unique<TFNav>();
@@ -235,6 +236,8 @@ void BM_ImportXyzMillionPointsThroughTheWindow(benchmark::State& state) {
         state.PauseTiming();
         map.removeEventFilter(&counter);
         paints = counter.paints;
+        width = map.Width();
+        height = map.Height();
         const QStringList said = nvs::MessageSink::RecordedTexts();
         bool renamed = false;
         const int layer = map.FindLayer(nvs::MapImport::LayerNameFor(MillionPoints().Path(), renamed));
@@ -258,6 +261,9 @@ void BM_ImportXyzMillionPointsThroughTheWindow(benchmark::State& state) {
     nvs::MessageSink::SetRecording(false);
     state.SetItemsProcessed(state.iterations() * 1'000'000);
     state.counters["paints"] = paints;
+    // The map's size in pixels, which the repaints' work grows with.
+    state.counters["map_width"] = width;
+    state.counters["map_height"] = height;
 }
 BENCHMARK(BM_ImportXyzMillionPointsThroughTheWindow)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
 

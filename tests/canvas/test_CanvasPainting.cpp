@@ -396,6 +396,23 @@ INSTANTIATE_TEST_SUITE_P(
                       SoundingBatchCase{"large_points", 0, 5, 5}),   // points that follow the pen before
     [](const ::testing::TestParamInfo<SoundingBatchCase>& i) { return std::string(i.param.name); });
 
+// Shapes appended onto an up-to-date picture ask the window for one repaint, which draws
+// them all; the next shape after it asks again.
+TEST(CanvasPainting, AppendedShapesAskForOneRepaintUntilItComes) {
+    CanvasModel m;
+    ShowThousand(m);
+    CanvasRenderer r;
+    r.UpdatePicture(m);
+    for (int round = 0; round < 2; ++round) {
+        const int before = m.InvalidateCount();
+        for (int i = 0; i < 1000; ++i) m.AddPoint(100 + (i % 100) * 8.0, 100 + (i / 100) * 8.0 + round * 200, 0);
+        EXPECT_EQ(m.InvalidateCount(), before + 1) << "round " << round;
+        EXPECT_EQ(m.PendingTail().size(), 1000u);
+        EXPECT_FALSE(r.UpdatePicture(m));
+        EXPECT_TRUE(m.PendingTail().empty());
+    }
+}
+
 // A text drawn again over an appended shape stays under the texts drawn after it that it
 // overlaps: a long name, a red depth drawn over its end in the next cell, and a sounding
 // appended under the name's start, far from the depth.
