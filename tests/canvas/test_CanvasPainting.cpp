@@ -338,6 +338,7 @@ struct SoundingBatchCase {
     double rotation;
     double spacing;  // world units between soundings; the view shows 1.5625 a pixel
     int pointPen;    // from 4 on, a point takes its outline's width from the shape before it
+    int batches = 4, perBatch = 1500;
 };
 
 class CanvasSoundingBatches : public ::testing::TestWithParam<SoundingBatchCase> {};
@@ -360,10 +361,9 @@ TEST_P(CanvasSoundingBatches, EachBatchComesOutAsARebuildDrawsIt) {
     const int rebuilds = r.RebuildCount();
     // At most one text a cell of the picture.
     const size_t cells = static_cast<size_t>(640 / CanvasRenderer::TextCellSize + 2) * (480 / CanvasRenderer::TextCellSize + 2);
-    constexpr int kBatches = 4, kPerBatch = 1500;
     int n = 0;
-    for (int b = 0; b < kBatches; ++b) {
-        for (int k = 0; k < kPerBatch; ++k, ++n) {
+    for (int b = 0; b < c.batches; ++b) {
+        for (int k = 0; k < c.perBatch; ++k, ++n) {
             const double x = 30 + (n % 100) * c.spacing, y = 30 + (n / 100) * c.spacing;
             char depth[16];
             std::snprintf(depth, sizeof depth, "%.2f", 5 + (n % 97) * 0.25);
@@ -393,7 +393,9 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(SoundingBatchCase{"apart", 0, 8, 1},           // every sounding drawn
                       SoundingBatchCase{"dense", 0, 2.5, 1},         // thinned, labels over each other
                       SoundingBatchCase{"turned", 30, 5, 1},         // the head-up map
-                      SoundingBatchCase{"large_points", 0, 5, 5}),   // points that follow the pen before
+                      SoundingBatchCase{"large_points", 0, 5, 5},    // points that follow the pen before
+                      // A map of more shapes than a rebuild settles at once, thinned hard.
+                      SoundingBatchCase{"many", 0, 0.75, 1, 5, 20000}),
     [](const ::testing::TestParamInfo<SoundingBatchCase>& i) { return std::string(i.param.name); });
 
 // Shapes appended onto an up-to-date picture ask the window for one repaint, which draws
