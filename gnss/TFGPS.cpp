@@ -571,17 +571,19 @@ void TFGPS::LockStateCheck1Click() {
             if (failure.empty()) return;
             // What this save put in memory is taken back where nothing changed it since.
             TakeBack(nvs::SettingsFile::Main().Ini(), before, after);
+            // Nothing the window holds is lost: the controls keep every value and the next
+            // tick of the box tries again. The window is left unlocked, since nothing was
+            // stored, before the message says so.
+            if (self != nullptr) {
+                {
+                    const QSignalBlocker quiet(self->LockStateCheck1);
+                    self->LockStateCheck1->setChecked(false);
+                }
+                if (self->lockedPagesDisabled_) self->SetLockedPagesEnabled(true);
+            }
             nvs::MessageSink::Show(Say("The settings could not be saved: ", "Ayarlar kaydedilemedi: ") +
                                        QString::fromStdString(failure),
                                    nvs::MessageKind::Error);
-            if (self == nullptr) return;
-            // Nothing the window holds is lost: the controls keep every value and the next
-            // tick of the box tries again. The window is left unlocked, since nothing was stored.
-            {
-                const QSignalBlocker quiet(self->LockStateCheck1);
-                self->LockStateCheck1->setChecked(false);
-            }
-            if (self->lockedPagesDisabled_) self->SetLockedPagesEnabled(true);
         });
     }
     if (!on) {

@@ -365,12 +365,16 @@ TEST_F(SaveAndLock, UnwritableSettingsFileLosesNothing) {
     w.show();
     w.edCM->setText("33");
     w.edV1Nm->setText("Pilot");  // written by the panels at once
+    // That write has landed before the file's place is taken.
+    nvs::SettingsFile::Main().WaitForWrites();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
     // The settings file's name now holds a folder: the rename over it fails.
     QFile::remove(SettingsPath());
     ASSERT_TRUE(QDir().mkdir(SettingsPath()));
     w.LockStateCheck1->click();
     // Said once the write has failed: the window does not wait for the disk.
-    ASSERT_TRUE(nvs::test::WaitFor([] { return !nvs::MessageSink::RecordedTexts().isEmpty(); }, 10000));
+    ASSERT_TRUE(nvs::test::WaitFor(
+        [] { return !nvs::MessageSink::RecordedTexts().filter("The settings could not be saved").isEmpty(); }, 10000));
     const QStringList messages = nvs::MessageSink::RecordedTexts();
     ASSERT_FALSE(messages.isEmpty());
     EXPECT_TRUE(messages.last().contains("could not be saved")) << messages.last().toStdString();
