@@ -66,7 +66,7 @@ TEST_F(SettingsWritesOfTheRun, NoSaveWhileTheProgramRunsWritesTheFileOnTheGuiThr
     struct Save {
         const char* name;
         std::function<void()> run;
-        const char *section, *key, *value;  // what reaches the disk
+        const char *section, *key, *value;  // what reaches the disk; no value: any
     };
     const Save saves[] = {
         {"Edit > Mark Event", [] { FNav->MarkEvent1->trigger(); }, "EVENTS", "Event Number", "5"},
@@ -98,6 +98,7 @@ TEST_F(SettingsWritesOfTheRun, NoSaveWhileTheProgramRunsWritesTheFileOnTheGuiThr
              FGPS->VesselPortChange(FGPS->cbV1Pt);
          },
          "GPS2", "Port", "COM7"},
+        {"File > Save (the project's name)", [] { FNav->Save1Click(); }, "FILE", "Last File Saved", nullptr},
         {"runlines generated",
          [] {
              fRunline1->SetRoute({{1000, 2000}, {1095, 2000}});
@@ -115,7 +116,10 @@ TEST_F(SettingsWritesOfTheRun, NoSaveWhileTheProgramRunsWritesTheFileOnTheGuiThr
         EXPECT_LT(wrote, settings.size() / 2) << "bytes the GUI thread wrote";
         nvs::IniFile disk;
         ASSERT_TRUE(nvs::test::LoadSaved(disk, SettingsPath().toStdString()));
-        EXPECT_EQ(disk.ReadString(s.section, s.key, "<missing>"), s.value);
+        if (s.value != nullptr)
+            EXPECT_EQ(disk.ReadString(s.section, s.key, "<missing>"), s.value);
+        else
+            EXPECT_NE(disk.ReadString(s.section, s.key, ""), "");
         EXPECT_EQ(disk.ReadSection("Padding").size(), nvs::SettingsFile::Main().Ini().ReadSection("Padding").size());
         QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
         EXPECT_TRUE(nvs::MessageSink::RecordedTexts().filter("Unable to write").isEmpty())
