@@ -526,15 +526,13 @@ void SaveFormPlacement(QWidget* form) {
     SettingsBatch batch;
     IniFile& ini = batch.Ini();
     ini.WriteInteger(section, "WindowState", state);
-    if (!placed) {
-        batch.Commit();
-        return;
-    }
+    if (!placed) return;
     ini.WriteInteger(section, "Left", frame.left());
     ini.WriteInteger(section, "Top", frame.top());
     ini.WriteInteger(section, "Width", frame.width());
     ini.WriteInteger(section, "Height", frame.height());
-    batch.Commit();
+    // The batch's end hands the file to the writing thread: a window hidden or closed does
+    // not wait for the disk, and a failure is told when it is known.
 }
 
 void RestoreFormPlacement(QWidget* form, bool withSize) {
@@ -705,7 +703,6 @@ void SaveFormPlacements(const std::vector<QWidget*>& windows) {
         if (w->property(kPlacedInRun).toBool() && !w->objectName().isEmpty() &&
             std::find(windows.begin(), windows.end(), w) == windows.end())
             SaveFormPlacement(w);
-    batch.Commit();
 }
 
 }  // namespace nvs

@@ -44,7 +44,7 @@ QRect FrameBeingPlaced(QWidget* form);
 // Writes the five keys; one write of the settings file. A window that is being placed and not
 // framed yet is saved where it is being put. A window not shown in this run keeps the place
 // stored for it (only WindowState is written when none is stored, so that it still gets its
-// first placement). Throws SettingsWriteError when the file cannot be written.
+// first placement). The write is the writing thread's; a failure is told once it is known.
 void SaveFormPlacement(QWidget* form);
 // Reads them back. A saved maximised window is maximised and nothing else is applied;
 // otherwise the state is left alone, Left and Top and, with withSize, Width and Height

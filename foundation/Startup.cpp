@@ -9,11 +9,14 @@
 #include "platform/Application.h"
 #include "platform/BackgroundWrites.h"
 #include "platform/VisualStyles.h"
+#include "platform/WholeFile.h"
 
 namespace nvs {
 
 StartupSettings ReadStartupSettings() {
     SettingsFile& settings = SettingsFile::Main();
+    // A write cut short by a crash or a power cut left its temporary file beside the settings.
+    RemoveLeftTemporaries(settings.Path());
     settings.Reload();
     const IniFile& ini = settings.Ini();
     StartupSettings s;
@@ -35,6 +38,13 @@ void DestroyWindows(const std::vector<WindowCreator>& windows) {
         it->assign(nullptr);
         delete w;
     }
+}
+
+// What the windows saved reaches the disk before the program ends, and a write that failed is
+// still told: its outcome is delivered here, while the application is there to deliver it.
+void FinishWrites() {
+    BackgroundWrites::Get().Finish();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
 }
 
 int RunStartup(QApplication& app, const std::vector<WindowCreator>& windows, StartupMode mode) {
@@ -66,6 +76,7 @@ int RunStartup(QApplication& app, const std::vector<WindowCreator>& windows, Sta
     } catch (...) {
         ShowException(std::current_exception());
         DestroyWindows(windows);
+        FinishWrites();
         return 1;
     }
     if (mode == StartupMode::CreateOnly) return 0;
@@ -85,10 +96,7 @@ int RunStartup(QApplication& app, const std::vector<WindowCreator>& windows, Sta
         code = 1;
     }
     DestroyWindows(windows);
-    // What the windows saved as they closed reaches the disk before the program ends, and a
-    // write that failed is still told.
-    BackgroundWrites::Get().Finish();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
+    FinishWrites();
     return code;
 }
 

@@ -54,10 +54,14 @@ enum class StartupMode { RunEventLoop, CreateOnly };
 // The whole start-up after the application object exists. Returns the process exit code:
 // the event loop's result, 0 after CreateOnly, and 1 when start-up failed. A creation that
 // throws shows its error once, clears that window's pointer, creates no later window,
-// destroys the windows already made and runs no event loop.
+// destroys the windows already made, finishes the writes they gave and runs no event loop.
 int RunStartup(QApplication& app, const std::vector<WindowCreator>& windows, StartupMode mode);
 
 // Destroys the windows of the table that exist, last first, and clears their pointers.
 void DestroyWindows(const std::vector<WindowCreator>& windows);
+
+// Waits for every settings write given so far and tells those that failed; run once the
+// windows are gone, at the end of the program and of a start-up that failed.
+void FinishWrites();
 
 }  // namespace nvs

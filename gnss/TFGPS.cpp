@@ -4,6 +4,7 @@
 #include "gnss/TFGPS.h"
 
 #include <QEvent>
+#include <QPointer>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -37,6 +38,23 @@ unsigned GridSettingsColor = 0xC0C0C0;
 }  // namespace nvs
 
 namespace {
+
+// Takes back in `ini` what changed from `before` to `after`, where nothing has changed it since:
+// a value put back, a key or section that was added removed. Later changes of other keys stay.
+void TakeBack(nvs::IniFile& ini, const nvs::IniFile& before, const nvs::IniFile& after) {
+    for (const std::string& section : after.ReadSections()) {
+        for (const std::string& key : after.ReadSection(section)) {
+            const std::string made = after.ReadString(section, key, "");
+            if (!ini.ValueExists(section, key) || ini.ReadString(section, key, "") != made) continue;
+            if (!before.ValueExists(section, key))
+                ini.DeleteKey(section, key);
+            else if (before.ReadString(section, key, "") != made)
+                ini.WriteString(section, key, before.ReadString(section, key, ""));
+        }
+        if (!before.SectionExists(section) && ini.SectionExists(section) && ini.ReadSection(section).empty())
+            ini.EraseSection(section);
+    }
+}
 constexpr const char* kLock = "LOCK SETTINGS";
 constexpr const char* kGrid = "GRID_SETTINGS";
 constexpr const char* kDepthLabel = "DEPTH_LABEL_SETTINGS";
@@ -536,7 +554,7 @@ void TFGPS::LockStateCheck1Click() {
     if (on)
         for (QLineEdit* e : findChildren<QLineEdit*>())
             if (nvs::NumberField* f = nvs::NumberField::Of(e)) f->Finish();
-    try {
+    {
         nvs::SettingsBatch batch;
         batch.Ini().WriteBool(kLock, "Lock Settings", on);
         if (on) {
@@ -546,20 +564,27 @@ void TFGPS::LockStateCheck1Click() {
             WriteForwardSections();
             if (VesselPanelsLoaded) SaveVesselSettings();
         }
-        batch.Commit();
-    } catch (const nvs::SettingsWriteError& e) {
-        nvs::SettingsFile::Main().Ini() = before;
-        // Nothing the window holds is lost: the controls keep every value and the next tick
-        // of the box tries again. The window is left unlocked, since nothing was stored.
-        nvs::MessageSink::Show(Say("The settings could not be saved: ", "Ayarlar kaydedilemedi: ") +
-                                   QString::fromStdString(e.what()),
-                               nvs::MessageKind::Error);
-        {
-            const QSignalBlocker quiet(LockStateCheck1);
-            LockStateCheck1->setChecked(false);
-        }
-        if (lockedPagesDisabled_) SetLockedPagesEnabled(true);
-        return;
+        const nvs::IniFile after = batch.Ini();
+        // The writing thread stores it; the window does not wait for the disk.
+        QPointer<TFGPS> self(this);
+        batch.Save([self, before, after](const std::string& failure) {
+            if (failure.empty()) return;
+            // What this save put in memory is taken back where nothing changed it since.
+            TakeBack(nvs::SettingsFile::Main().Ini(), before, after);
+            // Nothing the window holds is lost: the controls keep every value and the next
+            // tick of the box tries again. The window is left unlocked, since nothing was
+            // stored, before the message says so.
+            if (self != nullptr) {
+                {
+                    const QSignalBlocker quiet(self->LockStateCheck1);
+                    self->LockStateCheck1->setChecked(false);
+                }
+                if (self->lockedPagesDisabled_) self->SetLockedPagesEnabled(true);
+            }
+            nvs::MessageSink::Show(Say("The settings could not be saved: ", "Ayarlar kaydedilemedi: ") +
+                                       QString::fromStdString(failure),
+                                   nvs::MessageKind::Error);
+        });
     }
     if (!on) {
         SetLockedPagesEnabled(true);

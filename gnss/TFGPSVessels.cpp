@@ -220,7 +220,7 @@ void TFGPS::LoadVesselSettings() {
 }
 
 void TFGPS::SaveVesselSettings() {
-    try {
+    {
         nvs::SettingsBatch batch;
         nvs::IniFile& ini = batch.Ini();
         // Boats beyond the third, which the panels do not show, keep their count.
@@ -274,14 +274,18 @@ void TFGPS::SaveVesselSettings() {
                 r.Amount = v.Amount;
             }
         }
-        batch.Commit();
-        g_vesselWriteReported = false;
-    } catch (const nvs::SettingsWriteError& e) {
-        if (!g_vesselWriteReported)
-            nvs::MessageSink::Show(Say("The boat settings could not be saved: ", "Tekne ayarları kaydedilemedi: ") +
-                                       QString::fromStdString(e.what()),
-                                   nvs::MessageKind::Error);
-        g_vesselWriteReported = true;
+        // The writing thread stores them; a failure is told once, when it is known.
+        batch.Save([](const std::string& failure) {
+            if (failure.empty()) {
+                g_vesselWriteReported = false;
+                return;
+            }
+            if (!g_vesselWriteReported)
+                nvs::MessageSink::Show(Say("The boat settings could not be saved: ", "Tekne ayarları kaydedilemedi: ") +
+                                           QString::fromStdString(failure),
+                                       nvs::MessageKind::Error);
+            g_vesselWriteReported = true;
+        });
     }
 }
 
@@ -327,14 +331,16 @@ void TFGPS::VesselPortChange(QComboBox* sender) {
     for (int i = 0; i < kPanels; ++i) {
         if (Panel(i).port != sender) continue;
         const std::string port = sender->currentText().toStdString();
-        try {
+        {
             nvs::SettingsBatch batch;
             batch.Ini().WriteString(nvs::ExtraVesselSection(i + 2), "Port", port);
-            batch.Commit();
-        } catch (const nvs::SettingsWriteError& e) {
-            nvs::MessageSink::Show(Say("The boat settings could not be saved: ", "Tekne ayarları kaydedilemedi: ") +
-                                       QString::fromStdString(e.what()),
-                                   nvs::MessageKind::Error);
+            batch.Save([](const std::string& failure) {
+                if (!failure.empty())
+                    nvs::MessageSink::Show(
+                        Say("The boat settings could not be saved: ", "Tekne ayarları kaydedilemedi: ") +
+                            QString::fromStdString(failure),
+                        nvs::MessageKind::Error);
+            });
         }
         if (nvs::ExtraVessels.size() > static_cast<size_t>(i)) nvs::ExtraVessels[static_cast<size_t>(i)].Port = port;
     }

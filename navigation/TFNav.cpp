@@ -258,6 +258,9 @@ void TFNav::CreateDataFolders() {
 void TFNav::FormCreate() {
     // The day's data folders.
     CreateDataFolders();
+    // A settings write that fails goes into the day's Events log as well as before the
+    // surveyor: the log is the record of what the program could not keep.
+    nvs::SettingsFile::SetFailureLog([](const std::string& text) { nvs::AppendEventLog(text, nvs::EventsLogPath()); });
 
     // Icon beside the executable, when there is one.
     const QString icon = nvs::ProgramFolder() + QStringLiteral("NorvikVS2.ico");
@@ -565,7 +568,15 @@ void TFNav::FormCloseQuery(bool& canClose) {
         out.WriteInteger("CANVAS", "DepthSpeedDisplayMode", fcad->DepthOverlayCorner);
         out.WriteInteger("CANVAS", "GGAOverlayPosition", fcad->StatusBoxCorner);
     }
-    batch.Commit();
+    // The program's end waits for the disk: the file must be whole before the process goes.
+    // A write that fails is said (and logged), and the program ends all the same: a close
+    // that stayed open behind it would keep the caster's session and the threads running
+    // with no window left to end them.
+    try {
+        batch.Commit();
+    } catch (const nvs::SettingsWriteError& e) {
+        nvs::MessageSink::Show(QString::fromStdString(e.what()), nvs::MessageKind::Error);
+    }
 }
 
 void TFNav::FormClose() { QCoreApplication::quit(); }

@@ -40,9 +40,9 @@ bool TFNav::SaveProject() {
                 // start must try that file again, not open this one.
                 if (UnopenedProject.empty() || fcad->ShapeCount() > 0) {
                     UnopenedProject.clear();
+                    // Written by the writing thread; a failure is told when it is known.
                     nvs::SettingsBatch batch;
                     batch.Ini().WriteString("FILE", "Last File Saved       ", name);
-                    batch.Commit();
                 }
                 setWindowTitle(QStringLiteral("Norvik Vesta Sonda - ") + QString::fromStdString(name));
             } else {

@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QKeySequence>
 #include <QLabel>
+#include <QPointer>
 
 #include "canvas/NorvikCanvas.h"
 #include "foundation/SettingsFile.h"
@@ -50,24 +51,27 @@ void TFNav::btEventAddClick() {
                    true);
     }
     // The counter stays in memory, so the marks of this run keep counting on; it is stored
-    // again with the next mark or the next write of the settings.
-    try {
-        batch.Commit();
-        ClearProblem(QStringLiteral("event-counter"));
-    } catch (const nvs::SettingsWriteError& e) {
-        ReportProblem(QStringLiteral("event-counter"),
-                      QStringLiteral("Event %1 is marked, but its number could not be stored: %2. After a restart "
-                                     "the numbering may repeat.")
-                          .arg(n)
-                          .arg(QString::fromStdString(e.what())));
-    }
+    // again with the next mark or the next write of the settings. The writing thread stores
+    // it: a mark must not hold the map while the disk flushes the file.
+    QPointer<TFNav> self(this);
+    batch.Save([self, n](const std::string& failure) {
+        if (self == nullptr) return;
+        if (failure.empty()) {
+            self->ClearProblem(QStringLiteral("event-counter"));
+            return;
+        }
+        self->ReportProblem(QStringLiteral("event-counter"),
+                            QStringLiteral("Event %1 is marked, but its number could not be stored: %2 After a "
+                                           "restart the numbering may repeat.")
+                                .arg(n)
+                                .arg(QString::fromStdString(failure)));
+    });
 }
 
 void TFNav::btEventResetClick() {
     if (!AskYes(QStringLiteral("Event ID will restart from 1 again. Continue?"))) return;
     nvs::SettingsBatch batch;
     batch.Ini().WriteInteger("EVENTS", "Event Number", 0);
-    batch.Commit();
     LogEvent("Event number was reset.");
 }
 

@@ -15,7 +15,17 @@ struct WholeFileMode {
 };
 
 // Returns false with a reason in *error when any step fails; the old file is then untouched.
+// The reason says what failed and why, in the words of FileFailureWords.
 bool WriteWholeFile(const std::string& path, std::string_view bytes, std::string* error = nullptr,
                     WholeFileMode mode = {});
+
+// Why a file could not be written, for the user: a read-only folder and a full disk said as
+// such, with the system's own words after them; any other reason in the system's words.
+std::string FileFailureWords(int error);
+
+// Removes the temporary files that writes of `path` left behind when the program ended between
+// making one and renaming it (a crash, a power cut): "<path>.tmpXXXXXX". A write still in
+// progress, in this program or another copy of it, keeps its file. Returns how many went.
+int RemoveLeftTemporaries(const std::string& path);
 
 }  // namespace nvs

@@ -249,7 +249,7 @@ void TfRunline1::bGenerateClick() {
     batch.Ini().WriteString(kSection, "Spacing", eSpacing->text().toStdString());
     batch.Ini().WriteString(kSection, "Length", eLength->text().toStdString());
     batch.Ini().WriteBool(kSection, "Perpendicular", rbPerpendicular->isChecked());
-    batch.Commit();
+    // The batch's end hands the file to the writing thread; a failure is told when it is known.
 }
 
 void TfRunline1::eSpacingChange() {

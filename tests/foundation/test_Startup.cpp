@@ -8,6 +8,9 @@
 #include <QTimer>
 #include <QWidget>
 #include <stdexcept>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 #include "StartupFixture.h"
 #include "app/WindowTable.h"
@@ -242,6 +245,61 @@ TEST_F(Startup, EnsureDataFoldersMakesTodaysFoldersButNotXyz) {
     EXPECT_FALSE(QFileInfo(day + "/XYZ").exists());
     ASSERT_TRUE(nvs::EnsureDataFolders()) << "all present: nothing to do";
     EXPECT_TRUE(nvs::MessageSink::RecordedTexts().isEmpty());
+}
+
+// A write cut short by a crash leaves "<settings>.tmpXXXXXX" beside the settings; the next start
+// removes it. A write in progress (another copy of the program saving now, which holds its
+// file's lock) and files of other names are left alone.
+TEST_F(Startup, TemporaryFilesLeftByAnEarlierWriteAreRemovedAtStart) {
+    WriteSettings("[FNav]\nLeft=10\n");
+    const QString left = SettingsPath() + ".tmpQ7x2Lm";
+    const QString leftEmpty = SettingsPath() + ".tmpAAAAAA";
+    const QString inProgress = SettingsPath() + ".tmpW0rk1n";
+    const QString others[] = {SettingsPath() + ".tmp", SettingsPath() + ".tmpTooLong7", SettingsPath() + ".bak",
+                              root_ + "/config/Norvik/NVS/Other.ini.tmpQ7x2Lm"};
+    nvs::test::WriteAll(left, "[FNav]\nLeft=1");
+    nvs::test::WriteAll(leftEmpty, "");
+    nvs::test::WriteAll(inProgress, "[FNav]\nLe");
+    for (const QString& o : others) nvs::test::WriteAll(o, "kept");
+    const int held = ::open(QFile::encodeName(inProgress).constData(), O_RDWR | O_CLOEXEC);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(::flock(held, LOCK_EX | LOCK_NB), 0);
+    nvs::InitSharedDefaults();
+    CreationSpy spy;
+    const auto table = Spied(spy);
+    ASSERT_EQ(nvs::RunStartup(*qApp, table, nvs::StartupMode::CreateOnly), 0);
+    EXPECT_FALSE(QFileInfo::exists(left));
+    EXPECT_FALSE(QFileInfo::exists(leftEmpty));
+    EXPECT_TRUE(QFileInfo::exists(inProgress));
+    for (const QString& o : others) EXPECT_TRUE(QFileInfo::exists(o)) << o.toStdString();
+    EXPECT_EQ(nvs::SettingsFile::Main().Ini().ReadInteger("FNav", "Left", 0), 10);
+    ::close(held);
+    nvs::DestroyWindows(table);
+}
+
+// A start-up that fails after a window saved its settings still tells a write of them that
+// failed, before it returns: after it the program ends, and a write told later is told to no one.
+TEST_F(Startup, AWriteThatFailsAtAFailedStartIsTold) {
+    nvs::InitSharedDefaults();
+    QDir().mkpath(QFileInfo(SettingsPath()).path());
+    auto table = nvs::ProgramWindows();
+    auto save = table[3].formCreate;
+    const QString settings = SettingsPath();
+    table[3].formCreate = [save, settings](QWidget* w) {
+        save(w);
+        // The file's place is taken by a folder: the write of the batch below fails.
+        QDir().mkpath(settings);
+        nvs::SettingsBatch batch;
+        batch.Ini().WriteInteger("FGPS", "Left", 5);
+    };
+    table[4].formCreate = [](QWidget*) { throw std::runtime_error("Settings section unreadable"); };
+    EXPECT_EQ(nvs::RunStartup(*qApp, table, nvs::StartupMode::RunEventLoop), 1);
+    // Read at once: nothing of the test's own loop has run since.
+    const QStringList shown = nvs::MessageSink::RecordedTexts();
+    ASSERT_EQ(shown.size(), 2) << shown.join("|").toStdString();
+    EXPECT_EQ(shown[0], "Settings section unreadable");
+    EXPECT_TRUE(shown[1].startsWith("Unable to write to " + SettingsPath() + ": ")) << shown[1].toStdString();
+    EXPECT_TRUE(shown[1].contains("[FGPS]")) << shown[1].toStdString();
 }
 
 }  // namespace

@@ -365,10 +365,16 @@ TEST_F(SaveAndLock, UnwritableSettingsFileLosesNothing) {
     w.show();
     w.edCM->setText("33");
     w.edV1Nm->setText("Pilot");  // written by the panels at once
+    // That write has landed before the file's place is taken.
+    nvs::SettingsFile::Main().WaitForWrites();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
     // The settings file's name now holds a folder: the rename over it fails.
     QFile::remove(SettingsPath());
     ASSERT_TRUE(QDir().mkdir(SettingsPath()));
     w.LockStateCheck1->click();
+    // Said once the write has failed: the window does not wait for the disk.
+    ASSERT_TRUE(nvs::test::WaitFor(
+        [] { return !nvs::MessageSink::RecordedTexts().filter("The settings could not be saved").isEmpty(); }, 10000));
     const QStringList messages = nvs::MessageSink::RecordedTexts();
     ASSERT_FALSE(messages.isEmpty());
     EXPECT_TRUE(messages.last().contains("could not be saved")) << messages.last().toStdString();
@@ -380,6 +386,8 @@ TEST_F(SaveAndLock, UnwritableSettingsFileLosesNothing) {
 
     ASSERT_TRUE(QDir().rmdir(SettingsPath()));
     w.LockStateCheck1->click();
+    nvs::SettingsFile::Main().WaitForWrites();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
     EXPECT_TRUE(w.LockStateCheck1->isChecked());
     EXPECT_EQ(Stored("GEODETIC_PARAMETERS", "Central_Meridian"), "33");
     EXPECT_EQ(Stored("GPS2", "Name"), "Pilot");
@@ -395,7 +403,7 @@ TEST_F(SaveAndLock, AFailedSaveLeavesTheSettingsAsTheyWereOnDiskAndInMemory) {
     QFile::remove(SettingsPath());
     ASSERT_TRUE(QDir().mkdir(SettingsPath()));
     w.LockStateCheck1->click();
-    ASSERT_FALSE(w.LockStateCheck1->isChecked());
+    ASSERT_TRUE(nvs::test::WaitFor([&] { return !w.LockStateCheck1->isChecked(); }, 10000));
     EXPECT_EQ(nvs::SettingsFile::Main().Ini().ToText(), inMemory);
     ASSERT_TRUE(QDir().rmdir(SettingsPath()));
     nvs::test::WriteAll(SettingsPath(), onDisk);

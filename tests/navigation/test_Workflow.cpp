@@ -651,12 +651,21 @@ TEST_F(WorkflowProgram, EventMarkKeptWhenItsNumberCannotBeStored) {
     const QByteArray log = EventsLog();
     EXPECT_TRUE(log.contains("\r\nEvent No:1,Date & Time:")) << log.toStdString();
     EXPECT_TRUE(log.contains("\r\nEvent No:2,Date & Time:")) << log.toStdString();
-    // Told once, not at every mark, and the message says what was lost.
+    // Told once the writes have failed, once, not at every mark, and the message says what was lost.
+    ASSERT_TRUE(nvs::test::WaitFor(
+        [] { return !nvs::MessageSink::RecordedTexts().filter(QStringLiteral("could not be stored")).isEmpty(); },
+        10000));
+    nvs::SettingsFile::Main().WaitForWrites();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
     const QStringList told = nvs::MessageSink::RecordedTexts().filter(QStringLiteral("could not be stored"));
     ASSERT_EQ(told.size(), 1) << nvs::MessageSink::RecordedTexts().join("|").toStdString();
     EXPECT_TRUE(told[0].startsWith(QStringLiteral("Event 1 is marked"))) << told[0].toStdString();
-    // Writable again: the next mark stores the number it reached.
+    // Writable again: the next mark stores the number it reached. The message window came up
+    // with the report; the surveyor goes back to the map.
     ASSERT_TRUE(QDir(SettingsPath()).removeRecursively());
+    FNav->activateWindow();
+    ASSERT_TRUE(nvs::test::WaitFor([] { return QApplication::activeWindow() == FNav; }));
+    Map()->setFocus();
     QTest::keyClick(Map(), Qt::Key_F12);
     EXPECT_TRUE(EventsLog().contains("\r\nEvent No:3,Date & Time:"));
     nvs::SettingsFile::Main().Reload();

@@ -2,12 +2,27 @@
 // The survey-day soak's judgement of a gap between the GUI thread's pulses: how much of it was
 // the program's own and how much the machine's.
 #include <algorithm>
+#include <map>
+#include <string>
+#include <sys/syscall.h>
 #include <unistd.h>
 #include <vector>
 
 namespace nvs::test {
 
-// What a control thread saw of the machine at one of its wakes (tests/soak's MachinePulse).
+// Where a thread of the process stood at one moment, as the kernel shows it (/proc): its state,
+// the system call it is in and, for a call on a file descriptor, what that descriptor is.
+struct ThreadLook {
+    char state = '?';   // R runnable (on a processor or waiting for one), S asleep, D in the disk's hands
+    long call = -1;     // the system call it is blocked in; -1 when running in its own code or unknown
+    std::string on;     // what the call's descriptor is ("anon_inode:[eventfd]", "pipe:[..]", a path)
+    std::string wchan;  // where in the kernel it sleeps
+};
+
+// What a control thread saw of the machine at one of its wakes (tests/soak's MachinePulse). The
+// moment and every figure of the machine are read together, before the control thread's own
+// work (its file append, which a busy disk may hold): a figure read later would belong to
+// another moment than the one it is stamped with.
 struct MachineSample {
     double at = 0;        // ms since the start, at the wake
     double lateness = 0;  // ms the wake came after its time
@@ -17,7 +32,140 @@ struct MachineSample {
     // processor's timer ticks, so time in which the processor did not run at all (its
     // host did not run this machine's processor) is missing from it.
     std::vector<double> processorMs;
+    // The GUI thread at that moment, and the names of the program's other threads that were
+    // runnable then (wanting a processor or on one).
+    ThreadLook gui;
+    std::vector<std::string> runnable;
 };
+
+// What the GUI thread waited for in one look: "a thread of the program" (a read or write of an
+// event counter or a pipe another thread serves, a lock), "the disk", "a device", "a processor"
+// (runnable: on one or waiting for one), "a sleep of its own", "its event loop" (idle, waiting
+// for an input or a timer), or "unknown".
+inline std::string WaitKind(const ThreadLook& t) {
+    if (t.state == 'R') return "a processor";
+    if (t.state == 'D') return "the disk";
+    switch (t.call) {
+        case SYS_nanosleep:
+        case SYS_clock_nanosleep:
+            return "a sleep of its own";
+        case SYS_futex:
+            return "a thread of the program";
+#ifdef SYS_poll
+        case SYS_poll:
+#endif
+        case SYS_ppoll:
+#ifdef SYS_select
+        case SYS_select:
+#endif
+        case SYS_pselect6:
+#ifdef SYS_epoll_wait
+        case SYS_epoll_wait:
+#endif
+        case SYS_epoll_pwait:
+            return "its event loop";
+        case SYS_fsync:
+        case SYS_fdatasync:
+        case SYS_sync_file_range:
+#ifdef SYS_rename
+        case SYS_rename:
+#endif
+        case SYS_renameat:
+        case SYS_renameat2:
+        case SYS_openat:
+#ifdef SYS_unlink
+        case SYS_unlink:
+#endif
+            return "the disk";
+        case SYS_read:
+        case SYS_write:
+        case SYS_readv:
+        case SYS_writev:
+        case SYS_pread64:
+        case SYS_pwrite64:
+            if (t.on.rfind("anon_inode:[eventfd]", 0) == 0 || t.on.rfind("pipe:", 0) == 0 ||
+                t.on.rfind("anon_inode:", 0) == 0)
+                return "a thread of the program";
+            if (t.on.rfind("/dev/", 0) == 0 || t.on.rfind("socket:", 0) == 0) return "a device";
+            if (t.on.rfind("/", 0) == 0) return "the disk";
+            return "unknown";
+        default:
+            return "unknown";
+    }
+}
+
+// The name of a system call for the account.
+inline std::string CallName(long call) {
+    switch (call) {
+        case SYS_read: return "read()";
+        case SYS_write: return "write()";
+        case SYS_futex: return "a lock (futex)";
+        case SYS_fsync: return "fsync()";
+        case SYS_fdatasync: return "fdatasync()";
+        case SYS_nanosleep:
+        case SYS_clock_nanosleep: return "a sleep";
+#ifdef SYS_poll
+        case SYS_poll:
+#endif
+        case SYS_ppoll: return "poll()";
+#ifdef SYS_rename
+        case SYS_rename:
+#endif
+        case SYS_renameat:
+        case SYS_renameat2: return "rename()";
+        case SYS_openat: return "open()";
+        case -1: return "its own code";
+        default: return "system call " + std::to_string(call);
+    }
+}
+
+// What the GUI thread waited for in a gap, from the control thread's looks inside it: each kind
+// with how many of the looks found it there, the most found first; for a thread of the program
+// the calls it was in and the other threads that wanted a processor meanwhile (a thread that
+// serves the GUI thread and itself waits for a processor holds the GUI thread that long); for
+// the disk where the kernel held it. Empty when no look fell inside the gap.
+inline std::string WaitAccount(double start, double end, const std::vector<MachineSample>& machine) {
+    struct Kind {
+        int looks = 0;
+        std::map<std::string, int> details;
+    };
+    std::map<std::string, Kind> kinds;
+    int looks = 0;
+    for (const MachineSample& s : machine) {
+        if (s.at <= start) continue;
+        if (s.at >= end) break;
+        if (s.gui.state == '?') continue;
+        ++looks;
+        const std::string kind = WaitKind(s.gui);
+        Kind& k = kinds[kind];
+        ++k.looks;
+        if (kind == "a thread of the program") {
+            std::string d = CallName(s.gui.call) + (s.gui.on.empty() ? "" : " of " + s.gui.on);
+            ++k.details[d];
+            for (const std::string& t : s.runnable) ++k.details["runnable meanwhile: " + t];
+        } else if (kind == "the disk") {
+            ++k.details[CallName(s.gui.call) + (s.gui.wchan.empty() || s.gui.wchan == "0" ? "" : " in " + s.gui.wchan)];
+        } else if (kind == "a device" || kind == "unknown") {
+            ++k.details[CallName(s.gui.call) + (s.gui.on.empty() ? "" : " of " + s.gui.on)];
+        }
+    }
+    if (looks == 0) return {};
+    std::vector<std::pair<std::string, const Kind*>> order;
+    for (const auto& [name, k] : kinds) order.push_back({name, &k});
+    std::stable_sort(order.begin(), order.end(),
+                     [](const auto& a, const auto& b) { return a.second->looks > b.second->looks; });
+    std::string text;
+    for (const auto& [name, k] : order) {
+        if (!text.empty()) text += "; ";
+        text += name + " (" + std::to_string(k->looks) + " of " + std::to_string(looks) + " looks";
+        std::vector<std::pair<std::string, int>> details(k->details.begin(), k->details.end());
+        std::stable_sort(details.begin(), details.end(), [](const auto& a, const auto& b) { return a.second > b.second; });
+        for (size_t i = 0; i < details.size() && i < 4; ++i)
+            text += ", " + details[i].first + " " + std::to_string(details[i].second);
+        text += ")";
+    }
+    return text;
+}
 
 // A gap between two GUI pulses. The kernel counts, for the GUI thread alone, the time it spent
 // on a processor and the time it waited, runnable, for one; the rest of the gap it was not
@@ -55,6 +203,8 @@ struct StallVerdict {
     double processorHeld = 0;      // what of it is taken off the gap
     // For the output only: the control thread's figures in the same time.
     double machineLateness = 0, machineStretch = 1, machineFileWrite = 0;
+    // What the GUI thread waited for in the gap (WaitAccount).
+    std::string waitedFor;
     bool BlockedGui(double boundMs) const { return own > boundMs; }
 };
 
@@ -108,6 +258,7 @@ inline StallVerdict Judge(const GuiGap& g, const std::vector<MachineSample>& mac
         ++inGap;
     }
     if (inGap > 0) v.machineStretch = stretchSum / inGap;
+    v.waitedFor = WaitAccount(g.start, g.end, machine);
     return v;
 }
 

@@ -76,4 +76,63 @@ TEST(StallJudgement, AHoleBesideTheGapIsNotTakenOff) {
     EXPECT_DOUBLE_EQ(Judge(g, machine).own, 100);
 }
 
+// The GUI thread busy 150 ms of its own while the control thread's append, begun just before
+// the gap, was held 200 ms: the samples either side were read when they were stamped, so the
+// processor that ran all along is seen to have run, and nothing of the work is taken off.
+TEST(StallJudgement, WorkWhileTheControlThreadsAppendWasHeldIsTheProgramsOwn) {
+    GuiGap g;
+    g.start = 1000;
+    g.end = 1150;
+    g.onCpu = 150;
+    g.runQueueWait = 0;
+    g.processorAtStart = g.processorAtEnd = 0;
+    std::vector<MachineSample> machine(2);
+    machine[0].at = 998;
+    machine[0].processorMs = {998};
+    machine[1].at = 1210;  // the next wake, after the held append
+    machine[1].processorMs = {1210};
+    EXPECT_DOUBLE_EQ(Judge(g, machine).own, 150);
+}
+
+// What the GUI thread waited for, named from the control thread's looks inside the gap.
+TEST(StallJudgement, TheAccountNamesWhatTheGuiThreadWaitedFor) {
+    using nvs::test::ThreadLook;
+    struct Case {
+        const char* name;
+        ThreadLook look;
+        std::vector<std::string> runnable;
+        std::string account;  // how the account begins
+    };
+    const Case cases[] = {
+        {"read() of an event counter another thread writes", {'S', SYS_read, "anon_inode:[eventfd]", "eventfd_read"},
+         {"port-reader"},
+         "a thread of the program (3 of 3 looks, read() of anon_inode:[eventfd] 3, runnable meanwhile: port-reader 3)"},
+        {"a lock", {'S', SYS_futex, "", "futex_wait_queue"}, {}, "a thread of the program (3 of 3 looks, a lock (futex) 3"},
+        {"a write into a pipe", {'S', SYS_write, "pipe:[4242]", "pipe_write"}, {}, "a thread of the program (3 of 3 looks"},
+        {"fsync() of a file", {'D', SYS_fsync, "/home/s/NorvikVS.ini.tmpAb12Cd", "jbd2_log_wait_commit"}, {},
+         "the disk (3 of 3 looks, fsync() in jbd2_log_wait_commit 3)"},
+        {"runnable", {'R', -1, "", "0"}, {}, "a processor (3 of 3 looks)"},
+        {"a sleep", {'S', SYS_clock_nanosleep, "", "hrtimer_nanosleep"}, {}, "a sleep of its own (3 of 3 looks)"},
+        {"a terminal", {'S', SYS_read, "/dev/pts/7", "n_tty_read"}, {}, "a device (3 of 3 looks, read() of /dev/pts/7 3)"},
+        {"idle in the event loop", {'S', SYS_poll, "", "do_sys_poll"}, {}, "its event loop (3 of 3 looks)"},
+    };
+    for (const Case& c : cases) {
+        std::vector<MachineSample> machine(5);
+        for (int i = 0; i < 5; ++i) {
+            machine[i].at = 990 + 10 * i;  // 990 and 1030 lie outside the gap
+            machine[i].gui = c.look;
+            machine[i].runnable = c.runnable;
+        }
+        const std::string account = nvs::test::WaitAccount(995, 1030, machine);
+        EXPECT_EQ(account.substr(0, c.account.size()), c.account) << c.name << ": " << account;
+    }
+    // Most looks first.
+    std::vector<MachineSample> mixed(4);
+    for (int i = 0; i < 4; ++i) mixed[i].at = 1000 + i;
+    mixed[0].gui = {'R', -1, "", ""};
+    for (int i = 1; i < 4; ++i) mixed[i].gui = {'D', SYS_fsync, "", ""};
+    EXPECT_EQ(nvs::test::WaitAccount(900, 1100, mixed), "the disk (3 of 4 looks, fsync() 3); a processor (1 of 4 looks)");
+    EXPECT_EQ(nvs::test::WaitAccount(2000, 2100, mixed), "");
+}
+
 }  // namespace

@@ -40,7 +40,9 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <dirent.h>
 #include <fcntl.h>
+#include <pthread.h>
 #include <sched.h>
 #include <unistd.h>
 #include <vector>
@@ -246,10 +248,69 @@ std::vector<double> ProcessorTimes() {
     return times;
 }
 
+// The thread `tid` of this process as the kernel shows it now (StallJudgement.h's ThreadLook).
+nvs::test::ThreadLook LookAt(long tid) {
+    nvs::test::ThreadLook look;
+    const std::string task = "/proc/self/task/" + std::to_string(tid) + "/";
+    char text[512];
+    const auto readInto = [&text](const std::string& path) -> ssize_t {
+        const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) return -1;
+        const ssize_t n = ::read(fd, text, sizeof text - 1);
+        ::close(fd);
+        text[n > 0 ? n : 0] = 0;
+        return n;
+    };
+    if (readInto(task + "stat") > 0) {
+        // The state follows the name, which is in parentheses and may hold anything.
+        const char* close = std::strrchr(text, ')');
+        if (close != nullptr && close[1] == ' ') look.state = close[2];
+    }
+    if (readInto(task + "syscall") > 0 && std::strncmp(text, "running", 7) != 0) {
+        long call = -1;
+        unsigned long long fd = 0;
+        if (std::sscanf(text, "%ld 0x%llx", &call, &fd) >= 1) look.call = call;
+        if (call >= 0 && fd < 65536) {
+            char target[256];
+            const std::string link = "/proc/self/fd/" + std::to_string(fd);
+            const ssize_t n = ::readlink(link.c_str(), target, sizeof target - 1);
+            if (n > 0) look.on.assign(target, static_cast<size_t>(n));
+        }
+    }
+    if (readInto(task + "wchan") > 0) look.wchan = text;
+    return look;
+}
+
+// The names of the threads of this process, other than `skip` ones, that are runnable now.
+std::vector<std::string> RunnableThreads(long gui, long self) {
+    std::vector<std::string> names;
+    DIR* tasks = ::opendir("/proc/self/task");
+    if (tasks == nullptr) return names;
+    while (const dirent* e = ::readdir(tasks)) {
+        const long tid = std::strtol(e->d_name, nullptr, 10);
+        if (tid <= 0 || tid == gui || tid == self) continue;
+        char text[512];
+        const std::string stat = "/proc/self/task/" + std::to_string(tid) + "/stat";
+        const int fd = ::open(stat.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) continue;
+        const ssize_t n = ::read(fd, text, sizeof text - 1);
+        ::close(fd);
+        if (n <= 0) continue;
+        text[n] = 0;
+        const char* open = std::strchr(text, '(');
+        const char* close = std::strrchr(text, ')');
+        if (open == nullptr || close == nullptr || close[1] != ' ' || close[2] != 'R') continue;
+        names.emplace_back(open + 1, close);
+    }
+    ::closedir(tasks);
+    return names;
+}
+
 class MachinePulse {
 public:
     using Sample = nvs::test::MachineSample;
-    MachinePulse(SteadyClock::time_point t0, std::string file) : t0_(t0), file_(std::move(file)) {
+    MachinePulse(SteadyClock::time_point t0, std::string file, long guiThread)
+        : t0_(t0), file_(std::move(file)), guiThread_(guiThread) {
         samples_.reserve(1 << 16);
         thread_ = std::thread([this] { Run(); });
     }
@@ -260,47 +321,70 @@ public:
     }
     // Read after Stop.
     const std::vector<Sample>& Samples() const { return samples_; }
+    // The next append is held `ms` as a busy disk holds it (a stall put in on purpose).
+    void HoldNextAppend(int ms) { holdAppendMs_ = ms; }
+    // True from the moment the held append began (its sample already taken) until it ended.
+    bool AppendHeld() const { return appendHeld_.load(); }
 
 private:
     void Run() {
+        pthread_setname_np(pthread_self(), "soak-control");
+        const long self = static_cast<long>(gettid());
         auto next = SteadyClock::now();
         while (!stop_) {
             next += std::chrono::milliseconds(10);
             std::this_thread::sleep_until(next);
+            // Every figure of the sample at one moment, before this thread's own work.
             const auto woke = SteadyClock::now();
             Sample s;
             s.at = MillisecondsSince(t0_, woke);
             s.lateness = std::max(0.0, MillisecondsSince(next, woke));
+            s.processorMs = ProcessorTimes();
+            s.gui = LookAt(guiThread_);
+            s.runnable = RunnableThreads(guiThread_, self);
+            const auto appendFrom = SteadyClock::now();
+            if (const int hold = holdAppendMs_.exchange(0); hold > 0) {
+                appendHeld_ = true;
+                std::this_thread::sleep_for(std::chrono::milliseconds(hold));
+            }
             if (FILE* f = std::fopen(file_.c_str(), "ab")) {
                 std::fputs("control thread line, as long as a survey row of the program\r\n", f);
                 std::fclose(f);
             }
-            s.fileWrite = MillisecondsSince(woke, SteadyClock::now());
-            s.processorMs = ProcessorTimes();
+            appendHeld_ = false;
+            s.fileWrite = MillisecondsSince(appendFrom, SteadyClock::now());
             const double cpu0 = ThreadCpuMilliseconds();
             const auto wall0 = SteadyClock::now();
             volatile unsigned sink = 0;
             while (ThreadCpuMilliseconds() - cpu0 < 1.0) sink = sink + 1;
             s.stretch = std::max(1.0, MillisecondsSince(wall0, SteadyClock::now()) / (ThreadCpuMilliseconds() - cpu0));
-            samples_.push_back(s);
+            samples_.push_back(std::move(s));
             // A wake so late that whole periods were missed starts again from now.
             if (SteadyClock::now() > next + std::chrono::milliseconds(10)) next = SteadyClock::now();
         }
     }
     SteadyClock::time_point t0_;
     std::string file_;
+    long guiThread_;
     std::atomic<bool> stop_{false};
+    std::atomic<int> holdAppendMs_{0};
+    std::atomic<bool> appendHeld_{false};
     std::vector<Sample> samples_;
     std::thread thread_;
 };
 
-// A stall put on the GUI thread on purpose (NVS_SOAK_STALL=sleep, busy or write), once, to
-// show that the judgement catches it: 200 ms asleep, 200 ms of the thread's own processor time
-// in a loop, or a write() that blocks 200 ms (into a full pipe that a helper thread starts
-// draining 200 ms later).
+// A stall put on the GUI thread on purpose (NVS_SOAK_STALL=sleep, busy, write or
+// busy-slow-append), once, to show that the judgement catches it: 200 ms asleep, 200 ms of the
+// thread's own processor time in a loop, a write() that blocks 200 ms (into a full pipe that a
+// helper thread starts draining 200 ms later), or 150 ms of its own processor time while the
+// control thread's file append, begun just before, is held 200 ms (as a busy disk holds it).
 void StallTheGuiThread(const QByteArray& kind) {
     constexpr auto kStall = std::chrono::milliseconds(200);
-    if (kind == "sleep") {
+    if (kind == "busy-slow-append") {
+        const double cpu0 = ThreadCpuMilliseconds();
+        volatile unsigned sink = 0;
+        while (ThreadCpuMilliseconds() - cpu0 < 150.0) sink = sink + 1;
+    } else if (kind == "sleep") {
         std::this_thread::sleep_for(kStall);
     } else if (kind == "busy") {
         const double cpu0 = ThreadCpuMilliseconds();
@@ -389,6 +473,13 @@ TEST(SurveySoak, ADayOfDataLosesNothingAndNeverStalls) {
     std::map<long, double> lastThreadsWait;
     const long guiThread = static_cast<long>(gettid());
     std::vector<nvs::test::GuiGap> longGaps;  // gaps past the bound
+    // A stall put in on purpose, and where it was, so the verdict that covers it can say so.
+    const QByteArray stall = qgetenv("NVS_SOAK_STALL");
+    double stallFrom = -1, stallTo = -1;
+    // The slow-append stall runs inside a pulse, once the control thread's held append has
+    // begun: its sample then lies before the gap the stall makes.
+    bool stallOnPulse = false;
+    MachinePulse* control = nullptr;
     QTimer pulse;
     pulse.setTimerType(Qt::PreciseTimer);
     pulse.setInterval(10);
@@ -397,6 +488,7 @@ TEST(SurveySoak, ADayOfDataLosesNothingAndNeverStalls) {
     constexpr double kSettleMs = 3000;
     double startupGap = 0, worstGap = 0, worstGapAt = 0;
     QObject::connect(&pulse, &QTimer::timeout, [&] {
+        const bool stallNow = stallOnPulse && control != nullptr && control->AppendHeld();
         // Qt sets the next tick no later than an interval from now.
         g_sleeps.pulseDue = SteadyClock::now() + std::chrono::milliseconds(10);
         const double now = MillisecondsSince(t0, SteadyClock::now());
@@ -431,8 +523,16 @@ TEST(SurveySoak, ADayOfDataLosesNothingAndNeverStalls) {
             worstGapAt = now;
         }
         lastPulse = now;
+        if (stallNow) {
+            stallOnPulse = false;
+            stallFrom = now;
+            StallTheGuiThread(stall);
+            stallTo = MillisecondsSince(t0, SteadyClock::now());
+            std::printf("put in a stall (%s) from %.0f ms to %.0f ms\n", stall.constData(), stallFrom, stallTo);
+        }
     });
-    MachinePulse machine(t0, (root + "/control-thread.txt").toStdString());
+    MachinePulse machine(t0, (root + "/control-thread.txt").toStdString(), guiThread);
+    control = &machine;
 
     // The program's own event loop runs the survey, as QApplication::exec runs it: nothing
     // else is done on the GUI thread between events. Memory is sampled by a timer, the end
@@ -525,10 +625,12 @@ TEST(SurveySoak, ADayOfDataLosesNothingAndNeverStalls) {
     lastLateWake = g_sleeps.lateWakeMs;
     g_sleeps.pulseDue = SteadyClock::now() + std::chrono::milliseconds(10);
     pulse.start();
-    // A stall put in on purpose, and where it was, so the verdict that covers it can say so.
-    const QByteArray stall = qgetenv("NVS_SOAK_STALL");
-    double stallFrom = -1, stallTo = -1;
-    if (!stall.isEmpty())
+    if (stall == "busy-slow-append")
+        QTimer::singleShot(static_cast<int>(kSettleMs) + 5000, &loop, [&] {
+            machine.HoldNextAppend(200);
+            stallOnPulse = true;
+        });
+    else if (!stall.isEmpty())
         QTimer::singleShot(static_cast<int>(kSettleMs) + 5000, &loop, [&] {
             stallFrom = MillisecondsSince(t0, SteadyClock::now());
             StallTheGuiThread(stall);
@@ -606,9 +708,11 @@ TEST(SurveySoak, ADayOfDataLosesNothingAndNeverStalls) {
     }
     for (const nvs::test::StallVerdict& v : verdicts)
         std::printf("gap of %.0f ms at %.0f ms: on a processor %.0f ms, waiting for one %.0f ms, asleep past the pulse %.0f ms, "
-                    "processor %d then %d, which did not run for %.0f ms of it (%.0f ms taken off), own %.0f ms\n",
+                    "processor %d then %d, which did not run for %.0f ms of it (%.0f ms taken off), own %.0f ms; "
+                    "the GUI thread waited for: %s\n",
                     v.gap, v.start, v.guiOnCpu, v.guiRunQueueWait, v.guiLateWake, v.processorAtStart,
-                    v.processorAtEnd, v.processorMissing, v.processorHeld, v.own);
+                    v.processorAtEnd, v.processorMissing, v.processorHeld, v.own,
+                    v.waitedFor.empty() ? "(no look fell inside it)" : v.waitedFor.c_str());
     for (const nvs::test::StallVerdict& v : verdicts)
         EXPECT_FALSE(v.BlockedGui(kStallBoundMs))
             << "GUI stall of " << v.gap << " ms at " << v.start << " ms, " << v.own
@@ -618,7 +722,8 @@ TEST(SurveySoak, ADayOfDataLosesNothingAndNeverStalls) {
             << v.processorAtEnd << ", which did not run for " << v.processorMissing << " ms of it ("
             << v.processorHeld << " ms taken off); another thread waited up to " << v.otherThreadsWait
             << " ms; control thread " << v.machineLateness << " ms late, " << v.machineFileWrite
-            << " ms to write a line, " << v.machineStretch << " times slower)"
+            << " ms to write a line, " << v.machineStretch << " times slower; the GUI thread waited for: "
+            << (v.waitedFor.empty() ? "(no look fell inside it)" : v.waitedFor) << ")"
             << (stallFrom >= 0 && v.start <= stallFrom && v.start + v.gap >= stallTo ? " - the stall put in on purpose"
                                                                                     : "");
     EXPECT_GT(correctionBytes, 0) << "corrections from the caster";
