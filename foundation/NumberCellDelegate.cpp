@@ -19,9 +19,9 @@ const NumberCellDelegate::Column* NumberCellDelegate::RuleOf(int column) const {
 QWidget* NumberCellDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem& option,
                                           const QModelIndex& index) const {
     const Column* rule = RuleOf(index.column());
-    if (rule == nullptr) {
+    if (rule == nullptr || rule->text) {
         QWidget* editor = QStyledItemDelegate::createEditor(parent, option, index);
-        MarkAsText(editor);
+        if (rule != nullptr) MarkAsText(editor);
         return editor;
     }
     auto* edit = new QLineEdit(parent);

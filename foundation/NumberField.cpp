@@ -2,6 +2,7 @@
 
 #include <QLineEdit>
 #include <QVariant>
+#include <algorithm>
 #include <cmath>
 
 #include "platform/MessageSink.h"
@@ -25,6 +26,17 @@ NumberField::NumberField(QLineEdit* edit, QString name, QString unit, double ini
 
 NumberField* NumberField::WholeNumbers() {
     whole_ = true;
+    MarkShown();
+    return this;
+}
+
+NumberField* NumberField::StoredAs(QString key) {
+    key_ = std::move(key);
+    return this;
+}
+
+NumberField* NumberField::OneOf(std::vector<double> values) {
+    choices_ = std::move(values);
     MarkShown();
     return this;
 }
@@ -71,7 +83,10 @@ NumberField::Fault NumberField::Judge(const QString& text) const {
         }
         case LastGoodNumber::Verdict::Accepted: {
             const double v = *LastGoodNumber::Parse(text.toStdString());
-            return whole_ && v != std::trunc(v) ? Fault::NotWhole : Fault::None;
+            if (whole_ && v != std::trunc(v)) return Fault::NotWhole;
+            if (!choices_.empty() && std::find(choices_.begin(), choices_.end(), v) == choices_.end())
+                return Fault::NotAChoice;
+            return Fault::None;
         }
     }
     return Fault::NotANumber;
@@ -88,6 +103,7 @@ void NumberField::MarkShown() {
 
 void NumberField::Load(const QString& text) {
     loaded_ = text;
+    storedRefused_ = false;
     edit_->setText(text);
     if (Judge(text) == Fault::None) {
         number_.Finish(text.toStdString());
@@ -96,18 +112,25 @@ void NumberField::Load(const QString& text) {
     MarkShown();  // setText signals nothing for an equal text
 }
 
+QString NumberField::TextToStore() const { return storedRefused_ ? loaded_ : edit_->text(); }
+
 bool NumberField::LoadStored(const QString& text, bool quiet) {
     loaded_ = text;
     const Fault fault = Judge(text);
+    storedRefused_ = fault != Fault::None && fault != Fault::Empty;
+    if (!storedRefused_) saidStored_.clear();
     if (fault == Fault::None) {
         number_.Finish(text.toStdString());
         if (keepsText_) inForceText_ = text.trimmed();
     } else if (fault == Fault::Empty && keepsText_) {
         // Stored empty: kept as it is stored, no value.
         inForceText_.clear();
-    } else if (fault != Fault::Empty && !quiet) {
-        MessageSink::Notify(QStringLiteral("The settings file holds %1 for %2, which is refused: %3")
-                                .arg(text.trimmed(), name_, RefusalText(text)),
+    } else if (fault != Fault::Empty && !quiet && text != saidStored_) {
+        saidStored_ = text;
+        const QString where = key_.isEmpty() ? QStringLiteral("for %1").arg(name_)
+                                             : QStringLiteral("under \"%1\" for %2").arg(key_, name_);
+        MessageSink::Notify(QStringLiteral("The settings file holds %1 %2, which is refused: %3")
+                                .arg(text.trimmed(), where, RefusalText(text)),
                             MessageKind::Warning);
     }
     edit_->setText(fault == Fault::None && !keepsText_ ? text : InForceText());
@@ -139,6 +162,14 @@ QString NumberField::RefusalText(const QString& text) const {
         case Fault::OutOfRange: {
             const QString shown = unit_.isEmpty() ? text.trimmed() : text.trimmed() + QLatin1Char(' ') + unit_;
             return QStringLiteral("%1: %2 is out of range; it takes %3 %4. %5").arg(name_, shown, kind, range, kept);
+        }
+        case Fault::NotAChoice: {
+            QString list;
+            for (size_t i = 0; i < choices_.size(); ++i)
+                list += (i == 0 ? QString() : i + 1 == choices_.size() ? QStringLiteral(" or ") : QStringLiteral(", ")) +
+                        Text(choices_[i]);
+            return QStringLiteral("%1: %2 is not %3; it takes %4 %5. %6")
+                .arg(name_, text.trimmed(), list, kind, range, kept);
         }
         case Fault::None:
             break;
@@ -174,6 +205,8 @@ bool NumberField::Finish(bool emptyIsSaid) {
         // fields before it saves) changes nothing and announces nothing.
         const bool changed = edited_ || number_.Value() != before || inForceText_ != textBefore;
         edited_ = false;
+        // A value finished by the user takes the place of a refused stored one.
+        if (changed) storedRefused_ = false;
         if (changed) emit Accepted(number_.Value());
         return true;
     }

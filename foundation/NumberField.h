@@ -14,6 +14,7 @@
 // LastGoodNumber::Judge (plain C++).
 #include <QObject>
 #include <QString>
+#include <vector>
 
 #include "foundation/LastGoodNumber.h"
 
@@ -32,6 +33,8 @@ public:
 
     // Only whole numbers count ("2.5" circles is refused). Returns this, for chaining.
     NumberField* WholeNumbers();
+    // Only these values count, within the range (stop bits: 1, 1.5 or 2).
+    NumberField* OneOf(std::vector<double> values);
     // The field finishes itself when the user presses Enter or leaves it. Windows that decide
     // themselves when a field is finished (the offsets window) call Finish instead.
     NumberField* FinishedByItsEdit();
@@ -41,6 +44,9 @@ public:
     // field may hold no value at all (nothing stored): it shows nothing, and finishing it
     // empty changes nothing and says nothing.
     NumberField* KeepsText();
+
+    // The settings key the field's value is stored under, named when a stored text is refused.
+    NumberField* StoredAs(QString key);
 
     // The rule an edit follows, or null when it is no number field.
     static NumberField* Of(const QLineEdit* edit);
@@ -62,10 +68,17 @@ public:
     // A stored value: shown as stored, and in force when it would be accepted.
     void Load(const QString& text);
     const QString& LoadedText() const { return loaded_; }
+    // The last stored text was refused and no value has been finished in the field since: the
+    // settings file keeps what it holds (a window saving the field writes LoadedText back).
+    bool StoredRefused() const { return storedRefused_; }
+    // What a window saving the field writes: the refused stored text while StoredRefused, else
+    // the field's text.
+    QString TextToStore() const;
     // A stored value read at start or at a show: in force and shown when it would be
     // accepted. A stored text that would be refused is not put in force: the value in force
     // stays and is shown, and the user is told once, naming the stored text and the range;
-    // the settings file keeps the stored text until the window saves the field again. An
+    // the settings file keeps the stored text until a value is finished in the field. The same
+    // refused text read again (the window shown again) is not said again. An
     // empty or missing value shows the value in force without a word (a field that keeps its
     // text and is stored empty holds no value). Announces nothing.
     // quiet: the caller says what the refused stored value means instead.
@@ -94,7 +107,7 @@ signals:
     void Refused();
 
 private:
-    enum class Fault { None, Empty, NotANumber, NotWhole, OutOfRange };
+    enum class Fault { None, Empty, NotANumber, NotWhole, OutOfRange, NotAChoice };
     Fault Judge(const QString& text) const;
     QString RangeText() const;
     void MarkShown();
@@ -104,7 +117,11 @@ private:
     QString unit_;
     LastGoodNumber number_;
     QString loaded_;
+    QString key_;
+    bool storedRefused_ = false;
+    QString saidStored_;  // the refused stored text last said
     bool whole_ = false;
+    std::vector<double> choices_;  // empty: every value in range
     bool keepsText_ = false;
     QString inForceText_;  // KeepsText: the text of the value in force, empty when none
     bool finishing_ = false;

@@ -11,13 +11,15 @@ namespace {
 constexpr const char* kRefusedStoredPort = "refusedStoredPort";
 }
 
-void KeepRefusedStoredPort(QLineEdit* udpPortEdit, const QString& refused) {
-    udpPortEdit->setProperty(kRefusedStoredPort, refused);
+void KeepRefusedStored(QLineEdit* edit, const QString& refused) { edit->setProperty(kRefusedStoredPort, refused); }
+
+QString InForceOrRefusedStored(const QLineEdit* edit) {
+    const QString refused = edit->property(kRefusedStoredPort).toString();
+    return refused.isEmpty() ? NumberField::Of(edit)->InForceText() : refused;
 }
 
-QString ForwardUdpPortText(const QLineEdit* udpPortEdit) {
-    const QString refused = udpPortEdit->property(kRefusedStoredPort).toString();
-    return refused.isEmpty() ? NumberField::Of(udpPortEdit)->InForceText() : refused;
-}
+void KeepRefusedStoredPort(QLineEdit* udpPortEdit, const QString& refused) { KeepRefusedStored(udpPortEdit, refused); }
+
+QString ForwardUdpPortText(const QLineEdit* udpPortEdit) { return InForceOrRefusedStored(udpPortEdit); }
 
 }  // namespace nvs

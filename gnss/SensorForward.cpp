@@ -4,6 +4,7 @@
 
 #include "foundation/SharedGlobals.h"
 #include "gnss/SensorForwardSerial.h"
+#include "platform/SerialPort.h"
 #include "platform/UdpSocket.h"
 
 namespace nvs {
@@ -22,6 +23,8 @@ struct ResolvedHost {
     sockaddr_in address{};
 };
 ResolvedHost g_host;
+// The baud rate text that was no rate, for the opening to name.
+std::string g_refusedBaud;
 
 // A host that did not resolve is not asked again for every sentence (a name lookup can take
 // seconds); only a changed host text or the next opening tries again.
@@ -50,7 +53,11 @@ void ApplyForwardControls(const ForwardControls& c) {
     SensorForwardUdpIp = c.udpIp;
     SensorForwardUdpPort = IntegerOr(c.udpPort, 10110);
     SensorForwardSerialPort = c.serialPort;
-    SensorForwardSerialBaud = IntegerOr(c.serialBaud, 4800);
+    // A rate that is not one a serial port runs at opens nothing: a device listening at the
+    // rate the surveyor meant would read garbage at any other.
+    const int baud = IntegerOr(c.serialBaud, 0);
+    SensorForwardSerialBaud = baud >= SerialPort::kMinBaudRate && baud <= SerialPort::kMaxBaudRate ? baud : 0;
+    g_refusedBaud = SensorForwardSerialBaud == 0 ? c.serialBaud : std::string();
     SensorForwardTarget = c.selectAll ? -1 : c.selectPosition - 1;
 }
 
@@ -68,6 +75,9 @@ std::string OpenSensorForward() {
             return "Forwarding port " + std::to_string(SensorForwardUdpPort) + " is outside 1 to 65535.";
         return {};
     }
+    if (SensorForwardSerialBaud == 0)
+        return "Forwarding baud rate \"" + g_refusedBaud + "\" is not a rate: it takes a whole number from " +
+               std::to_string(SerialPort::kMinBaudRate) + " to " + std::to_string(SerialPort::kMaxBaudRate) + ".";
     return OpenForwardSerialPort(SensorForwardSerialPort, SensorForwardSerialBaud);
 }
 

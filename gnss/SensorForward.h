@@ -36,7 +36,8 @@ struct ForwardControls {
 int IntegerOr(std::string_view text, int fallback);
 
 // Sets the forwarding globals from the controls: enabled, UDP or serial, host, port (10110
-// when not a number), serial port, baud (4800 when not a number), target (-1 for "ALL",
+// when not a number), serial port, baud (0 when it is not a rate a serial port runs at: the
+// serial port then does not open, and the opening names the text), target (-1 for "ALL",
 // otherwise the shown item's position minus 1).
 void ApplyForwardControls(const ForwardControls& controls);
 

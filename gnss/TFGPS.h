@@ -172,6 +172,9 @@ public:
     // The geodetic page as the conversion routines take it: the texts in force, each one
     // accepted when it was finished (never a text being typed or one refused).
     nvs::GeodeticParameters GeodeticParametersFromControls() const;
+    // The geodetic keys whose stored text was refused and that hold no value since, each as
+    // "key = "text" (the refusal)": what leaves a projection without its parameters.
+    QStringList RefusedStoredGeodesy() const;
     // While realtime runs the datum and projection of the survey are held: the page says that
     // its edits take effect at the next Start.
     void SetGeodesyHeld(bool held);

@@ -15,6 +15,7 @@
 #include "gnss/SettingsWindowLinks.h"
 #include "gnss/TFGPS.h"
 #include "platform/MessageSink.h"
+#include "platform/SerialPort.h"
 
 namespace {
 constexpr const char* kForward = "SENSOR_FORWARD";
@@ -47,11 +48,15 @@ void TFGPS::BuildForwardGroups(QWidget* page) {
     cbSerialPort->setEditable(true);
     cbSerialPort->setInsertPolicy(QComboBox::NoInsert);
     cbSerialPort->setCurrentText(QStringLiteral("COM1"));
+    nvs::MarkAsText(cbSerialPort->lineEdit());  // a port name
     cbSerialBaud = new QComboBox(gSensoPositionsToUDP);
     cbSerialBaud->setObjectName(QStringLiteral("cbSerialBaud"));
     cbSerialBaud->setEditable(true);
     cbSerialBaud->setInsertPolicy(QComboBox::NoInsert);
+    // What is typed stays as typed until it is finished: "1920" is not completed to "19200".
+    cbSerialBaud->setCompleter(nullptr);
     cbSerialBaud->addItems({"4800", "9600", "19200", "38400", "57600", "115200"});
+    cbSerialBaud->setCurrentText(QStringLiteral("4800"));
     cbSensorSelect = new QComboBox(gSensoPositionsToUDP);
     cbSensorSelect->setObjectName(QStringLiteral("cbSensorSelect"));
     cbSensorSelect->addItems({"ALL", "GPS"});
@@ -101,6 +106,15 @@ void TFGPS::BuildForwardGroups(QWidget* page) {
     (new nvs::NumberField(edTCPPort, QStringLiteral("UDP listen port"), QString(), 5000, 1, 65535, this))
         ->WholeNumbers()
         ->FinishedByItsEdit();
+    // The forwarding port's rate: any rate a serial port can run at, judged when finished
+    // (Enter, leaving the list, or an item chosen from it).
+    auto* baud = (new nvs::NumberField(cbSerialBaud->lineEdit(), QStringLiteral("Forwarding baud rate"), QString(),
+                                       4800, nvs::SerialPort::kMinBaudRate, nvs::SerialPort::kMaxBaudRate, this))
+                     ->WholeNumbers()
+                     ->FinishedByItsEdit();
+    connect(cbSerialBaud, &QComboBox::activated, baud, [baud] { baud->Finish(); });
+    connect(baud, &nvs::NumberField::Accepted, this,
+            [this] { nvs::KeepRefusedStored(cbSerialBaud->lineEdit(), QString()); });
     connect(cbEnableSensorForward, &QCheckBox::toggled, this, [this] { cbEnableSensorForwardClick(); });
     connect(cbEnableTCP, &QCheckBox::toggled, this, [this] { cbEnableTCPClick(); });
     connect(btnTCPConnect, &QPushButton::clicked, this, [this] { btnTCPConnectClick(); });
@@ -119,7 +133,7 @@ void TFGPS::ApplyForwardGlobals() {
     c.udpIp = edUDPIP->text().toStdString();
     c.udpPort = nvs::ForwardUdpPortText(edUDPPort).toStdString();
     c.serialPort = cbSerialPort->currentText().toStdString();
-    c.serialBaud = cbSerialBaud->currentText().toStdString();
+    c.serialBaud = nvs::InForceOrRefusedStored(cbSerialBaud->lineEdit()).toStdString();
     c.selectAll = cbSensorSelect->currentText() == QLatin1String("ALL");
     // The position in the list, never a search by text: two points whose names start with
     // the same three letters show the same text.
@@ -242,7 +256,11 @@ void TFGPS::ReadForwardSection() {
     nvs::KeepRefusedStoredPort(edUDPPort, taken ? QString() : storedPort);
     edUDPPortChange();
     cbSerialPort->setCurrentText(Q(ini.ReadString(kForward, "SerialPort", "COM1")));
-    cbSerialBaud->setCurrentText(Q(ini.ReadString(kForward, "SerialBaud", "4800")));
+    // A stored rate that is no rate keeps serial forwarding closed, said by the opening, rather
+    // than sending at a rate nobody chose; the list shows the rate in force until one is finished.
+    const QString storedBaud = Q(ini.ReadString(kForward, "SerialBaud", "4800"));
+    const bool baudTaken = nvs::NumberField::Of(cbSerialBaud->lineEdit())->LoadStored(storedBaud, true);
+    nvs::KeepRefusedStored(cbSerialBaud->lineEdit(), baudTaken ? QString() : storedBaud);
     ApplyForwardGlobals();
     ForwardSectionLoaded = true;
     cbEnableSensorForward->setChecked(enabled);
@@ -270,7 +288,7 @@ void TFGPS::WriteForwardSections() {
         ini.WriteString(kForward, "UDPIP", edUDPIP->text().toStdString());
         ini.WriteString(kForward, "UDPPort", edUDPPort->text().toStdString());
         ini.WriteString(kForward, "SerialPort", cbSerialPort->currentText().toStdString());
-        ini.WriteString(kForward, "SerialBaud", cbSerialBaud->currentText().toStdString());
+        ini.WriteString(kForward, "SerialBaud", nvs::InForceOrRefusedStored(cbSerialBaud->lineEdit()).toStdString());
         ini.WriteString(kForward, "SensorSelect", cbSensorSelect->currentText().toStdString());
     }
     if (UdpInputSectionLoaded) {

@@ -251,6 +251,20 @@ void TFGPS::WriteGeodeticSection() {
     }
 }
 
+QStringList TFGPS::RefusedStoredGeodesy() const {
+    QStringList out;
+    for (const GeodeticEntry& e : kEntries) {
+        if (!e.edit) continue;
+        const nvs::NumberField* field = nvs::NumberField::Of(this->*e.edit);
+        if (field == nullptr || field->HasValue()) continue;
+        const QString stored = field->LoadedText().trimmed();
+        if (stored.isEmpty()) continue;
+        out << QStringLiteral("%1 = \"%2\" (%3)")
+                   .arg(QLatin1String(e.key), stored, field->RefusalText(field->LoadedText()));
+    }
+    return out;
+}
+
 nvs::GeodeticParameters TFGPS::GeodeticParametersFromControls() const {
     // The values in force, never a text being typed or one refused.
     auto t = [](const QLineEdit* e) {

@@ -4,12 +4,14 @@
 #include <QGridLayout>
 #include <QVBoxLayout>
 
+#include "foundation/NumberField.h"
 #include "foundation/SettingsFile.h"
 #include "foundation/TextField.h"
 #include "gnss/SettingsWindowLinks.h"
 #include "gnss/SounderFormat.h"
 #include "gnss/TFGPS.h"
 #include "platform/MessageSink.h"
+#include "platform/SerialPort.h"
 
 namespace {
 constexpr const char* kReceiver = "GPS1 COMUNICATION SETTINGS";
@@ -25,6 +27,31 @@ constexpr const char* kSounderPortKey = "Port No         ";
 constexpr const char* kReceiverReadKeys[11] = {"Port No", "Baud Rate", "Data Width", "Stop Bits", "Parity", "Priority",
                                                "Delay          ", "NMEA LOG       ", "Log Time       ",
                                                "Enable DTR     ", "Enable RTS     "};
+
+// The port lists that take a number, by their place among the eleven, with what each value
+// can be: any rate a serial port runs at, five to eight data bits, one, one and a half or two
+// stop bits, a delay of whole milliseconds up to the list's longest.
+struct PortNumber {
+    int index;
+    const char* name;
+    const char* unit;
+    double lowest, highest;
+    bool whole;
+};
+const PortNumber kPortNumbers[] = {
+    {1, "Baud Rate", "", double(nvs::SerialPort::kMinBaudRate), double(nvs::SerialPort::kMaxBaudRate), true},
+    {2, "Data Width", "bits", 5, 8, true},
+    {3, "Stop Bits", "", 1, 2, false},
+    {6, "Delay", "ms", 0, 100000, true},
+};
+
+// What the settings file gets: the value in force, or the refused stored text, which the file
+// keeps until a value is finished in its place.
+QString PortStoredText(const QComboBox* box) {
+    const nvs::NumberField* field = nvs::NumberField::Of(box->lineEdit());
+    if (field == nullptr) return box->currentText();
+    return field->HasValue() ? field->InForceText() : field->LoadedText();
+}
 
 QStringList Range(int from, int to, const char* prefix = "") {
     QStringList l;
@@ -85,6 +112,30 @@ void TFGPS::BuildPortPages() {
         }
         layout->addWidget(gPort, 0, 0);
         layout->addWidget(gOptional, 0, 1);
+        // The lists that take a number follow the one rule, judged when finished (Enter,
+        // leaving the list, an item chosen); the others take a name from their list.
+        const QString who = QString::fromLatin1(*prefix == 'S' ? "Sounder " : "GPS ");
+        for (int i = 0; i < 11; ++i) {
+            QComboBox* box = *boxes[i];
+            const PortNumber* rule = nullptr;
+            for (const PortNumber& r : kPortNumbers)
+                if (r.index == i) rule = &r;
+            if (rule == nullptr) {
+                nvs::MarkAsText(box->lineEdit());
+                continue;
+            }
+            // A missing key leaves the list empty: it holds no value until one is stored or
+            // typed, and Start refuses it.
+            auto* field = new nvs::NumberField(box->lineEdit(), who + QLatin1String(rule->name),
+                                               QLatin1String(rule->unit), rule->lowest, rule->lowest, rule->highest,
+                                               this);
+            if (rule->whole)
+                field->WholeNumbers();
+            else
+                field->OneOf({1, 1.5, 2});
+            field->StoredAs(QLatin1String(rule->name))->KeepsText()->FinishedByItsEdit();
+            connect(box, &QComboBox::activated, field, [field] { field->Finish(); });
+        }
         return layout;
     };
 
@@ -110,6 +161,7 @@ void TFGPS::BuildPortPages() {
     cSBESMessage->setObjectName(QStringLiteral("cSBESMessage"));
     cSBESMessage->setEditable(true);
     cSBESMessage->setInsertPolicy(QComboBox::NoInsert);
+    nvs::MarkAsText(cSBESMessage->lineEdit());  // a format's name
     for (const nvs::SounderFormat& f : nvs::SounderFormat::All())
         cSBESMessage->addItem(QString::fromLatin1(f.name.data(), qsizetype(f.name.size())));
     eSBESFormat = new QLineEdit(gMessage);
@@ -137,11 +189,18 @@ void TFGPS::ReadPortSections() {
                                Delay, NMEALog, LogTime, EnableDTR, EnableRTS};
     QComboBox* sounder[11] = {SPort, SBaudRate, SDataWidth, SStopBits, SParity, SPriority,
                               SDelay, SNMEALog, SLogTime, SEnableDTR, SEnableRTS};
-    for (int i = 0; i < 11; ++i)
-        receiver[i]->setCurrentText(QString::fromStdString(ini.ReadString(kReceiver, kReceiverReadKeys[i], "")));
-    for (int i = 0; i < 11; ++i)
-        sounder[i]->setCurrentText(
-            QString::fromStdString(ini.ReadString(kSounder, i == 0 ? kSounderPortKey : kKeys[i], "")));
+    // A stored number that the list's rule refuses is said, naming the list, the text and the
+    // range, and is never applied: the list holds no value until one is finished.
+    auto load = [](QComboBox* box, const std::string& text) {
+        if (nvs::NumberField* field = nvs::NumberField::Of(box->lineEdit())) {
+            // The form's own choice never stands in for what the file holds.
+            field->LoadStored(QString(), true);
+            field->LoadStored(QString::fromStdString(text));
+        } else
+            box->setCurrentText(QString::fromStdString(text));
+    };
+    for (int i = 0; i < 11; ++i) load(receiver[i], ini.ReadString(kReceiver, kReceiverReadKeys[i], ""));
+    for (int i = 0; i < 11; ++i) load(sounder[i], ini.ReadString(kSounder, i == 0 ? kSounderPortKey : kKeys[i], ""));
     SensorEnabled->setChecked(ReadFlag(kSounder, "Sensor Enabled     ", true));
     cSBESMessage->setCurrentText(QString::fromStdString(ini.ReadString(kSounder, "cSBESMessage", "Norvik SMT")));
     // Without a stored pattern the format's own is shown; a stored one that cannot read the
@@ -214,9 +273,9 @@ void TFGPS::WritePortSections() {
                                Delay, NMEALog, LogTime, EnableDTR, EnableRTS};
     QComboBox* sounder[11] = {SPort, SBaudRate, SDataWidth, SStopBits, SParity, SPriority,
                               SDelay, SNMEALog, SLogTime, SEnableDTR, SEnableRTS};
-    for (int i = 0; i < 11; ++i) ini.WriteString(kReceiver, kKeys[i], receiver[i]->currentText().toStdString());
+    for (int i = 0; i < 11; ++i) ini.WriteString(kReceiver, kKeys[i], PortStoredText(receiver[i]).toStdString());
     for (int i = 0; i < 11; ++i)
-        ini.WriteString(kSounder, i == 0 ? kSounderPortKey : kKeys[i], sounder[i]->currentText().toStdString());
+        ini.WriteString(kSounder, i == 0 ? kSounderPortKey : kKeys[i], PortStoredText(sounder[i]).toStdString());
     ini.WriteBool(kSounder, "Sensor Enabled     ", SensorEnabled->isChecked());
     ini.WriteString(kSounder, "cSBESMessage", cSBESMessage->currentText().toStdString());
     ini.WriteString(kSounder, "eSBESFormat", eSBESFormat->text().toStdString());

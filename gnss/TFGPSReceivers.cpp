@@ -1,4 +1,5 @@
 // Applying the port pages to the two receivers before they open, and the list of ports that open.
+#include "foundation/NumberField.h"
 #include "foundation/SharedGlobals.h"
 #include "gnss/NorvikSerialGPS.h"
 #include "gnss/ReceiverPortSettings.h"
@@ -6,6 +7,16 @@
 #include "gnss/TFGPS.h"
 #include "platform/MessageSink.h"
 #include "platform/SerialPort.h"
+
+namespace {
+// A list's text as the receiver takes it. A number list gives its value in force ("19200",
+// "1.5"), never a text being typed or one refused, and nothing when it holds no value.
+QString Shown(const QComboBox* box) {
+    const nvs::NumberField* field = nvs::NumberField::Of(box->lineEdit());
+    if (field == nullptr) return box->currentText();
+    return field->HasValue() ? nvs::NumberField::Text(field->Value()) : QString();
+}
+}  // namespace
 
 bool TFGPS::GPSSetClick() { return ApplyPortFields(false); }
 bool TFGPS::SensorSetClick() { return ApplyPortFields(true); }
@@ -30,29 +41,29 @@ bool TFGPS::ApplyPortFields(bool sounder) {
 nvs::ReceiverPortSettings TFGPS::PortFields(bool sounder) const {
     nvs::ReceiverPortSettings s;
     if (sounder) {
-        s.port = SPort->currentText();
-        s.baudRate = SBaudRate->currentText();
-        s.dataWidth = SDataWidth->currentText();
-        s.stopBits = SStopBits->currentText();
-        s.parity = SParity->currentText();
-        s.priority = SPriority->currentText();
-        s.delay = SDelay->currentText();
-        s.nmeaLog = SNMEALog->currentText();
-        s.logTime = SLogTime->currentText();
-        s.enableDTR = SEnableDTR->currentText();
-        s.enableRTS = SEnableRTS->currentText();
+        s.port = Shown(SPort);
+        s.baudRate = Shown(SBaudRate);
+        s.dataWidth = Shown(SDataWidth);
+        s.stopBits = Shown(SStopBits);
+        s.parity = Shown(SParity);
+        s.priority = Shown(SPriority);
+        s.delay = Shown(SDelay);
+        s.nmeaLog = Shown(SNMEALog);
+        s.logTime = Shown(SLogTime);
+        s.enableDTR = Shown(SEnableDTR);
+        s.enableRTS = Shown(SEnableRTS);
     } else {
-        s.port = Port->currentText();
-        s.baudRate = BaudRate->currentText();
-        s.dataWidth = DataWidth->currentText();
-        s.stopBits = StopBits->currentText();
-        s.parity = Parity->currentText();
-        s.priority = Priority->currentText();
-        s.delay = Delay->currentText();
-        s.nmeaLog = NMEALog->currentText();
-        s.logTime = LogTime->currentText();
-        s.enableDTR = EnableDTR->currentText();
-        s.enableRTS = EnableRTS->currentText();
+        s.port = Shown(Port);
+        s.baudRate = Shown(BaudRate);
+        s.dataWidth = Shown(DataWidth);
+        s.stopBits = Shown(StopBits);
+        s.parity = Shown(Parity);
+        s.priority = Shown(Priority);
+        s.delay = Shown(Delay);
+        s.nmeaLog = Shown(NMEALog);
+        s.logTime = Shown(LogTime);
+        s.enableDTR = Shown(EnableDTR);
+        s.enableRTS = Shown(EnableRTS);
     }
     return s;
 }

@@ -75,6 +75,7 @@ QGroupBox* TFGPS::BuildVesselPanel(int number, QWidget* parent) {
     pt->setInsertPolicy(QComboBox::NoInsert);
     pt->addItems(PortNames());
     pt->setCurrentText(QString());
+    nvs::MarkAsText(pt->lineEdit());  // a port name
     f->addRow(QStringLiteral("Port:"), pt);
     auto* bd = new QComboBox(g);
     bd->setObjectName(name("cbV", "Bd"));
@@ -139,13 +140,13 @@ QGroupBox* TFGPS::BuildVesselPanel(int number, QWidget* parent) {
     numeric(wd, "width", QString(), 2, 0, nvs::kWidestPen)->WholeNumbers();
     NumberField* spacing = numeric(sp->lineEdit(), "runline spacing", m, 10, nvs::kSmallestRunlineSpacing,
                                   nvs::kLargestRunlineSpacing);
-    // A boat's lengths may be negative (stored files hold them; an arrow is then drawn the other
-    // way), within the same size as the own boat's.
+    // Lengths of the boat's symbol, as the own boat's: an arrow's length, a circle's radius and
+    // the step between circles are distances, none of them below zero.
     const double size = nvs::kLargestSymbolSize;
-    numeric(fw, "bow arrow (Fwd)", m, 100, -size, size);
-    numeric(sd, "side arrow (Side)", m, 10, -size, size);
-    numeric(r1, "first circle radius (R1)", m, 10, -size, size);
-    numeric(iv, "circle interval (Int)", m, 10, -size, size);
+    numeric(fw, "bow arrow (Fwd)", m, 100, 0, size);
+    numeric(sd, "side arrow (Side)", m, 10, 0, size);
+    numeric(r1, "first circle radius (R1)", m, 10, 0, size);
+    numeric(iv, "circle interval (Int)", m, 10, 0, size);
     numeric(n, "number of circles (N)", QString(), 2, 0, nvs::kMostRangeCircles)->WholeNumbers();
 
     pt->OnDropDown = [this, pt] { VesselPortDropDown(pt); };
@@ -251,10 +252,15 @@ void TFGPS::SaveVesselSettings() {
             ini.WriteInteger(s, "TrackColor", static_cast<int>(v.TrackColor));
             ini.WriteInteger(s, "PenWidth", v.PenWidth);
             ini.WriteString(s, "RunlineSpacing", nvs::ShortestDecimal(v.RunlineSpacing));
-            ini.WriteString(s, "BArrow", nvs::ShortestDecimal(v.BArrow));
-            ini.WriteString(s, "LArrow", nvs::ShortestDecimal(v.LArrow));
-            ini.WriteString(s, "Radious", nvs::ShortestDecimal(v.Radious));
-            ini.WriteString(s, "Interval", nvs::ShortestDecimal(v.Interval));
+            // A stored size that was refused stays in the file until a value is finished in its field.
+            const auto size = [](const QLineEdit* e, double value) {
+                const nvs::NumberField* f = nvs::NumberField::Of(e);
+                return f->StoredRefused() ? f->LoadedText().toStdString() : nvs::ShortestDecimal(value);
+            };
+            ini.WriteString(s, "BArrow", size(p.forward, v.BArrow));
+            ini.WriteString(s, "LArrow", size(p.side, v.LArrow));
+            ini.WriteString(s, "Radious", size(p.radius, v.Radious));
+            ini.WriteString(s, "Interval", size(p.interval, v.Interval));
             ini.WriteInteger(s, "Amount", v.Amount);
 
             if (nvs::ExtraVessels.size() > static_cast<size_t>(i)) {

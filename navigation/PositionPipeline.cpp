@@ -249,6 +249,7 @@ void PositionPipeline::HandleGga(std::string_view body, const PipelineSettings& 
     state_.fixValid = true;
     ++state_.validFixes;
     if (quality == 4 && hasAltitude) {
+        state_.hasRtk = true;
         state_.rtkAntennaElevation = hasSeparation ? altitude + separation : altitude;
         state_.rtkTide = state_.rtkAntennaElevation - settings.antennaHeight;
     }

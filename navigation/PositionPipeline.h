@@ -46,6 +46,8 @@ struct PositionState {
     int fixQuality = 0;         // of the last GGA that carried one
     int satellites = 0;
     double latitude = 0, longitude = 0, altitude = 0;  // of the last valid fix (WGS-84)
+    // Measured by a fixed RTK epoch (quality 4 with an altitude); until the first, not at all.
+    bool hasRtk = false;
     double rtkAntennaElevation = 0;
     double rtkTide = 0;
     // Grid position of the last valid fix; empty when it could not be projected.

@@ -373,6 +373,7 @@ void RealtimeDepth::WriteSurvey(const DepthSentenceParser::Result& parsed, const
         row.soundVelocity = rowVelocity;
         row.transducerDraft = offsets.draft;
         row.fixQuality = position.fixQuality;
+        row.hasRtk = position.hasRtk;
         row.rtkAntennaHeight = position.rtkAntennaElevation;
         row.manualTide = offsets.tideHeight;
         row.rtkTide = position.rtkTide;

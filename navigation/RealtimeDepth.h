@@ -47,6 +47,7 @@ struct PositionSnapshot {
     std::string ggaTime;  // "hh:mm:ss" of the last GGA
     double heading = 0.0, speedKnots = 0.0;
     bool fixValid = false;
+    bool hasRtk = false;               // a fixed RTK epoch has measured the two below
     double rtkAntennaElevation = 0.0;  // metres
     double rtkTide = 0.0;              // metres
 };

@@ -1,6 +1,7 @@
 #include "navigation/SurveyRow.h"
 
 #include <chrono>
+#include <cmath>
 #include <ctime>
 
 #include "foundation/DecimalText.h"
@@ -34,6 +35,11 @@ void AppendDateTime(std::string& out, const SurveyTime& t) {
     AppendDigits(out, t.minute, 2);
     AppendDigits(out, t.second, 2);
     AppendDigits(out, t.millisecond, 3);
+}
+
+// A number that is not finite (a value no instrument gave) is written as nothing.
+void AppendNumber(std::string& out, double value, int decimals) {
+    if (std::isfinite(value)) AppendFixedText(out, value, decimals);
 }
 
 }  // namespace
@@ -78,9 +84,9 @@ void SurveyRow::AppendCsv(std::string& out) const {
     AppendDateTime(out, time);
     out += ',';
     if (hasPosition) {
-        AppendFixedText(out, latitude, 10);
+        AppendNumber(out, latitude, 10);
         out += ',';
-        AppendFixedText(out, longitude, 10);
+        AppendNumber(out, longitude, 10);
     } else {
         out += kNoPosition;
         out += ',';
@@ -88,9 +94,9 @@ void SurveyRow::AppendCsv(std::string& out) const {
     }
     if (hasPosition && hasGrid) {
         out += ',';
-        AppendFixedText(out, easting, 2);
+        AppendNumber(out, easting, 2);
         out += ',';
-        AppendFixedText(out, northing, 2);
+        AppendNumber(out, northing, 2);
     } else {
         out += ',';
         out += kNoPosition;
@@ -99,39 +105,39 @@ void SurveyRow::AppendCsv(std::string& out) const {
     }
     for (double v : {manualTide - trueDepthHigh, manualTide - trueDepthLow, trueDepthHigh, trueDepthLow}) {
         out += ',';
-        AppendFixedText(out, v, 2);
+        AppendNumber(out, v, 2);
     }
     out += ',';
-    out += GeneralText(rawDepthHigh);
+    if (std::isfinite(rawDepthHigh)) out += GeneralText(rawDepthHigh);
     out += ',';
-    out += GeneralText(rawDepthLow);
+    if (std::isfinite(rawDepthLow)) out += GeneralText(rawDepthLow);
     out += ',';
     out += formatName;
     out += ',';
-    AppendFixedText(out, soundVelocity, 2);
+    AppendNumber(out, soundVelocity, 2);
     out += ',';
-    AppendFixedText(out, transducerDraft, 2);
+    AppendNumber(out, transducerDraft, 2);
     out += ',';
     out += std::to_string(hasPosition ? fixQuality : 0);
     // The antenna height and the RTK tide come from the fix: a row without one has neither,
     // while the manual tide (typed, and the tide the elevations were reduced by) stays.
     out += ',';
-    if (hasPosition) AppendFixedText(out, rtkAntennaHeight, 2);
+    if (hasPosition && hasRtk) AppendNumber(out, rtkAntennaHeight, 2);
     else out += kNoPosition;
     out += ',';
-    AppendFixedText(out, manualTide, 2);
+    AppendNumber(out, manualTide, 2);
     out += ',';
-    if (hasPosition) AppendFixedText(out, rtkTide, 2);
+    if (hasPosition && hasRtk) AppendNumber(out, rtkTide, 2);
     else out += kNoPosition;
     out += "\r\n";
 }
 
 void SurveyRow::AppendXyz(std::string& out) const {
-    AppendFixedText(out, easting, 2);
+    AppendNumber(out, easting, 2);
     out += ',';
-    AppendFixedText(out, northing, 2);
+    AppendNumber(out, northing, 2);
     out += ',';
-    AppendFixedText(out, manualTide - trueDepthHigh, 2);
+    AppendNumber(out, manualTide - trueDepthHigh, 2);
     out += "\r\n";
 }
 

@@ -8,12 +8,16 @@
 // GPS (fix quality), RTK Antenna Height, Manual Tide, RTK Tide (2 decimals).
 // The date is local time "YYYY-MM-DD hhnnsszzz"; at exactly midnight only the date.
 // XYZ: easting, northing, manual tide - true high depth, each with 2 decimals.
-// A row without a position (the receiver silent, lost, or without a fix when the depth
-// arrived) keeps its depth but says so: fix 0 and "NaN" in Lat, Lon, Easting and Northing,
-// which no reader takes for a place, and in RTK Antenna Height and RTK Tide, which come from
-// the fix; its elevations are reduced by the Manual Tide the row carries. A row whose fix could not be put on the grid carries
-// "NaN" in Easting and Northing only. Neither has an XYZ line.
+// A survey file holds numbers or nothing: a value the row does not have is an empty column,
+// never a text a spreadsheet or a reader would have to know. A row without a position (the
+// receiver silent, lost, or without a fix when the depth arrived) keeps its depth but says
+// so: fix 0 and nothing in Lat, Lon, Easting and Northing, nor in RTK Antenna Height and RTK
+// Tide, which come from the fix; its elevations are reduced by the Manual Tide the row
+// carries. A row whose fix could not be put on the grid has nothing in Easting and Northing
+// only. Neither has an XYZ line. RTK Antenna Height and RTK Tide are measured by a fixed RTK
+// epoch: before the first one they are empty, never a tide of 0.
 // Plain C++, no Qt.
+#include <cmath>
 #include <string>
 
 namespace nvs {
@@ -36,6 +40,7 @@ struct SurveyRow {
     int fixQuality = 0;
     bool hasPosition = true;  // false: no fix when the depth arrived
     bool hasGrid = true;      // false: the fix has no grid position
+    bool hasRtk = true;       // false: no fixed RTK epoch has measured the antenna's height yet
     double rtkAntennaHeight = 0.0;
     double manualTide = 0.0;
     double rtkTide = 0.0;
@@ -47,9 +52,9 @@ struct SurveyRow {
     static const std::string& XyzHeader();
     static std::string DateTimeText(const SurveyTime& t);
     // The text of a position column that holds no position.
-    static constexpr const char* kNoPosition = "NaN";
+    static constexpr const char* kNoPosition = "";
     // A sounding for the XYZ file: a place on the grid.
-    bool HasPlace() const { return hasPosition && hasGrid; }
+    bool HasPlace() const { return hasPosition && hasGrid && std::isfinite(easting) && std::isfinite(northing); }
 };
 
 }  // namespace nvs

@@ -48,6 +48,7 @@ nvs::PositionSnapshot TFNav::DepthRowPosition() {
     p.ggaTime = st.ggaTimeText;
     p.heading = st.heading;
     p.speedKnots = st.speedKnots;
+    p.hasRtk = st.hasRtk;
     p.rtkAntennaElevation = st.rtkAntennaElevation;
     p.rtkTide = st.rtkTide;
     if (!p.fixValid) return p;

@@ -98,11 +98,22 @@ void TFNav::RefreshOffsetCopies(bool offsetsHidden) {
 
 void TFNav::ApplyGeodeticTexts(const nvs::GeodeticTexts& texts) {
     const std::string& reason = Position.Projector().Setup(texts);
-    if (!reason.empty())
+    // Said at every Start that meets it, before the first row, and in the Events log: the
+    // survey runs, its rows without grid columns.
+    ClearProblem(QStringLiteral("projection"));
+    if (!reason.empty()) {
+        // A parameter refused from the settings file is named with the text it holds: the
+        // projector only sees that the value is missing.
+        const QStringList refused = FGPS != nullptr ? FGPS->RefusedStoredGeodesy() : QStringList();
+        const QString why = refused.isEmpty()
+                                ? QString::fromStdString(reason)
+                                : QStringLiteral("the settings file holds %1, which is refused")
+                                      .arg(refused.join(QStringLiteral("; ")));
         ReportProblem(QStringLiteral("projection"),
-                      QStringLiteral("Positions are not projected: %1").arg(QString::fromStdString(reason)));
-    else
-        ClearProblem(QStringLiteral("projection"));
+                      QStringLiteral("Positions are not projected: %1. Easting and Northing stay empty in the "
+                                     "survey files until it is corrected.")
+                          .arg(why));
+    }
     ExtraRoad.Setup(texts);
     DatumParameters = texts.DatumParameterText();
     nvs::EllipsoidPair = texts.EllipsoidPairText();

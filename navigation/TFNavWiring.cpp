@@ -222,7 +222,7 @@ nvs::RealtimeInputs TFNav::CurrentInputs() const {
         in.forwardUdpIp = FGPS->edUDPIP->text().toStdString();
         in.forwardUdpPort = nvs::ForwardUdpPortText(FGPS->edUDPPort).toStdString();
         in.forwardSerialPort = FGPS->cbSerialPort->currentText().toStdString();
-        in.forwardSerialBaud = FGPS->cbSerialBaud->currentText().toStdString();
+        in.forwardSerialBaud = nvs::InForceOrRefusedStored(FGPS->cbSerialBaud->lineEdit()).toStdString();
         in.forwardSensorSelect = FGPS->cbSensorSelect->currentText().toStdString();
     }
     if (FGPS != nullptr && FGPS->UdpInputSectionLoaded) {

@@ -218,9 +218,10 @@ void TNavset::FormCloseQuery(bool& canClose) {
     for (nvs::NumberField* f : {vesselWidth_, trackWidth_, trackDistance_, depthAlert_, updateRate_}) f->Finish();
     nvs::SettingsBatch batch;
     nvs::IniFile& ini = batch.Ini();
-    ini.WriteString(kSection, "VesselWidth", VesselWidth->text().toStdString());
-    ini.WriteString(kSection, "TrackWidth", TrackWidth->text().toStdString());
-    ini.WriteString(kSection, "TrackDistance", TrackDistance->text().toStdString());
+    // A stored value that was refused stays in the file until the surveyor finishes one.
+    ini.WriteString(kSection, "VesselWidth", vesselWidth_->TextToStore().toStdString());
+    ini.WriteString(kSection, "TrackWidth", trackWidth_->TextToStore().toStdString());
+    ini.WriteString(kSection, "TrackDistance", trackDistance_->TextToStore().toStdString());
     const auto colour = [&](ColorBox* box, const char* key) {
         if (std::find(chosenColours_.begin(), chosenColours_.end(), box) != chosenColours_.end())
             ini.WriteInteger(kSection, key, static_cast<int>(box->Selected()));
@@ -230,7 +231,7 @@ void TNavset::FormCloseQuery(bool& canClose) {
     colour(ColorTracklines0, "ColorTracklines0");
     colour(fcadColor, "BackgroundColor");
     ini.WriteBool(kSection, "cLineOrDot", cLineOrDot->isChecked());
-    ini.WriteString(kSection, "edDepthAlert", edDepthAlert1->text().toStdString());
+    ini.WriteString(kSection, "edDepthAlert", depthAlert_->TextToStore().toStdString());
     nvs::SaveFormPlacement(this);
 }
 

@@ -149,6 +149,16 @@ TOffsets::TOffsets(QWidget* parent)
                                           kStartSoundVelocity, kLowestSoundVelocity, kHighestSoundVelocity, this);
     tideHeight_ = new nvs::NumberField(TideHt, QStringLiteral("Tide height"), QStringLiteral("m"), 0.0, kLowestTide,
                                        kHighestTide, this);
+    const std::pair<nvs::NumberField*, const char*> storedAs[] = {{draft_, "Offset A"},
+                                                                   {transducerToAntenna_, "Offset B"},
+                                                                   {antennaHeight_, "Offset C"},
+                                                                   {soundVelocity_, "SV"},
+                                                                   {tideHeight_, "Tide Height"}};
+    for (const auto& [field, key] : storedAs) {
+        field->StoredAs(QLatin1String(key));
+        // A value finished in the field takes the place of the refused stored one.
+        connect(field, &nvs::NumberField::Accepted, this, [this, f = field] { refusedStored_.remove(f); });
+    }
     // Enter (or the on-screen keypad's Enter) finishes a value.
     for (QLineEdit* e : {OffsetA, OffsetB, OffsetC, SV, TideHt})
         connect(e, &QLineEdit::returnPressed, this, [this, e] { CheckOnExit(e); });
@@ -167,12 +177,24 @@ void TOffsets::LoadFromSettings() {
         {OffsetA, "Offset A"}, {OffsetB, "Offset B"},     {OffsetC, "Offset C"},
         {SV, "SV"},            {TideHt, "Tide Height"},   {Surveyor, "Surveyor"},
         {SurveyBoat, "SurveyBoat"}, {Location, "SurveyLocation"}};
+    refusedStored_.clear();
     for (const auto& [edit, key] : keys) {
         const QString text = QString::fromStdString(ini.ReadString(kSection, key, ""));
-        if (nvs::NumberField* field = NumberOf(edit))
-            field->Load(text);
-        else
+        nvs::NumberField* field = NumberOf(edit);
+        if (field == nullptr) {
             edit->setText(text);
+        } else if (text.trimmed().isEmpty()) {
+            // Nothing stored: the field stays empty until the surveyor fills it.
+            field->Load(text);
+        } else {
+            // A stored value that is no number, or out of its range, is said now, naming the
+            // key, the text and the range, and never used: the value in force stays.
+            const QString refusal = field->RefusalText(text);
+            if (!field->LoadStored(text))
+                refusedStored_.insert(field, QStringLiteral("The settings file holds %1 under \"%2\", which was "
+                                                            "not taken: %3")
+                                                 .arg(text.trimmed(), QLatin1String(key), refusal));
+        }
     }
     poleA_ = draft_->Value();
     poleB_ = transducerToAntenna_->Value();
@@ -378,7 +400,11 @@ void TOffsets::BitBtn1Click() {
 
     const nvs::OffsetsCheck::Outcome outcome = nvs::OffsetsCheck::Check(texts);
     if (!outcome.ok) {
-        nvs::MessageSink::Show(QString::fromStdString(outcome.Text(en)), nvs::MessageKind::Warning);
+        // A stored value that was refused is the likely cause (a pole that does not add up
+        // because A was never taken): said with the refusal.
+        QString text = QString::fromStdString(outcome.Text(en));
+        for (const QString& refused : refusedStored_) text += QLatin1Char(' ') + refused;
+        nvs::MessageSink::Show(text, nvs::MessageKind::Warning);
         QLineEdit* focus = nullptr;
         switch (outcome.field) {
             case nvs::OffsetsField::OffsetA: focus = OffsetA; break;

@@ -21,6 +21,8 @@
 // has the stored sound velocity and draft from the first sounder line, shown or not; showing
 // the window again shows what is in force. Hidden until a menu, tool button or another window
 // shows it. Convention: platform/FormBase.h.
+#include <QMap>
+#include <QString>
 #include <QTimer>
 #include <QWidget>
 
@@ -139,6 +141,9 @@ private:
     bool inExitCheck_ = false;
     // The pole lengths in force, metres.
     double poleA_ = 0.0, poleB_ = 0.0, poleC_ = 0.0;
+    // Stored values that were refused when read, each with what was said of it, until a value
+    // is finished in the field: the cause Realtime names when it refuses to start.
+    QMap<const nvs::NumberField*, QString> refusedStored_;
 };
 
 extern TOffsets* Offsets;

@@ -103,10 +103,10 @@ TfSVPGraph::TfSVPGraph(QWidget* parent) : nvs::FormBase<QDialog>(parent, Qt::Win
         using Column = nvs::NumberCellDelegate::Column;
         using Profile = nvs::SoundVelocityProfile;
         StringGrid1->setItemDelegate(new nvs::NumberCellDelegate(
-            {Column{QStringLiteral("Depth"), QStringLiteral("m"), 0, double(Profile::kMaxDepthLimit), true},
+            {Column{QStringLiteral("Depth"), QStringLiteral("m"), 0, double(Profile::kMaxDepthLimit), true, false},
              Column{QStringLiteral("SV"), QStringLiteral("m/s"), Profile::kColumnLowLimit, Profile::kColumnHighLimit,
-                    false},
-             Column{QStringLiteral("Hits"), QString(), 0, 1000000, true}},
+                    false, false},
+             Column{QStringLiteral("Hits"), QString(), 0, 1000000, true, false}},
             StringGrid1));
     }
     gridColumn->addWidget(StringGrid1, 1);

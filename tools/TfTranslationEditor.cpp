@@ -67,7 +67,8 @@ TfTranslationEditor::TfTranslationEditor(QWidget* parent)
     sgTranslations->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
                                     QAbstractItemView::AnyKeyPressed);
     // Keys and texts: every cell is text.
-    sgTranslations->setItemDelegate(new nvs::NumberCellDelegate({}, sgTranslations));
+    const nvs::NumberCellDelegate::Column text = nvs::NumberCellDelegate::TextColumn();
+    sgTranslations->setItemDelegate(new nvs::NumberCellDelegate({text, text, text}, sgTranslations));
     column->addWidget(sgTranslations, 1);
 
     auto* bottom = new QHBoxLayout;

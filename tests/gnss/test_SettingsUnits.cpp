@@ -102,8 +102,23 @@ TEST(ForwardControls, FallbacksOfTheTexts) {
     c.selectPosition = 4;
     nvs::ApplyForwardControls(c);
     EXPECT_EQ(nvs::SensorForwardUdpPort, 12345);
-    EXPECT_EQ(nvs::SensorForwardSerialBaud, 4800);
+    // No rate: nothing opens at a rate nobody chose, and the opening names the text.
+    EXPECT_EQ(nvs::SensorForwardSerialBaud, 0);
     EXPECT_EQ(nvs::SensorForwardTarget, 3);
+    for (const char* text : {"fast", "19200x", "0x10", "1,5", "", "49", "4000001"}) {
+        SCOPED_TRACE(text);
+        c.serialBaud = text;
+        c.useUdp = false;
+        nvs::ApplyForwardControls(c);
+        EXPECT_EQ(nvs::SensorForwardSerialBaud, 0);
+        const std::string why = nvs::OpenSensorForward();
+        EXPECT_NE(why.find(std::string("Forwarding baud rate \"") + text + "\" is not a rate"), std::string::npos) << why;
+        EXPECT_EQ(nvs::SensorForwardPort, -1);
+    }
+    c.serialBaud = " 19200 ";
+    nvs::ApplyForwardControls(c);
+    EXPECT_EQ(nvs::SensorForwardSerialBaud, 19200);
+    c.useUdp = true;
     c.udpPort = "12a";
     c.selectAll = true;
     nvs::ApplyForwardControls(c);

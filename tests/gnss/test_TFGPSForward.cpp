@@ -8,6 +8,7 @@
 #include "support/FinishedField.h"
 #include "SettingsWindowFixture.h"
 #include "support/PtyPort.h"
+#include "support/TypeInto.h"
 #include "gnss/SensorForwardSerial.h"
 #include <QElapsedTimer>
 
@@ -169,6 +170,52 @@ TEST_F(Forwarding, ToThePtyStandingForTheSerialPort) {
     EXPECT_EQ(pty.Read(1000), kGga + "\r\n");
     w.cbEnableSensorForward->setChecked(false);
     EXPECT_EQ(nvs::SensorForwardPort, -1);
+}
+
+// The forwarding Baud list follows the one rule: a typed rate is judged when finished, and one
+// that is no rate is refused then, naming the list, the text and the range, the rate in force
+// shown; a stored one that is no rate opens no port (a device listening at the rate meant
+// would read garbage at any other), and the opening says why, naming the stored text.
+TEST_F(Forwarding, ABaudRateThatIsNoRateIsRefusedAndOpensNothing) {
+    nvs::test::PtyPort pty(203);
+    ASSERT_TRUE(pty.ok());
+    WriteSettings("[SENSOR_FORWARD]\nEnabled=1\nUseUDP=0\nSerialPort=COM203\nSerialBaud=19200x\n");
+    TFGPS& w = Create();
+    w.show();
+    EXPECT_EQ(nvs::SensorForwardPort, -1);
+    {
+        const QStringList m = nvs::MessageSink::RecordedTexts();
+        ASSERT_EQ(m.size(), 1) << m.join('\n').toStdString();
+        EXPECT_TRUE(m[0].contains("Forwarding baud rate \"19200x\" is not a rate")) << m[0].toStdString();
+        EXPECT_TRUE(m[0].contains("from 50 to 4000000")) << m[0].toStdString();
+    }
+    QLineEdit* baud = w.cbSerialBaud->lineEdit();
+    for (const char* typed : {"1,5", "abc", "19200x", "0x10", "9600.5", "5000000"}) {
+        SCOPED_TRACE(typed);
+        nvs::MessageSink::ClearRecorded();
+        nvs::test::TypeAndEnter(baud, QString::fromLatin1(typed));
+        const QStringList m = nvs::MessageSink::RecordedTexts();
+        ASSERT_EQ(m.size(), 1) << m.join('\n').toStdString();
+        EXPECT_TRUE(m[0].startsWith("Forwarding baud rate: ")) << m[0].toStdString();
+        EXPECT_TRUE(m[0].contains(QString::fromLatin1(typed))) << m[0].toStdString();
+        EXPECT_TRUE(m[0].contains("from 50 to 4000000")) << m[0].toStdString();
+        EXPECT_EQ(w.cbSerialBaud->currentText(), "4800");
+    }
+    // Still nothing sent at a rate nobody chose: the refused stored text holds until a rate is
+    // finished.
+    w.cbEnableSensorForward->setChecked(false);
+    w.cbEnableSensorForward->setChecked(true);
+    EXPECT_EQ(nvs::SensorForwardPort, -1);
+    nvs::MessageSink::ClearRecorded();
+    nvs::test::TypeAndEnter(baud, QStringLiteral("19200"));
+    EXPECT_TRUE(nvs::MessageSink::RecordedTexts().isEmpty());
+    w.cbEnableSensorForward->setChecked(false);
+    w.cbEnableSensorForward->setChecked(true);
+    ASSERT_GE(nvs::SensorForwardPort, 0) << nvs::MessageSink::RecordedTexts().join('\n').toStdString();
+    EXPECT_EQ(nvs::test::TerminalOutputRate(pty.slave()), 19200);
+    EXPECT_TRUE(nvs::ForwardSentence(0, kGga + "\r\n"));
+    EXPECT_EQ(pty.Read(1000), kGga + "\r\n");
+    w.cbEnableSensorForward->setChecked(false);
 }
 
 TEST_F(Forwarding, BadTargetsGiveAClearMessageAndSendNothing) {

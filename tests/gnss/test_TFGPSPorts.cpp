@@ -8,6 +8,7 @@
 #include "gnss/NorvikSerialGPS.h"
 #include "gnss/SounderFormat.h"
 #include "support/PtyPort.h"
+#include "support/TypeInto.h"
 
 namespace nvs::test {
 long TerminalOutputRate(int fd);  // PtyLineSpeed.cpp
@@ -107,10 +108,15 @@ TEST_F(PortPages, FieldsReachTheReceiversExactlyOrAreRefused) {
             EXPECT_TRUE(nvs::MessageSink::RecordedTexts().isEmpty());
         } else {
             EXPECT_EQ(gps.BaudRate, 9600);  // untouched
+            // A stored number that the list refuses was said when it was read, once a list.
             const QStringList m = nvs::MessageSink::RecordedTexts();
-            ASSERT_EQ(m.size(), 2);
-            EXPECT_TRUE(m[0].startsWith(QString("GPS port settings: ") + c.refusal)) << m[0].toStdString();
-            EXPECT_TRUE(m[1].startsWith(QString("Sounder port settings: ") + c.refusal)) << m[1].toStdString();
+            const qsizetype said = c.values[1] == "fast" ? 2 : 0;
+            ASSERT_EQ(m.size(), said + 2) << m.join('\n').toStdString();
+            for (qsizetype i = 0; i < said; ++i)
+                EXPECT_TRUE(m[i].startsWith("The settings file holds fast under \"Baud Rate\"")) << m[i].toStdString();
+            EXPECT_TRUE(m[said].startsWith(QString("GPS port settings: ") + c.refusal)) << m[said].toStdString();
+            EXPECT_TRUE(m[said + 1].startsWith(QString("Sounder port settings: ") + c.refusal))
+                << m[said + 1].toStdString();
         }
         DropWindow();
     }
@@ -137,7 +143,7 @@ TEST_F(PortPages, BothReceiversOpenRealPortsWithTheAppliedSettings) {
     gps.Open();
     EXPECT_FALSE(gps.Active());
     EXPECT_TRUE(gps.LastError().contains("parity")) << gps.LastError().toStdString();
-    w.Parity->setCurrentText("None");
+    w.Parity->setCurrentText("None");  // a name chosen from its list
     ASSERT_TRUE(w.GPSSetClick());
     gps.Open();
     sounder.Open();
@@ -331,6 +337,86 @@ TEST_F(PortPages, TypedValuesAreNotCompletedToOtherEntries) {
         EXPECT_EQ(c.box->currentText(), c.typed);
         EXPECT_EQ(c.box->lineEdit()->text(), c.typed);
     }
+}
+
+// The lists that take a number follow the one rule, like a field: a text finished in them
+// (Enter, leaving the list) is judged at once, and one that is not a value of the list's kind
+// ("19200x", "1,5", "0x10", a stop bit of 1.25) is refused then, naming the list, the fault and
+// the range, long before Start; the receiver gets the value in force. A stored one that is
+// refused is said when it is read, naming the key, and never applied.
+TEST_F(PortPages, ListsThatTakeANumberJudgeWhatIsTypedWhenFinished) {
+    WriteSettings(Section("GPS1 COMUNICATION SETTINGS",
+                          {"COM2", "9600", "8", "1", "None", "Normal", "5", "False", "False", "True", "True"}, false) +
+                  Section("SENSOR COMUNICATION SETTINGS",
+                          {"COM3", "19200x", "8", "1", "None", "Normal", "5", "False", "False", "True", "True"}, true));
+    TNorvikSerialGPS gps, sounder;
+    TNorvikSerialGPS* g = &gps;
+    TNorvikSerialGPS* s = &sounder;
+    nvs::MainWindowLinks().PositionReceiver = &g;
+    nvs::MainWindowLinks().SounderReceiver = &s;
+    TFGPS& w = Create();
+    {
+        const QStringList m = nvs::MessageSink::RecordedTexts();
+        ASSERT_EQ(m.size(), 1) << m.join('\n').toStdString();
+        EXPECT_TRUE(m[0].startsWith("The settings file holds 19200x under \"Baud Rate\" for Sounder Baud Rate"))
+            << m[0].toStdString();
+        EXPECT_TRUE(m[0].contains("from 50 to 4000000")) << m[0].toStdString();
+        EXPECT_EQ(w.SBaudRate->currentText(), "");  // never applied
+        nvs::MessageSink::ClearRecorded();
+        EXPECT_FALSE(w.SensorSetClick());
+    }
+    w.show();
+    struct Case {
+        QComboBox* box;
+        const char* typed;
+        const char* fault;  // empty: accepted
+        const char* shown;  // what the list shows after
+    };
+    const Case cases[] = {
+        {w.BaudRate, "19200x", "GPS Baud Rate: '19200x' is not a number", "9600"},
+        {w.BaudRate, "1,5", "GPS Baud Rate: '1,5' is not a number", "9600"},
+        {w.BaudRate, "0x10", "GPS Baud Rate: '0x10' is not a number", "9600"},
+        {w.BaudRate, "abc", "GPS Baud Rate: 'abc' is not a number", "9600"},
+        {w.BaudRate, "19200.5", "GPS Baud Rate: 19200.5 is not a whole number", "9600"},
+        {w.BaudRate, "5000000", "GPS Baud Rate: 5000000 is out of range", "9600"},
+        {w.DataWidth, "9", "GPS Data Width: 9 bits is out of range", "8"},
+        {w.StopBits, "1.25", "GPS Stop Bits: 1.25 is not 1, 1.5 or 2", "1"},
+        {w.Delay, "-5", "GPS Delay: -5 ms is out of range", "5"},
+        {w.BaudRate, "19200", "", "19200"},
+        {w.StopBits, "1.5", "", "1.5"},
+        {w.SBaudRate, "38400", "", "38400"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.box->objectName().toStdString()) + " " + c.typed);
+        nvs::MessageSink::ClearRecorded();
+        nvs::test::TypeAndEnter(c.box->lineEdit(), QString::fromLatin1(c.typed));
+        const QStringList m = nvs::MessageSink::RecordedTexts();
+        if (*c.fault == 0) {
+            EXPECT_TRUE(m.isEmpty()) << m.join('\n').toStdString();
+        } else {
+            ASSERT_EQ(m.size(), 1) << m.join('\n').toStdString();
+            EXPECT_TRUE(m[0].startsWith(QLatin1String(c.fault))) << m[0].toStdString();
+            EXPECT_TRUE(m[0].contains(" from ")) << m[0].toStdString();
+        }
+        EXPECT_EQ(c.box->currentText(), c.shown);
+    }
+    // A choice from the list (the arrow key steps from 8 to 7) is finished as it is chosen.
+    w.SDataWidth->setCurrentIndex(w.SDataWidth->findText("8"));
+    nvs::MessageSink::ClearRecorded();
+    QTest::keyClick(w.SDataWidth, Qt::Key_Up);
+    EXPECT_EQ(w.SDataWidth->currentText(), "7");
+    EXPECT_TRUE(nvs::MessageSink::RecordedTexts().isEmpty());
+    // The receivers get the values in force, whatever a list shows while it is typed in.
+    w.Delay->lineEdit()->setText("50x");
+    nvs::MessageSink::ClearRecorded();
+    ASSERT_TRUE(w.GPSSetClick()) << nvs::MessageSink::RecordedTexts().join('\n').toStdString();
+    EXPECT_EQ(gps.BaudRate, 19200);
+    EXPECT_EQ(gps.DataBits, 4);
+    EXPECT_EQ(gps.StopBits, 2);
+    EXPECT_EQ(gps.PollInterval, 5);
+    ASSERT_TRUE(w.SensorSetClick()) << nvs::MessageSink::RecordedTexts().join('\n').toStdString();
+    EXPECT_EQ(sounder.BaudRate, 38400);
+    EXPECT_EQ(sounder.DataBits, 3);
 }
 
 }  // namespace

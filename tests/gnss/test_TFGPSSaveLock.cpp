@@ -239,7 +239,7 @@ TEST_F(SaveAndLock, EverySectionSurvivesARestart) {
              w.edUDPIP->setText("192.168.7.20");
              w.edUDPPort->setText("20100");
              w.cbSerialPort->setCurrentText("COM9");
-             w.cbSerialBaud->setCurrentText("38400");
+             nvs::test::Finished(w.cbSerialBaud->lineEdit(), "38400");
              w.cbSensorSelect->setCurrentText("GPS");
          },
          {{"Enabled", "0"}, {"UseUDP", "0"}, {"UDPIP", "192.168.7.20"}, {"UDPPort", "20100"},

@@ -45,7 +45,7 @@ TEST_F(VesselPanels, OffsetsAreShownExactlyAndSavedUnchanged) {
         const char* stored;
         const char* shown;
     };
-    const Case cases[] = {{"12.6", "12.6"}, {"0.1", "0.1"}, {"100", "100"}, {"-2.75", "-2.75"}, {"1e-3", "0.001"},
+    const Case cases[] = {{"12.6", "12.6"}, {"0.1", "0.1"}, {"100", "100"}, {"1e-3", "0.001"},
                           {"9876.543", "9876.543"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.stored);
@@ -64,6 +64,61 @@ TEST_F(VesselPanels, OffsetsAreShownExactlyAndSavedUnchanged) {
         }
         DropWindow();
     }
+}
+
+// A boat's arrows, circle radius and circle interval are lengths: none below zero, typed or
+// stored. A typed one is refused with the field, the fault and the range; a stored one is said
+// once and never drawn, and the file keeps it until a value is finished in its field.
+TEST_F(VesselPanels, SymbolSizesAreNeverNegative) {
+    WriteSettings("[GPS2]\nRadious=-2.75\nBArrow=-40\nLArrow=5\nInterval=-1\n");
+    TFGPS& w = Create();
+    w.show();
+    QStringList said = nvs::MessageSink::RecordedTexts();
+    ASSERT_EQ(said.size(), 3) << said.join('\n').toStdString();
+    EXPECT_TRUE(said[0].contains("-40 for Vessel 2 bow arrow (Fwd)")) << said[0].toStdString();
+    EXPECT_TRUE(said[1].contains("-2.75 for Vessel 2 first circle radius (R1)")) << said[1].toStdString();
+    EXPECT_TRUE(said[2].contains("-1 for Vessel 2 circle interval (Int)")) << said[2].toStdString();
+    for (const QString& m : said) EXPECT_TRUE(m.contains("from 0 to 10000 m")) << m.toStdString();
+    EXPECT_EQ(w.edV1R1->text(), "10");
+    EXPECT_EQ(w.edV1Fw->text(), "100");
+    EXPECT_EQ(w.edV1Sd->text(), "5");
+    // Shown again: said once only.
+    w.hide();
+    nvs::MessageSink::ClearRecorded();
+    w.show();
+    EXPECT_TRUE(nvs::MessageSink::RecordedTexts().isEmpty()) << nvs::MessageSink::RecordedTexts().join('\n').toStdString();
+    // Typed: refused, the value in force shown.
+    struct Case {
+        QLineEdit* edit;
+        const char* typed;
+        const char* message;
+    };
+    const Case cases[] = {
+        {w.edV2R1, "-5", "Vessel 3 first circle radius (R1): -5 m is out of range; it takes a number from 0 to 10000 m."},
+        {w.edV2Iv, "-0.5", "Vessel 3 circle interval (Int): -0.5 m is out of range; it takes a number from 0 to 10000 m."},
+        {w.edV2Fw, "-100", "Vessel 3 bow arrow (Fwd): -100 m is out of range; it takes a number from 0 to 10000 m."},
+        {w.edV2Sd, "-10", "Vessel 3 side arrow (Side): -10 m is out of range; it takes a number from 0 to 10000 m."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        const QString before = c.edit->text();
+        nvs::MessageSink::ClearRecorded();
+        nvs::test::Finished(c.edit, QString::fromLatin1(c.typed));
+        said = nvs::MessageSink::RecordedTexts();
+        ASSERT_EQ(said.size(), 1);
+        EXPECT_TRUE(said[0].startsWith(QLatin1String(c.message))) << said[0].toStdString();
+        EXPECT_EQ(c.edit->text(), before);
+    }
+    // A change of another field saves the panels: the refused stored sizes stay in the file
+    // until the surveyor finishes values of their own.
+    w.edV1Nm->setText("Launch");
+    EXPECT_EQ(Stored("GPS2", "Name"), "Launch");
+    EXPECT_EQ(Stored("GPS2", "Radious"), "-2.75");
+    EXPECT_EQ(Stored("GPS2", "BArrow"), "-40");
+    EXPECT_EQ(Stored("GPS2", "Interval"), "-1");
+    nvs::test::Finished(w.edV1R1, "2.5");
+    EXPECT_EQ(Stored("GPS2", "Radious"), "2.5");
+    EXPECT_EQ(Stored("GPS2", "BArrow"), "-40");
 }
 
 TEST_F(VesselPanels, CountIsTheLargerOfStoredAndThree) {

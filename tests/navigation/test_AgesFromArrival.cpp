@@ -91,7 +91,7 @@ TEST_F(AgesFromArrival, LinesHandledTogetherKeepTheAgesOfTheirArrival) {
     EXPECT_NEAR(std::stod(first[1]), 41.0 + lastLat / 60.0, 1e-9);
     EXPECT_NEAR(std::stod(second[9]), 6.02, 1e-9);
     EXPECT_EQ(second[14], "0") << "arrived 1.5 s after the GGA: the fix had aged";
-    EXPECT_EQ(second[1], "NaN");
+    EXPECT_EQ(second[1], "");
 }
 
 }  // namespace

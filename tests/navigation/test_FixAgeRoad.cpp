@@ -6,7 +6,7 @@
 // survey row is checked against the sentences sent: a depth handled within that bound of the
 // last GGA carries exactly that GGA (latitude and longitude as sent, easting and northing as
 // PROJ's cct computes them, to 1 cm); one that came later than the bound says there is no fix
-// (fix 0, "NaN" positions, no XYZ line); one whose times straddle the bound may be either, but
+// (fix 0, empty positions, no XYZ line); one whose times straddle the bound may be either, but
 // then is one of the two whole. No depth is lost or doubled. The banner, the caster's position
 // and the extra boats' symbols follow the same rule.
 #include <gtest/gtest.h>
@@ -156,7 +156,7 @@ std::pair<int, int> CheckRows(const std::vector<SentDepth>& depths, const std::v
             ++xyzLine;
         } else {
             ++without;
-            for (int c = 1; c <= 4; ++c) EXPECT_EQ(f[static_cast<size_t>(c)], "NaN") << row;
+            for (int c = 1; c <= 4; ++c) EXPECT_EQ(f[static_cast<size_t>(c)], "") << row;
             EXPECT_EQ(f[14], "0") << row;
         }
     }
@@ -631,7 +631,7 @@ TEST_F(FixAgeRoad, SimulatedSurveyOutagesGiveRowsWithoutAFix) {
         const double sinceGga = l.ms - lastGgaMs;
         if (f[14] == "0") {
             ++without;
-            for (int c = 1; c <= 4; ++c) EXPECT_EQ(f[static_cast<size_t>(c)], "NaN") << r;
+            for (int c = 1; c <= 4; ++c) EXPECT_EQ(f[static_cast<size_t>(c)], "") << r;
             EXPECT_GT(sinceGga, 200) << "a depth sent while the GGAs streamed has the fix: " << r;
             if (sinceGga >= bound + kMargin) ++outageWithout;
             continue;

@@ -242,6 +242,7 @@ TEST_F(RealtimeDepthSurvey, ScriptedSurveyThroughEveryFormatWritesOneRowPerDepth
         position.fixQuality = step % 2 ? 4 : 5;
         position.fixValid = true;
         position.hasGrid = true;
+        position.hasRtk = true;
         position.rtkAntennaElevation = 1.25;
         position.rtkTide = 0.15;
         const int before = handled;

@@ -43,6 +43,7 @@
 #include "platform/MessageSink.h"
 #include "support/FileOpenInThisProcess.h"
 #include "support/PtyPort.h"
+#include "support/TypeInto.h"
 #include "support/SettingsText.h"
 #include "support/TestSupport.h"
 #include "support/ProgramFixture.h"
@@ -322,7 +323,6 @@ TEST_F(RealtimeProgram, AFailedStartSaysWhyAndLeavesNothingOpen) {
     };
     const Case cases[] = {
         {"receiver port missing", [] { FGPS->Port->setCurrentText("COM200"); }, "field \"Port No\": COM200 is not connected to this computer"},
-        {"half-typed baud rate", [] { FGPS->BaudRate->setCurrentText("96OO"); }, "Baud"},
         {"sounder port missing",
          [] {
              FGPS->SensorEnabled->setChecked(true);
@@ -362,6 +362,18 @@ TEST_F(RealtimeProgram, AFailedStartSaysWhyAndLeavesNothingOpen) {
     reset();
     FNav->bRealtime->click();
     EXPECT_TRUE(FNav->RealtimeRunning());
+    FNav->bRealtime->click();
+    // A baud rate typed half ("96OO") is refused as it is finished, naming the list, long
+    // before Start; Start then runs at the rate in force, never at a fallback.
+    nvs::MessageSink::ClearRecorded();
+    nvs::test::TypeAndEnter(FGPS->BaudRate->lineEdit(), QStringLiteral("96OO"));
+    ASSERT_EQ(nvs::MessageSink::RecordedTexts().size(), 1);
+    EXPECT_TRUE(nvs::MessageSink::RecordedTexts()[0].startsWith("GPS Baud Rate: '96OO' is not a number"))
+        << nvs::MessageSink::RecordedTexts()[0].toStdString();
+    EXPECT_EQ(FGPS->BaudRate->currentText(), "115200");
+    FNav->bRealtime->click();
+    EXPECT_TRUE(FNav->RealtimeRunning());
+    EXPECT_EQ(FNav->ZGPS1->BaudRate, 115200);
     FNav->bRealtime->click();
 }
 

@@ -1,7 +1,7 @@
 // A depth that comes while the own fix has aged, through the program: the receiver on COM7 and
 // an NMEA DPT sounder on COM8, each a pseudo-terminal, the offsets typed as a surveyor types
 // them. The test walks every column of the survey CSV by its header: each is either taken from
-// the fix, and then absent ("NaN", fix 0) in a row written during the outage, or not, and then
+// the fix, and then absent (empty, fix 0) in a row written during the outage, or not, and then
 // the same as in the row written with the fix. The outage row has no XYZ line; the realtime
 // panel shows every value of the fix as absent.
 #include <gtest/gtest.h>
@@ -77,7 +77,7 @@ TEST_F(RowsOfAnOutage, EveryColumnFromTheFixIsAbsentAndTheRestStays) {
     ASSERT_EQ(outage.size(), header.size());
 
     // Every column of the file, by its header: "fix" when it comes from the fix (then its value
-    // in the row with the fix, and "NaN" or the fix quality 0 during the outage), "kept" when
+    // in the row with the fix, and empty or the fix quality 0 during the outage), "kept" when
     // it does not.
     struct Column {
         const char* source;
@@ -86,10 +86,10 @@ TEST_F(RowsOfAnOutage, EveryColumnFromTheFixIsAbsentAndTheRestStays) {
     };
     const std::map<std::string, Column> columns = {
         {"Date", {"kept", nullptr, "any"}},
-        {"Lat", {"fix", "41.0300000000", "NaN"}},
-        {"Lon", {"fix", "29.0100000000", "NaN"}},
-        {"Easting", {"fix", nullptr, "NaN"}},
-        {"Northing", {"fix", nullptr, "NaN"}},
+        {"Lat", {"fix", "41.0300000000", ""}},
+        {"Lon", {"fix", "29.0100000000", ""}},
+        {"Easting", {"fix", nullptr, ""}},
+        {"Northing", {"fix", nullptr, ""}},
         {"Elevation (Hi)", {"kept", "-8.50", nullptr}},
         {"Elevation (Lo)", {"kept", nullptr, nullptr}},
         {"True Depth (Hi)", {"kept", "8.50", nullptr}},
@@ -100,9 +100,9 @@ TEST_F(RowsOfAnOutage, EveryColumnFromTheFixIsAbsentAndTheRestStays) {
         {"Sound Velocity", {"kept", "1500.00", nullptr}},
         {"Transducer Draft", {"kept", "0.50", nullptr}},
         {"GPS", {"fix", "4", "0"}},
-        {" RTK Antenna Height", {"fix", "68.05", "NaN"}},
+        {" RTK Antenna Height", {"fix", "68.05", ""}},
         {"Manual Tide", {"kept", "0.00", nullptr}},
-        {"RTK Tide", {"fix", "66.05", "NaN"}},
+        {"RTK Tide", {"fix", "66.05", ""}},
     };
     for (size_t i = 0; i < header.size(); ++i) {
         SCOPED_TRACE(header[i]);

@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+
+#include <limits>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -93,32 +95,46 @@ TEST(SurveyRow, CsvAndXyzText) {
     EXPECT_EQ(SurveyRow::XyzHeader(), kXyzHeader);
 }
 
-// A row without a fix keeps its depth, but its four position columns hold "NaN", its fix
-// column 0, and the columns taken from the fix (RTK Antenna Height, RTK Tide) "NaN"; the
-// manual tide its elevations were reduced by stays. A fix without a grid position has "NaN"
-// in the grid columns only. Neither is a sounding for the XYZ file.
+// A row without a fix keeps its depth, but its four position columns are empty, its fix
+// column 0, and the columns taken from the fix (RTK Antenna Height, RTK Tide) empty; the
+// manual tide its elevations were reduced by stays. A fix without a grid position has nothing
+// in the grid columns only. Neither is a sounding for the XYZ file. A fix before the first fixed
+// RTK epoch has no RTK Antenna Height or RTK Tide: nothing measured them. A survey file holds
+// numbers or nothing: a value that is not finite is written as nothing, never "NaN".
 TEST(SurveyRow, RowsWithoutAPlaceSaySo) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
     struct Case {
         const char* name;
-        bool hasPosition, hasGrid;
+        bool hasPosition, hasGrid, hasRtk;
+        double easting;
         const char* positionColumns;
         const char* fix;  // GPS, RTK Antenna Height, Manual Tide, RTK Tide
+        bool place;
     } cases[] = {
-        {"fix and grid", true, true, "41.0123456789,28.9876543210,665432.13,4542123.40", "4,1.23,0.35,-0.13"},
-        {"no fix", false, true, "NaN,NaN,NaN,NaN", "0,NaN,0.35,NaN"},
-        {"no fix, no grid", false, false, "NaN,NaN,NaN,NaN", "0,NaN,0.35,NaN"},
-        {"fix without grid", true, false, "41.0123456789,28.9876543210,NaN,NaN", "4,1.23,0.35,-0.13"},
+        {"fix and grid", true, true, true, 665432.125, "41.0123456789,28.9876543210,665432.13,4542123.40",
+         "4,1.23,0.35,-0.13", true},
+        {"no fix", false, true, true, 665432.125, ",,,", "0,,0.35,", false},
+        {"no fix, no grid", false, false, true, 665432.125, ",,,", "0,,0.35,", false},
+        {"fix without grid", true, false, true, 665432.125, "41.0123456789,28.9876543210,,", "4,1.23,0.35,-0.13",
+         false},
+        {"fix before any fixed RTK epoch", true, true, false, 665432.125,
+         "41.0123456789,28.9876543210,665432.13,4542123.40", "4,,0.35,", true},
+        {"a grid position that is not a number", true, true, true, nan, "41.0123456789,28.9876543210,,4542123.40",
+         "4,1.23,0.35,-0.13", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         SurveyRow r = ExampleRow();
         r.hasPosition = c.hasPosition;
         r.hasGrid = c.hasGrid;
+        r.hasRtk = c.hasRtk;
+        r.easting = c.easting;
         std::string out;
         r.AppendCsv(out);
         EXPECT_EQ(out, std::string("2024-05-17 102030045,") + c.positionColumns +
                            ",-9.82,0.35,10.17,0.00,10,0,NMEA DPT,1450.00,0.50," + c.fix + "\r\n");
-        EXPECT_EQ(r.HasPlace(), c.hasPosition && c.hasGrid);
+        EXPECT_EQ(out.find("NaN"), std::string::npos);
+        EXPECT_EQ(r.HasPlace(), c.place);
     }
 }
 

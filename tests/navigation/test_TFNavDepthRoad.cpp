@@ -216,7 +216,7 @@ TEST_F(TFNavDepthRoad, EveryDepthIsOneRowWithItsCorrections) {
 // from that latitude and longitude, to 1 cm. A fix is current for 1 s here (2.5 intervals of
 // 100 ms are less): a depth that came more than that after the last GGA (within the silence,
 // long before it is reported as idle), after the unplug or before the first GGA after Start
-// has a row with fix 0, "NaN" positions and no XYZ line; one that came within it carries that
+// has a row with fix 0, empty positions and no XYZ line; one that came within it carries that
 // GGA. Each depth is one row, none lost but those the full disk took, which are counted and
 // reported once; none doubled; no row cut short.
 TEST_F(TFNavDepthRoad, MovingBoatEveryRowCarriesTheGgaBeforeItsDepth) {
@@ -453,7 +453,7 @@ TEST_F(TFNavDepthRoad, MovingBoatEveryRowCarriesTheGgaBeforeItsDepth) {
             EXPECT_EQ(f[14], "4");
             expectedXyz.push_back({e, nn, nvs::FixedText(tide - high, 2), false});
         } else {
-            for (int c = 1; c <= 4; ++c) EXPECT_EQ(f[static_cast<size_t>(c)], "NaN") << c;
+            for (int c = 1; c <= 4; ++c) EXPECT_EQ(f[static_cast<size_t>(c)], "") << c;
             EXPECT_EQ(f[14], "0");
         }
     }

@@ -240,10 +240,10 @@ TEST_F(ValuesNoInstrumentGives, ImpossibleDepthsAndGgasAreCorruptLinesInTheSurve
         if (rows[i].fix && !fix) ++aged;
         EXPECT_EQ(f[14], fix ? "4" : "0");
         // 10.0 + 30.0 from the good GGA only; a row without a fix has none of it.
-        EXPECT_EQ(f[15], fix ? "40.00" : "NaN");
-        EXPECT_EQ(f[17], fix ? "38.00" : "NaN");
+        EXPECT_EQ(f[15], fix ? "40.00" : "");
+        EXPECT_EQ(f[17], fix ? "38.00" : "");
         if (!fix)
-            for (int c = 1; c <= 4; ++c) EXPECT_EQ(f[static_cast<size_t>(c)], "NaN");
+            for (int c = 1; c <= 4; ++c) EXPECT_EQ(f[static_cast<size_t>(c)], "");
     }
     // The XYZ file: one line per row with a fix, none with an impossible depth.
     QList<QByteArray> xyz =

@@ -1,6 +1,7 @@
 // Every field that takes a number, in every window the program makes, by the one rule: the
 // program started as a user starts it, its windows taken from its own window table and from
-// the windows it has open, and every edit that carries a number rule typed into as a user
+// the windows it has open, and every edit that carries a number rule (a field, the edit of a
+// list that can be typed into, a table's cell as the table opens it) typed into as a user
 // types (select all, keys, Enter). A comma decimal, an exponent past the range, letters, an
 // empty field and a value past the range are each refused with one message that names the
 // field, the fault and the range, and the value in force stays in force and is shown again.
@@ -27,6 +28,7 @@
 #include "foundation/TextField.h"
 #include "platform/MessageSink.h"
 #include "support/ProgramFixture.h"
+#include "support/PtyPort.h"
 #include "tools/TfTranslationEditor.h"
 
 namespace {
@@ -143,10 +145,85 @@ TEST_F(EveryNumberField, RefusesWhatIsNotANumberInRangeAndKeepsTheValueInForce) 
                 << nvs::MessageSink::RecordedTexts().join('\n').toStdString();
         }
     }
+    // Table cells that take a number, opened and typed into as a user does: a refused value is
+    // said once and never reaches the cell, which keeps what it held.
+    int cellsWalked = 0;
+    for (QWidget* window : Windows()) {
+        for (QAbstractItemView* view : window->findChildren<QAbstractItemView*>()) {
+            QAbstractItemModel* model = view->model();
+            if (model == nullptr || view->editTriggers() == QAbstractItemView::NoEditTriggers) continue;
+            if (qobject_cast<QHeaderView*>(view) || qobject_cast<QComboBox*>(view->parentWidget()) ||
+                view->inherits("QComboBoxListView"))
+                continue;
+            const bool added = model->rowCount() == 0 && model->columnCount() > 0 && model->insertRow(0);
+            window->show();
+            for (int column = 0; column < model->columnCount(); ++column) {
+                const QModelIndex index = model->index(0, column);
+                if (!index.isValid() || !(model->flags(index) & Qt::ItemIsEditable)) continue;
+                const QString where = window->objectName() + QLatin1Char('.') + view->objectName() +
+                                      QStringLiteral(" column %1").arg(column);
+                SCOPED_TRACE(where.toStdString());
+                // The cell's editor as the user opens it.
+                const auto open = [&]() -> QLineEdit* {
+                    view->setCurrentIndex(index);
+                    view->edit(index);
+                    return qobject_cast<QLineEdit*>(view->indexWidget(index));
+                };
+                QLineEdit* probe = open();
+                nvs::NumberField* rule = nvs::NumberField::Of(probe);
+                if (probe != nullptr) QTest::keyClick(probe, Qt::Key_Escape);
+                if (rule == nullptr) continue;
+                ++cellsWalked;
+                windowsWithFields << window->objectName();
+                const QString before = index.data(Qt::EditRole).toString();
+                const QString pastRange = nvs::NumberField::Text(rule->Highest() + 1);
+                const bool millionFits = rule->Lowest() <= 1e6 && 1e6 <= rule->Highest();
+                const std::pair<QString, QString> cases[] = {
+                    {QStringLiteral("1,5"), QStringLiteral("'1,5' is not a number")},
+                    {QStringLiteral("1e6"), millionFits ? QString() : QStringLiteral("1e6")},
+                    {QStringLiteral("abc"), QStringLiteral("'abc' is not a number")},
+                    {QString(), QStringLiteral("the field is empty")},
+                    {pastRange, pastRange},
+                };
+                for (const auto& [typed, fault] : cases) {
+                    SCOPED_TRACE(typed.toStdString());
+                    const QString held = index.data(Qt::EditRole).toString();
+                    QLineEdit* editor = open();
+                    ASSERT_NE(nvs::NumberField::Of(editor), nullptr);
+                    const nvs::NumberField* field = nvs::NumberField::Of(editor);
+                    const QString name = field->Name(), range = RangeText(*field);
+                    nvs::MessageSink::ClearRecorded();
+                    TypeAndEnter(editor, typed);
+                    // The table commits a cell's Enter once the editor has had the key.
+                    ASSERT_TRUE(nvs::test::WaitFor([&] { return view->indexWidget(index) == nullptr; }));
+                    const QStringList said = nvs::MessageSink::RecordedTexts();
+                    if (fault.isEmpty()) {
+                        EXPECT_TRUE(said.isEmpty()) << said.join('\n').toStdString();
+                        const auto value = nvs::LastGoodNumber::Parse(index.data(Qt::EditRole).toString().toStdString());
+                        EXPECT_TRUE(value && *value == 1e6);
+                        continue;
+                    }
+                    ASSERT_EQ(said.size(), 1) << said.join('\n').toStdString();
+                    EXPECT_TRUE(said.first().startsWith(name + QStringLiteral(": "))) << said.first().toStdString();
+                    EXPECT_TRUE(said.first().contains(fault)) << said.first().toStdString();
+                    EXPECT_TRUE(said.first().contains(range)) << said.first().toStdString();
+                    EXPECT_EQ(index.data(Qt::EditRole).toString(), held) << "a refused value reached the cell";
+                }
+                // The cell's own value back, as typed by the user.
+                if (!before.isEmpty()) {
+                    TypeAndEnter(open(), before);
+                    ASSERT_TRUE(nvs::test::WaitFor([&] { return view->indexWidget(index) == nullptr; }));
+                    EXPECT_EQ(index.data(Qt::EditRole).toString(), before);
+                }
+            }
+            if (added) model->removeRow(0);
+        }
+    }
     // The windows that hold numbers are walked (a rule lost from a whole window shows here).
-    for (const char* name : {"FShape", "FGPS", "Navset", "Offsets", "frmNTRIPSettings", "fSVP"})
+    for (const char* name : {"FShape", "FGPS", "Navset", "Offsets", "frmNTRIPSettings", "fSVP", "fSVPGraph"})
         EXPECT_TRUE(windowsWithFields.contains(QLatin1String(name))) << name;
     EXPECT_GT(walked, 0);
+    EXPECT_GT(cellsWalked, 0);
 }
 
 // Every edit a user can type into, in every window the program makes, is either a number field
@@ -180,7 +257,7 @@ TEST_F(EveryNumberField, EveryEditIsANumberFieldOrMarkedText) {
         const auto* line = qobject_cast<const QLineEdit*>(edit);
         return (line != nullptr && nvs::NumberField::Of(line) != nullptr) || nvs::IsMarkedText(edit);
     };
-    int edits = 0, cells = 0;
+    int edits = 0, cells = 0, lists = 0;
     QSet<QString> walkedWindows;  // windows whose edits or cells were judged
     for (QWidget* window : Windows()) {
         const QString windowName = window->objectName();
@@ -190,10 +267,9 @@ TEST_F(EveryNumberField, EveryEditIsANumberFieldOrMarkedText) {
             SCOPED_TRACE(where.toStdString());
             // Shows a value and takes none.
             if (edit->isReadOnly() || InStandardDialog(edit)) continue;
-            // A list's own edit (ports, baud rates) is a choice its window reads; one that takes
-            // a number by the rule is walked like any number field.
-            if (qobject_cast<QComboBox*>(edit->parentWidget()) != nullptr && nvs::NumberField::Of(edit) == nullptr)
-                continue;
+            // A list that can be typed into is an edit like any other: one that takes a number
+            // follows the rule, one that takes a name (a port, a format) is marked so.
+            if (qobject_cast<QComboBox*>(edit->parentWidget()) != nullptr) ++lists;
             // A table's cell editor is judged with its table.
             if (qobject_cast<QAbstractItemView*>(edit->parentWidget() ? edit->parentWidget()->parentWidget() : nullptr))
                 continue;
@@ -236,6 +312,7 @@ TEST_F(EveryNumberField, EveryEditIsANumberFieldOrMarkedText) {
     }
     EXPECT_TRUE(nvs::MessageSink::RecordedTexts().isEmpty()) << nvs::MessageSink::RecordedTexts().join('\n').toStdString();
     EXPECT_GT(edits, 0);
+    EXPECT_GT(lists, 0) << "the lists that can be typed into are walked";
     EXPECT_GT(cells, 0) << "the tables that take numbers are walked";
     EXPECT_TRUE(walkedWindows.contains(QStringLiteral("fSVPGraph")));
     EXPECT_TRUE(walkedWindows.contains(fTranslationEditor->objectName()));
