@@ -1,0 +1,89 @@
+#include "platform/WholeFileWriter.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace nvs {
+
+WholeFileWriter::~WholeFileWriter() { Abandon(); }
+
+bool WholeFileWriter::Fail(const char* what) {
+    const int saved = errno;
+    Abandon();
+    failure_ = std::string(what) + ": " + std::strerror(saved);
+    return false;
+}
+
+bool WholeFileWriter::Open(const std::string& path, WholeFileMode mode) {
+    Abandon();
+    failure_.clear();
+    path_ = path;
+    std::vector<char> name(path.begin(), path.end());
+    const char suffix[] = ".tmpXXXXXX";
+    name.insert(name.end(), suffix, suffix + sizeof suffix);  // with its terminating zero
+    const int fd = ::mkstemp(name.data());
+    if (fd < 0) {
+        failure_ = std::string("cannot create a temporary file: ") + std::strerror(errno);
+        return false;
+    }
+    fd_ = fd;
+    temporary_ = name.data();
+    struct stat st {};
+    const bool exists = ::stat(path.c_str(), &st) == 0;
+    ::fchmod(fd_, exists && !mode.force ? (st.st_mode & 07777) : mode.newFile);
+    return true;
+}
+
+bool WholeFileWriter::Write(std::string_view bytes) {
+    if (fd_ < 0) {
+        if (failure_.empty()) failure_ = "the file is not open";
+        return false;
+    }
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t w = ::write(fd_, bytes.data() + done, bytes.size() - done);
+        if (w < 0 && errno == EINTR) continue;
+        if (w <= 0) return Fail("cannot write");
+        done += static_cast<std::size_t>(w);
+    }
+    return true;
+}
+
+bool WholeFileWriter::Commit() {
+    if (fd_ < 0) {
+        if (failure_.empty()) failure_ = "the file is not open";
+        return false;
+    }
+    if (::fsync(fd_) != 0) return Fail("cannot flush");
+    const int fd = fd_;
+    fd_ = -1;
+    if (::close(fd) != 0) return Fail("cannot close");
+    if (::rename(temporary_.c_str(), path_.c_str()) != 0) return Fail("cannot replace the file");
+    temporary_.clear();
+    // The rename itself reaches the disk with the folder.
+    const std::size_t slash = path_.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : path_.substr(0, slash + 1);
+    const int dfd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dfd >= 0) {
+        ::fsync(dfd);
+        ::close(dfd);
+    }
+    return true;
+}
+
+void WholeFileWriter::Abandon() noexcept {
+    if (fd_ >= 0) {
+        ::close(fd_);
+        fd_ = -1;
+    }
+    if (!temporary_.empty()) {
+        ::unlink(temporary_.c_str());
+        temporary_.clear();
+    }
+}
+
+}  // namespace nvs
