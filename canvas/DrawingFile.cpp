@@ -384,14 +384,14 @@ void ForEachRecord(const CanvasModel& canvas, bool selectedOnly, Emit&& sink) {
 }
 
 // A day's drawing holds a million shapes and more: its shapes are formatted in ranges on
-// several threads, a few ranges at a time, each into a text of its own, and the texts are
-// handed on in order, so the file is the same as one pass would write. A range ends after
+// several threads, a round of a few ranges at a time, each into a text of its own, and the
+// texts are handed on in order, so the file is the same as one pass would write. A range ends after
 // about kRangeBytes of text, counted from its shapes before they are formatted, so a few
 // ranges' texts are all the memory the formatting takes, whatever the map holds.
-constexpr std::size_t kRangeBytes = std::size_t(2) << 20;
+static constexpr std::size_t kRangeBytes = std::size_t(1) << 20;
 
 // What a shape's record may take, roughly: enough to keep a range's text near kRangeBytes.
-std::size_t RecordEstimate(const TNShape& s) {
+static std::size_t RecordEstimate(const TNShape& s) {
     constexpr std::size_t kRecord = 128, kVertex = 64;
     switch (s.ShapeType) {
         case ShapeText:
@@ -409,7 +409,7 @@ std::size_t RecordEstimate(const TNShape& s) {
 }
 
 // Where the ranges of the shapes begin, and the end of the last.
-std::vector<std::size_t> FormattingRanges(const std::vector<TNShape*>& order) {
+static std::vector<std::size_t> FormattingRanges(const std::vector<TNShape*>& order) {
     std::vector<std::size_t> starts{0};
     std::size_t bytes = 0;
     for (std::size_t k = 0; k < order.size(); ++k) {
@@ -437,26 +437,51 @@ bool PutRecordsText(const CanvasModel& canvas, bool selectedOnly, const std::str
     const std::vector<std::size_t> ranges = FormattingRanges(order);
     const std::size_t count = ranges.size() - 1;
     const std::size_t lanes = std::min<std::size_t>(count, std::clamp(std::thread::hardware_concurrency(), 1u, 8u));
-    // Made on this thread, so they are the same few buffers every round.
-    std::vector<std::string> parts(lanes);
-    for (std::string& p : parts) p.reserve(kRangeBytes + (std::size_t(64) << 10));
-    std::vector<char> failed(lanes, 0);
-    for (std::size_t first = 0; first < count; first += lanes) {
+    // Two sets of a round's texts: while the texts of one round are handed on (and deflated),
+    // the next round is formatted into the other. Made on this thread, so they are the same
+    // few buffers every round.
+    struct Round {
+        std::vector<std::string> parts;
+        std::vector<char> failed;
+    };
+    Round rounds[2];
+    for (Round& round : rounds) {
+        round.parts.resize(lanes);
+        for (std::string& p : round.parts) p.reserve(kRangeBytes + (std::size_t(64) << 10));
+    }
+    const auto format = [&](Round& round, std::size_t first) {
         const std::size_t n = std::min(lanes, count - first);
+        round.failed.assign(n, 0);
         ParallelFor(n, [&](std::size_t i) {
             try {
-                std::string& out = parts[i];
+                std::string& out = round.parts[i];
                 out.clear();
                 DrawingRecord r;
                 for (std::size_t k = ranges[first + i]; k < ranges[first + i + 1]; ++k)
                     if (ShapeRecord(*order[k], selectedOnly, r)) DrawingText::AppendRecord(out, r);
             } catch (const std::bad_alloc&) {
-                failed[i] = 1;
+                round.failed[i] = 1;
             }
         });
-        if (std::find(failed.begin(), failed.end(), 1) != failed.end()) throw std::bad_alloc();
-        for (std::size_t i = 0; i < n; ++i)
-            if (!put(std::string_view(parts[i]))) return false;
+    };
+    // A future of std::async waits for its round when it is destroyed, so a return or an
+    // exception here leaves no thread formatting into the texts.
+    std::future<void> next;
+    const auto formatNext = [&](Round& round, std::size_t first) {
+        try {
+            next = std::async(std::launch::async, format, std::ref(round), first);
+        } catch (const std::system_error&) {
+            next = std::async(std::launch::deferred, format, std::ref(round), first);  // no thread to spare
+        }
+    };
+    formatNext(rounds[0], 0);
+    for (std::size_t first = 0, which = 0; first < count; first += lanes, which ^= 1) {
+        next.get();
+        Round& round = rounds[which];
+        if (first + lanes < count) formatNext(rounds[which ^ 1], first + lanes);
+        if (std::find(round.failed.begin(), round.failed.end(), 1) != round.failed.end()) throw std::bad_alloc();
+        for (std::size_t i = 0; i < round.failed.size(); ++i)
+            if (!put(std::string_view(round.parts[i]))) return false;
     }
     return true;
 }
