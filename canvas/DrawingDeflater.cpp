@@ -80,9 +80,9 @@ PieceResult DeflatePiece(const char* dictionary, std::size_t dictionaryBytes, co
 
 DrawingDeflater::DrawingDeflater(Sink sink, std::size_t piecesAtOnce)
     : sink_(std::move(sink)), pieces_(PiecesAtOnce(piecesAtOnce)), capacity_(PageRounded(kWindow + pieces_ * kPiece)) {
-    // Written whole every round: its pages are faulted in at once, on huge pages where the
-    // kernel has them, and given back to the system when the deflater goes.
-    held_ = static_cast<char*>(TakeAlignedPages(capacity_, std::size_t(2) << 20, true));
+    // On huge pages where the kernel has them, faulted in as the text reaches them (a small
+    // drawing touches little of it), and given back to the system when the deflater goes.
+    held_ = static_cast<char*>(TakeAlignedPages(capacity_, std::size_t(2) << 20, false));
     if (!held_) throw std::bad_alloc();
     out_.resize(pieces_);
     outCapacity_.assign(pieces_, 0);

@@ -35,8 +35,6 @@ public:
     bool Finish();
     // The text given so far.
     std::size_t TextBytes() const { return total_; }
-    // What the deflater holds while it works, however long the text.
-    std::size_t BufferBytes() const { return capacity_; }
 
 private:
     bool Deflate(bool last);
