@@ -9,16 +9,18 @@
 #include "platform/ParallelFor.h"
 #include "platform/SystemPages.h"
 #include "platform/MappedFile.h"
-#include "platform/WholeFile.h"
+#include "platform/WholeFileWriter.h"
 
 
 #include <future>
 #include <memory>
 #include <system_error>
+#include <thread>
 #include <unordered_map>
 
 #include "canvas/CanvasModel.h"
 #include "canvas/DrawingCodec.h"
+#include "canvas/DrawingDeflater.h"
 
 namespace nvs {
 
@@ -381,45 +383,107 @@ void ForEachRecord(const CanvasModel& canvas, bool selectedOnly, Emit&& sink) {
         if (ShapeRecord(*s, selectedOnly, r)) sink(r);
 }
 
-// The records as text, in file order. A day's drawing holds a million shapes and more: the
-// shapes are formatted in ranges on several threads, each into a text of its own, and the
-// texts joined in order, so the file is the same as one pass would write.
-static void AppendRecordsText(const CanvasModel& canvas, bool selectedOnly, std::string& text) {
-    const std::vector<TNShape*>& order = canvas.Shapes().Order();
-    constexpr std::size_t kRange = 65536;
-    if (order.size() <= kRange) {
-        ForEachRecord(canvas, selectedOnly, [&](const DrawingRecord& r) { DrawingText::AppendRecord(text, r); });
-        return;
+// A day's drawing holds a million shapes and more: its shapes are formatted in ranges on
+// several threads, a round of a few ranges at a time, each into a text of its own, and the
+// texts are handed on in order, so the file is the same as one pass would write. A range ends after
+// about kRangeBytes of text, counted from its shapes before they are formatted, so a few
+// ranges' texts are all the memory the formatting takes, whatever the map holds.
+static constexpr std::size_t kRangeBytes = std::size_t(1) << 20;
+
+// What a shape's record may take, roughly: enough to keep a range's text near kRangeBytes.
+static std::size_t RecordEstimate(const TNShape& s) {
+    constexpr std::size_t kRecord = 128, kVertex = 64;
+    switch (s.ShapeType) {
+        case ShapeText:
+            if (auto* t = dynamic_cast<const TNText*>(&s)) return kRecord + t->Text().size();
+            return kRecord;
+        case ShapePolyline:
+        case ShapePolygon:
+        case ShapeSpline:
+        case ShapeArc3P:
+            if (auto* p = dynamic_cast<const TNPolyline*>(&s)) return kRecord + kVertex * p->Vertices.size();
+            return kRecord;
+        default:
+            return kRecord;
     }
-    ForEachHeadRecord(canvas, [&](const DrawingRecord& r) { DrawingText::AppendRecord(text, r); });
-    const std::size_t count = (order.size() + kRange - 1) / kRange;
-    std::vector<std::string> parts(count);
-    std::vector<char> failed(count, 0);
-    auto work = [&](std::size_t i) {
+}
+
+// Where the ranges of the shapes begin, and the end of the last.
+static std::vector<std::size_t> FormattingRanges(const std::vector<TNShape*>& order) {
+    std::vector<std::size_t> starts{0};
+    std::size_t bytes = 0;
+    for (std::size_t k = 0; k < order.size(); ++k) {
+        if (bytes >= kRangeBytes) {
+            starts.push_back(k);
+            bytes = 0;
+        }
+        bytes += RecordEstimate(*order[k]);
+    }
+    starts.push_back(order.size());
+    return starts;
+}
+
+// Calls put with the drawing's text in order, in parts: the header and the head records, then
+// the texts of the shapes' ranges. Stops at the first part put refuses (false).
+template <typename Put>
+bool PutRecordsText(const CanvasModel& canvas, bool selectedOnly, const std::string& createdOn, Put&& put) {
+    {
+        std::string head;
+        DrawingText::AppendHeader(head, createdOn);
+        ForEachHeadRecord(canvas, [&](const DrawingRecord& r) { DrawingText::AppendRecord(head, r); });
+        if (!put(std::string_view(head))) return false;
+    }
+    const std::vector<TNShape*>& order = canvas.Shapes().Order();
+    const std::vector<std::size_t> ranges = FormattingRanges(order);
+    const std::size_t count = ranges.size() - 1;
+    const std::size_t lanes = std::min<std::size_t>(count, std::clamp(std::thread::hardware_concurrency(), 1u, 8u));
+    // Two sets of a round's texts: while the texts of one round are handed on (and deflated),
+    // the next round is formatted into the other. Made on this thread, so they are the same
+    // few buffers every round.
+    struct Round {
+        std::vector<std::string> parts;
+        std::vector<char> failed;
+    };
+    Round rounds[2];
+    for (Round& round : rounds) {
+        round.parts.resize(lanes);
+        for (std::string& p : round.parts) p.reserve(kRangeBytes + (std::size_t(64) << 10));
+    }
+    const auto format = [&](Round& round, std::size_t first) {
+        const std::size_t n = std::min(lanes, count - first);
+        round.failed.assign(n, 0);
+        ParallelFor(n, [&](std::size_t i) {
+            try {
+                std::string& out = round.parts[i];
+                out.clear();
+                DrawingRecord r;
+                for (std::size_t k = ranges[first + i]; k < ranges[first + i + 1]; ++k)
+                    if (ShapeRecord(*order[k], selectedOnly, r)) DrawingText::AppendRecord(out, r);
+            } catch (const std::bad_alloc&) {
+                round.failed[i] = 1;
+            }
+        });
+    };
+    // A future of std::async waits for its round when it is destroyed, so a return or an
+    // exception here leaves no thread formatting into the texts.
+    std::future<void> next;
+    const auto formatNext = [&](Round& round, std::size_t first) {
         try {
-            std::string& out = parts[i];
-            out.reserve(kRange * 96);
-            PrefaultForWrite(out.data(), out.capacity());
-            DrawingRecord r;
-            const std::size_t end = std::min(order.size(), (i + 1) * kRange);
-            for (std::size_t k = i * kRange; k < end; ++k)
-                if (ShapeRecord(*order[k], selectedOnly, r)) DrawingText::AppendRecord(out, r);
-        } catch (const std::bad_alloc&) {
-            failed[i] = 1;
+            next = std::async(std::launch::async, format, std::ref(round), first);
+        } catch (const std::system_error&) {
+            next = std::async(std::launch::deferred, format, std::ref(round), first);  // no thread to spare
         }
     };
-    ParallelFor(count, work);
-    if (std::find(failed.begin(), failed.end(), 1) != failed.end()) throw std::bad_alloc();
-    std::size_t total = text.size();
-    for (const std::string& p : parts) total += p.size();
-    if (total > text.capacity()) {
-        text.reserve(total);
-        PrefaultForWrite(text.data(), text.capacity());
+    formatNext(rounds[0], 0);
+    for (std::size_t first = 0, which = 0; first < count; first += lanes, which ^= 1) {
+        next.get();
+        Round& round = rounds[which];
+        if (first + lanes < count) formatNext(rounds[which ^ 1], first + lanes);
+        if (std::find(round.failed.begin(), round.failed.end(), 1) != round.failed.end()) throw std::bad_alloc();
+        for (std::size_t i = 0; i < round.failed.size(); ++i)
+            if (!put(std::string_view(round.parts[i]))) return false;
     }
-    for (std::string& p : parts) {
-        text += p;
-        std::string().swap(p);
-    }
+    return true;
 }
 
 void DrawingFile::AddRecordSize(MapSize& size, const DrawingRecord& r) {
@@ -651,28 +715,41 @@ bool DrawingFile::SaveDrawing(const CanvasModel& canvas, const std::string& file
     lastFailure.clear();
     // What could not be opened again is not written: the old file stays.
     if (std::string why = limits.Refusal(SizeOf(canvas, selectedOnly)); !why.empty()) return Fail(why);
-    std::string bytes;
-    try {
-        std::string text;
-        text.reserve(std::min<std::size_t>(limits.maxDrawingTextBytes,
-                                           4096 + static_cast<size_t>(canvas.ShapeCount()) * 96));  // one allocation for a whole day
-        PrefaultForWrite(text.data(), text.capacity());
-        DrawingText::AppendHeader(text, createdOn);
-        AppendRecordsText(canvas, selectedOnly, text);
-        if (std::string why = limits.TextRefusal(text.size()); !why.empty()) return Fail(why);
-        if (plain) {
-            bytes = text;
-        } else {
-            auto compressed = DrawingCodec::Compress(text);
-            if (!compressed) return Fail("The drawing could not be compressed.");
-            bytes = std::move(*compressed);
+    // The file is written as its text is made, never held whole; until Commit the old file
+    // stays, so a drawing that fails on the way leaves it as it was.
+    bool saved = false;
+    {
+        WholeFileWriter file;
+        if (!file.Open(fileName)) return Fail("The file could not be written: " + file.Failure());
+        try {
+            std::unique_ptr<DrawingDeflater> deflater;
+            if (!plain) deflater = std::make_unique<DrawingDeflater>([&file](std::string_view b) { return file.Write(b); });
+            std::size_t textBytes = 0;
+            const auto put = [&](std::string_view text) {
+                textBytes += text.size();
+                // Past the limit nothing more is written: the save is refused below.
+                if (!limits.TextRefusal(textBytes).empty()) return false;
+                return deflater ? deflater->Append(text) : file.Write(text);
+            };
+            const bool written = PutRecordsText(canvas, selectedOnly, createdOn, put) && (!deflater || deflater->Finish());
+            if (std::string why = limits.TextRefusal(textBytes); !why.empty()) {
+                Fail(why);
+            } else if (!written) {
+                Fail(file.Failure().empty() ? "The drawing could not be compressed."
+                                            : "The file could not be written: " + file.Failure());
+            } else if (!file.Commit()) {
+                Fail("The file could not be written: " + file.Failure());
+            } else {
+                saved = true;
+            }
+        } catch (const std::bad_alloc&) {
+            Fail("There was not enough memory to write the drawing.");
         }
-    } catch (const std::bad_alloc&) {
-        return Fail("There was not enough memory to write the drawing.");
     }
-    std::string why;
-    if (!WriteWholeFile(fileName, bytes, &why)) return Fail("The file could not be written: " + why);
-    return true;
+    // The buffers went back to the heap; what the heap holds free goes back to the system, so
+    // the save leaves the program no bigger than it found it.
+    GiveFreeHeapBack();
+    return saved;
 }
 
 bool DrawingFile::LoadDrawing(CanvasModel& canvas, const std::string& fileName, bool merge) {

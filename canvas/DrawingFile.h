@@ -2,9 +2,10 @@
 // The project drawing file of the map canvas: the world window, the layers by name and every
 // shape with its geometry and look. TNorvikCanvas::SaveDrawing and LoadDrawing forward here.
 //
-// Saving builds the whole text first, then writes "NVP1" and its zlib stream to a temporary
-// file beside the target, flushes it and renames it over the old file: a crash or a full disk
-// leaves the old drawing or the new one, never a short one.
+// Saving writes the file as its text is made: "NVP1" and its zlib stream (or the plain text)
+// go to a temporary file beside the target, which is flushed and renamed over the old file: a
+// crash or a full disk leaves the old drawing or the new one, never a short one. Only a few
+// megabytes of text are held at a time, however big the map, and given back when the save ends.
 //
 // Loading reads and checks the whole file before the canvas is touched: a missing, unreadable,
 // damaged or oversized file, or one that holds no drawing record at all, gives false and

@@ -1,5 +1,6 @@
 #include "platform/SystemPages.h"
 
+#include <malloc.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -73,6 +74,12 @@ void PrefaultForWrite(void* data, std::size_t bytes) {
     const std::uintptr_t from = begin & ~(page - 1);
     const std::uintptr_t to = (begin + bytes + page - 1) & ~(page - 1);
     FaultIn(reinterpret_cast<void*>(from), to - from);
+}
+
+void GiveFreeHeapBack() noexcept {
+#if defined(__GLIBC__)
+    malloc_trim(0);
+#endif
 }
 
 }  // namespace nvs

@@ -27,4 +27,8 @@ void PreferHugePages(void* data, std::size_t bytes);
 // the kernel cannot do it.
 void PrefaultForWrite(void* data, std::size_t bytes);
 
+// Gives the pages the C heap holds free back to the system. After a large piece of work freed
+// its buffers, the heap would otherwise keep them resident for the rest of the run.
+void GiveFreeHeapBack() noexcept;
+
 }  // namespace nvs

@@ -2,6 +2,7 @@
 // Rewriting a file whole without ever leaving a short one: the bytes go to a temporary file
 // in the same folder, which is flushed to disk and then renamed over the old file. A crash
 // leaves the old file or the new one.
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -13,6 +14,10 @@ struct WholeFileMode {
     // Also apply newFile to a file that exists (otherwise its mode is kept).
     bool force = false;
 };
+
+// A temporary file of a write is named "<path>.tmp" and six random characters (mkstemp's).
+inline constexpr char kWholeFileTemporarySuffix[] = ".tmp";
+inline constexpr std::size_t kWholeFileTemporaryRandom = 6;
 
 // Returns false with a reason in *error when any step fails; the old file is then untouched.
 // The reason says what failed and why, in the words of FileFailureWords.

@@ -4,6 +4,7 @@
 #include <QDir>
 
 #include "platform/WholeFile.h"
+#include "platform/WholeFileWriter.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -54,6 +55,33 @@ TEST(WholeFile, AFailedWriteLeavesTheOldFileAlone) {
     EXPECT_FALSE(nvs::WriteWholeFile((path + "/inside.txt").toStdString(), "new", &error));
     EXPECT_FALSE(error.empty());
     EXPECT_EQ(nvs::test::ReadAll(path), QByteArray("old"));
+}
+
+
+// A file written in parts as its bytes are made: the old file stays whole until Commit, and a
+// writer let go without it leaves the old file and no temporary file behind.
+TEST(WholeFile, WrittenInPartsReplacesTheFileOnlyOnCommit) {
+    const QString dir = nvs::test::MakeTempDir("whole-parts");
+    const QString path = dir + "/drawing.nvpx";
+    nvs::test::WriteAll(path, "old drawing");
+    {
+        nvs::WholeFileWriter file;
+        ASSERT_TRUE(file.Open(path.toStdString())) << file.Failure();
+        ASSERT_TRUE(file.Write("first part, ")) << file.Failure();
+        ASSERT_TRUE(file.Write("second part")) << file.Failure();
+        EXPECT_EQ(nvs::test::ReadAll(path), QByteArray("old drawing"));
+        EXPECT_EQ(QDir(dir).entryList(QDir::Files).size(), 2) << "the new bytes wait beside the old file";
+    }
+    EXPECT_EQ(nvs::test::ReadAll(path), QByteArray("old drawing"));
+    EXPECT_EQ(QDir(dir).entryList(QDir::Files), QStringList{"drawing.nvpx"}) << "no temporary file left";
+
+    nvs::WholeFileWriter file;
+    ASSERT_TRUE(file.Open(path.toStdString())) << file.Failure();
+    ASSERT_TRUE(file.Write("new ")) << file.Failure();
+    ASSERT_TRUE(file.Write("drawing")) << file.Failure();
+    ASSERT_TRUE(file.Commit()) << file.Failure();
+    EXPECT_EQ(nvs::test::ReadAll(path), QByteArray("new drawing"));
+    EXPECT_EQ(QDir(dir).entryList(QDir::Files), QStringList{"drawing.nvpx"});
 }
 
 }  // namespace
