@@ -193,7 +193,8 @@ TEST_F(FilesThatCannotBeRead, AnEmptyFileIsSaidToBeEmptyByEveryWayIn) {
         const QStringList said = nvs::MessageSink::RecordedTexts();
         ASSERT_EQ(said.size(), 1) << said.join("|").toStdString();
         EXPECT_TRUE(said[0].contains(way.path)) << said[0].toStdString();
-        EXPECT_TRUE(said[0].contains("empty")) << said[0].toStdString();
+        // Said beside the path, whose folder may be named so too.
+        EXPECT_TRUE(QString(said[0]).remove(way.path).contains("empty")) << said[0].toStdString();
     }
 }
 

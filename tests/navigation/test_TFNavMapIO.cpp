@@ -1544,8 +1544,8 @@ TEST_F(MapIOBeyond, EveryWayInSkipsCountsAndSaysWhatLiesBeyondTheMapsLimit) {
     ways.push_back({"project merged", files_ + "/merged/survey.nvpx", {drawing, "marks", 6, drawingSaid},
                     [this](const QString& path) { Map().LoadDrawing(path.toStdString(), true); }});
 
-    for (const Way& way : ways) {
-        SCOPED_TRACE(way.name);
+    // Each way on its own: one that fails stops only itself.
+    const auto tryWay = [&](const Way& way) {
         nvs::test::WriteAll(way.path, way.file.bytes);
         if (way.path.endsWith(".kmz")) {
             const QString plain = way.path + ".kml";
@@ -1566,6 +1566,10 @@ TEST_F(MapIOBeyond, EveryWayInSkipsCountsAndSaysWhatLiesBeyondTheMapsLimit) {
         ASSERT_EQ(said.size(), 1) << said.join("|").toStdString();
         EXPECT_EQ(said[0], way.file.said.arg(way.path));
         ASSERT_NO_FATAL_FAILURE(ExpectZoomShowsAll());
+    };
+    for (const Way& way : ways) {
+        SCOPED_TRACE(way.name);
+        tryWay(way);
     }
 }
 
@@ -1607,7 +1611,10 @@ TEST_F(MapIO, ZoomToExtentsShowsAPointAtTheMapsLimit) {
                                                    picture.width()));
         const int py = static_cast<int>(std::floor((Map().ViewTop - row.northing) / (Map().ViewTop - Map().ViewBottom) *
                                                    picture.height()));
-        ASSERT_TRUE(picture.rect().contains(px, py)) << px << ", " << py;
+        if (!picture.rect().contains(px, py)) {
+            ADD_FAILURE() << "the point's pixel " << px << ", " << py << " lies outside the picture";
+            continue;
+        }
         const nvs::TColor colour = Map().GetLayerColor(Map().FindLayer(layer));
         const QRgb wanted = qRgb(colour & 0xFF, (colour >> 8) & 0xFF, (colour >> 16) & 0xFF);
         bool painted = false;
