@@ -124,7 +124,19 @@ struct Beyond {
         const auto first = std::remove_if(made.begin() + static_cast<std::ptrdiff_t>(from), made.end(), beyond);
         if (first == made.end()) return;
         made.erase(first, made.end());
+        Count(line);
+    }
+    void Count(long long line) {
         if (entities++ == 0) firstLine = line;
+    }
+
+    // A polyline's vertices are held in single precision: one beyond the limit is told before
+    // it is made, as no single-precision number holds a double beyond its range.
+    static bool VerticesWithin(const DxfEntity& e) {
+        if (e.kind != DxfEntityKind::Polyline) return true;
+        for (const DxfPoint& v : e.vertices)
+            if (!CoordinateLimit::Within(v.x, v.y)) return false;
+        return true;
     }
 
     std::string Message(const std::string& fileName) const {
@@ -328,6 +340,10 @@ bool DxfImporter::ImportDXF(CanvasModel& canvas, const std::string& fileName) {
                 qCDebug(lcDxf).noquote() << "DXF LINE: layer='" + QString::fromStdString(e.layer) + "'";
             const std::size_t from = made.size();
             const bool insert = e.kind == DxfEntityKind::Insert;
+            if (!Beyond::VerticesWithin(e)) {
+                beyond.Count(e.line);
+                continue;
+            }
             Convert(e, blocks, made);
             beyond.Keep(made, from, e.line);
             if (!insert)

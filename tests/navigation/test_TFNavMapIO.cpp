@@ -1445,7 +1445,8 @@ TEST_F(MapIOBeyond, EveryWayInSkipsCountsAndSaysWhatLiesBeyondTheMapsLimit) {
     const QString kmlSaid = "2 coordinates of %1 lie beyond the map's limit of 1e15 in its projection and were "
                             "skipped (the first is in the placemark \"Far\").";
     // A DXF: a line, a point and a text at the limit within; a line at 1e300, a circle whose
-    // radius reaches past the limit and an insert whose block, scaled, reaches past it beyond.
+    // radius reaches past the limit, a polyline with a vertex at 1e300 and an insert whose
+    // block, scaled, reaches past it beyond.
     DxfText dxf;
     dxf.Record("SECTION");
     dxf.Pair(2, "BLOCKS");
@@ -1475,6 +1476,11 @@ TEST_F(MapIOBeyond, EveryWayInSkipsCountsAndSaysWhatLiesBeyondTheMapsLimit) {
     dxf.Pair(8, "0");
     for (const auto& [code, value] : {std::pair{10, "500000.0"}, {20, "999999999000000.0"}, {40, "2e15"}})
         dxf.Pair(code, value);
+    dxf.Record("LWPOLYLINE");
+    dxf.Pair(8, "0");
+    for (const auto& [code, value] : {std::pair{90, "2"}, {10, "500000.0"}, {20, "999999999000000.0"}, {10, "1e300"},
+                                      {20, "999999999000000.0"}})
+        dxf.Pair(code, value);
     dxf.Record("POINT");
     dxf.Pair(8, "0");
     for (const auto& [code, value] : {std::pair{10, "500000.0"}, {20, "1e15"}}) dxf.Pair(code, value);
@@ -1492,7 +1498,7 @@ TEST_F(MapIOBeyond, EveryWayInSkipsCountsAndSaysWhatLiesBeyondTheMapsLimit) {
         dxf.Pair(code, value);
     dxf.Record("ENDSEC");
     dxf.Record("EOF");
-    const QString dxfSaid = "3 entities of %1 lie beyond the map's limit of 1e15 and were skipped (the first is at line " +
+    const QString dxfSaid = "4 entities of %1 lie beyond the map's limit of 1e15 and were skipped (the first is at line " +
                             QString::number(firstBeyond) + ").";
 
     // Each kind of the import's table, by what it reads; a kind without a file here fails.
