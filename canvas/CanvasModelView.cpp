@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "canvas/CanvasModel.h"
+#include "canvas/CoordinateLimit.h"
 #include "foundation/TranslationDictionary.h"
 
 namespace nvs {
@@ -91,8 +92,9 @@ void CanvasModel::ZoomExtents() {
     double minX = 0, minY = 0, maxX = 0, maxY = 0;
     for (const TNShape* s : store_.Order()) {
         if (!s->Visible) continue;
-        if (!(s->MinX >= -1e15 && s->MaxX <= 1e15 && s->MinY >= -1e15 && s->MaxY <= 1e15)) continue;
-        if (s->MinX > s->MaxX || s->MinY > s->MaxY) continue;
+        // Whatever lies within the map's limit, as every importer keeps it: a point at the
+        // limit itself has a box reaching past it by its marker, and is shown all the same.
+        if (!CoordinateLimit::Holds(*s)) continue;
         if (!any) {
             minX = s->MinX; minY = s->MinY; maxX = s->MaxX; maxY = s->MaxY;
             any = true;

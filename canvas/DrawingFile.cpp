@@ -19,6 +19,7 @@
 #include <unordered_map>
 
 #include "canvas/CanvasModel.h"
+#include "canvas/CoordinateLimit.h"
 #include "canvas/DrawingCodec.h"
 #include "canvas/DrawingDeflater.h"
 
@@ -131,6 +132,45 @@ bool Fail(std::string why) {
 
 std::size_t IntLength(long long v) { return std::to_string(v).size(); }
 
+// Whether a record's shape lies within the map's limit of coordinates, as CoordinateLimit
+// holds a shape to it: its positions and its sizes. A shape record beyond it is skipped,
+// counted with the drawing and left out when the drawing is put on the map.
+bool RecordWithin(const DrawingRecord& r) {
+    using Limit = CoordinateLimit;
+    switch (r.keyword) {
+        case DrawingKeyword::World:
+        case DrawingKeyword::Layer:
+            return true;
+        case DrawingKeyword::Line:
+        case DrawingKeyword::Rectangle:
+        case DrawingKeyword::Ellipse:
+            return Limit::Within(r.g[0], r.g[1]) && Limit::Within(r.g[2], r.g[3]);
+        case DrawingKeyword::Circle:
+            return Limit::Within(r.g[0], r.g[1]) && Limit::Within(r.g[2]);
+        case DrawingKeyword::Point:
+            return Limit::Within(r.g[0], r.g[1]);
+        case DrawingKeyword::Text:
+            return Limit::Within(r.g[0], r.g[1]) && Limit::Within(r.fontSize);
+        case DrawingKeyword::Arc:
+            return Limit::Within(r.g[0], r.g[1]) && Limit::Within(r.g[2], r.g[3]) && Limit::Within(r.g[4], r.g[5]);
+        case DrawingKeyword::Polyline:
+        case DrawingKeyword::Polygon:
+        case DrawingKeyword::Spline:
+        case DrawingKeyword::Arc3P:
+            for (const DrawingVertex& v : r.vertices)
+                if (!Limit::Within(v.x, v.y)) return false;
+            return true;
+    }
+    return true;
+}
+
+// The shape records of a drawing skipped for the map's limit, and where the first begins in
+// the drawing text.
+struct BeyondRecords {
+    long long count = 0;
+    std::size_t first = 0;
+};
+
 // What one stretch of a drawing's text holds, counted on its own thread. A shape's record
 // counts its layer, and the colour and pen width a record without a colour takes from its
 // layer, one digit long: which layer that is depends on the layer records before it, which
@@ -148,6 +188,7 @@ struct StretchCount {
     std::map<std::pair<std::size_t, int>, Shapes> shapes;  // by (heads before, file layer id)
     bool any = false;
     std::size_t end = 0;  // where the last record counted ends
+    BeyondRecords beyond;
 };
 
 void CountStretch(std::string_view text, std::size_t begin, std::size_t end, const CanvasModel& canvas,
@@ -163,6 +204,10 @@ void CountStretch(std::string_view text, std::size_t begin, std::size_t end, con
         out.end = begin + reader.Position();
         if (r.keyword == DrawingKeyword::World || r.keyword == DrawingKeyword::Layer) {
             out.heads.push_back(r);
+            continue;
+        }
+        if (!RecordWithin(r)) {
+            if (out.beyond.count++ == 0) out.beyond.first = begin + reader.RecordStart();
             continue;
         }
         const std::pair<std::size_t, int> key{out.heads.size(), r.id};
@@ -307,7 +352,8 @@ private:
 // begins a record. Where a record runs past the start of the next stretch (a polyline whose
 // vertex lines look like records), the text is counted again in one piece. starts gets where
 // the stretches begin that read on their own as in one pass (only 0 when they do not).
-bool CountDrawing(std::string_view text, const CanvasModel& canvas, OpenCount& count, std::vector<std::size_t>& starts) {
+bool CountDrawing(std::string_view text, const CanvasModel& canvas, OpenCount& count, std::vector<std::size_t>& starts,
+                  BeyondRecords& beyond) {
     constexpr std::size_t kStretch = std::size_t(1) << 20;
     starts.assign(1, 0);
     for (std::size_t at = kStretch; at < text.size(); at += kStretch) {
@@ -332,6 +378,8 @@ bool CountDrawing(std::string_view text, const CanvasModel& canvas, OpenCount& c
     for (StretchCount& s : stretches) {
         any = any || s.any;
         count.Add(s);
+        if (s.beyond.count > 0 && beyond.count == 0) beyond.first = s.beyond.first;
+        beyond.count += s.beyond.count;
     }
     count.Finish();
     return any;
@@ -549,6 +597,7 @@ void ApplyRecord(CanvasModel& canvas, const DrawingRecord& r, ApplyState& state)
             s.SetLook(l);
         }
     };
+    if (!RecordWithin(r)) return;
     {
         const int layer = mapped(r.id);
         switch (r.keyword) {
@@ -782,7 +831,8 @@ bool DrawingFile::LoadDrawing(CanvasModel& canvas, const std::string& fileName, 
         const long long had = size.shapes;
         OpenCount count(canvas, merge, size);
         std::vector<std::size_t> starts;
-        const bool any = CountDrawing(text, canvas, count, starts);
+        BeyondRecords beyond;
+        const bool any = CountDrawing(text, canvas, count, starts, beyond);
         if (std::string why = limits.Refusal(size); !why.empty()) {
             Fail(why);
             MessageSink::Show(QStringLiteral("The drawing file %1 was not loaded and the map is unchanged. %2")
@@ -797,6 +847,16 @@ bool DrawingFile::LoadDrawing(CanvasModel& canvas, const std::string& fileName, 
         ApplyState state;
         ApplyText(canvas, text, starts, state);
         Finish(canvas, state);
+        if (beyond.count > 0) {
+            static_assert(MapLimits::kMaxCoordinate == 1e15, "the message names the map's limit");
+            const auto line = 1 + std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(beyond.first), '\n');
+            MessageSink::Show(QStringLiteral("%1 shapes of %2 lie beyond the map's limit of 1e15 and were skipped (the "
+                                             "first is line %3 of the drawing).")
+                                  .arg(beyond.count)
+                                  .arg(QString::fromStdString(fileName))
+                                  .arg(line),
+                              MessageKind::Warning);
+        }
         return true;
     } catch (const std::bad_alloc&) {
         return Fail("There was not enough memory to open the drawing.");

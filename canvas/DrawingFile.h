@@ -9,7 +9,9 @@
 //
 // Loading reads and checks the whole file before the canvas is touched: a missing, unreadable,
 // damaged or oversized file, or one that holds no drawing record at all, gives false and
-// leaves the canvas as it was. Lines the reader does not understand are skipped one by one.
+// leaves the canvas as it was. Lines the reader does not understand are skipped one by one,
+// and so are shape records whose positions or sizes lie beyond the map's limit of coordinates
+// (CoordinateLimit): those are counted, and the load says how many, with the first one's line.
 #include <string>
 
 #include "canvas/DrawingText.h"

@@ -2,12 +2,14 @@
 
 #include <QLoggingCategory>
 
+#include <algorithm>
 #include <cmath>
 #include <deque>
 #include <string_view>
 #include <unordered_map>
 
 #include "canvas/CanvasModel.h"
+#include "canvas/CoordinateLimit.h"
 #include "canvas/DrawingFile.h"
 #include "platform/MappedFile.h"
 #include "platform/MessageSink.h"
@@ -109,6 +111,41 @@ std::string LeftOutMessage(const DxfDrawing& drawing, const std::string& fileNam
         text += "\n- " + std::to_string(missingBlocks) + " inserts of a block the file does not define";
     return text;
 }
+
+// The entities whose shapes lie beyond the map's limit of coordinates, skipped, with the line
+// the first begins at.
+struct Beyond {
+    long long entities = 0;
+    long long firstLine = 0;
+
+    // Drops the shapes made[from..] that lie beyond the limit; the entity counts once.
+    void Keep(std::vector<Made>& made, std::size_t from, long long line) {
+        const auto beyond = [](const Made& m) { return !CoordinateLimit::Holds(*m.shape); };
+        const auto first = std::remove_if(made.begin() + static_cast<std::ptrdiff_t>(from), made.end(), beyond);
+        if (first == made.end()) return;
+        made.erase(first, made.end());
+        Count(line);
+    }
+    void Count(long long line) {
+        if (entities++ == 0) firstLine = line;
+    }
+
+    // A polyline's vertices are held in single precision: one beyond the limit is told before
+    // it is made, as no single-precision number holds a double beyond its range.
+    static bool VerticesWithin(const DxfEntity& e) {
+        if (e.kind != DxfEntityKind::Polyline) return true;
+        for (const DxfPoint& v : e.vertices)
+            if (!CoordinateLimit::Within(v.x, v.y)) return false;
+        return true;
+    }
+
+    std::string Message(const std::string& fileName) const {
+        static_assert(MapLimits::kMaxCoordinate == 1e15, "the message names the map's limit");
+        return std::to_string(entities) + " entities of " + fileName +
+               " lie beyond the map's limit of 1e15 and were skipped (the first is at line " +
+               std::to_string(firstLine) + ").";
+    }
+};
 
 const TNDxfBlock* FindIn(const std::vector<std::unique_ptr<TNDxfBlock>>& blocks, const std::string& name) {
     for (const auto& b : blocks)
@@ -220,6 +257,7 @@ bool DxfImporter::ImportDXF(CanvasModel& canvas, const std::string& fileName) {
     std::vector<std::unique_ptr<TNDxfBlock>> blocks;
     int fileLayerColour = -1;
     std::string leftOut;
+    Beyond beyond;
     try {
         DxfDrawing drawing;
         {
@@ -278,9 +316,11 @@ bool DxfImporter::ImportDXF(CanvasModel& canvas, const std::string& fileName) {
             // are counted one insert at a time before any is kept. The other records make
             // one shape each and are counted as they are made.
             std::vector<Made> one;
+            Beyond counted;  // told once, from the pass that keeps the shapes
             for (const DxfEntity& e : drawing.entities) {
                 if (e.kind != DxfEntityKind::Insert) continue;
                 Convert(e, blocks, one);
+                counted.Keep(one, 0, e.line);
                 for (Made& m : one) {
                     Place(m, look);
                     DrawingFile::AddShapeSize(size, *m.shape);
@@ -300,7 +340,12 @@ bool DxfImporter::ImportDXF(CanvasModel& canvas, const std::string& fileName) {
                 qCDebug(lcDxf).noquote() << "DXF LINE: layer='" + QString::fromStdString(e.layer) + "'";
             const std::size_t from = made.size();
             const bool insert = e.kind == DxfEntityKind::Insert;
+            if (!Beyond::VerticesWithin(e)) {
+                beyond.Count(e.line);
+                continue;
+            }
             Convert(e, blocks, made);
+            beyond.Keep(made, from, e.line);
             if (!insert)
                 for (std::size_t k = from; k < made.size(); ++k) {
                     Place(made[k], look);
@@ -315,7 +360,9 @@ bool DxfImporter::ImportDXF(CanvasModel& canvas, const std::string& fileName) {
                           MessageKind::Error);
         return false;
     }
-    // Said once the import is done, with or without shapes made.
+    // Said once the import is done, with or without shapes made: what the map does not show
+    // and what lies beyond its limit, in one message.
+    if (beyond.entities > 0) leftOut += (leftOut.empty() ? "" : "\n") + beyond.Message(fileName);
     const auto tellLeftOut = [&leftOut] {
         if (!leftOut.empty()) MessageSink::Show(QString::fromStdString(leftOut), MessageKind::Warning);
     };

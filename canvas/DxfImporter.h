@@ -6,6 +6,8 @@
 // unreadable, without an ENTITIES section or without a single shape the importer can make
 // leaves the canvas, the import layer and its earlier shapes as they were. Only then is the
 // import layer emptied and filled, so importing the same file twice leaves one copy.
+// An entity whose shape lies beyond the map's limit of coordinates (CoordinateLimit) is
+// skipped and counted, and the import says how many, with the line the first begins at.
 #include <memory>
 #include <string>
 #include <vector>

@@ -111,6 +111,7 @@ public:
             if (p_ == end_) return false;
             pair.code = code;
             pair.value = Trim(Line());
+            ++pairs_;
             return true;
         }
         // Otherwise: blanks, digits, blanks, a line end; read in one sweep.
@@ -129,8 +130,13 @@ public:
         if (p_ == end_) return false;
         pair.code = code;
         pair.value = Trim(Line());
+        ++pairs_;
         return true;
     }
+
+    // The line of the file the last pair read begins at: every pair is two lines, its code's
+    // and its value's.
+    long long LastLine() const { return 2 * pairs_ - 1; }
 
 private:
     static bool Digit(char c) { return static_cast<unsigned>(c - '0') < 10; }
@@ -177,6 +183,7 @@ private:
 
     const char* p_ = nullptr;
     const char* end_ = nullptr;
+    long long pairs_ = 0;
 };
 
 // Groups records: the pair with code 0 and the pairs up to the next code 0.
@@ -184,12 +191,16 @@ class RecordReader {
 public:
     explicit RecordReader(std::string_view text) : pairs_(text) { have_ = pairs_.Next(next_); }
 
+    // The line of the file the record last read begins at.
+    long long Line() const { return line_; }
+
     bool Next(std::string_view& type, std::vector<Pair>& body) {
         body.clear();
         // Pairs before the first code 0 belong to no record.
         while (have_ && next_.code != 0) have_ = pairs_.Next(next_);
         if (!have_) return false;
         type = next_.value;
+        line_ = pairs_.LastLine();
         while ((have_ = pairs_.Next(next_)) && next_.code != 0) body.push_back(next_);
         return true;
     }
@@ -198,6 +209,7 @@ private:
     PairReader pairs_;
     Pair next_{};
     bool have_ = false;
+    long long line_ = 0;
 };
 
 std::string_view Find(const std::vector<Pair>& body, int code, std::string_view fallback = {}) {
@@ -642,8 +654,11 @@ DxfDrawing DxfReader::Read(std::string_view bytes) {
                 if (type == "POLYLINE") {
                     polyline = Base(DxfEntityKind::Polyline, body);
                     polyline->closed = (IntOf(body, 70, 0) & 1) != 0;
+                    polyline->line = records.Line();
                 } else {
+                    const std::size_t before = d.entities.size();
                     ReadEntity(type, body, d.entities, d.leftOut);
+                    for (std::size_t k = before; k < d.entities.size(); ++k) d.entities[k].line = records.Line();
                 }
                 break;
             default:

@@ -71,6 +71,7 @@ struct DxfEntity {
     bool mtext = false;              // Text: from an MTEXT (else a TEXT)
     double height = 2.5, angle = 0;  // Text
     double scaleX = 1, scaleY = 1;   // Insert (angle is its rotation)
+    long long line = 0;              // the line of the file its record begins at (its code 0)
 };
 
 struct DxfDrawing {

@@ -4,6 +4,8 @@
 #include <charconv>
 #include <cmath>
 
+#include "canvas/CoordinateLimit.h"
+
 namespace nvs {
 
 namespace {
@@ -26,15 +28,22 @@ bool ReadReal(std::string_view line, size_t& pos, double& v) {
 GridText GridTextLoader::Parse(std::string_view text) {
     GridText g;
     size_t pos = 0;
+    long long number = 0;
     while (pos < text.size()) {
         size_t end = text.find('\n', pos);
         if (end == std::string_view::npos) end = text.size();
         const std::string_view line = text.substr(pos, end - pos);
         pos = end + 1;
+        ++number;
         if (line.empty() || line.front() == '#' || line.front() == ';') continue;
         size_t p = 0;
         GridTriple t;
         if (!ReadReal(line, p, t.x) || !ReadReal(line, p, t.y) || !ReadReal(line, p, t.z)) continue;
+        t.line = number;
+        if (!CoordinateLimit::Within(t.x, t.y) || !CoordinateLimit::Within(t.z)) {
+            if (g.beyondMap++ == 0) g.firstBeyondLine = number;
+            continue;
+        }
         g.triples.push_back(t);
         g.zMin = std::min(g.zMin, t.z);
         g.zMax = std::max(g.zMax, t.z);

@@ -50,7 +50,8 @@ struct MapLimits {
     // The largest easting, northing or height (in magnitude) a shape may have. Zoom to
     // extents, the spatial index and the picture leave out whatever lies beyond, and a height written with two
     // decimals beyond it would show digits the double does not hold. A position beyond it is
-    // no survey position; importers skip it and say so.
+    // no survey position; every importer skips it, counts it and says so, and zoom to extents
+    // shows whatever lies within it (CoordinateLimit holds a shape to it).
     static constexpr double kMaxCoordinate = 1e15;
 
     long long maxShapes = kMaxShapes;

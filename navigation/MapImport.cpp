@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "canvas/CanvasModel.h"
+#include "canvas/CoordinateLimit.h"
 #include "canvas/DrawingFile.h"
 #include "canvas/LayerSetAside.h"
 #include "canvas/ShapePool.h"
@@ -25,7 +26,11 @@ bool EqualNoCase(std::string_view a, std::string_view b) {
     return true;
 }
 
-bool Placed(const KmlCoordinate& c) { return !(c.X == 0 && c.Y == 0); }
+// A coordinate the map takes: one that projected (grid (0, 0) is where one that did not is
+// left), within the map's limit.
+bool Projected(const KmlCoordinate& c) { return !(c.X == 0 && c.Y == 0); }
+bool Beyond(const KmlCoordinate& c) { return Projected(c) && !CoordinateLimit::Within(c.X, c.Y); }
+bool Placed(const KmlCoordinate& c) { return Projected(c) && !Beyond(c); }
 
 // A sounding's label: its height with two decimals.
 std::string_view HeightText(double height, char (&text)[64]) {
@@ -286,6 +291,8 @@ MapImport::KmlCounts MapImport::CountPlacemarks(const std::vector<KmlPlacemark>&
     KmlCounts n;
     for (const KmlPlacemark& p : placemarks)
         for (const KmlGeometry& g : p.Geometries) {
+            for (const KmlCoordinate& c : g.Coordinates)
+                if (Beyond(c) && n.beyond++ == 0) n.firstBeyond = p.Name;
             if (g.Type == KmlGeometry::Point) {
                 for (const KmlCoordinate& c : g.Coordinates) n.points += Placed(c);
             } else if (g.Coordinates.size() > 1) {

@@ -73,13 +73,17 @@ public:
 
     struct KmlCounts {
         int points = 0, polylines = 0, labels = 0;
+        // Coordinates that projected beyond the map's limit (CoordinateLimit), left out, and
+        // the name of the placemark of the first.
+        int beyond = 0;
+        std::string firstBeyond;
         int Total() const { return points + polylines + labels; }
     };
     // What AddPlacemarks would add, without adding it.
     static KmlCounts CountPlacemarks(const std::vector<KmlPlacemark>& placemarks);
     // Points, open polylines (lines and polygon rings alike) and one name label at the first
     // coordinate of every geometry of a named placemark; coordinates at grid (0, 0), which
-    // did not project, are left out.
+    // did not project, and coordinates beyond the map's limit are left out.
     static KmlCounts AddPlacemarks(CanvasModel& canvas, int layerId, const std::vector<KmlPlacemark>& placemarks);
 
 private:

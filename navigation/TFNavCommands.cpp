@@ -327,9 +327,10 @@ void TFNav::ImportOldNVS1Click() {
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
     const QString source = dialog.selectedFiles().constFirst();
     // Only a regular file of a settings file's size: a named pipe or a device chosen by
-    // mistake is refused at once, with the reason.
+    // mistake is refused at once, with the reason, and a file of no bytes is said to be empty
+    // as every other way in says it.
     nvs::MappedFile in;
-    if (!in.Open(source.toStdString(), kMostSettingsFileBytes)) {
+    if (!in.Open(source.toStdString(), kMostSettingsFileBytes, nvs::MappedFile::Empty::Refused)) {
         nvs::MessageSink::Show(QStringLiteral("The settings file %1 could not be read: %2. Nothing was imported.")
                                    .arg(source, QString::fromStdString(in.Failure())),
                                nvs::MessageKind::Error);

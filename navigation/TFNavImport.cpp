@@ -80,6 +80,14 @@ std::string SkippedXyzLines(const std::string& path, const nvs::XyzResult& read)
     return text;
 }
 
+// The coordinates of a KML/KMZ that projected beyond the map's limit, in one sentence.
+std::string BeyondKmlCoordinates(const std::string& path, const nvs::MapImport::KmlCounts& counts) {
+    static_assert(nvs::MapLimits::kMaxCoordinate == 1e15, "the message names the map's limit");
+    return std::to_string(counts.beyond) + " coordinates of " + path +
+           " lie beyond the map's limit of 1e15 in its projection and were skipped (the first is in the placemark \"" +
+           counts.firstBeyond + "\").";
+}
+
 }  // namespace
 
 void TFNav::Import1Click() {
@@ -220,8 +228,11 @@ void TFNav::Import1Click() {
             closing();
             return;
         }
-        if (nvs::MapImport::CountPlacemarks(reader.Placemarks).Total() == 0) {
-            Show("Failed to load KML/KMZ file: no coordinate of " + path + " lies within the map's projection");
+        const nvs::MapImport::KmlCounts counts = nvs::MapImport::CountPlacemarks(reader.Placemarks);
+        if (counts.Total() == 0) {
+            std::string text = "Failed to load KML/KMZ file: no coordinate of " + path + " lies within the map's projection";
+            if (counts.beyond > 0) text += "\n" + BeyondKmlCoordinates(path, counts);
+            Show(text);
             closing();
             return;
         }
@@ -236,6 +247,7 @@ void TFNav::Import1Click() {
         SetCurrentProjectFile(path);
         fcad->ZoomExtents();
         announceRename();
+        if (counts.beyond > 0) Show(BeyondKmlCoordinates(path, counts));
         closing();
         return;
     }

@@ -47,7 +47,8 @@ std::string TooLarge(std::size_t bytes, std::size_t maxBytes) {
 
 bool SameFile(const struct stat& a, const struct stat& b) {
     return a.st_size == b.st_size && a.st_mtim.tv_sec == b.st_mtim.tv_sec && a.st_mtim.tv_nsec == b.st_mtim.tv_nsec &&
-           a.st_ino == b.st_ino && a.st_dev == b.st_dev;
+           a.st_ctim.tv_sec == b.st_ctim.tv_sec && a.st_ctim.tv_nsec == b.st_ctim.tv_nsec && a.st_ino == b.st_ino &&
+           a.st_dev == b.st_dev;
 }
 
 FileStamp StampFrom(const struct stat& st) {
@@ -55,6 +56,8 @@ FileStamp StampFrom(const struct stat& st) {
     s.size = static_cast<long long>(st.st_size);
     s.seconds = static_cast<long long>(st.st_mtim.tv_sec);
     s.nanoseconds = static_cast<long long>(st.st_mtim.tv_nsec);
+    s.changeSeconds = static_cast<long long>(st.st_ctim.tv_sec);
+    s.changeNanoseconds = static_cast<long long>(st.st_ctim.tv_nsec);
     s.inode = static_cast<unsigned long long>(st.st_ino);
     s.device = static_cast<unsigned long long>(st.st_dev);
     return s;

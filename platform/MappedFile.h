@@ -20,13 +20,18 @@
 
 namespace nvs {
 
-// What tells one version of a file from another: its size and last modification to the
-// finest step the file system keeps (nanoseconds on the usual ones), and which file it is
-// (a file replaced by renaming another over it is another file, whatever its times).
+// What tells one version of a file from another: its size, its last modification and its
+// last change to the finest step the file system keeps (nanoseconds on the usual ones), and
+// which file it is (a file replaced by renaming another over it is another file, whatever its
+// times). The modification time is the file's to set: a copy that keeps times (cp -p, an
+// unpacked archive, a synchronised folder) writes new bytes and puts the old time back. The
+// change time is the system's alone; every write moves it and nothing sets it back.
 struct FileStamp {
     long long size = 0;
     long long seconds = 0;
     long long nanoseconds = 0;
+    long long changeSeconds = 0;
+    long long changeNanoseconds = 0;
     unsigned long long inode = 0;
     unsigned long long device = 0;
     bool operator==(const FileStamp&) const = default;

@@ -2,6 +2,8 @@
 // hit tests and the view transform.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <cmath>
 #include <thread>
 
@@ -339,6 +341,30 @@ TEST(CanvasView, ZoomExtentsCases) {
     c.AddLine(0, 0, 1e16, 1, 0);
     c.ZoomExtents();
     EXPECT_NEAR(c.ViewTop, 105, 1e-9);
+}
+
+// What lies within the map's limit of coordinates is shown, up to the limit itself: a point's
+// box reaches past its position by its marker, a text's by its run, a circle's by its radius.
+TEST(CanvasView, ZoomExtentsShowsShapesAtTheMapsLimit) {
+    const struct {
+        const char* name;
+        std::function<void(CanvasModel&)> add;
+        double x, y;  // shown
+    } rows[] = {
+        {"point at the limit", [](CanvasModel& c) { c.AddPoint(1e15, 5, 0); }, 1e15, 5},
+        {"point at minus the limit", [](CanvasModel& c) { c.AddPoint(-3, -1e15, 0); }, -3, -1e15},
+        {"text at the limit", [](CanvasModel& c) { c.AddText(0, "Edge", 1e15, 1e15, 0); }, 1e15, 1e15},
+        {"circle about a centre at the limit", [](CanvasModel& c) { c.AddCircle(-1e15, 0, 50, 0); }, -1e15, 0},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        CanvasModel c;
+        c.SetControlSize(400, 300);
+        row.add(c);
+        c.ZoomExtents();
+        EXPECT_TRUE(row.x >= c.ViewLeft && row.x <= c.ViewRight && row.y >= c.ViewBottom && row.y <= c.ViewTop)
+            << c.ViewLeft << ".." << c.ViewRight << " by " << c.ViewBottom << ".." << c.ViewTop;
+    }
 }
 
 TEST(CanvasView, InteractivePhaseThreshold) {

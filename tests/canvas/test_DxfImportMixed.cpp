@@ -17,6 +17,8 @@
 #include "canvas/CanvasModel.h"
 #include "canvas/DxfImporter.h"
 #include "canvas/DxfReader.h"
+#include "canvas/MapLimits.h"
+#include "platform/MessageSink.h"
 
 using namespace nvs;
 using namespace nvs::test;
@@ -101,7 +103,9 @@ TEST(DxfImportMixed, HoldsExactlyWhatEzdxfReads) {
 
     CanvasModel c;
     DxfImporter importer;
+    MessageSink::ClearRecorded();
     ASSERT_TRUE(importer.ImportDXF(c, U8(path)));
+    const QStringList said = MessageSink::RecordedTexts();
     const int layer = importer.GetDxfLayerId();
     const TColor layerColour = c.GetLayerColor(layer);
     EXPECT_EQ(layerColour, 0xFFFFFFu);  // the last table entry with a colour: 'Plan 1', 7
@@ -111,17 +115,45 @@ TEST(DxfImportMixed, HoldsExactlyWhatEzdxfReads) {
     std::string line;
     size_t at = 0;
     int kinds[6] = {};
+    // Numbers of up to 1e17 reach past the map's limit of coordinates: the entities whose
+    // shapes do (positions, a circle's radius, a text's height; polyline vertices as the map
+    // holds them, in single precision) are skipped and counted.
+    const auto within = [](double v) { return std::fabs(v) <= MapLimits::kMaxCoordinate; };
+    const auto vertexWithin = [&](double v) { return within(static_cast<float>(v)); };
+    long long beyond = 0;
     while (std::getline(listing, line)) {
         if (line.empty()) continue;
         SCOPED_TRACE(line);
-        ASSERT_LT(at, numbers.size());
-        const int n = numbers[at++];
         std::istringstream in(line);
         std::string kind, word;
         int aci = -1;
         in >> kind >> aci;
         std::vector<double> v;
         while (in >> word) v.push_back(Parse(word));
+        bool inside = true;
+        if (kind == "L" || kind == "Q") {
+            for (double x : v) inside = inside && within(x);
+        } else if (kind == "C") {
+            inside = within(v[0]) && within(v[1]) && within(v[2]);
+        } else if (kind == "P") {
+            for (size_t k = 2; k < v.size(); ++k) inside = inside && vertexWithin(v[k]);
+        } else if (kind == "A") {
+            double sweep = v[4] - v[3];
+            if (sweep < 0) sweep += 360;
+            for (int k = 0; k <= 20; ++k) {
+                const double a = (v[3] + sweep * k / 20) * M_PI / 180;
+                inside = inside && vertexWithin(v[0] + v[2] * std::cos(a)) && vertexWithin(v[1] + v[2] * std::sin(a));
+            }
+        } else if (kind == "T") {
+            inside = within(v[0]) && within(v[1]) && within(v[2]);
+        }
+        if (!inside) {
+            ++beyond;
+            ++kinds[std::string("LCPATQ").find(kind[0])];
+            continue;
+        }
+        ASSERT_LT(at, numbers.size());
+        const int n = numbers[at++];
         const TColor own = AciToColor(aci) == -1 ? layerColour : static_cast<TColor>(AciToColor(aci));
         if (kind == "L") {
             ++kinds[0];
@@ -173,6 +205,13 @@ TEST(DxfImportMixed, HoldsExactlyWhatEzdxfReads) {
     }
     EXPECT_EQ(at, numbers.size());
     for (int k : kinds) EXPECT_GT(k, 40);
+    ASSERT_GT(beyond, 0);
+    ASSERT_EQ(said.size(), 1) << said.join("|").toStdString();
+    EXPECT_TRUE(said[0].startsWith(QStringLiteral("%1 entities of %2 lie beyond the map's limit of 1e15 and were skipped "
+                                                  "(the first is at line ")
+                                       .arg(beyond)
+                                       .arg(path)))
+        << said[0].toStdString();
 
     // The texts, decoded and stripped of their codes, in file order.
     std::vector<std::string> texts;

@@ -1,6 +1,7 @@
 // x, y, z grid text: lattice detection, cells or points, the colour ramp, bad files.
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
 
 #include "MapFileTestHelpers.h"
@@ -8,6 +9,7 @@
 #include "canvas/ColourRamp.h"
 #include "canvas/GridTextImport.h"
 #include "canvas/GridTextLoader.h"
+#include "platform/MessageSink.h"
 
 using namespace nvs;
 using namespace nvs::test;
@@ -83,26 +85,74 @@ TEST(GridText, ColourRamp) {
     for (const Row& r : rows) EXPECT_EQ(ColorRamp(r.v, r.lo, r.hi), r.colour) << r.v;
 }
 
-TEST(GridText, BadFilesAddNothing) {
+// Every file that gives the map nothing says why, naming the file, and adds nothing.
+TEST(GridText, BadFilesAddNothingAndSayWhy) {
     const QString dir = MakeTempDir("grid");
     QByteArray binary;
     for (int i = 0; i < 100000; ++i) binary.append(static_cast<char>((i * 40503u) >> 7));
     WriteAll(dir + "/binary.xyz", binary);
     WriteAll(dir + "/text.xyz", "x y z\nno numbers here\n");
+    WriteAll(dir + "/empty.xyz", QByteArray());
+    WriteAll(dir + "/beyond.xyz", "# far\n1e300 2 3\n1 -2e15 3\n");
+    QDir().mkpath(dir + "/folder.xyz");
     {
         QFile f(dir + "/huge.xyz");
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         const QByteArray block = QByteArray(1 << 20, 'q').replace(500, 1, "\n");
         for (int i = 0; i < 100; ++i) f.write(block);
     }
-    for (const char* name : {"binary.xyz", "text.xyz", "huge.xyz", "missing.xyz"}) {
-        SCOPED_TRACE(name);
+    const std::string noLine = " holds no line of three numbers x, y and z. The map is unchanged.";
+    const struct {
+        const char* name;
+        std::string said;  // after the path
+    } rows[] = {
+        {"binary.xyz", noLine},
+        {"text.xyz", noLine},
+        {"huge.xyz", noLine},
+        {"missing.xyz", " could not be read: it cannot be opened: No such file or directory. The map is unchanged."},
+        {"empty.xyz", " could not be read: it is empty (0 bytes). The map is unchanged."},
+        {"folder.xyz", " could not be read: it is a folder, not a file. The map is unchanged."},
+        {"beyond.xyz",
+         " holds no line of three numbers x, y and z within the map's limit. 2 lines of " + U8(dir) +
+             "/beyond.xyz hold an x, y or z beyond the map's limit of 1e15 and were skipped (the first is line 2). "
+             "The map is unchanged."},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
         CanvasModel c;
         c.AddLine(0, 0, 1, 1, 0);
         const std::string before = Fingerprint(c);
-        EXPECT_FALSE(GridTextImport::LoadXyzGrid(c, U8(dir + "/" + name), 0, 0, 0));
+        const std::string path = U8(dir + "/" + row.name);
+        MessageSink::ClearRecorded();
+        EXPECT_FALSE(GridTextImport::LoadXyzGrid(c, path, 0, 0, 0));
         EXPECT_EQ(Fingerprint(c), before);
+        const QStringList said = MessageSink::RecordedTexts();
+        ASSERT_EQ(said.size(), 1) << said.join("|").toStdString();
+        EXPECT_EQ(said[0].toStdString(), "The grid file " + path + row.said);
     }
+}
+
+// A lattice whose spacing makes cells reaching past the map's limit where their points do not:
+// those cells are skipped and counted with the lines beyond, the rest land.
+TEST(GridText, CellsBeyondTheMapsLimitAreSkippedAndSaid) {
+    const QString dir = MakeTempDir("grid");
+    QByteArray text;
+    // Twelve points on a lattice of 2e14, all within the limit: the cells of the column at
+    // 9.5e14 reach to 1.05e15, beyond it.
+    for (int j = 0; j < 3; ++j)
+        for (int i = 0; i < 4; ++i)
+            text += QByteArray::number(3.5e14 + 2e14 * i, 'f', 0) + " " + QByteArray::number(2e14 * j, 'f', 0) + " 1\n";
+    WriteAll(dir + "/coarse.xyz", text);
+    CanvasModel c;
+    const std::string path = U8(dir + "/coarse.xyz");
+    MessageSink::ClearRecorded();
+    ASSERT_TRUE(GridTextImport::LoadXyzGrid(c, path, 0, 0, 0));
+    EXPECT_EQ(c.ShapeCount(), 9);
+    const QStringList said = MessageSink::RecordedTexts();
+    ASSERT_EQ(said.size(), 1) << said.join("|").toStdString();
+    EXPECT_EQ(said[0].toStdString(), "3 lines of " + path +
+                                         " hold an x, y or z beyond the map's limit of 1e15 and were skipped (the first "
+                                         "is line 4).");
 }
 
 }  // namespace

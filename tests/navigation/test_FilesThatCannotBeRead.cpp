@@ -142,8 +142,9 @@ TEST_F(FilesThatCannotBeRead, AProjectThatCannotBeOpenedNamesTheFileAndTheSystem
 
 // A file that holds no byte gives nothing to show, and no reader can say from nothing what is
 // wrong with it: every kind File > Import takes (walked from the import's table of formats,
-// and one of none of its kinds), and a project opened with File > Open, say the file and that
-// it is empty, once, and the map is as it was.
+// and one of none of its kinds), a project opened with File > Open, an old settings file
+// imported and grid text loaded onto the map say the file and that it is empty, once, and the
+// map is as it was.
 TEST_F(FilesThatCannotBeRead, AnEmptyFileIsSaidToBeEmptyByEveryWayIn) {
     struct Way {
         std::string name;
@@ -169,6 +170,15 @@ TEST_F(FilesThatCannotBeRead, AnEmptyFileIsSaidToBeEmptyByEveryWayIn) {
                         AnswerFileDialog(project);
                         window_->Open1Click();
                     }});
+    const QString settings = root_ + "/empty-settings/NorvikVS.ini";
+    ways.push_back({"Tools > Import old INI", settings, [this, settings] {
+                        AnswerFileDialog(settings);
+                        window_->ImportOldNVS1Click();
+                    }});
+    const QString grid = root_ + "/empty-grid/depths.txt";
+    ways.push_back({"grid text", grid, [this, grid] {
+                        EXPECT_FALSE(Map().LoadXyzGrid(grid.toStdString(), Map().FindLayer("kept"), 0, 0));
+                    }});
     for (const Way& way : ways) {
         SCOPED_TRACE(way.name);
         nvs::test::WriteAll(way.path, QByteArray());
@@ -183,7 +193,8 @@ TEST_F(FilesThatCannotBeRead, AnEmptyFileIsSaidToBeEmptyByEveryWayIn) {
         const QStringList said = nvs::MessageSink::RecordedTexts();
         ASSERT_EQ(said.size(), 1) << said.join("|").toStdString();
         EXPECT_TRUE(said[0].contains(way.path)) << said[0].toStdString();
-        EXPECT_TRUE(said[0].contains("empty")) << said[0].toStdString();
+        // Said beside the path, whose folder may be named so too.
+        EXPECT_TRUE(QString(said[0]).remove(way.path).contains("empty")) << said[0].toStdString();
     }
 }
 

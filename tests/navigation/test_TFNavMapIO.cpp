@@ -13,8 +13,10 @@
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
 #include <cmath>
+#include <map>
 #include <fcntl.h>
 #include <malloc.h>
 #include <sys/stat.h>
@@ -26,6 +28,7 @@
 #include "foundation/SettingsFile.h"
 #include "foundation/SharedGlobals.h"
 #include "navigation/GridProjector.h"
+#include "navigation/MapImport.h"
 #include "navigation/TFNav.h"
 #include "platform/AppPaths.h"
 #include "platform/FileDialog.h"
@@ -114,7 +117,7 @@ protected:
         qputenv("NVS_DATA_ROOT", (home + "/NVP").toUtf8());
     }
     void Start(bool lambert = false) {
-        QByteArray ini = kGeodetic;
+        QByteArray ini = geodetic_;
         ini += lambert ? "cbUseLCCProjection=1\n" : "cbUseLCCProjection=0\n";
         nvs::test::WriteAll(root_ + "/config/Norvik/NVS/NorvikVS.ini", ini);
         nvs::SettingsFile::Main().Reload();
@@ -169,6 +172,7 @@ protected:
     }
     QString root_, files_;
     std::unique_ptr<TFNav> window_;
+    QByteArray geodetic_ = kGeodetic;  // the settings' datum and projection
 };
 
 const std::vector<LatLon> kKmlPoints = {{41.0123456789, 28.9876543210}, {40.5, 26.2}, {42.25, 29.75}};
@@ -271,6 +275,23 @@ TEST_F(MapIO, ImportsKmlKmzXyzAndDxfEachIntoItsOwnLayer) {
 // An XYZ file imported again is skipped only while that would change nothing: the file is the
 // version imported (its size and its modification time to the nanosecond) and the map still
 // holds what that import gave. Each row imports a file, does something, and imports it again.
+// Returns once a file written now would get another change time than path has: the system
+// stamps changes with a clock of a few milliseconds' step, and a write within the same step
+// would leave the change time as it was.
+void ClockPastChangeOf(const QString& path) {
+    struct stat st {};
+    ASSERT_EQ(::stat(path.toLocal8Bit().constData(), &st), 0);
+    const QString probe = path + ".clock";
+    for (;;) {
+        nvs::test::WriteAll(probe, "x");
+        struct stat now {};
+        ASSERT_EQ(::stat(probe.toLocal8Bit().constData(), &now), 0);
+        if (now.st_ctim.tv_sec != st.st_ctim.tv_sec || now.st_ctim.tv_nsec != st.st_ctim.tv_nsec) break;
+        QThread::yieldCurrentThread();
+    }
+    QFile::remove(probe);
+}
+
 TEST_F(MapIO, AnXyzFileIsSkippedOnlyWhileItAndWhatItGaveAreUnchanged) {
     Start();
     // A modification time within one second, to the nanosecond.
@@ -295,7 +316,7 @@ TEST_F(MapIO, AnXyzFileIsSkippedOnlyWhileItAndWhatItGaveAreUnchanged) {
              nvs::test::WriteAll(path, first);
              setTime(path, 500000000);
          },
-         true, {"7.25", "8.50"}},
+         false, {"7.25", "8.50"}},
         {"its soundings deleted",
          [&](const QString&, const std::string& layer) { Map().DeleteLayerShapes(Map().FindLayer(layer)); }, false,
          {"7.25", "8.50"}},
@@ -321,6 +342,21 @@ TEST_F(MapIO, AnXyzFileIsSkippedOnlyWhileItAndWhatItGaveAreUnchanged) {
              setTime(path, 500000001);
          },
          false, {"7.75", "8.00"}},
+        {"copied over as long with its time kept (cp -p), the time it had",
+         [&](const QString& path, const std::string&) {
+             const QString other = path + ".new";
+             nvs::test::WriteAll(other, "500100.00 4540100.00 6.75\n500200.00 4540200.00 5.00\n");
+             setTime(other, 500000000);
+             ASSERT_NO_FATAL_FAILURE(ClockPastChangeOf(path));
+             const Tool cp = RunTool(QStringLiteral("/bin/cp"), {QStringLiteral("-p"), other, path});
+             ASSERT_EQ(cp.exitCode, 0) << cp.err.toStdString();
+             struct stat st {};
+             ASSERT_EQ(::stat(path.toLocal8Bit().constData(), &st), 0);
+             ASSERT_EQ(st.st_mtim.tv_sec, 1767225600);
+             ASSERT_EQ(st.st_mtim.tv_nsec, 500000000);
+             ASSERT_EQ(st.st_size, first.size());
+         },
+         false, {"6.75", "5.00"}},
     };
     int file = 0;
     for (const Row& row : rows) {
@@ -1319,6 +1355,280 @@ TEST_F(MapIOXyz, AListCutShortWhileItIsReadIsRefusedAndTheMapGoesOn) {
     Import(path);
     EXPECT_TRUE(nvs::MessageSink::RecordedTexts().isEmpty()) << nvs::MessageSink::RecordedTexts().join("|").toStdString();
     EXPECT_EQ(PointsOf("logging").size(), static_cast<size_t>(kPoints));
+}
+
+}  // namespace
+
+namespace {
+
+// A DXF text written pair by pair, knowing the line each record begins at.
+class DxfText {
+public:
+    // Begins a record (its code 0) and returns its line.
+    long long Record(const char* type) {
+        const long long line = lines_ + 1;
+        Pair(0, type);
+        return line;
+    }
+    void Pair(int code, const QByteArray& value) {
+        text_ += QByteArray::number(code) + "\n" + value + "\n";
+        lines_ += 2;
+    }
+    const QByteArray& Text() const { return text_; }
+
+private:
+    QByteArray text_;
+    long long lines_ = 0;
+};
+
+// Every way into the map keeps the one limit of coordinates, 1e15 in magnitude: every kind of
+// file File > Import takes (walked from the import's own table of formats, and one of none of
+// its kinds, which goes to the DXF reader), grid text, and a project opened or merged. Each
+// file holds shapes within the limit (one at exactly the limit) and shapes beyond it; what is
+// within lands, what is beyond is skipped, counted and said once with the first of it named,
+// and Zoom to Extents then shows everything the map took. What lands lies near the northern
+// limit, within the widest view.
+class MapIOBeyond : public MapIO {
+protected:
+    MapIOBeyond() {
+        // The grid's false northing puts the north of the area past the limit: a KML
+        // coordinate there projects beyond it, one further south within it.
+        geodetic_.replace("False_Northing=0", "False_Northing=999999995000000");
+    }
+    // Every shape of the map lies within the limit but for what is drawn about its positions
+    // (a marker, a label's run).
+    void ExpectNothingBeyond() {
+        for (int n : Map().GetShapeNumbers()) {
+            const nvs::TNShape* s = Map().ShapeById(n);
+            ASSERT_NE(s, nullptr);
+            for (double v : {s->MinX, s->MinY, s->MaxX, s->MaxY})
+                EXPECT_LE(std::fabs(v), 1e15 + 1e4) << "shape " << n << " on layer " << s->LayerId;
+        }
+    }
+    // Zoom to Extents shows every shape of the map.
+    void ExpectZoomShowsAll() {
+        Map().SetWorldWindow(0, 1000, 1000, 0);
+        window_->ZoomextentsClick();
+        for (int n : Map().GetShapeNumbers()) {
+            const nvs::TNShape* s = Map().ShapeById(n);
+            const double x = (s->MinX + s->MaxX) / 2, y = (s->MinY + s->MaxY) / 2;
+            EXPECT_TRUE(x >= Map().ViewLeft && x <= Map().ViewRight && y >= Map().ViewBottom && y <= Map().ViewTop)
+                << "shape " << n << " at " << x << ", " << y << " outside the view " << Map().ViewLeft << ".."
+                << Map().ViewRight << " by " << Map().ViewBottom << ".." << Map().ViewTop;
+        }
+    }
+};
+
+TEST_F(MapIOBeyond, EveryWayInSkipsCountsAndSaysWhatLiesBeyondTheMapsLimit) {
+    Start();
+    struct File {
+        QByteArray bytes;
+        std::string layer;  // where what lands goes
+        int shapes;         // what lands
+        QString said;       // the message, %1 the path
+    };
+    // An XYZ point list.
+    const File xyz = {"Easting Northing Height\n500000 999999999500000 5\n500100 1e15 6\n1e300 999999999500000 7\n"
+                      "500000 1.000000001e15 8\n500200 999999999600000 9\n500000 999999999500000 1e16\n",
+                      "", 6,
+                      "3 lines of %1 hold an easting, northing or height beyond the map's limit of 1e15 and were "
+                      "skipped (the first is line 4)."};
+    // A KML: latitude 41 projects to a northing 460 km within the limit, 46 to 95 km beyond.
+    // A point, a line and a label for each of Near and Leg land.
+    const QByteArray kml =
+        "<kml xmlns=\"http://www.opengis.net/kml/2.2\"><Document>\n"
+        "<Placemark><name>Near</name><Point><coordinates>27.0,41.0,0</coordinates></Point></Placemark>\n"
+        "<Placemark><name>Far</name><Point><coordinates>27.0,46.0,0</coordinates></Point></Placemark>\n"
+        "<Placemark><name>Leg</name><LineString><coordinates>27.0,41.0,0 27.1,41.5,0 27.2,46.0,0 27.3,41.2,0"
+        "</coordinates></LineString></Placemark>\n"
+        "</Document></kml>\n";
+    const QString kmlSaid = "2 coordinates of %1 lie beyond the map's limit of 1e15 in its projection and were "
+                            "skipped (the first is in the placemark \"Far\").";
+    // A DXF: a line, a point and a text at the limit within; a line at 1e300, a circle whose
+    // radius reaches past the limit, a polyline with a vertex at 1e300 and an insert whose
+    // block, scaled, reaches past it beyond.
+    DxfText dxf;
+    dxf.Record("SECTION");
+    dxf.Pair(2, "BLOCKS");
+    dxf.Record("BLOCK");
+    dxf.Pair(8, "0");
+    dxf.Pair(2, "MARK");
+    dxf.Pair(10, "0.0");
+    dxf.Pair(20, "0.0");
+    dxf.Record("LINE");
+    dxf.Pair(8, "0");
+    for (const auto& [code, value] : {std::pair{10, "0.0"}, {20, "0.0"}, {11, "30.0"}, {21, "0.0"}}) dxf.Pair(code, value);
+    dxf.Record("ENDBLK");
+    dxf.Record("ENDSEC");
+    dxf.Record("SECTION");
+    dxf.Pair(2, "ENTITIES");
+    auto line = [&](const char* x1) {
+        const long long at = dxf.Record("LINE");
+        dxf.Pair(8, "0");
+        for (const auto& [code, value] :
+             {std::pair{10, x1}, {20, "999999999000000.0"}, {11, "500100.0"}, {21, "999999999000100.0"}})
+            dxf.Pair(code, value);
+        return at;
+    };
+    line("500000.0");
+    const long long firstBeyond = line("1e300");
+    dxf.Record("CIRCLE");
+    dxf.Pair(8, "0");
+    for (const auto& [code, value] : {std::pair{10, "500000.0"}, {20, "999999999000000.0"}, {40, "2e15"}})
+        dxf.Pair(code, value);
+    dxf.Record("LWPOLYLINE");
+    dxf.Pair(8, "0");
+    for (const auto& [code, value] : {std::pair{90, "2"}, {10, "500000.0"}, {20, "999999999000000.0"}, {10, "1e300"},
+                                      {20, "999999999000000.0"}})
+        dxf.Pair(code, value);
+    dxf.Record("POINT");
+    dxf.Pair(8, "0");
+    for (const auto& [code, value] : {std::pair{10, "500000.0"}, {20, "1e15"}}) dxf.Pair(code, value);
+    dxf.Record("TEXT");
+    dxf.Pair(8, "0");
+    for (const auto& [code, value] : {std::pair{10, "500050.0"}, {20, "1e15"}, {40, "2.5"}, {1, "Edge"}})
+        dxf.Pair(code, value);
+    dxf.Record("INSERT");
+    dxf.Pair(8, "0");
+    for (const auto& [code, value] : {std::pair{2, "MARK"}, {10, "500000.0"}, {20, "999999999000000.0"}, {41, "1e14"}})
+        dxf.Pair(code, value);
+    dxf.Record("INSERT");
+    dxf.Pair(8, "0");
+    for (const auto& [code, value] : {std::pair{2, "MARK"}, {10, "500000.0"}, {20, "999999999000000.0"}})
+        dxf.Pair(code, value);
+    dxf.Record("ENDSEC");
+    dxf.Record("EOF");
+    const QString dxfSaid = "4 entities of %1 lie beyond the map's limit of 1e15 and were skipped (the first is at line " +
+                            QString::number(firstBeyond) + ").";
+
+    // Each kind of the import's table, by what it reads; a kind without a file here fails.
+    std::map<nvs::MapImport::Kind, File> byKind = {
+        {nvs::MapImport::Kind::Xyz, xyz},
+        {nvs::MapImport::Kind::Kml, {kml, "", 4, kmlSaid}},
+        {nvs::MapImport::Kind::Dxf, {dxf.Text(), "_dxf_", 4, dxfSaid}},
+    };
+    struct Way {
+        std::string name;
+        QString path;
+        File file;
+        std::function<void(const QString& path)> in;
+    };
+    std::vector<Way> ways;
+    int folder = 0;
+    const auto import = [this](const QString& path) { Import(path); };
+    const auto importOf = [&](const std::string& name, nvs::MapImport::Kind kind, const std::string& extension) {
+        const auto found = byKind.find(kind);
+        ASSERT_NE(found, byKind.end()) << name << ": no file of this kind is tried";
+        const QString path = files_ + "/beyond" + QString::number(++folder) + "/plan" + QString::fromStdString(extension);
+        ways.push_back({"File > Import, " + name + " " + extension, path, found->second, import});
+    };
+    for (const nvs::MapImport::Format& format : nvs::MapImport::Formats())
+        for (const std::string& extension : format.extensions)
+            ASSERT_NO_FATAL_FAILURE(importOf(format.filter, format.kind, extension));
+    ASSERT_NO_FATAL_FAILURE(importOf("All Files (*)", nvs::MapImport::Kind::Dxf, ".dat"));
+    // Grid text, fewer than a lattice's points: each a point.
+    ways.push_back({"grid text", files_ + "/grid/depths.txt",
+                    {"500000 999999999500000 3\n500300 1e15 4\n# note\n1e300 999999999500000 5\n"
+                     "500000 999999999500000 2e15\n",
+                     "Default", 2,
+                     "2 lines of %1 hold an x, y or z beyond the map's limit of 1e15 and were skipped (the first is line 4)."},
+                    [this](const QString& path) {
+                        Map().LoadXyzGrid(path.toStdString(), Map().FindLayer("Default"), 0, 0);
+                    }});
+    // A project: a point at the limit, a point, a line and a text beyond it, a polyline with
+    // one vertex beyond.
+    const QByteArray drawing =
+        "# by hand\nLAYER 7 marks\nPOINT 500000 999999999500000 7 0 1 0\nPOINT 500100 1e15 7 0 1 0\n"
+        "POINT 1e300 999999999500000 7 0 1 0\nLINE 500000 999999999500000 3e15 999999999500000 7 0 1\n"
+        "TEXT 500000 999999999500000 7 0 0 1e16 0 0 0 Arial Big\nPOLYLINE 7 3 0 1\n1 2\n3 4e15\n5 6\n"
+        "POLYLINE 7 2 0 1\n500000 999999999500000\n500100 999999999500100\n";
+    const QString drawingSaid =
+        "4 shapes of %1 lie beyond the map's limit of 1e15 and were skipped (the first is line 5 of the drawing).";
+    ways.push_back({"project opened", files_ + "/opened/survey.nvpx", {drawing, "marks", 3, drawingSaid},
+                    [this](const QString& path) { Map().LoadDrawing(path.toStdString(), false); }});
+    // Merged into the map the same project opened: its shapes once more.
+    ways.push_back({"project merged", files_ + "/merged/survey.nvpx", {drawing, "marks", 6, drawingSaid},
+                    [this](const QString& path) { Map().LoadDrawing(path.toStdString(), true); }});
+
+    // Each way on its own: one that fails stops only itself.
+    const auto tryWay = [&](const Way& way) {
+        nvs::test::WriteAll(way.path, way.file.bytes);
+        if (way.path.endsWith(".kmz")) {
+            const QString plain = way.path + ".kml";
+            nvs::test::WriteAll(plain, way.file.bytes);
+            QFile::remove(way.path);
+            const Tool zip = Python("import sys, zipfile\nz = zipfile.ZipFile(sys.argv[1], 'w', zipfile.ZIP_DEFLATED)\n"
+                                    "z.write(sys.argv[2], 'doc.kml')\nz.close()\n",
+                                    {way.path, plain});
+            ASSERT_EQ(zip.exitCode, 0) << zip.err.toStdString();
+        }
+        nvs::MessageSink::ClearRecorded();
+        way.in(way.path);
+        std::string layer = way.file.layer.empty() ? QFileInfo(way.path).completeBaseName().toStdString() : way.file.layer;
+        if (layer == "_dxf_") layer += QFileInfo(way.path).fileName().toStdString();
+        EXPECT_EQ(LayerShapes(layer).size(), static_cast<size_t>(way.file.shapes)) << layer;
+        ASSERT_NO_FATAL_FAILURE(ExpectNothingBeyond());
+        const QStringList said = nvs::MessageSink::RecordedTexts();
+        ASSERT_EQ(said.size(), 1) << said.join("|").toStdString();
+        EXPECT_EQ(said[0], way.file.said.arg(way.path));
+        ASSERT_NO_FATAL_FAILURE(ExpectZoomShowsAll());
+    };
+    for (const Way& way : ways) {
+        SCOPED_TRACE(way.name);
+        tryWay(way);
+    }
+}
+
+// A point at exactly the limit is taken, and Zoom to Extents shows it: the view is about it,
+// and it is painted where it lies.
+TEST_F(MapIO, ZoomToExtentsShowsAPointAtTheMapsLimit) {
+    Start();
+    struct Row {
+        const char* name;
+        double easting, northing;
+    };
+    const Row rows[] = {
+        {"easting at the limit", 1e15, 4540000},
+        {"northing at the limit", 500000, -1e15},
+        {"both at the limit", -1e15, 1e15},
+    };
+    int file = 0;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const std::string layer = "edge" + std::to_string(++file);
+        const QString path = files_ + "/" + QString::fromStdString(layer) + ".xyz";
+        nvs::test::WriteAll(path, QByteArray::number(row.easting, 'f', 2) + " " + QByteArray::number(row.northing, 'f', 2) +
+                                      " 5.5\n");
+        // Only this point on the map.
+        Map().DeleteLayerShapes(-1);
+        nvs::MessageSink::ClearRecorded();
+        Import(path);
+        ASSERT_TRUE(nvs::MessageSink::RecordedTexts().isEmpty()) << nvs::MessageSink::RecordedTexts().join("|").toStdString();
+        ASSERT_EQ(PointsOf(layer), (std::vector<std::pair<double, double>>{{row.easting, row.northing}}));
+        Map().SetWorldWindow(0, 1000, 1000, 0);
+        window_->ZoomextentsClick();
+        EXPECT_TRUE(row.easting >= Map().ViewLeft && row.easting <= Map().ViewRight && row.northing >= Map().ViewBottom &&
+                    row.northing <= Map().ViewTop)
+            << std::fixed << Map().ViewLeft << ".." << Map().ViewRight << " by " << Map().ViewBottom << ".." << Map().ViewTop;
+        // Painted: the layer's colour at the point's pixel or next to it (the point and its
+        // height centred on it).
+        const QImage picture = Map().grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const int px = static_cast<int>(std::floor((row.easting - Map().ViewLeft) / (Map().ViewRight - Map().ViewLeft) *
+                                                   picture.width()));
+        const int py = static_cast<int>(std::floor((Map().ViewTop - row.northing) / (Map().ViewTop - Map().ViewBottom) *
+                                                   picture.height()));
+        if (!picture.rect().contains(px, py)) {
+            ADD_FAILURE() << "the point's pixel " << px << ", " << py << " lies outside the picture";
+            continue;
+        }
+        const nvs::TColor colour = Map().GetLayerColor(Map().FindLayer(layer));
+        const QRgb wanted = qRgb(colour & 0xFF, (colour >> 8) & 0xFF, (colour >> 16) & 0xFF);
+        bool painted = false;
+        for (int y = py - 2; y <= py + 2; ++y)
+            for (int x = px - 2; x <= px + 2; ++x)
+                painted = painted || (picture.rect().contains(x, y) && (picture.pixel(x, y) & 0xFFFFFF) == (wanted & 0xFFFFFF));
+        EXPECT_TRUE(painted) << "nothing of the layer's colour at " << px << ", " << py;
+    }
 }
 
 }  // namespace

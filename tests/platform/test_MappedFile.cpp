@@ -12,6 +12,7 @@
 #include <QDir>
 
 #include "platform/MappedFile.h"
+#include "support/ChildProcess.h"
 #include "support/TestSupport.h"
 #include "support/UnusableFiles.h"
 
@@ -141,6 +142,26 @@ TEST(MappedFile, AFileChangedWhileItIsReadIsRefused) {
              struct timespec times[2] = {{0, UTIME_OMIT}, {1, 0}};
              ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
          }, "changed"},
+        {"rewritten with its time put back", [&] {
+             struct stat before {};
+             ASSERT_EQ(::stat(path.c_str(), &before), 0);
+             // A write within the same step of the system's coarse clock would keep the change
+             // time: the clock is let past it first.
+             const std::string probe = path + ".clock";
+             for (;;) {
+                 std::ofstream(probe) << "x";
+                 struct stat now {};
+                 ASSERT_EQ(::stat(probe.c_str(), &now), 0);
+                 if (now.st_ctim.tv_sec != before.st_ctim.tv_sec || now.st_ctim.tv_nsec != before.st_ctim.tv_nsec) break;
+                 std::this_thread::yield();
+             }
+             std::fstream f(path, std::ios::binary | std::ios::in | std::ios::out);
+             f.seekp(10);
+             f << "x";
+             f.close();
+             const struct timespec times[2] = {before.st_atim, before.st_mtim};
+             ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+         }, "changed"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -161,6 +182,51 @@ TEST(MappedFile, AFileChangedWhileItIsReadIsRefused) {
         EXPECT_EQ(f.Bytes(), contents);
         EXPECT_TRUE(f.Failure().empty());
     }
+}
+
+// A file written over with its size kept and its old modification time put back, as a copy
+// that keeps times (cp -p) leaves it, is another version: the change time, which nothing sets
+// back, tells it.
+TEST(MappedFile, AStampTellsAFileWrittenOverWithItsTimePutBack) {
+    const std::string dir = nvs::test::MakeTempDir("mappedstamp").toStdString();
+    const std::string path = dir + "/list.xyz", other = dir + "/other.xyz";
+    std::ofstream(path, std::ios::binary) << "500000 4500000 12\n";
+    nvs::FileStamp first;
+    ASSERT_TRUE(nvs::MappedFile::StampOf(path, first));
+    {
+        nvs::MappedFile f;
+        ASSERT_TRUE(f.Open(path));
+        EXPECT_EQ(f.Stamp(), first);
+    }
+    struct stat was {};
+    ASSERT_EQ(::stat(path.c_str(), &was), 0);
+    std::ofstream(other, std::ios::binary) << "500000 4500000 13\n";
+    const struct timespec times[2] = {was.st_atim, was.st_mtim};
+    ASSERT_EQ(::utimensat(AT_FDCWD, other.c_str(), times, 0), 0);
+    // Past the coarse clock's step of the first write.
+    for (;;) {
+        std::ofstream(dir + "/clock") << "x";
+        struct stat now {};
+        ASSERT_EQ(::stat((dir + "/clock").c_str(), &now), 0);
+        if (now.st_ctim.tv_sec != was.st_ctim.tv_sec || now.st_ctim.tv_nsec != was.st_ctim.tv_nsec) break;
+        std::this_thread::yield();
+    }
+    const nvs::test::ProcessResult cp =
+        nvs::test::RunProcess(QStringLiteral("/bin/cp"), {QStringLiteral("-p"), QString::fromStdString(other),
+                                                          QString::fromStdString(path)});
+    ASSERT_EQ(cp.exitCode, 0) << cp.err.toStdString();
+    struct stat now {};
+    ASSERT_EQ(::stat(path.c_str(), &now), 0);
+    ASSERT_EQ(now.st_size, was.st_size);
+    ASSERT_EQ(now.st_mtim.tv_sec, was.st_mtim.tv_sec);
+    ASSERT_EQ(now.st_mtim.tv_nsec, was.st_mtim.tv_nsec);
+    ASSERT_EQ(now.st_ino, was.st_ino);
+    nvs::FileStamp second;
+    ASSERT_TRUE(nvs::MappedFile::StampOf(path, second));
+    EXPECT_FALSE(second == first);
+    nvs::MappedFile f;
+    ASSERT_TRUE(f.Open(path));
+    EXPECT_EQ(f.Stamp(), second);
 }
 
 }  // namespace
