@@ -109,7 +109,7 @@ bool ReaderAsleep() {
     const QList<QByteArray> f = ReaderSystemCall();
     if (f.size() < 4) return false;
     const long call = f[0].toLong();
-    if (call == SYS_poll) return f[3].toULongLong(nullptr, 16) == ~0ULL;  // timeout -1
+    if (call == SYS_poll) return static_cast<int>(f[3].toULongLong(nullptr, 16)) == -1;  // no timeout
     if (call == SYS_ppoll) return f[3].toULongLong(nullptr, 16) == 0;     // no timeout
     return false;
 }
