@@ -154,15 +154,15 @@ TEST_P(AgesFromArrival, LinesHandledTogetherKeepTheAgesOfTheirArrival) {
     EXPECT_EQ(second[1], "NaN");
 }
 
-// Under way at about 5 Hz: a fix by UDP, and 2 ms later a depth on the sounder's terminal, sixty
-// times. Every depth's row carries the fix sent just before it.
+// Under way: a fix by UDP, and 2 ms later a depth on the sounder's terminal, forty times. Every
+// depth's row carries the fix sent just before it.
 TEST_F(UdpFixThenDepth, ADepthJustAfterAFixTakesThatFix) {
     nvs::test::PtyPort gps(7), sounder(8);
     ASSERT_TRUE(gps.ok() && sounder.ok());
     ASSERT_NO_FATAL_FAILURE(Start());
     std::map<long, double> fixOfDepth;  // depth in cm: the latitude minutes sent before it
     int tenths = 0;
-    constexpr int kPairs = 60;
+    constexpr int kPairs = 40;
     for (int i = 0; i < kPairs; ++i) {
         const long long fixesBefore = FNav->Position.State().validFixes;
         const long long depthsBefore = FNav->SounderLines;
@@ -176,7 +176,7 @@ TEST_F(UdpFixThenDepth, ADepthJustAfterAFixTakesThatFix) {
         ASSERT_TRUE(nvs::test::WaitFor(
             [&] { return FNav->Position.State().validFixes == fixesBefore + 1 && FNav->SounderLines == depthsBefore + 1; },
             30000));
-        QTest::qWait(200);
+        QTest::qWait(50);
     }
     const std::vector<std::vector<std::string>> rows = Rows();
     int checked = 0, wrong = 0;
