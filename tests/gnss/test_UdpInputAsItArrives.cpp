@@ -109,8 +109,11 @@ TEST_F(UdpInputAsItArrives, WhatCameWhileSwitchedOffIsNeverHandedOn) {
         const std::string fresh = NumberedGga(100);
         ASSERT_TRUE(sender.SendTo(to, fresh + "\r\n"));
         // In the order of arrival: once the fresh one is handed on, the others had their turn.
-        ASSERT_TRUE(nvs::test::WaitFor([&] { return !handed.sentences.empty() && handed.sentences.back() == fresh; }))
-            << handed.sentences.size() << " sentences handed on";
+        // (A sentence joined to a start sent while off would carry its end.)
+        const std::string freshEnd = fresh.substr(fresh.find(','));
+        EXPECT_TRUE(nvs::test::WaitFor([&] {
+            return !handed.sentences.empty() && handed.sentences.back().find(freshEnd) != std::string::npos;
+        }, 20000)) << "the fresh sentence did not come";
         EXPECT_EQ(handed.sentences, std::vector<std::string>{fresh}) << "sentences sent while the input was off came through";
         w.btnTCPConnect->click();
         ASSERT_FALSE(nvs::GpsUdpListening);
