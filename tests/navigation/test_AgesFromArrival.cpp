@@ -26,6 +26,7 @@
 #include <thread>
 
 #include "RealtimeSurveyFixture.h"
+#include "foundation/DecimalText.h"
 #include "foundation/SharedGlobals.h"
 #include "gnss/NorvikSerialGPS.h"
 #include "gnss/TFGPS.h"
@@ -188,10 +189,13 @@ TEST_F(UdpFixThenDepth, ADepthJustAfterAFixTakesThatFix) {
         if (sent == fixOfDepth.end()) continue;
         ++checked;
         const bool right = row[14] == "4" && row[1] != "NaN" && std::fabs(std::stod(row[1]) - (41.0 + sent->second / 60.0)) < 1e-9;
-        if (!right && wrong++ == 0) firstWrong = "depth " + row[9] + ": latitude " + row[1] + ", fix " + row[14];
+        if (!right && wrong++ < 3) {
+            firstWrong += "\n  depth " + row[9] + ": sent after latitude " + nvs::FixedText(41.0 + sent->second / 60.0, 9) + ", row:";
+            for (const std::string& f : row) firstWrong += " " + f;
+        }
     }
     EXPECT_EQ(checked, kPairs);
-    EXPECT_EQ(wrong, 0) << "rows without the fix sent just before their depth, the first: " << firstWrong;
+    EXPECT_EQ(wrong, 0) << "rows without the fix sent just before their depth, the first:" << firstWrong;
 }
 
 INSTANTIATE_TEST_SUITE_P(Inputs, AgesFromArrival, ::testing::Values(Input::Serial, Input::Udp),
