@@ -1,27 +1,30 @@
 #pragma once
 // NMEA input by UDP in place of the serial position receiver: the listening socket that the
-// settings window opens and closes, and the draining the main window's map timer does.
+// settings window opens and closes, and the hand-off of its sentences to the position handler.
 //
 // The socket's state lives in the shared globals GpsUdpSocket and GpsUdpListening (and
-// GpsUdpPort here), so the map timer sees it without knowing the window.
+// GpsUdpPort here), so the main window sees it without knowing the settings window.
 //
-// The socket is read by the program's port-reading thread (platform/PortReader), so the GUI
-// thread never waits on it; the datagrams it read wait, in arrival order, for the map timer.
-// Datagrams are cut into sentences by one NmeaDatagramReader, so a sentence cut across two
-// datagrams is joined again.
+// The socket is read by the program's port-reading thread (platform/PortReader) with the time
+// the system received each datagram. Each datagram's sentences go to the sentence handler as
+// the datagram is handed on, in the one order of arrival the serial ports' lines are handed on
+// in: a depth that arrived after a fix is handled after it, and the fix's age counts from the
+// datagram's arrival. Datagrams are cut into sentences by one NmeaDatagramReader, so a
+// sentence cut across two datagrams is joined again.
+//
+// A datagram that arrived while the input was switched off is never handed on, even when the
+// input was switched on again before the GUI thread got round to it. Datagrams the system
+// dropped because the socket's buffer was full (the program could not take them as fast as
+// they came) are counted and said in the Events log and on screen, once per burst: how many,
+// on which port, and when.
 #include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
-#include <string_view>
-#include <vector>
 
 #include "gnss/NmeaDatagramReader.h"
 
 namespace nvs {
-
-// At most this many datagrams per drain, so a flood cannot hold the map timer.
-inline constexpr int kMaxUdpDatagramsPerDrain = 2000;
 
 // Port the input socket is bound to (5000 at process start).
 extern int GpsUdpPort;
@@ -37,19 +40,28 @@ struct UdpListenResult {
 // GpsUdpSocket holds it, GpsUdpListening and GpsUdpPort are set. A port outside 1..65535 is
 // refused before any socket is made. An open input socket is closed first.
 UdpListenResult StartGpsUdpListening(int port);
-// Closes the input socket; GpsUdpSocket := -1, GpsUdpListening := false.
+// Closes the input socket; GpsUdpSocket := -1, GpsUdpListening := false. Datagrams lost and
+// not yet said are said now.
 void StopGpsUdpListening();
 
-// Takes the datagrams the input socket received while GpsUdpEnabled and GpsUdpListening are
-// set, and hands each sentence to the handler in arrival order. Returns the sentence count.
-// Datagrams that arrived while GpsUdpEnabled was off are dropped, never handed on later.
-size_t DrainGpsUdpInput(const std::function<void(const std::string& sentence)>& handler);
-// The same, with the TickCount at which each sentence's datagram arrived.
-size_t DrainGpsUdpInput(const std::function<void(const std::string& sentence, std::uint64_t arrivedAt)>& handler);
+// Switches the input on or off (GpsUdpEnabled), noting when: what arrived before the input
+// was last switched on is never handed on. GpsUdpEnabled set directly counts as switched on
+// when the input first sees it so.
+void SetGpsUdpEnabled(bool on);
 
-// Datagrams lost since the process started: refused by DrainGpsUdpInput (oversize, not NMEA),
-// beyond what may be held for the map timer, and dropped by the system because the socket's
-// buffer was full.
+// Runs on the GUI thread for every sentence of a datagram handed on while GpsUdpEnabled and
+// GpsUdpListening are set, with the TickCount at which the datagram arrived. Empty: the
+// sentences are taken and dropped.
+using GpsUdpSentenceHandler = std::function<void(const std::string& sentence, std::uint64_t arrivedAt)>;
+void SetGpsUdpSentenceHandler(GpsUdpSentenceHandler handler);
+
+// Datagrams lost since the process started: refused (oversize, not NMEA) and dropped by the
+// system because the socket's buffer was full.
 long long DroppedGpsUdpDatagrams();
+
+// How long without a further loss ends a burst of lost datagrams, and how long a burst is
+// said at the latest after its first loss while losses go on.
+inline constexpr int kUdpLossQuietMs = 1000;
+inline constexpr int kUdpLossLongestMs = 10000;
 
 }  // namespace nvs

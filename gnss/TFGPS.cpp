@@ -592,7 +592,7 @@ void TFGPS::LockStateCheck1Click() {
     }
     AppendSaveEvents();
     ShowGeodesyUnsaved();
-    nvs::GpsUdpEnabled = cbEnableTCP->isChecked();
+    nvs::SetGpsUdpEnabled(cbEnableTCP->isChecked());
     nvs::GpsUdpPort = Whole(edTCPPort);
     nvs::GpsUdpAutoConnect = cbTCPAutoConnect->isChecked();
     ApplyForwardGlobals();

@@ -189,7 +189,7 @@ void TFGPS::cbEnableSensorForwardClick() {
 }
 
 void TFGPS::cbEnableTCPClick() {
-    nvs::GpsUdpEnabled = cbEnableTCP->isChecked();
+    nvs::SetGpsUdpEnabled(cbEnableTCP->isChecked());
     SetReceiverPortFieldsEnabled(!nvs::GpsUdpEnabled);
 }
 
@@ -271,7 +271,7 @@ void TFGPS::ReadUdpInputSection() {
     cbEnableTCP->setChecked(ReadFlag(kUdp, "Enabled", false));
     nvs::NumberField::Of(edTCPPort)->LoadStored(Q(ini.ReadString(kUdp, "Port", "5000")));
     cbTCPAutoConnect->setChecked(ReadFlag(kUdp, "AutoConnect", false));
-    nvs::GpsUdpEnabled = cbEnableTCP->isChecked();
+    nvs::SetGpsUdpEnabled(cbEnableTCP->isChecked());
     // While listening the socket stays on its port; the new text takes effect at the next start.
     if (!nvs::GpsUdpListening) nvs::GpsUdpPort = nvs::NumberField::Of(edTCPPort)->IntValue();
     nvs::GpsUdpAutoConnect = cbTCPAutoConnect->isChecked();

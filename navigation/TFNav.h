@@ -135,6 +135,8 @@ public:
 
     // ---- Position receiver ----
     void ZGPS1NewCommand(QObject* Sender, const std::string& line);
+    // A sentence of NMEA by UDP, with the TickCount its datagram arrived at.
+    void UdpSentence(const std::string& line, std::uint64_t arrivedAt);
     void ZGPS1Position3DChange(QObject* Sender, double latitude, double longitude, double altitude);
     void ZGPS1SpeedChange(QObject* Sender, double kmh);
     void ZGPS1Send(QObject* Sender, const std::string& text);

@@ -399,13 +399,18 @@ void TFNav::ZGPS1Timeout(QObject* Sender) {
     }
 }
 
+void TFNav::UdpSentence(const std::string& line, std::uint64_t arrivedAt) {
+    // NMEA by UDP: the same handler as serial lines, as each datagram is handed on in the one
+    // order of arrival with them, and aged from the datagram's arrival.
+    udpLineArrivedAt_ = arrivedAt;
+    struct Handled {
+        std::uint64_t& at;
+        ~Handled() { at = 0; }
+    } handled{udpLineArrivedAt_};
+    ZGPS1NewCommand(nullptr, line);
+}
+
 void TFNav::tMapTimer() {
-    // NMEA by UDP: the same handler as serial lines.
-    nvs::DrainGpsUdpInput([this](const std::string& l, std::uint64_t arrivedAt) {
-        udpLineArrivedAt_ = arrivedAt;
-        ZGPS1NewCommand(nullptr, l);
-        udpLineArrivedAt_ = 0;
-    });
     const std::uint64_t tickStart = nvs::TickCount();
 
     const nvs::RealtimeInputs& in = ReadRealtimeInputs();

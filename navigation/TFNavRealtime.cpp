@@ -92,7 +92,7 @@ bool TFNav::StartRealtime() {
                 if (!why.isEmpty()) throw StartFailure("Sounder settings: " + why.toStdString());
             }
         }
-        nvs::GpsUdpEnabled = in.udpInputEnabled;
+        nvs::SetGpsUdpEnabled(in.udpInputEnabled);
         nvs::GpsUdpAutoConnect = in.udpInputAutoConnect;
 
         if (!nvs::GpsUdpEnabled) {

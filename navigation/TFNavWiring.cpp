@@ -9,9 +9,11 @@
 #include <QToolButton>
 #include <QToolBar>
 #include <QMenuBar>
+#include <QPointer>
 
 #include "foundation/NumberField.h"
 #include "gnss/ForwardPortField.h"
+#include "gnss/GpsUdpInput.h"
 #include "canvas/NorvikCanvas.h"
 #include "foundation/SettingsFile.h"
 #include "foundation/SharedGlobals.h"
@@ -38,6 +40,10 @@ std::string Number(double v) { return nvs::IniFile::FormatFloat(v); }
 void TFNav::BindWindows() {
     nvs::SettingsWindowLinks& links = nvs::MainWindowLinks();
     links.MapTimer = &tMap;
+    // NMEA by UDP to the position handler, as each datagram is handed on.
+    nvs::SetGpsUdpSentenceHandler([self = QPointer<TFNav>(this)](const std::string& line, std::uint64_t arrivedAt) {
+        if (self) self->UdpSentence(line, arrivedAt);
+    });
     links.ScreenshotTimer = &tScreenshot;
     links.MonitorLive = &MonitorLive;
     links.PositionReceiver = &ZGPS1;

@@ -95,6 +95,11 @@ public:
         return id;
     }
 
+    void SetBeforeLook(std::function<void()> hook) {
+        std::lock_guard<std::mutex> hold(mutex_);
+        beforeLook_ = hook ? std::make_shared<const std::function<void()>>(std::move(hook)) : nullptr;
+    }
+
     std::size_t Queued(std::uint64_t id) {
         std::lock_guard<std::mutex> hold(mutex_);
         const auto it = ports_.find(id);
@@ -239,10 +244,19 @@ private:
         {
             std::lock_guard<std::mutex> hold(mutex_);
             if (posted_) return;
-            bool waiting = false;
-            for (const auto& [key, port] : ports_)
-                waiting = waiting || (!port.busy && !port.queue.empty() && port.queue.front().arrivedNs <= horizonNs_);
-            if (!waiting) return;
+            bool waiting = false, beyond = false;
+            for (const auto& [key, port] : ports_) {
+                if (port.busy || port.queue.empty()) continue;
+                (port.queue.front().arrivedNs <= horizonNs_ ? waiting : beyond) = true;
+            }
+            if (!waiting) {
+                // Pieces that arrived after the reading thread's last look wait for its next one,
+                // which must then send a hand-off whatever it finds: a line is never left until
+                // some port happens to receive something else (the last depth before a sounder
+                // falls quiet would wait for ever).
+                if (beyond) beyondHorizon_ = true;
+                return;
+            }
             posted_ = true;
         }
         if (later_ == nullptr) {
@@ -453,10 +467,12 @@ private:
         std::vector<std::uint64_t> ids;
         std::vector<std::size_t> datagramBytes;
         for (;;) {
+            std::shared_ptr<const std::function<void()>> beforeLook;
             {
                 std::lock_guard<std::mutex> hold(mutex_);
                 Acknowledge();
                 if (stop_) return;
+                beforeLook = beforeLook_;
                 fds.assign(1, {wake_, POLLIN, 0});
                 ids.assign(1, 0);
                 datagramBytes.assign(1, 0);
@@ -474,6 +490,7 @@ private:
             // The moments noted as "empty" are taken before the call that found the port so, so
             // nothing that arrived after them can be stamped earlier than it arrived.
             const std::int64_t lookedNs = NowNs();
+            if (beforeLook) (*beforeLook)();
             int ready = ::poll(fds.data(), fds.size(), 0);
             bool waited = false;
             if (ready == 0) {
@@ -577,13 +594,14 @@ private:
     // Pieces that arrived before this moment may be handed on: the reading thread had looked
     // at every port since and queued what they held.
     std::int64_t horizonNs_ = 0;
-    bool beyondHorizon_ = false;  // the hand-off stopped at the horizon with pieces waiting
+    bool beyondHorizon_ = false;  // pieces wait beyond the horizon: the next look sends a hand-off
     int wake_ = -1;  // eventfd that ends the thread's poll
     int ack_ = -1;   // eventfd the thread writes when it has gone round for a Remove
     std::thread thread_;
     char threadMark_ = 0;  // token of the thread's start and end marks
     std::string buffer_;   // reading thread only
     QTimer* later_ = nullptr;  // GUI thread only: the next slice of the hand-off
+    std::shared_ptr<const std::function<void()>> beforeLook_;  // tests: see PortReader
 };
 
 }  // namespace
@@ -595,6 +613,8 @@ bool PortReader::Start(int fd, std::function<void(const PortChunk&)> handle, std
     id_ = Readers::Get().Add(fd, std::move(handle), datagramBytes);
     return id_ != 0;
 }
+
+void PortReader::SetBeforeLookForTests(std::function<void()> hook) { Readers::Get().SetBeforeLook(std::move(hook)); }
 
 std::size_t PortReader::Queued() const { return id_ != 0 ? Readers::Get().Queued(id_) : 0; }
 

@@ -23,7 +23,9 @@
 // costs the others at most that much handling before their own lines.
 //
 // The hand-off runs on the GUI thread a slice of time at a time; what is left waits behind
-// the timers and painting that came meanwhile. A handler may stop its own port or another, run
+// the timers and painting that came meanwhile. A piece that arrived after the reading thread's
+// last look at every port waits for its next look, and is handed on after it whether or not
+// that look finds anything new: no piece waits for another port to receive something. A handler may stop its own port or another, run
 // a nested event loop (the other ports' lines go on being handed inside it; its own wait until
 // it returns, in order) or throw (the exception goes on to the event loop's handler; the rest
 // is handed on as usual). A hang-up, a read error or an end of file ends the reading of that
@@ -74,6 +76,10 @@ public:
     bool Pending() const { return Queued() > 0; }
     // How many pieces of this port are read but not yet handed on.
     std::size_t Queued() const;
+
+    // Tests: runs on the reading thread before each of its looks at the ports that does not
+    // wait, where a thread taken off its processor would stand; empty for none.
+    static void SetBeforeLookForTests(std::function<void()> hook);
 
 private:
     std::uint64_t id_ = 0;  // the registration, 0 when not reading

@@ -92,16 +92,19 @@ struct SerialInput : Input {
 struct UdpInput : Input {
     nvs::UdpSocket sender;
     sockaddr_in to{};
+    std::vector<std::string> lines;
     ~UdpInput() override {
         nvs::StopGpsUdpListening();
-        nvs::GpsUdpEnabled = false;
+        nvs::SetGpsUdpSentenceHandler(nullptr);
+        nvs::SetGpsUdpEnabled(false);
     }
     ::testing::AssertionResult Open() override {
         nvs::UdpSocket probe;
         if (!probe.Open() || !probe.BindLoopbackAnyPort()) return ::testing::AssertionFailure() << "no free port";
         const int port = probe.LocalPort();
         probe.Close();
-        nvs::GpsUdpEnabled = true;
+        nvs::SetGpsUdpEnabled(true);
+        nvs::SetGpsUdpSentenceHandler([this](const std::string& s, std::uint64_t) { lines.push_back(s); });
         if (nvs::StartGpsUdpListening(port).outcome != nvs::UdpListenOutcome::Listening)
             return ::testing::AssertionFailure() << "not listening on " << port;
         if (!sender.Open() || !nvs::UdpSocket::Resolve("127.0.0.1", port, to))
@@ -118,9 +121,9 @@ struct UdpInput : Input {
         int n = -1;
         return ::ioctl(nvs::GpsUdpSocket, FIONREAD, &n) == 0 && n == 0;
     }
-    // The map timer's step.
     void Take(std::vector<std::string>& handled) override {
-        nvs::DrainGpsUdpInput([&](const std::string& s) { handled.push_back(s); });
+        handled.insert(handled.end(), lines.begin(), lines.end());
+        lines.clear();
     }
 };
 

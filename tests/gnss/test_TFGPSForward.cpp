@@ -267,6 +267,9 @@ TEST_F(UdpInput, ListeningReceivesSentencesAndDropsJunk) {
     EXPECT_EQ(w.btnTCPConnect->text(), "Stop");
     EXPECT_TRUE(map.isActive());
 
+    std::vector<std::string> got;
+    nvs::SetGpsUdpSentenceHandler([&](const std::string& s, std::uint64_t) { got.push_back(s); });
+    const long long droppedBefore = nvs::DroppedGpsUdpDatagrams();
     nvs::UdpSocket sender;
     ASSERT_TRUE(sender.Open());
     sockaddr_in to{};
@@ -276,12 +279,8 @@ TEST_F(UdpInput, ListeningReceivesSentencesAndDropsJunk) {
     ASSERT_TRUE(sender.SendTo(to, binary));
     ASSERT_TRUE(sender.SendTo(to, std::string(9000, '$')));
     ASSERT_TRUE(sender.SendTo(to, "noise line\n" + kGga));
-    std::vector<std::string> got;
-    const long long droppedBefore = nvs::DroppedGpsUdpDatagrams();
-    ASSERT_TRUE(nvs::test::WaitFor([&] {
-        nvs::DrainGpsUdpInput([&](const std::string& s) { got.push_back(s); });
-        return got.size() >= 3;
-    }));
+    ASSERT_TRUE(nvs::test::WaitFor([&] { return got.size() >= 3; }));
+    nvs::SetGpsUdpSentenceHandler(nullptr);
     EXPECT_EQ(got, (std::vector<std::string>{kGga, kRmc, kGga}));
     EXPECT_EQ(nvs::DroppedGpsUdpDatagrams() - droppedBefore, 2);
 

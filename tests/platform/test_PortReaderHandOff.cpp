@@ -1,5 +1,7 @@
 // The hand-off of what the port-reading thread read, from the GUI thread's side: whatever a
-// handler does, the other ports' lines go on; each port holds a bounded amount, so one port
+// handler does (a throw too), the other ports' lines go on and those queued behind it follow;
+// a line is handed on once the reading thread has looked beyond it, even when nothing else
+// arrives; each port holds a bounded amount, so one port
 // that floods neither swells the program nor holds the others' lines behind its own; lines are
 // handed on in the order they arrived across ports; timers run between slices of a backlog;
 // and Stop returns only once the reading thread has let go of the descriptor.
@@ -77,6 +79,41 @@ std::string Named(const PortChunk& c) {
     return s.size() > 3 ? s.substr(1, 1) + s.substr(3) : s;
 }
 
+// Waits without running the GUI thread's events: nothing is handed on meanwhile.
+bool WaitOffTheGuiThread(const std::function<bool()>& pred, int timeoutMs = 30000) {
+    const QDeadlineTimer deadline(timeoutMs);
+    while (!pred()) {
+        if (deadline.hasExpired()) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
+
+// What the system says the port-reading thread is doing: the system call it sits in and its
+// arguments, "running" when it is in none; empty when there is no such thread.
+QList<QByteArray> ReaderSystemCall() {
+    QDir tasks(QStringLiteral("/proc/self/task"));
+    for (const QString& task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile comm(tasks.filePath(task + QStringLiteral("/comm")));
+        if (!comm.open(QIODevice::ReadOnly) || comm.readAll().trimmed() != "port-reader") continue;
+        QFile call(tasks.filePath(task + QStringLiteral("/syscall")));
+        if (!call.open(QIODevice::ReadOnly)) return {};
+        return call.readAll().trimmed().split(' ');
+    }
+    return {};
+}
+
+// True while the port-reading thread sleeps in its wait for the ports (a poll without a time
+// limit): it has looked at every port since it last read, and found nothing.
+bool ReaderAsleep() {
+    const QList<QByteArray> f = ReaderSystemCall();
+    if (f.size() < 4) return false;
+    const long call = f[0].toLong();
+    if (call == SYS_poll) return static_cast<int>(f[3].toULongLong(nullptr, 16)) == -1;  // no timeout
+    if (call == SYS_ppoll) return f[3].toULongLong(nullptr, 16) == 0;     // no timeout
+    return false;
+}
+
 struct Ports {
     nvs::test::RawPty a, b;
     PortReader ra, rb;
@@ -106,6 +143,9 @@ struct HandlerCase {
     const char* name;
     std::function<void(Ports&)> onFirstA;
     std::vector<std::string> expected;  // in this order, after the lines written later too
+    // Lines read, in this order, behind the first before anything is handed on: they wait
+    // behind the handler's first line in the same hand-off.
+    std::vector<std::pair<char, int>> queuedBehind = {};
 };
 
 TEST(PortReaderHandOff, GoesOnWhateverAHandlerDoes) {
@@ -129,7 +169,12 @@ TEST(PortReaderHandOff, GoesOnWhateverAHandlerDoes) {
         {"stops its own port", [](Ports& p) { p.ra.Stop(); }, {"A0", "B3"}},
         {"stops the other port", [](Ports& p) { p.rb.Stop(); }, {"A0", "A2"}},
         // Caught by the event loop's handler and shown; the hand-off goes on.
-        {"throws", [](Ports&) { throw std::runtime_error("handler failed"); }, {"A0", "A2", "B3"}},
+        // Caught by the event loop's handler and shown; the lines queued behind it are handed
+        // on without waiting for more input.
+        {"throws",
+         [](Ports&) { throw std::runtime_error("handler failed"); },
+         {"A0", "B0", "A1", "A2", "B3"},
+         {{'B', 0}, {'A', 1}}},
     };
     for (const HandlerCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -141,9 +186,27 @@ TEST(PortReaderHandOff, GoesOnWhateverAHandlerDoes) {
             c.onFirstA(p);
         };
         ASSERT_TRUE(WriteAll(p.a.master, Ports::Line('A', 0)));
+        if (!c.queuedBehind.empty()) {
+            // Each read before the next is written, so their order is known; then the reading
+            // thread has looked at every port again and sleeps: nothing more is on its way.
+            std::size_t readA = 1, readB = 0;
+            ASSERT_TRUE(WaitOffTheGuiThread([&] { return p.ra.Queued() == readA; }));
+            for (const auto& [port, n] : c.queuedBehind) {
+                const bool toA = port == 'A';
+                ASSERT_TRUE(WriteAll(toA ? p.a.master : p.b.master, Ports::Line(port, n)));
+                const std::size_t want = toA ? ++readA : ++readB;
+                ASSERT_TRUE(WaitOffTheGuiThread([&] { return (toA ? p.ra : p.rb).Queued() == want; }));
+            }
+            ASSERT_TRUE(WaitOffTheGuiThread(ReaderAsleep));
+        }
         ASSERT_TRUE(nvs::test::WaitFor([&] { return !first && p.log.lines.size() >= 1; }, 30000));
-        // The handler has returned: later lines of both ports still come, each once the one
-        // before was handed on.
+        // The handler has returned: what came before or inside it is handed on with nothing
+        // more arriving.
+        const auto written = std::count_if(c.expected.begin(), c.expected.end(),
+                                           [](const std::string& s) { return s != "A2" && s != "B3"; });
+        EXPECT_TRUE(nvs::test::WaitFor([&] { return static_cast<long>(p.log.lines.size()) >= written; }, 30000))
+            << "lines waiting behind the handler's first were not handed on";
+        // Later lines of both ports still come, each once the one before was handed on.
         int wantA = 0, wantB = 0;
         for (const std::string& s : c.expected) (s[0] == 'A' ? wantA : wantB) += 1;
         ASSERT_TRUE(WriteAll(p.a.master, Ports::Line('A', 2)));
@@ -156,6 +219,53 @@ TEST(PortReaderHandOff, GoesOnWhateverAHandlerDoes) {
     }
     EXPECT_EQ(nvs::MessageSink::RecordedTexts(), QStringList{QStringLiteral("handler failed")})
         << "the exception is shown once";
+}
+
+// A line that arrived after the reading thread's last look waits for its next look, and that
+// look hands it on even when it finds nothing new. The reading thread is held just before a
+// look (as a thread that lost its processor there would be) while line B is read; the GUI
+// thread then hands on A, whose handler takes the whole slice, and the slice ends with B
+// beyond the horizon. Once the thread is let go, its look finds nothing new: B must come all
+// the same, not wait until some port receives something else.
+TEST(PortReaderHandOff, ALineIsHandedOnOnceTheReadingThreadHasLookedBeyondIt) {
+    std::atomic<bool> hold{false}, held{false};
+    PortReader::SetBeforeLookForTests([&] {
+        if (!hold) return;
+        held = true;
+        while (hold) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        held = false;
+    });
+    struct Unhook {
+        std::atomic<bool>& hold;
+        ~Unhook() {
+            hold = false;
+            PortReader::SetBeforeLookForTests(nullptr);
+        }
+    } unhook{hold};
+    Ports p;
+    ASSERT_TRUE(p.Start());
+    // A is read, and the thread has looked again and found nothing: A is within the horizon.
+    // The GUI thread runs no event meanwhile.
+    ASSERT_TRUE(WriteAll(p.a.master, Ports::Line('A', 0)));
+    ASSERT_TRUE(WaitOffTheGuiThread([&] { return p.ra.Queued() == 1; }));
+    ASSERT_TRUE(WaitOffTheGuiThread(ReaderAsleep));
+    // B is read, and the thread is held before its next look: B lies beyond the horizon.
+    hold = true;
+    ASSERT_TRUE(WriteAll(p.b.master, Ports::Line('B', 1)));
+    ASSERT_TRUE(WaitOffTheGuiThread([&] { return p.rb.Queued() == 1 && held; }));
+    // A's handler outlasts the hand-off's slice.
+    p.onA = [](const PortChunk&) {
+        QElapsedTimer busy;
+        busy.start();
+        while (busy.elapsed() < 30) {
+        }
+    };
+    ASSERT_TRUE(nvs::test::WaitFor([&] { return p.log.Count('A') == 1; }, 30000));
+    EXPECT_EQ(p.log.Count('B'), 0) << "handed on before the reading thread looked beyond it";
+    // Let go: the look finds nothing new, and B is handed on.
+    hold = false;
+    EXPECT_TRUE(nvs::test::WaitFor([&] { return p.log.Count('B') == 1; }, 20000)) << "B was held back";
+    EXPECT_EQ(p.log.lines, (std::vector<std::string>{"A0", "B1"}));
 }
 
 // Two datagram sockets, written in turns faster than any thread can read them one by one: the
