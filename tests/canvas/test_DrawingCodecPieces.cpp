@@ -12,23 +12,13 @@
 #include "canvas/DrawingCodec.h"
 #include "canvas/DrawingFile.h"
 #include "canvas/DrawingText.h"
+#include "SurveyLikeText.h"
 #include "support/ChildProcess.h"
 #include "support/TestSupport.h"
 
 namespace {
 
-std::string SurveyLikeText(std::size_t bytes) {
-    std::string text;
-    std::mt19937 rng(5);
-    char line[128];
-    while (text.size() < bytes) {
-        std::snprintf(line, sizeof line, "LINE %.3f %.3f %.3f %.3f %u 255 2\n", 500000 + (rng() % 500000) / 100.0,
-                      4500000 + (rng() % 500000) / 100.0, 500000 + (rng() % 500000) / 100.0,
-                      4500000 + (rng() % 500000) / 100.0, static_cast<unsigned>(rng() % 4));
-        text += line;
-    }
-    return text;
-}
+std::string SurveyLikeText(std::size_t bytes) { return nvs::test::SurveyLikeText(bytes, 5); }
 
 }  // namespace
 

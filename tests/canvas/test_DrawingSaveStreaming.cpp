@@ -14,6 +14,7 @@
 #include "canvas/DrawingDeflater.h"
 #include "canvas/DrawingFile.h"
 #include "canvas/DrawingText.h"
+#include "SurveyLikeText.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -22,16 +23,9 @@ constexpr std::size_t kPiece = nvs::DrawingDeflater::kPiece;
 constexpr std::size_t kWindow = nvs::DrawingDeflater::kWindow;
 constexpr char kStamp[] = "2024-05-17 10:00:00";
 
+// Exactly `bytes` long, cut where it falls.
 std::string SurveyLikeText(std::size_t bytes) {
-    std::string text;
-    std::mt19937 rng(11);
-    char line[128];
-    while (text.size() < bytes) {
-        std::snprintf(line, sizeof line, "LINE %.3f %.3f %.3f %.3f %u 255 2\n", 500000 + (rng() % 500000) / 100.0,
-                      4500000 + (rng() % 500000) / 100.0, 500000 + (rng() % 500000) / 100.0,
-                      4500000 + (rng() % 500000) / 100.0, static_cast<unsigned>(rng() % 4));
-        text += line;
-    }
+    std::string text = nvs::test::SurveyLikeText(bytes, 11);
     text.resize(bytes);
     return text;
 }

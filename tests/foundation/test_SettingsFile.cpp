@@ -15,18 +15,11 @@
 #include "support/FileSizeLimit.h"
 #include "support/PtyPort.h"
 #include "support/UnwritableFolder.h"
+#include "support/ThreadWaits.h"
 
 namespace {
 
-// Bytes the calling thread has passed to write() and its kin, by the kernel's count; -1 when
-// the kernel does not keep it.
-long long BytesThisThreadWrote() {
-    QFile io(QStringLiteral("/proc/thread-self/io"));
-    if (!io.open(QIODevice::ReadOnly)) return -1;
-    for (const QByteArray& line : io.readAll().split('\n'))
-        if (line.startsWith("wchar:")) return line.mid(6).trimmed().toLongLong();
-    return -1;
-}
+using nvs::test::BytesThisThreadWrote;
 
 class SettingsBatches : public FreshHome {
 protected:

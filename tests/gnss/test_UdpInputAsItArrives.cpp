@@ -19,8 +19,11 @@
 
 #include "SettingsWindowFixture.h"
 #include "support/PtyPort.h"
+#include "support/ThreadWaits.h"
 
 namespace {
+
+using nvs::test::WaitOffTheGuiThread;
 
 using UdpInputAsItArrives = nvs::test::SettingsWindowTest;
 
@@ -34,16 +37,6 @@ std::string NumberedGga(int n) {
 bool SocketEmpty() {
     int n = -1;
     return ::ioctl(nvs::GpsUdpSocket, FIONREAD, &n) == 0 && n == 0;
-}
-
-// Waits without running the GUI thread's events: nothing is handed on meanwhile.
-bool WaitOffTheGuiThread(const std::function<bool()>& pred, int timeoutMs = 30000) {
-    const QDeadlineTimer deadline(timeoutMs);
-    while (!pred()) {
-        if (deadline.hasExpired()) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
 }
 
 // The threads of this process named as the port-reading thread names itself.

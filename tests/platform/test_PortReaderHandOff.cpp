@@ -35,8 +35,11 @@
 #include "platform/UdpSocket.h"
 #include "support/PtyPort.h"
 #include "support/RawPty.h"
+#include "support/ThreadWaits.h"
 
 namespace {
+
+using nvs::test::WaitOffTheGuiThread;
 
 using nvs::PortChunk;
 using nvs::PortReader;
@@ -77,16 +80,6 @@ std::string Named(const PortChunk& c) {
     std::string s = c.bytes;
     while (!s.empty() && (s.back() == '\n' || s.back() == '\r')) s.pop_back();
     return s.size() > 3 ? s.substr(1, 1) + s.substr(3) : s;
-}
-
-// Waits without running the GUI thread's events: nothing is handed on meanwhile.
-bool WaitOffTheGuiThread(const std::function<bool()>& pred, int timeoutMs = 30000) {
-    const QDeadlineTimer deadline(timeoutMs);
-    while (!pred()) {
-        if (deadline.hasExpired()) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
 }
 
 // What the system says the port-reading thread is doing: the system call it sits in and its
