@@ -16,14 +16,18 @@
 #include <QTimer>
 
 #include <fcntl.h>
+#include <linux/net_tstamp.h>
 #include <poll.h>
+#include <sys/epoll.h>
 #include <sys/ioctl.h>
+#include <sys/socket.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstring>
 #include <functional>
 #include <stdexcept>
 #include <string>
@@ -261,10 +265,65 @@ TEST(PortReaderHandOff, ALineIsHandedOnOnceTheReadingThreadHasLookedBeyondIt) {
     EXPECT_EQ(p.log.lines, (std::vector<std::string>{"A0", "B1"}));
 }
 
-// Two datagram sockets, written in turns faster than any thread can read them one by one: the
-// system stamps each datagram as it arrives, and the lines are handed on in that order, not a
-// socket's whole backlog before the other's.
+// True once the system stamps the datagrams it receives. It begins that a moment after the
+// first socket asks, from a worker of its own, which a busy machine runs late: a datagram
+// received before then has no stamp, and the order of such datagrams across sockets, read a
+// socket's backlog at a time, is known to no one.
+bool SystemStampsDatagrams() {
+    nvs::UdpSocket probe, sender;
+    sockaddr_in to{};
+    if (!probe.Open() || !probe.BindLoopbackAnyPort() || !sender.Open() ||
+        !nvs::UdpSocket::Resolve("127.0.0.1", probe.LocalPort(), to))
+        return false;
+    const int stamps = SOF_TIMESTAMPING_RX_SOFTWARE | SOF_TIMESTAMPING_SOFTWARE;
+    if (::setsockopt(probe.Descriptor(), SOL_SOCKET, SO_TIMESTAMPING, &stamps, sizeof stamps) != 0) return false;
+    const QDeadlineTimer deadline(30000);
+    while (!deadline.hasExpired()) {
+        if (!sender.SendTo(to, "?")) return false;
+        pollfd p{probe.Descriptor(), POLLIN, 0};
+        if (::poll(&p, 1, 1000) <= 0) continue;
+        char byte = 0;
+        iovec part{&byte, 1};
+        alignas(cmsghdr) char control[256];
+        msghdr message{};
+        message.msg_iov = &part;
+        message.msg_iovlen = 1;
+        message.msg_control = control;
+        message.msg_controllen = sizeof control;
+        if (::recvmsg(probe.Descriptor(), &message, MSG_DONTWAIT) < 0) continue;
+        for (cmsghdr* c = CMSG_FIRSTHDR(&message); c != nullptr; c = CMSG_NXTHDR(&message, c)) {
+            if (c->cmsg_level != SOL_SOCKET || c->cmsg_type != SCM_TIMESTAMPING) continue;
+            timespec at[3] = {};
+            std::memcpy(at, CMSG_DATA(c), std::min<std::size_t>(sizeof at, c->cmsg_len - CMSG_LEN(0)));
+            if (at[0].tv_sec != 0 || at[0].tv_nsec != 0) return true;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return false;
+}
+
+// Two datagram sockets whose datagrams, written in turns, wait together in the sockets while
+// the reading thread is held before its look: it then reads one socket's whole backlog before
+// the other's. The system stamps each datagram as it arrives, and the lines are handed on in
+// that order, not a socket's whole backlog before the other's. Each datagram is sent only once
+// the one before it is in its socket (the system stamps a datagram a moment before it gets
+// there, later still on a busy machine: one that is not there yet when the reading thread looks
+// cannot be ordered by anyone).
 TEST(PortReaderHandOff, DatagramsOfTwoPortsInTheOrderTheyArrived) {
+    std::atomic<bool> hold{false}, held{false};
+    PortReader::SetBeforeLookForTests([&] {
+        if (!hold) return;
+        held = true;
+        while (hold) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        held = false;
+    });
+    struct Unhook {
+        std::atomic<bool>& hold;
+        ~Unhook() {
+            hold = false;
+            PortReader::SetBeforeLookForTests(nullptr);
+        }
+    } unhook{hold};
     nvs::UdpSocket a, b, sender;
     ASSERT_TRUE(a.Open() && a.BindLoopbackAnyPort() && b.Open() && b.BindLoopbackAnyPort() && sender.Open());
     sockaddr_in toA{}, toB{};
@@ -274,18 +333,58 @@ TEST(PortReaderHandOff, DatagramsOfTwoPortsInTheOrderTheyArrived) {
     PortReader ra, rb;
     ASSERT_TRUE(ra.Start(a.Descriptor(), [&](const PortChunk& c) { handed.push_back("A" + c.bytes); }, 64));
     ASSERT_TRUE(rb.Start(b.Descriptor(), [&](const PortChunk& c) { handed.push_back("B" + c.bytes); }, 64));
-    // One round first, so both sockets are read and stamped as they will be for the rest.
+    ASSERT_TRUE(SystemStampsDatagrams()) << "the system does not stamp the datagrams it receives";
+    // One round first, so both sockets are read as they will be for the rest.
     ASSERT_TRUE(sender.SendTo(toA, "-") && sender.SendTo(toB, "-"));
     ASSERT_TRUE(nvs::test::WaitFor([&] { return handed.size() == 2; }));
     handed.clear();
+    // Told each time a datagram gets into either socket (edge-triggered: once per datagram).
+    const int arrivals = ::epoll_create1(EPOLL_CLOEXEC);
+    ASSERT_GE(arrivals, 0);
+    struct CloseArrivals {
+        int fd;
+        ~CloseArrivals() { ::close(fd); }
+    } closeArrivals{arrivals};
+    for (const int fd : {a.Descriptor(), b.Descriptor()}) {
+        epoll_event e{};
+        e.events = EPOLLIN | EPOLLET;
+        e.data.fd = fd;
+        ASSERT_EQ(::epoll_ctl(arrivals, EPOLL_CTL_ADD, fd, &e), 0);
+    }
+    const auto arrived = [&](int fd) {
+        const QDeadlineTimer deadline(30000);
+        while (!deadline.hasExpired()) {
+            epoll_event e{};
+            const int n = ::epoll_wait(arrivals, &e, 1, 100);
+            if (n == 1 && e.data.fd == fd) return true;
+        }
+        return false;
+    };
     std::vector<std::string> sent;
     for (int round = 0; round < 10; ++round) {
+        // Nothing runs on the GUI thread meanwhile. The first datagram wakes the reading thread,
+        // which reads it and is held before its next look; the rest wait in the sockets.
+        hold = true;
         for (int i = 0; i < 60; ++i) {
             const bool toFirst = (i + round) % 2 == 0;
             const std::string text = std::to_string(round * 100 + i);
             ASSERT_TRUE(sender.SendTo(toFirst ? toA : toB, text));
             sent.push_back((toFirst ? "A" : "B") + text);
+            const int fd = toFirst ? a.Descriptor() : b.Descriptor();
+            if (i == 0) {
+                ASSERT_TRUE(WaitOffTheGuiThread([&] {
+                    pollfd p{fd, POLLIN, 0};
+                    return held && ((toFirst ? ra : rb).Queued() == 1 || ::poll(&p, 1, 0) == 1);
+                })) << "the first datagram of round " << round << " was not read";
+                // What told of datagrams before this one is dropped: each later one tells once.
+                epoll_event e{};
+                while (::epoll_wait(arrivals, &e, 1, 0) > 0) {
+                }
+            } else {
+                ASSERT_TRUE(arrived(fd)) << "datagram " << text << " did not arrive";
+            }
         }
+        hold = false;
         ASSERT_TRUE(nvs::test::WaitFor([&] { return handed.size() >= sent.size(); }));
     }
     ASSERT_EQ(handed.size(), sent.size());
