@@ -86,6 +86,25 @@ std::string Named(const PortChunk& c) {
     return s.size() > 3 ? s.substr(1, 1) + s.substr(3) : s;
 }
 
+// Holds the reading thread just before its next look while `hold` is set, as a thread that lost
+// its processor there would be; `held` tells that it waits there. Let go when it ends.
+class ReadingThreadHold {
+public:
+    ReadingThreadHold() {
+        PortReader::SetBeforeLookForTests([this] {
+            if (!hold) return;
+            held = true;
+            while (hold) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            held = false;
+        });
+    }
+    ~ReadingThreadHold() {
+        hold = false;
+        PortReader::SetBeforeLookForTests(nullptr);
+    }
+    std::atomic<bool> hold{false}, held{false};
+};
+
 // What the system says the port-reading thread is doing: the system call it sits in and its
 // arguments, "running" when it is in none; empty when there is no such thread.
 QList<QByteArray> ReaderSystemCall() {
@@ -225,20 +244,9 @@ TEST(PortReaderHandOff, GoesOnWhateverAHandlerDoes) {
 // beyond the horizon. Once the thread is let go, its look finds nothing new: B must come all
 // the same, not wait until some port receives something else.
 TEST(PortReaderHandOff, ALineIsHandedOnOnceTheReadingThreadHasLookedBeyondIt) {
-    std::atomic<bool> hold{false}, held{false};
-    PortReader::SetBeforeLookForTests([&] {
-        if (!hold) return;
-        held = true;
-        while (hold) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        held = false;
-    });
-    struct Unhook {
-        std::atomic<bool>& hold;
-        ~Unhook() {
-            hold = false;
-            PortReader::SetBeforeLookForTests(nullptr);
-        }
-    } unhook{hold};
+    ReadingThreadHold reading;
+    std::atomic<bool>& hold = reading.hold;
+    std::atomic<bool>& held = reading.held;
     Ports p;
     ASSERT_TRUE(p.Start());
     // A is read, and the thread has looked again and found nothing: A is within the horizon.
@@ -310,20 +318,9 @@ bool SystemStampsDatagrams() {
 // there, later still on a busy machine: one that is not there yet when the reading thread looks
 // cannot be ordered by anyone).
 TEST(PortReaderHandOff, DatagramsOfTwoPortsInTheOrderTheyArrived) {
-    std::atomic<bool> hold{false}, held{false};
-    PortReader::SetBeforeLookForTests([&] {
-        if (!hold) return;
-        held = true;
-        while (hold) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        held = false;
-    });
-    struct Unhook {
-        std::atomic<bool>& hold;
-        ~Unhook() {
-            hold = false;
-            PortReader::SetBeforeLookForTests(nullptr);
-        }
-    } unhook{hold};
+    ReadingThreadHold reading;
+    std::atomic<bool>& hold = reading.hold;
+    std::atomic<bool>& held = reading.held;
     nvs::UdpSocket a, b, sender;
     ASSERT_TRUE(a.Open() && a.BindLoopbackAnyPort() && b.Open() && b.BindLoopbackAnyPort() && sender.Open());
     sockaddr_in toA{}, toB{};
