@@ -17,6 +17,10 @@ struct ThreadLook {
     long call = -1;     // the system call it is blocked in; -1 when running in its own code or unknown
     std::string on;     // what the call's descriptor is ("anon_inode:[eventfd]", "pipe:[..]", a path)
     std::string wchan;  // where in the kernel it sleeps
+    // Its time on a processor so far, in ms, as the kernel counts it at the look (for a thread
+    // on a processor that includes the moment of the look); -1 when the kernel did not say.
+    double onCpu = -1;
+    int processor = -1;  // the processor it is on, or last ran on
 };
 
 // What a control thread saw of the machine at one of its wakes (tests/soak's MachinePulse). The
@@ -25,6 +29,9 @@ struct ThreadLook {
 // another moment than the one it is stamped with.
 struct MachineSample {
     double at = 0;        // ms since the start, at the wake
+    // How long reading the figures below took: a look held between its reads (its thread lost
+    // its processor) is not of one moment, and says nothing of where the time went.
+    double readSpan = 0;
     double lateness = 0;  // ms the wake came after its time
     double stretch = 1;   // wall time / CPU time of the 1 ms of work
     double fileWrite = 0;  // ms to open, append a line to and close its file
@@ -173,13 +180,7 @@ inline std::string WaitAccount(double start, double end, const std::vector<Machi
 // write held by a device or the disk, a lock). The machine's doing, and taken off the gap:
 // - the GUI thread's wait for a processor;
 // - a sleep in its event loop past the moment its pulse was due: a wake the system gave late;
-// - time its processor did not run at all while the GUI thread was on it. On a virtual machine
-//   the host may leave a processor unscheduled for a tenth of a second; the kernel still counts
-//   that time as the GUI thread's on a processor, but the processor's own timer ticks stop, so
-//   the processor's accounted time (/proc/stat) falls behind the clock by it. Only what must lie
-//   in the gap is taken, less the accounting's grain, less the wait and the late wakes it may
-//   overlap, and no more than the time the GUI thread was on a processor; only when the GUI
-//   thread was on the same processor at both ends of the gap.
+// - time its processor did not run at all while the GUI thread was on it (HeldUnderTheGuiThread).
 // Everything else in the gap is the program's own, and only that is held to the bound. No other
 // figure excuses a gap: what another thread saw is not what the GUI thread did.
 struct GuiGap {
@@ -212,6 +213,61 @@ struct StallVerdict {
 // /proc/stat counts in hundredths of a second, from timer ticks.
 inline const double kAccountingGrainMs = 2000.0 / static_cast<double>(sysconf(_SC_CLK_TCK));
 
+// How far apart in time the figures of one look may be read: a look held longer between its
+// reads (its thread lost its processor) is not of one moment, and places no time.
+constexpr double kOneMomentMs = 1.0;
+
+inline bool PlacesTime(const MachineSample& s) {
+    return s.readSpan <= kOneMomentMs && s.gui.onCpu >= 0 && s.gui.processor >= 0 &&
+           static_cast<size_t>(s.gui.processor) < s.processorMs.size();
+}
+
+// On a virtual machine the host may leave a processor unscheduled for a tenth of a second. The
+// kernel still counts that time as the GUI thread's on a processor when the GUI thread was on
+// it, but the processor's timer ticks stop, so its accounted time (/proc/stat) falls behind the
+// clock. What is taken off is placed by the control thread's looks inside the gap: over a run of
+// looks between which the GUI thread stayed on one processor all the time, what that
+// processor's accounted time fell behind the clock, less the accounting's grain. Between looks
+// where the GUI thread was off its processor for a while (waiting for it, where a hole is
+// already taken off, or blocked in a call, which is the program's own) nothing is placed, nor
+// before the first look or after the last.
+inline double HeldUnderTheGuiThread(double start, double end, const std::vector<MachineSample>& machine) {
+    double held = 0;
+    const MachineSample* runFrom = nullptr;  // the first look of a run on one processor
+    const MachineSample* last = nullptr;     // the latest look
+    double offInRun = 0;                     // the GUI thread's time off the processor in the run
+    const auto endRun = [&] {
+        if (runFrom != nullptr && last != runFrom) {
+            const int cpu = runFrom->gui.processor;
+            const double missing =
+                (last->at - runFrom->at) - (last->processorMs[cpu] - runFrom->processorMs[cpu]);
+            held += std::max(0.0, missing - offInRun - kAccountingGrainMs);
+        }
+        runFrom = nullptr;
+        offInRun = 0;
+    };
+    for (const MachineSample& s : machine) {
+        if (s.at <= start) continue;
+        if (s.at >= end) break;
+        if (!PlacesTime(s)) {
+            endRun();
+            last = nullptr;
+            continue;
+        }
+        const bool onThroughout = last != nullptr && s.gui.processor == last->gui.processor &&
+                                  (s.at - last->at) - (s.gui.onCpu - last->gui.onCpu) <= kOneMomentMs;
+        if (onThroughout) {
+            if (runFrom == nullptr) runFrom = last;
+            offInRun += std::max(0.0, (s.at - last->at) - (s.gui.onCpu - last->gui.onCpu));
+        } else {
+            endRun();
+        }
+        last = &s;
+    }
+    endRun();
+    return held;
+}
+
 inline StallVerdict Judge(const GuiGap& g, const std::vector<MachineSample>& machine) {
     StallVerdict v;
     v.start = g.start;
@@ -240,9 +296,7 @@ inline StallVerdict Judge(const GuiGap& g, const std::vector<MachineSample>& mac
     }
     // Without the kernel's figures nothing of the gap is known to be the machine's.
     if (g.runQueueWait >= 0) {
-        if (v.processorMissing >= 0 && g.processorAtStart == g.processorAtEnd && g.onCpu > 0)
-            v.processorHeld = std::clamp(v.processorMissing - kAccountingGrainMs - g.runQueueWait - g.lateWake, 0.0,
-                                         g.onCpu);
+        if (g.onCpu > 0) v.processorHeld = std::min(HeldUnderTheGuiThread(g.start, g.end, machine), g.onCpu);
         v.own = v.gap - g.runQueueWait - g.lateWake - v.processorHeld;
     } else {
         v.own = v.gap;

@@ -2,6 +2,9 @@
 // the GUI thread did itself is ever taken off twice or at all.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
 #include "soak/StallJudgement.h"
 
 namespace {
@@ -10,52 +13,97 @@ using nvs::test::GuiGap;
 using nvs::test::Judge;
 using nvs::test::MachineSample;
 
+// A stretch of a gap: what the GUI thread did, on which processor, and whether that processor
+// ran (its host ran it) meanwhile.
+enum class Gui { On, Waiting, Off };
+struct Phase {
+    double ms;
+    Gui gui;
+    int processor;
+    bool processorRan;
+};
+
 struct Case {
     const char* name;
-    double gap, onCpu, runQueueWait, lateWake;
-    int processorAtStart, processorAtEnd;
-    double accountedOfGap;  // what processor 1 ran, by its accounted time, in the samples' span
-    double own;             // the verdict's own part
+    std::vector<Phase> phases;
+    double lateWake;  // of the Off time, what was a sleep past the pulse's due moment
+    double own;       // the verdict's own part
+    bool kernelSays = true;
+    double readSpan = 0.1;  // how long each look's reads took
 };
+
+// The gap the phases make from 1000 ms on, with the control thread's looks every 10 ms from
+// 985 ms to 20 ms past the gap, each reading the processors' accounted time and the GUI thread.
+nvs::test::StallVerdict JudgeGap(const Case& c) {
+    double gapMs = 0, onCpu = 0, waiting = 0;
+    for (const Phase& p : c.phases) {
+        gapMs += p.ms;
+        if (p.gui == Gui::On) onCpu += p.ms;
+        if (p.gui == Gui::Waiting) waiting += p.ms;
+    }
+    GuiGap g;
+    g.start = 1000;
+    g.end = 1000 + gapMs;
+    g.onCpu = c.kernelSays ? onCpu : -1;
+    g.runQueueWait = c.kernelSays ? waiting : -1;
+    g.lateWake = c.lateWake;
+    g.processorAtStart = c.phases.front().processor;
+    g.processorAtEnd = c.phases.back().processor;
+    // Where everything stood at a moment: the GUI thread's time on a processor, the processor it
+    // last ran on, and each of four processors' accounted time (all run outside the gap).
+    const auto at = [&](double t, MachineSample& s) {
+        s.at = t;
+        s.readSpan = c.readSpan;
+        s.processorMs.assign(4, t);
+        s.gui.onCpu = 0;
+        s.gui.processor = c.phases.front().processor;
+        s.gui.state = 'R';
+        double from = 1000;
+        for (const Phase& p : c.phases) {
+            const double in = std::clamp(t - from, 0.0, p.ms);
+            if (!p.processorRan) s.processorMs[p.processor] -= in;
+            if (p.gui == Gui::On) s.gui.onCpu += in;
+            if (in > 0 && p.gui == Gui::On) s.gui.processor = p.processor;
+            from += p.ms;
+        }
+    };
+    std::vector<MachineSample> machine;
+    for (double t = 985; t <= g.end + 20; t += 10) at(t, machine.emplace_back());
+    return Judge(g, machine);
+}
 
 TEST(StallJudgement, TakesOffOnlyWhatTheMachineDidAndNothingTwice) {
     const double grain = nvs::test::kAccountingGrainMs;
     const Case cases[] = {
-        {"busy on a processor that ran", 200, 200, 0, 0, 1, 1, 200, 200},
-        {"blocked in a call", 200, 5, 0, 0, 1, 1, 200, 200},
-        {"waited for a processor", 120, 20, 100, 0, 1, 1, 120, 20},
-        {"woken late from the event loop's sleep", 110, 10, 0, 100, 1, 1, 110, 10},
-        {"on a processor its host did not run", 110, 110, 0, 0, 1, 1, 10, 20 + grain},
-        // The hole fell in the sleep, already taken off as the late wake: the work stays.
-        {"a hole in the sleep and work of its own", 210, 100, 0, 100, 1, 1, 110, 110},
+        {"busy on a processor that ran", {{200, Gui::On, 1, true}}, 0, 200},
+        {"blocked in a call", {{195, Gui::Off, 1, true}, {5, Gui::On, 1, true}}, 0, 200},
+        {"waited for a processor", {{100, Gui::Waiting, 1, true}, {20, Gui::On, 1, true}}, 0, 20},
+        {"woken late from the event loop's sleep", {{100, Gui::Off, 1, true}, {10, Gui::On, 1, true}}, 100, 10},
+        // The looks inside the gap (1005 to 1105 ms) find 95 ms of the hole under the GUI thread.
+        {"on a processor its host did not run", {{100, Gui::On, 1, false}, {10, Gui::On, 1, true}}, 0,
+         110 - (95 - grain)},
         // The hole fell in the wait for a processor, already taken off: the work stays.
-        {"a hole in the wait and work of its own", 200, 100, 100, 0, 1, 1, 100, 100},
-        {"no more than the time on a processor", 150, 30, 0, 0, 1, 1, 0, 120},
-        {"another processor at the end", 110, 110, 0, 0, 0, 1, 10, 110},
-        {"the kernel did not say", 110, -1, -1, 0, 1, 1, 10, 110},
+        {"a hole in the wait and work of its own", {{100, Gui::Waiting, 1, false}, {100, Gui::On, 1, true}}, 0, 100},
+        // The same gap either way round: a hole in the wait and 128 ms of work is the program's;
+        // 14 ms of work under which its processor did not run for 115 ms is the machine's.
+        {"a hole in the wait, then work",
+         {{115, Gui::Waiting, 3, false}, {12, Gui::Waiting, 3, true}, {128, Gui::On, 3, true}}, 0, 128},
+        // The looks from 1135 ms on find 107 ms of the hole under the GUI thread.
+        {"a wait, then a hole under the work",
+         {{127, Gui::Waiting, 3, true}, {115, Gui::On, 3, false}, {13, Gui::On, 3, true}}, 0,
+         255 - 127 - (107 - grain)},
+        {"a hole in the sleep and work of its own", {{100, Gui::Off, 1, false}, {110, Gui::On, 1, true}}, 100, 110},
+        {"a hole while blocked in a call", {{100, Gui::Off, 1, false}, {10, Gui::On, 1, true}}, 0, 110},
+        {"a hole of another processor", {{110, Gui::On, 0, true}, {100, Gui::Off, 1, false}}, 0, 210},
+        // A run on each processor: the hole under the GUI thread on processor 1 is taken off once.
+        {"moved to another processor after a hole",
+         {{55, Gui::On, 1, true}, {50, Gui::On, 1, false}, {50, Gui::On, 0, true}}, 0, 155 - (50 - grain)},
+        {"moved to another processor before a hole",
+         {{55, Gui::On, 0, true}, {50, Gui::On, 1, false}, {50, Gui::On, 1, true}}, 0, 155 - (40 - grain)},
+        {"the kernel did not say", {{100, Gui::On, 1, false}, {10, Gui::On, 1, true}}, 0, 110, false},
+        {"looks held between their reads", {{100, Gui::On, 1, false}, {10, Gui::On, 1, true}}, 0, 110, true, 5},
     };
-    for (const Case& c : cases) {
-        GuiGap g;
-        g.start = 1000;
-        g.end = 1000 + c.gap;
-        g.onCpu = c.onCpu;
-        g.runQueueWait = c.runQueueWait;
-        g.lateWake = c.lateWake;
-        g.processorAtStart = c.processorAtStart;
-        g.processorAtEnd = c.processorAtEnd;
-        // Control-thread samples 5 ms either side of the gap; processor 0 always ran.
-        std::vector<MachineSample> machine(4);
-        machine[0].at = 990;
-        machine[1].at = 995;
-        machine[2].at = g.end + 5;
-        machine[3].at = g.end + 10;
-        for (MachineSample& s : machine) s.processorMs = {s.at, 0};
-        machine[0].processorMs[1] = 500;
-        machine[1].processorMs[1] = 505;
-        machine[2].processorMs[1] = 505 + c.accountedOfGap + 10;
-        machine[3].processorMs[1] = 505 + c.accountedOfGap + 15;
-        EXPECT_DOUBLE_EQ(Judge(g, machine).own, c.own) << c.name;
-    }
+    for (const Case& c : cases) EXPECT_DOUBLE_EQ(JudgeGap(c).own, c.own) << c.name;
 }
 
 // Time the processor did not run outside the gap is not the gap's.

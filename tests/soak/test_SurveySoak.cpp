@@ -33,6 +33,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <dlfcn.h>
@@ -264,7 +265,20 @@ nvs::test::ThreadLook LookAt(long tid) {
     if (readInto(task + "stat") > 0) {
         // The state follows the name, which is in parentheses and may hold anything.
         const char* close = std::strrchr(text, ')');
-        if (close != nullptr && close[1] == ' ') look.state = close[2];
+        if (close != nullptr && close[1] == ' ') {
+            look.state = close[2];
+            // The processor is the 39th field; the state is the 3rd.
+            const char* field = close + 2;
+            for (int i = 3; i < 39 && field != nullptr; ++i) {
+                field = std::strchr(field, ' ');
+                if (field != nullptr) ++field;
+            }
+            if (field != nullptr) look.processor = std::atoi(field);
+        }
+    }
+    if (readInto(task + "schedstat") > 0) {
+        unsigned long long onCpu = 0, waiting = 0;
+        if (std::sscanf(text, "%llu %llu", &onCpu, &waiting) == 2) look.onCpu = onCpu / 1e6;
     }
     if (readInto(task + "syscall") > 0 && std::strncmp(text, "running", 7) != 0) {
         long call = -1;
@@ -341,6 +355,7 @@ private:
             s.lateness = std::max(0.0, MillisecondsSince(next, woke));
             s.processorMs = ProcessorTimes();
             s.gui = LookAt(guiThread_);
+            s.readSpan = MillisecondsSince(woke, SteadyClock::now());
             s.runnable = RunnableThreads(guiThread_, self);
             const auto appendFrom = SteadyClock::now();
             if (const int hold = holdAppendMs_.exchange(0); hold > 0) {
@@ -713,6 +728,17 @@ TEST(SurveySoak, ADayOfDataLosesNothingAndNeverStalls) {
                     v.gap, v.start, v.guiOnCpu, v.guiRunQueueWait, v.guiLateWake, v.processorAtStart,
                     v.processorAtEnd, v.processorMissing, v.processorHeld, v.own,
                     v.waitedFor.empty() ? "(no look fell inside it)" : v.waitedFor.c_str());
+    // With NVS_SOAK_TRACE, every look of the control thread inside each long gap.
+    if (qEnvironmentVariableIsSet("NVS_SOAK_TRACE"))
+        for (const nvs::test::StallVerdict& v : verdicts)
+            for (const nvs::test::MachineSample& m : machine.Samples()) {
+                if (m.at <= v.start || m.at >= v.start + v.gap) continue;
+                const int cpu = m.gui.processor;
+                std::printf("  look at %.1f ms (reads %.2f ms): GUI thread %c on processor %d, %.1f ms on one so far; "
+                            "that processor's accounted time %.0f ms\n",
+                            m.at, m.readSpan, m.gui.state, cpu, m.gui.onCpu,
+                            cpu >= 0 && static_cast<size_t>(cpu) < m.processorMs.size() ? m.processorMs[cpu] : -1.0);
+            }
     for (const nvs::test::StallVerdict& v : verdicts)
         EXPECT_FALSE(v.BlockedGui(kStallBoundMs))
             << "GUI stall of " << v.gap << " ms at " << v.start << " ms, " << v.own
