@@ -12,11 +12,18 @@
 #include <QWidget>
 #include <QWindow>
 #include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <ostream>
 #include <string>
 #include <vector>
+#include <poll.h>
 #include <sys/types.h>
+#include <unistd.h>
+#include <xcb/xcb.h>
+#include <xcb/xcbext.h>
 
 #include "app/WindowTable.h"
 #include "foundation/FormPlacement.h"
@@ -127,13 +134,62 @@ inline bool ShownUncovered(QWidget* control, int* differing = nullptr) {
     return ok;
 }
 
+// Whether the server answers a request on probe within ms: not while another client (a
+// window manager taking on a window) holds it grabbed.
+inline bool ServerAnswers(xcb_connection_t* probe, int ms) {
+    if (probe == nullptr || xcb_connection_has_error(probe)) return false;
+    const xcb_get_input_focus_cookie_t asked = xcb_get_input_focus(probe);
+    xcb_flush(probe);
+    QElapsedTimer waited;
+    waited.start();
+    while (waited.elapsed() < ms) {
+        void* reply = nullptr;
+        xcb_generic_error_t* error = nullptr;
+        if (xcb_poll_for_reply(probe, asked.sequence, &reply, &error) != 0) {
+            std::free(reply);
+            std::free(error);
+            return true;
+        }
+        pollfd fd{xcb_get_file_descriptor(probe), POLLIN, 0};
+        ::poll(&fd, 1, 10);
+    }
+    xcb_discard_reply(probe, asked.sequence);
+    return false;
+}
+
+// A connection to the server of the test program's own, apart from Qt's: opened once, before any
+// window manager is held (a connection is not set up while another client holds the server).
+inline xcb_connection_t* OtherClient() {
+    static xcb_connection_t* const connection = xcb_connect(nullptr, nullptr);
+    return connection;
+}
+
 // Holds the window manager up, as a machine too busy to run it does, until Resume or the end
 // of the scope: windows shown meanwhile are mapped and framed only afterwards, so their
 // frames' margins come late. Needs the window manager's process from run-on-display.sh.
+// A window manager grabs the server while it takes on or lets go of a window; stopped then, it
+// would leave every other client, this test too, waiting on the server for good. So it is held
+// only once it has stopped with the server answering others; else it goes on a moment and is
+// held again.
 class WindowManagerHeld {
 public:
-    WindowManagerHeld() : pid_(qEnvironmentVariableIntValue("NVS_TEST_WM_PID")) {
-        if (pid_ > 0) ::kill(static_cast<pid_t>(pid_), SIGSTOP);
+    WindowManagerHeld() : WindowManagerHeld(qEnvironmentVariableIntValue("NVS_TEST_WM_PID")) {}
+    explicit WindowManagerHeld(int windowManager) : pid_(windowManager) {
+        if (pid_ <= 0) return;
+        xcb_connection_t* const probe = OtherClient();
+        const bool canAsk = probe != nullptr && !xcb_connection_has_error(probe);
+        QElapsedTimer trying;
+        trying.start();
+        for (;;) {
+            ::kill(static_cast<pid_t>(pid_), SIGSTOP);
+            if (Stopped() && (!canAsk || ServerAnswers(probe, 1000))) break;
+            ::kill(static_cast<pid_t>(pid_), SIGCONT);
+            if (trying.elapsed() > 20000) {
+                pid_ = 0;  // never idle: not held, which Holding() tells
+                break;
+            }
+            ::usleep(20000);
+        }
     }
     ~WindowManagerHeld() { Resume(); }
     WindowManagerHeld(const WindowManagerHeld&) = delete;
@@ -146,6 +202,24 @@ public:
     }
 
 private:
+    // Whether the window manager's process has stopped (a signal is taken at its next turn).
+    bool Stopped() const {
+        const std::string stat = "/proc/" + std::to_string(pid_) + "/stat";
+        QElapsedTimer waited;
+        waited.start();
+        while (waited.elapsed() < 2000) {
+            char text[512] = {};
+            if (FILE* f = std::fopen(stat.c_str(), "r")) {
+                const size_t n = std::fread(text, 1, sizeof text - 1, f);
+                std::fclose(f);
+                text[n] = 0;
+                const char* close = std::strrchr(text, ')');
+                if (close != nullptr && (close[2] == 'T' || close[2] == 't')) return true;
+            }
+            ::usleep(1000);
+        }
+        return false;
+    }
     int pid_;
 };
 
