@@ -117,21 +117,26 @@ bool Usable(benchmark::State& state, const SurveyMap& survey) {
     return true;
 }
 
+// One timed save of the map to path, raising peak and after to its peak memory above the map
+// and what it left behind.
+void MeasuredSave(benchmark::State& state, SurveyMap& survey, const std::string& path, const char* failure,
+                  double& peak, double& after) {
+    state.PauseTiming();
+    ResetPeak();
+    state.ResumeTiming();
+    if (!nvs::DrawingFile::SaveDrawing(survey.map, path, false)) state.SkipWithError(failure);
+    state.PauseTiming();
+    peak = std::max(peak, StatusMiB("VmHWM:") - survey.withMapMiB);
+    after = std::max(after, ResidentMiB() - survey.withMapMiB);
+    state.ResumeTiming();
+}
+
 void BM_SaveDrawingMillionSoundings(benchmark::State& state) {
     SurveyMap& survey = Survey();
     if (!Usable(state, survey)) return;
     const std::string path = survey.folder + "/saved-as.nvpx";
     double peak = 0, after = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
-        ResetPeak();
-        state.ResumeTiming();
-        if (!nvs::DrawingFile::SaveDrawing(survey.map, path, false)) state.SkipWithError("the save failed");
-        state.PauseTiming();
-        peak = std::max(peak, StatusMiB("VmHWM:") - survey.withMapMiB);
-        after = std::max(after, ResidentMiB() - survey.withMapMiB);
-        state.ResumeTiming();
-    }
+    for (auto _ : state) MeasuredSave(state, survey, path, "the save failed", peak, after);
     state.counters["peak_above_map_MiB"] = peak;
     state.counters["after_above_map_MiB"] = after;
     state.counters["map_MiB"] = survey.residentMiB;
@@ -149,15 +154,7 @@ void BM_SaveThenSaveOnClose(benchmark::State& state) {
     for (auto _ : state) {
         if (!nvs::DrawingFile::SaveDrawing(survey.map, survey.folder + "/saved-as.nvpx", false))
             state.SkipWithError("the save failed");
-        state.PauseTiming();
-        ResetPeak();
-        state.ResumeTiming();
-        if (!nvs::DrawingFile::SaveDrawing(survey.map, survey.folder + "/closed.nvpx", false))
-            state.SkipWithError("the save on close failed");
-        state.PauseTiming();
-        peak = std::max(peak, StatusMiB("VmHWM:") - survey.withMapMiB);
-        after = std::max(after, ResidentMiB() - survey.withMapMiB);
-        state.ResumeTiming();
+        MeasuredSave(state, survey, survey.folder + "/closed.nvpx", "the save on close failed", peak, after);
     }
     state.counters["peak_above_map_MiB"] = peak;
     state.counters["after_above_map_MiB"] = after;

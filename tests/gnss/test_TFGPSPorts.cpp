@@ -19,6 +19,19 @@ namespace {
 using nvs::test::SettingsWindowTest;
 using PortPages = SettingsWindowTest;
 
+// A receiver and a sounder where the window finds them.
+struct Receivers {
+    TNorvikSerialGPS gps, sounder;
+    TNorvikSerialGPS* gpsSlot = &gps;
+    TNorvikSerialGPS* sounderSlot = &sounder;
+    Receivers() {
+        nvs::MainWindowLinks().PositionReceiver = &gpsSlot;
+        nvs::MainWindowLinks().SounderReceiver = &sounderSlot;
+    }
+    Receivers(const Receivers&) = delete;
+    Receivers& operator=(const Receivers&) = delete;
+};
+
 QByteArray Section(const char* name, const QStringList& values, bool sounder) {
     static const char* keys[11] = {"Port No", "Baud Rate", "Data Width", "Stop Bits", "Parity", "Priority",
                                    "Delay", "NMEA LOG", "Log Time", "Enable DTR", "Enable RTS"};
@@ -84,16 +97,12 @@ TEST_F(PortPages, FieldsReachTheReceiversExactlyOrAreRefused) {
         nvs::MessageSink::ClearRecorded();
         WriteSettings(Section("GPS1 COMUNICATION SETTINGS", c.values, false) +
                       Section("SENSOR COMUNICATION SETTINGS", c.values, true));
-        TNorvikSerialGPS gps, sounder;
-        TNorvikSerialGPS* g = &gps;
-        TNorvikSerialGPS* s = &sounder;
-        nvs::MainWindowLinks().PositionReceiver = &g;
-        nvs::MainWindowLinks().SounderReceiver = &s;
+        Receivers linked;
         TFGPS& w = Create();
         EXPECT_EQ(w.GPSSetClick(), c.applied);
         EXPECT_EQ(w.SensorSetClick(), c.applied);
         if (c.applied) {
-            for (TNorvikSerialGPS* r : {&gps, &sounder}) {
+            for (TNorvikSerialGPS* r : {&linked.gps, &linked.sounder}) {
                 EXPECT_EQ(r->Port, c.port);
                 EXPECT_EQ(r->BaudRate, c.baud);
                 EXPECT_EQ(r->DataBits, c.dataBits);
@@ -103,11 +112,11 @@ TEST_F(PortPages, FieldsReachTheReceiversExactlyOrAreRefused) {
                 EXPECT_EQ(r->LogEnabled, c.log);
                 EXPECT_EQ(r->EnableDTR, c.dtr);
             }
-            EXPECT_EQ(gps.LogFileName, nvs::LogFolder + nvs::DateFolderName() + " NVS_GNSS_V3.log");
-            EXPECT_EQ(sounder.LogFileName, nvs::LogFolder + nvs::DateFolderName() + " NVS_SBES_V3.log");
+            EXPECT_EQ(linked.gps.LogFileName, nvs::LogFolder + nvs::DateFolderName() + " NVS_GNSS_V3.log");
+            EXPECT_EQ(linked.sounder.LogFileName, nvs::LogFolder + nvs::DateFolderName() + " NVS_SBES_V3.log");
             EXPECT_TRUE(nvs::MessageSink::RecordedTexts().isEmpty());
         } else {
-            EXPECT_EQ(gps.BaudRate, 9600);  // untouched
+            EXPECT_EQ(linked.gps.BaudRate, 9600);  // untouched
             // A stored number that the list refuses was said when it was read, once a list.
             const QStringList m = nvs::MessageSink::RecordedTexts();
             const qsizetype said = c.values[1] == "fast" ? 2 : 0;
@@ -130,25 +139,21 @@ TEST_F(PortPages, BothReceiversOpenRealPortsWithTheAppliedSettings) {
                 {"COM211", "57600", "8", "1", "Even", "Normal", "10", "False", "False", "True", "True"}, false) +
         Section("SENSOR COMUNICATION SETTINGS",
                 {"COM212", "128000", "8", "1", "None", "Normal", "10", "False", "False", "True", "True"}, true));
-    TNorvikSerialGPS gps, sounder;
-    TNorvikSerialGPS* g = &gps;
-    TNorvikSerialGPS* s = &sounder;
-    nvs::MainWindowLinks().PositionReceiver = &g;
-    nvs::MainWindowLinks().SounderReceiver = &s;
+    Receivers linked;
     TFGPS& w = Create();
     ASSERT_TRUE(w.GPSSetClick());
     ASSERT_TRUE(w.SensorSetClick());
     // A pseudo-terminal runs 8 bits without parity only: the even parity chosen is refused
     // with a reason, never run as something else.
-    gps.Open();
-    EXPECT_FALSE(gps.Active());
-    EXPECT_TRUE(gps.LastError().contains("parity")) << gps.LastError().toStdString();
+    linked.gps.Open();
+    EXPECT_FALSE(linked.gps.Active());
+    EXPECT_TRUE(linked.gps.LastError().contains("parity")) << linked.gps.LastError().toStdString();
     w.Parity->setCurrentText("None");  // a name chosen from its list
     ASSERT_TRUE(w.GPSSetClick());
-    gps.Open();
-    sounder.Open();
-    ASSERT_TRUE(gps.Active()) << gps.LastError().toStdString();
-    ASSERT_TRUE(sounder.Active()) << sounder.LastError().toStdString();
+    linked.gps.Open();
+    linked.sounder.Open();
+    ASSERT_TRUE(linked.gps.Active()) << linked.gps.LastError().toStdString();
+    ASSERT_TRUE(linked.sounder.Active()) << linked.sounder.LastError().toStdString();
     termios t{};
     ASSERT_EQ(tcgetattr(gpsPty.slave(), &t), 0);
     EXPECT_EQ(nvs::test::TerminalOutputRate(gpsPty.slave()), 57600);
@@ -159,8 +164,8 @@ TEST_F(PortPages, BothReceiversOpenRealPortsWithTheAppliedSettings) {
     EXPECT_FALSE(w.ListComPorts().contains("COM212"));
     EXPECT_EQ(w.SPort->currentText(), "COM212");
     EXPECT_EQ(w.SPort->findText("COM212"), -1);
-    gps.Close();
-    sounder.Close();
+    linked.gps.Close();
+    linked.sounder.Close();
     w.hide();
     w.show();
     EXPECT_GE(w.SPort->findText("COM212"), 0);
@@ -349,11 +354,7 @@ TEST_F(PortPages, ListsThatTakeANumberJudgeWhatIsTypedWhenFinished) {
                           {"COM2", "9600", "8", "1", "None", "Normal", "5", "False", "False", "True", "True"}, false) +
                   Section("SENSOR COMUNICATION SETTINGS",
                           {"COM3", "19200x", "8", "1", "None", "Normal", "5", "False", "False", "True", "True"}, true));
-    TNorvikSerialGPS gps, sounder;
-    TNorvikSerialGPS* g = &gps;
-    TNorvikSerialGPS* s = &sounder;
-    nvs::MainWindowLinks().PositionReceiver = &g;
-    nvs::MainWindowLinks().SounderReceiver = &s;
+    Receivers linked;
     TFGPS& w = Create();
     {
         const QStringList m = nvs::MessageSink::RecordedTexts();
@@ -410,13 +411,13 @@ TEST_F(PortPages, ListsThatTakeANumberJudgeWhatIsTypedWhenFinished) {
     w.Delay->lineEdit()->setText("50x");
     nvs::MessageSink::ClearRecorded();
     ASSERT_TRUE(w.GPSSetClick()) << nvs::MessageSink::RecordedTexts().join('\n').toStdString();
-    EXPECT_EQ(gps.BaudRate, 19200);
-    EXPECT_EQ(gps.DataBits, 4);
-    EXPECT_EQ(gps.StopBits, 2);
-    EXPECT_EQ(gps.PollInterval, 5);
+    EXPECT_EQ(linked.gps.BaudRate, 19200);
+    EXPECT_EQ(linked.gps.DataBits, 4);
+    EXPECT_EQ(linked.gps.StopBits, 2);
+    EXPECT_EQ(linked.gps.PollInterval, 5);
     ASSERT_TRUE(w.SensorSetClick()) << nvs::MessageSink::RecordedTexts().join('\n').toStdString();
-    EXPECT_EQ(sounder.BaudRate, 38400);
-    EXPECT_EQ(sounder.DataBits, 3);
+    EXPECT_EQ(linked.sounder.BaudRate, 38400);
+    EXPECT_EQ(linked.sounder.DataBits, 3);
 }
 
 }  // namespace

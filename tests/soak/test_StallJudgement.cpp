@@ -106,14 +106,20 @@ TEST(StallJudgement, TakesOffOnlyWhatTheMachineDidAndNothingTwice) {
     for (const Case& c : cases) EXPECT_DOUBLE_EQ(JudgeGap(c).own, c.own) << c.name;
 }
 
-// Time the processor did not run outside the gap is not the gap's.
-TEST(StallJudgement, AHoleBesideTheGapIsNotTakenOff) {
+// A gap the GUI thread spent all on processor 0.
+GuiGap OnProcessorZero(double start, double end) {
     GuiGap g;
-    g.start = 1000;
-    g.end = 1100;
-    g.onCpu = 100;
+    g.start = start;
+    g.end = end;
+    g.onCpu = end - start;
     g.runQueueWait = 0;
     g.processorAtStart = g.processorAtEnd = 0;
+    return g;
+}
+
+// Time the processor did not run outside the gap is not the gap's.
+TEST(StallJudgement, AHoleBesideTheGapIsNotTakenOff) {
+    const GuiGap g = OnProcessorZero(1000, 1100);
     // The control thread woke late around the gap, so its samples span 300 ms, of which the
     // processor ran 200: the 100 ms it did not run may all lie outside the gap.
     std::vector<MachineSample> machine(2);
@@ -128,12 +134,7 @@ TEST(StallJudgement, AHoleBesideTheGapIsNotTakenOff) {
 // the gap, was held 200 ms: the samples either side were read when they were stamped, so the
 // processor that ran all along is seen to have run, and nothing of the work is taken off.
 TEST(StallJudgement, WorkWhileTheControlThreadsAppendWasHeldIsTheProgramsOwn) {
-    GuiGap g;
-    g.start = 1000;
-    g.end = 1150;
-    g.onCpu = 150;
-    g.runQueueWait = 0;
-    g.processorAtStart = g.processorAtEnd = 0;
+    const GuiGap g = OnProcessorZero(1000, 1150);
     std::vector<MachineSample> machine(2);
     machine[0].at = 998;
     machine[0].processorMs = {998};
